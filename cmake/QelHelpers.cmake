@@ -1,0 +1,33 @@
+# qel_add_test(NAME <name> SOURCES <files...> LIBS <libs...> [GUI] [LABELS <labels...>])
+# One test executable per folder's tests; GUI tests run under Qt's offscreen platform.
+# Every test case becomes its own CTest test so that slow, line-timed cases run in parallel.
+include(GoogleTest)
+function(qel_add_test)
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock Threads::Threads)
+  if(T_GUI)
+    target_link_libraries(${T_NAME} PRIVATE QelGuiTestMain)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE QelTestMain)
+  endif()
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QEL_BIN_DIR=${QEL_BIN_DIR};QEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QEL_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES ${props} TIMEOUT 300)
+  add_dependencies(${T_NAME} QelData)
+endfunction()
+
+# qel_add_bench(NAME <name> SOURCES <files...> LIBS <libs...>): a benchmark program, never a test.
+function(qel_add_bench)
+  if(NOT QEL_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()

@@ -1,0 +1,38 @@
+#pragma once
+// The one error type that crosses the component contracts: number, source and description, as an
+// automation error carries them. Run-time errors use their small numbers (5, 6, 9, 13, 380).
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace qel {
+
+class AutomationError : public std::runtime_error {
+public:
+    AutomationError(int32_t number, std::string source, std::string description);
+
+    int32_t number() const noexcept { return number_; }
+    const std::string& source() const noexcept { return source_; }
+    const std::string& description() const noexcept { return description_; }
+
+private:
+    int32_t number_;
+    std::string source_;
+    std::string description_;
+};
+
+// Run-time error numbers the helpers raise.
+namespace rterr {
+constexpr int32_t InvalidCall = 5;
+constexpr int32_t Overflow = 6;
+constexpr int32_t SubscriptOutOfRange = 9;
+constexpr int32_t TypeMismatch = 13;
+constexpr int32_t InvalidProperty = 380;
+} // namespace rterr
+
+// Operation-level error numbers of the plug-in and host.
+constexpr int32_t kErrAbort = static_cast<int32_t>(0x80040201u);
+constexpr int32_t kErrShowAndGoOn = static_cast<int32_t>(0x80040200u);
+constexpr int32_t kErrDialogCancelled = 32755;
+
+} // namespace qel

@@ -1,0 +1,89 @@
+#pragma once
+// Message box, input box, file and print dialogs, and the wait cursor: one function each, shown
+// with Qt. Tests install a scripted answerer through setPromptHandler(); without a QApplication
+// the message texts go to standard error and the default answer is taken.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+#include <string>
+
+namespace qel {
+
+// Buttons and icons of a message box (values as the classic message-box style word).
+namespace mb {
+constexpr int OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4,
+              RetryCancel = 5;
+constexpr int Critical = 16, Question = 32, Exclamation = 48, Information = 64;
+constexpr int DefaultButton2 = 256, DefaultButton3 = 512;
+// Answers.
+constexpr int OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7;
+} // namespace mb
+
+int msgBox(const std::string& text, int style = mb::OKOnly, const std::string& title = {});
+
+// nullopt when cancelled.
+std::optional<std::string> inputBox(const std::string& prompt, const std::string& title = {},
+                                    const std::string& defaultText = {});
+
+// filter in Qt form ("Configuration files (*.cfg);;All files (*)"); nullopt when cancelled.
+std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& initialPath = {});
+std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& initialPath = {});
+// Shows the print dialog; false when cancelled.
+bool printDialog(const std::string& title);
+
+// Hourglass pointer for the life of the object (nothing without a QApplication).
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// What a prompt asks; the handler returns the answer.
+struct Prompt {
+    enum class Kind { Message, Input, OpenFile, SaveFile, Print };
+    Kind kind;
+    std::string text;  // message / prompt / dialog title
+    std::string title; // window title (message and input boxes)
+    int style = 0;     // message box style word
+};
+struct PromptAnswer {
+    int button = mb::OK;             // message box
+    std::optional<std::string> text; // input box or file name; nullopt = cancelled
+    bool accepted = true;            // print dialog
+};
+using PromptHandler = std::function<PromptAnswer(const Prompt&)>;
+
+// Installs a handler for every prompt of the process (empty: back to real dialogs).
+void setPromptHandler(PromptHandler handler);
+
+// A test's script of expected prompts: each expect() matches the next prompt whose text contains
+// the given part; a prompt that does not match, or one that comes after the script is used up,
+// is recorded as a failure. Installs itself on construction and uninstalls on destruction.
+class ScriptedAnswerer {
+public:
+    ScriptedAnswerer();
+    ~ScriptedAnswerer();
+    ScriptedAnswerer(const ScriptedAnswerer&) = delete;
+    ScriptedAnswerer& operator=(const ScriptedAnswerer&) = delete;
+
+    ScriptedAnswerer& expect(Prompt::Kind kind, std::string textPart, PromptAnswer answer);
+    ScriptedAnswerer& expectMessage(std::string textPart, int button = mb::OK);
+
+    // Prompts that did not match or were not expected, as readable lines; empty when all is well.
+    const std::vector<std::string>& failures() const;
+    // Expected prompts that never came.
+    size_t pending() const;
+    // Every prompt seen, in order.
+    const std::vector<Prompt>& seen() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+} // namespace qel
