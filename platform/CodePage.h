@@ -15,6 +15,11 @@ constexpr int kDefaultCodePage = 1252;
 // The ANSI code page of a locale, e.g. 1033 -> 1252, 1049 -> 1251. Unknown LCID: nullopt.
 std::optional<int> codePageForLcid(uint32_t lcid);
 
+// As codePageForLcid, but an LCID without a known code page raises
+// AutomationError(5, "CodePage", ...). LCID 0 and the system/user default identifiers (1024, 2048)
+// stand for the user's default locale.
+int requireCodePageForLcid(uint32_t lcid);
+
 // The LCID of a locale name such as "en-US" or "de_DE" (nullopt if not in the table), and back.
 std::optional<uint32_t> lcidForLocaleName(std::string_view name);
 std::optional<std::string> localeNameForLcid(uint32_t lcid);

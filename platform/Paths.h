@@ -16,6 +16,9 @@ fs::path userDataDir();
 // The folder of the shared object or program that contains the given address (dladdr).
 fs::path moduleDir(const void* addressInModule);
 
+// The file of the shared object or program that contains the given address.
+fs::path modulePath(const void* addressInModule);
+
 // The folder of the running program.
 fs::path programDir();
 

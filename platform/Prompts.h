@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace qel {
 
@@ -60,6 +60,12 @@ using PromptHandler = std::function<PromptAnswer(const Prompt&)>;
 
 // Installs a handler for every prompt of the process (empty: back to real dialogs).
 void setPromptHandler(PromptHandler handler);
+// The handler installed now (empty when none).
+PromptHandler promptHandler();
+
+// The answer taken when nobody can be asked: the default button of a message box (from its
+// style word), a cancelled input or file dialog, a cancelled print dialog.
+PromptAnswer defaultAnswer(const Prompt& prompt);
 
 // A test's script of expected prompts: each expect() matches the next prompt whose text contains
 // the given part; a prompt that does not match, or one that comes after the script is used up,
@@ -80,6 +86,9 @@ public:
     size_t pending() const;
     // Every prompt seen, in order.
     const std::vector<Prompt>& seen() const;
+    // Called at once with each failure line (a test framework's failure hook), besides recording
+    // it.
+    void onFailure(std::function<void(const std::string&)> report);
 
 private:
     struct State;

@@ -1,0 +1,355 @@
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QThread>
+
+#include <deque>
+#include <iostream>
+#include <mutex>
+
+namespace qel {
+
+namespace {
+
+std::mutex handlerMutex;
+std::shared_ptr<PromptHandler> currentHandler;
+
+// Dialogs can only be shown by the thread that owns the widget application.
+bool canShowDialogs() {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
+std::vector<int> buttonsOf(int style) {
+    switch (style & 0xF) {
+    case mb::OKCancel:
+        return {mb::OK, mb::Cancel};
+    case mb::AbortRetryIgnore:
+        return {mb::Abort, mb::Retry, mb::Ignore};
+    case mb::YesNoCancel:
+        return {mb::Yes, mb::No, mb::Cancel};
+    case mb::YesNo:
+        return {mb::Yes, mb::No};
+    case mb::RetryCancel:
+        return {mb::Retry, mb::Cancel};
+    default:
+        return {mb::OK};
+    }
+}
+
+std::optional<PromptAnswer> askHandler(const Prompt& prompt) {
+    std::shared_ptr<PromptHandler> h;
+    {
+        std::lock_guard lock(handlerMutex);
+        h = currentHandler;
+    }
+    if (!h || !*h)
+        return std::nullopt;
+    return (*h)(prompt);
+}
+
+const char* kindName(Prompt::Kind kind) {
+    switch (kind) {
+    case Prompt::Kind::Message:
+        return "message box";
+    case Prompt::Kind::Input:
+        return "input box";
+    case Prompt::Kind::OpenFile:
+        return "open dialog";
+    case Prompt::Kind::SaveFile:
+        return "save dialog";
+    case Prompt::Kind::Print:
+        return "print dialog";
+    }
+    return "prompt";
+}
+
+void toStderr(const Prompt& prompt) {
+    std::cerr << (prompt.title.empty() ? std::string() : prompt.title + ": ") << prompt.text
+              << '\n';
+}
+
+QMessageBox::StandardButton qtButton(int answer) {
+    switch (answer) {
+    case mb::OK:
+        return QMessageBox::Ok;
+    case mb::Cancel:
+        return QMessageBox::Cancel;
+    case mb::Abort:
+        return QMessageBox::Abort;
+    case mb::Retry:
+        return QMessageBox::Retry;
+    case mb::Ignore:
+        return QMessageBox::Ignore;
+    case mb::Yes:
+        return QMessageBox::Yes;
+    case mb::No:
+        return QMessageBox::No;
+    default:
+        return QMessageBox::NoButton;
+    }
+}
+
+int showQtMessageBox(const Prompt& prompt) {
+    QMessageBox box;
+    box.setText(QString::fromStdString(prompt.text));
+    box.setWindowTitle(prompt.title.empty() ? QApplication::applicationName()
+                                            : QString::fromStdString(prompt.title));
+    switch (prompt.style & 0x70) {
+    case mb::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case mb::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case mb::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case mb::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    const std::vector<int> buttons = buttonsOf(prompt.style);
+    QMessageBox::StandardButtons set;
+    for (int b : buttons)
+        set |= qtButton(b);
+    box.setStandardButtons(set);
+    box.setDefaultButton(qtButton(defaultAnswer(prompt).button));
+    // Escape gives Cancel where there is one, as the classic box does.
+    for (int b : buttons)
+        if (b == mb::Cancel)
+            box.setEscapeButton(QMessageBox::Cancel);
+    const int clicked = box.exec();
+    for (int b : buttons)
+        if (qtButton(b) == clicked)
+            return b;
+    return buttons.back() == mb::Cancel ? mb::Cancel : buttons.front();
+}
+
+} // namespace
+
+PromptAnswer defaultAnswer(const Prompt& prompt) {
+    PromptAnswer a;
+    switch (prompt.kind) {
+    case Prompt::Kind::Message: {
+        const std::vector<int> buttons = buttonsOf(prompt.style);
+        size_t index = static_cast<size_t>((prompt.style & 0xF00) / 256);
+        a.button = buttons[index < buttons.size() ? index : 0];
+        break;
+    }
+    case Prompt::Kind::Input:
+    case Prompt::Kind::OpenFile:
+    case Prompt::Kind::SaveFile:
+        a.text = std::nullopt;
+        break;
+    case Prompt::Kind::Print:
+        a.accepted = false;
+        break;
+    }
+    return a;
+}
+
+void setPromptHandler(PromptHandler handler) {
+    std::lock_guard lock(handlerMutex);
+    if (handler)
+        currentHandler = std::make_shared<PromptHandler>(std::move(handler));
+    else
+        currentHandler.reset();
+}
+
+PromptHandler promptHandler() {
+    std::lock_guard lock(handlerMutex);
+    return currentHandler ? *currentHandler : PromptHandler();
+}
+
+int msgBox(const std::string& text, int style, const std::string& title) {
+    Prompt p{Prompt::Kind::Message, text, title, style};
+    if (auto a = askHandler(p))
+        return a->button;
+    if (!canShowDialogs()) {
+        toStderr(p);
+        return defaultAnswer(p).button;
+    }
+    return showQtMessageBox(p);
+}
+
+std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
+                                    const std::string& defaultText) {
+    Prompt p{Prompt::Kind::Input, prompt, title, 0};
+    if (auto a = askHandler(p))
+        return a->text;
+    if (!canShowDialogs()) {
+        toStderr(p);
+        return std::nullopt;
+    }
+    bool ok = false;
+    QString t = QInputDialog::getText(nullptr, QString::fromStdString(title),
+                                      QString::fromStdString(prompt), QLineEdit::Normal,
+                                      QString::fromStdString(defaultText), &ok);
+    if (!ok)
+        return std::nullopt;
+    return t.toStdString();
+}
+
+std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& initialPath) {
+    Prompt p{Prompt::Kind::OpenFile, title, title, 0};
+    if (auto a = askHandler(p))
+        return a->text;
+    if (!canShowDialogs())
+        return std::nullopt;
+    QString f = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
+                                             QString::fromStdString(initialPath),
+                                             QString::fromStdString(filter));
+    if (f.isEmpty())
+        return std::nullopt;
+    return f.toStdString();
+}
+
+std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
+                                          const std::string& initialPath) {
+    Prompt p{Prompt::Kind::SaveFile, title, title, 0};
+    if (auto a = askHandler(p))
+        return a->text;
+    if (!canShowDialogs())
+        return std::nullopt;
+    QString f = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
+                                             QString::fromStdString(initialPath),
+                                             QString::fromStdString(filter));
+    if (f.isEmpty())
+        return std::nullopt;
+    return f.toStdString();
+}
+
+bool printDialog(const std::string& title) {
+    Prompt p{Prompt::Kind::Print, title, title, 0};
+    if (auto a = askHandler(p))
+        return a->accepted;
+    if (!canShowDialogs())
+        return false;
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    return dialog.exec() == QDialog::Accepted;
+}
+
+namespace {
+thread_local int waitCursorDepth = 0;
+}
+
+WaitCursor::WaitCursor() {
+    if (canShowDialogs()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++waitCursorDepth;
+    }
+}
+
+WaitCursor::~WaitCursor() {
+    // Restore only what this thread set: an application created or destroyed meanwhile must not
+    // unbalance the cursor stack.
+    if (waitCursorDepth > 0 && canShowDialogs()) {
+        QApplication::restoreOverrideCursor();
+        --waitCursorDepth;
+    }
+}
+
+// ---- scripted answers for tests ----
+
+struct ScriptedAnswerer::State {
+    struct Expectation {
+        Prompt::Kind kind;
+        std::string textPart;
+        PromptAnswer answer;
+    };
+    mutable std::mutex mutex;
+    std::deque<Expectation> script;
+    std::vector<std::string> failures;
+    std::vector<Prompt> seen;
+    std::function<void(const std::string&)> report;
+    PromptHandler previous;
+
+    PromptAnswer answer(const Prompt& p) {
+        std::function<void(const std::string&)> reportNow;
+        std::string failure;
+        PromptAnswer result = defaultAnswer(p);
+        {
+            std::lock_guard lock(mutex);
+            seen.push_back(p);
+            if (script.empty()) {
+                failure = std::string("unexpected ") + kindName(p.kind) + ": \"" + p.text + "\"";
+            } else {
+                const Expectation& e = script.front();
+                if (e.kind == p.kind && p.text.find(e.textPart) != std::string::npos) {
+                    result = e.answer;
+                    script.pop_front();
+                } else {
+                    failure = std::string("expected ") + kindName(e.kind) + " containing \"" +
+                              e.textPart + "\", got " + kindName(p.kind) + ": \"" + p.text + "\"";
+                }
+            }
+            if (!failure.empty()) {
+                failures.push_back(failure);
+                reportNow = report;
+            }
+        }
+        if (reportNow)
+            reportNow(failure);
+        return result;
+    }
+};
+
+ScriptedAnswerer::ScriptedAnswerer() : state_(std::make_shared<State>()) {
+    state_->previous = promptHandler();
+    std::weak_ptr<State> weak = state_;
+    setPromptHandler([weak](const Prompt& p) {
+        if (auto s = weak.lock())
+            return s->answer(p);
+        return defaultAnswer(p);
+    });
+}
+
+ScriptedAnswerer::~ScriptedAnswerer() {
+    setPromptHandler(state_->previous);
+}
+
+ScriptedAnswerer& ScriptedAnswerer::expect(Prompt::Kind kind, std::string textPart,
+                                           PromptAnswer answer) {
+    std::lock_guard lock(state_->mutex);
+    state_->script.push_back({kind, std::move(textPart), std::move(answer)});
+    return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::expectMessage(std::string textPart, int button) {
+    PromptAnswer a;
+    a.button = button;
+    return expect(Prompt::Kind::Message, std::move(textPart), a);
+}
+
+const std::vector<std::string>& ScriptedAnswerer::failures() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->failures;
+}
+
+size_t ScriptedAnswerer::pending() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->script.size();
+}
+
+const std::vector<Prompt>& ScriptedAnswerer::seen() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->seen;
+}
+
+void ScriptedAnswerer::onFailure(std::function<void(const std::string&)> report) {
+    std::lock_guard lock(state_->mutex);
+    state_->report = std::move(report);
+}
+
+} // namespace qel
