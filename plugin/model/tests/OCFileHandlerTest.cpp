@@ -37,7 +37,7 @@ TEST(OCFileHandler, WritesFieldsInCallOrderWithExactBytes) {
     h.CloseIt();
     EXPECT_EQ(readBytes(p), std::string("\x01\0\0\0\xFF\xFF\xFF\xFF\0\0\0\0\x03\0\0\0Xyz"
                                         "\x01\0\0\0\xC4",
-                                        25));
+                                        24));
 }
 
 TEST(OCFileHandler, ReadsBackWithOneSharedPosition) {

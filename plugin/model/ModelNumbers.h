@@ -1,0 +1,26 @@
+#pragma once
+// Number conversions the model needs with exactly the rounding and range rules of its files:
+// halves round to even, out-of-range values raise the overflow error.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kiv {
+
+// Hex digits of any length read in 16-bit groups; -1 when the text is not hex, 0 when empty.
+double hexTextToDouble(std::string_view text);
+
+// A decimal number: optional blanks, sign, digits with "." or "," as decimal sign, exponent.
+// nullopt when the text is no number.
+std::optional<double> parseDecimal(std::string_view text);
+
+// Rounded to the nearest whole number, halves to even; overflow error (6) outside the range.
+int32_t roundToInt32(double value, const std::string& source);
+int16_t roundToInt16(double value, const std::string& source);
+uint8_t roundToByte(double value, const std::string& source);
+
+// The shortest decimal text of a number, without exponent and digit grouping.
+std::string numberText(double value);
+
+} // namespace kiv

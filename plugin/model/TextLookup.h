@@ -1,0 +1,17 @@
+#pragma once
+// Where the model takes its language texts from: text number in, text out. The plug-in passes
+// its language control's GetString; tests pass a table.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kiv {
+
+using TextLookup = std::function<std::string(int32_t)>;
+
+// The text of a number, or the empty text when no lookup is given.
+inline std::string lookupText(const TextLookup& lookup, int32_t number) {
+    return lookup ? lookup(number) : std::string();
+}
+
+} // namespace kiv
