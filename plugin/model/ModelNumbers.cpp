@@ -157,3 +157,38 @@ std::string numberText(double value) {
 }
 
 } // namespace kiv
+
+namespace kiv {
+
+int16_t unsignedToInteger(double value, const std::string& source) {
+    if (!(value >= 0 && value < 65536.0)) {
+        overflow(source, value);
+    }
+    double v = value;
+    if (v > 32767) {
+        v -= 65536;
+    }
+    return roundToInt16(v, source);
+}
+
+int32_t unsignedToLong(double value, const std::string& source) {
+    if (!(value >= 0 && value < 4294967296.0)) {
+        overflow(source, value);
+    }
+    double v = value;
+    if (v > 2147483647) {
+        v -= 4294967296.0;
+    }
+    return roundToInt32(v, source);
+}
+
+double numberOrMismatch(std::string_view text, const std::string& source) {
+    const auto d = parseDecimal(text);
+    if (!d) {
+        throw qel::AutomationError(qel::rterr::TypeMismatch, source,
+                                   "Type mismatch: \"" + std::string(text) + "\" is no number");
+    }
+    return *d;
+}
+
+} // namespace kiv

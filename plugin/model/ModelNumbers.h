@@ -24,3 +24,15 @@ uint8_t roundToByte(double value, const std::string& source);
 std::string numberText(double value);
 
 } // namespace kiv
+
+namespace kiv {
+
+// An unsigned 16-bit or 32-bit value held in a double, as the signed integer with the same bits;
+// overflow error (6) outside 0..65535 or 0..4294967295.
+int16_t unsignedToInteger(double value, const std::string& source);
+int32_t unsignedToLong(double value, const std::string& source);
+
+// A decimal number of a value list or a stored text; type-mismatch error (13) when it is none.
+double numberOrMismatch(std::string_view text, const std::string& source);
+
+} // namespace kiv
