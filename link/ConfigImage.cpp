@@ -1,0 +1,229 @@
+#include "ConfigImage.h"
+
+#include "LinkState.h"
+#include "RequestModel.h"
+#include "SerialPort.h"
+#include "gwycom.h"
+#include "platform/Prompts.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace gwycom {
+
+bool ConfigImage::readFile(const std::string& path) {
+    bool ok = false;
+    long length = -1;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        if (std::fseek(f, 0, SEEK_END) == 0)
+            length = std::ftell(f);
+        logf("CONFIG: Configuration file length: %ld", length);
+        if (length == static_cast<long>(Size) && std::fseek(f, 0, SEEK_SET) == 0)
+            ok = std::fread(image.data(), 1, Size, f) == Size;
+        std::fclose(f);
+    } else {
+        logf("CONFIG: Configuration file length: %ld", length);
+    }
+    if (!ok)
+        showErrorBox("Configuration file corrupt");
+    return ok;
+}
+
+bool ConfigImage::writeFile(const std::string& path) const {
+    // Keep the old file's permissions for the new one.
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    std::string tmp = path + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    bool ok = fd >= 0;
+    if (ok) {
+        size_t done = 0;
+        while (ok && done < Size) {
+            const ssize_t n = ::write(fd, image.data() + done, Size - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            if (ok)
+                done += static_cast<size_t>(n);
+        }
+        ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        ok = (::close(fd) == 0) && ok;
+        ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+        if (!ok)
+            ::unlink(tmp.c_str());
+    }
+    if (!ok)
+        showErrorBox("Save failed");
+    return ok;
+}
+
+int16_t uploadImage(GwyCom& g, ConfigImage& config) {
+    config.progress.open("Upload", ConfigImage::Packets);
+    log("CONFIG: Uploading file...");
+    auto stop = [&](int16_t status) {
+        g.configValid = false;
+        config.progress.close();
+        return status;
+    };
+    for (int k = 0; k < ConfigImage::Packets; ++k) {
+        logf("CONFIG: Package request #%d", k);
+        const uint8_t packet = static_cast<uint8_t>(k);
+        g.sendFrame(0x20, &packet, 1, 5, 1);
+        log("CONFIG: Message sent");
+        const int result = g.receiveAnswer();
+        log("CONFIG: Message received");
+        if (result == TxTimeout) {
+            log("CONFIG: Response timeout");
+            return stop(StTimeout);
+        }
+        if (result != TxOk) {
+            log("CONFIG: Response com error");
+            return stop(g.hasPort() ? StFailed : StNoPort);
+        }
+        log("CONFIG: Response correct");
+        if (g.response.code != 0x20) {
+            logf("CONFIG: Wrong response: 0x%x", g.response.code);
+            return stop(StFailed);
+        }
+        // Each packet has its fixed place and size: a short or long one would shift or overrun
+        // the image.
+        const size_t expect =
+            k == ConfigImage::Packets - 1 ? ConfigImage::LastPacketSize : ConfigImage::PacketSize;
+        if (g.response.length != expect) {
+            logf("CONFIG: Wrong packet length: %d", g.response.length);
+            return stop(StFailed);
+        }
+        std::copy(g.response.data, g.response.data + expect,
+                  config.image.begin() + static_cast<long>(ConfigImage::PacketSize * k));
+        config.progress.step();
+    }
+    g.configValid = true;
+    config.progress.close();
+    return StDone;
+}
+
+int16_t downloadImage(GwyCom& g, ConfigImage& config) {
+    log("CONFIG: Downloading...");
+    config.progress.open("Download", ConfigImage::Packets);
+    auto stop = [&](int16_t status) {
+        config.progress.close();
+        return status;
+    };
+    for (int k = 0; k < ConfigImage::Packets; ++k) {
+        const size_t size =
+            k == ConfigImage::Packets - 1 ? ConfigImage::LastPacketSize : ConfigImage::PacketSize;
+        g.sendFrame(0x21, config.image.data() + ConfigImage::PacketSize * k, size, 5, 1);
+        const int result = g.receiveAnswer();
+        if (result == TxTimeout)
+            return stop(StTimeout);
+        if (result != TxOk) {
+            log("CONFIG: Error receiving packet");
+            return stop(StFailed);
+        }
+        const uint8_t code = g.response.code;
+        if (code == 0x21) {
+            if (g.response.length == 0 || g.response.data[0] != k) {
+                logf("CONFIG: ACK on wrong packet (%d)",
+                     g.response.length ? g.response.data[0] : -1);
+                return stop(StFailed);
+            }
+            config.progress.step();
+        } else if ((code & 0x50) == 0x50) {
+            log("CONFIG: Error Packet");
+            return stop(StGatewayError);
+        } else if (code & 0x80) {
+            // Any other error answer also ends the download: the gateway did not take the packet.
+            log("CONFIG: Error Packet");
+            return stop(StGatewayError);
+        } else {
+            logf("CONFIG: Wrong response: 0x%x", code);
+            return stop(StFailed);
+        }
+    }
+    log("CONFIG: Download completed!");
+    config.progress.close();
+    return StDone;
+}
+
+} // namespace gwycom
+
+using namespace gwycom;
+
+namespace {
+bool offsetOk(int32_t offset) {
+    if (offset >= 0 && offset <= static_cast<int32_t>(ConfigImage::Size) - 2)
+        return true;
+    logf("CONFIG: Offset out of range: %d", offset);
+    return false;
+}
+} // namespace
+
+extern "C" {
+
+int32_t GWYCOM_OpenCfgFile(const char* path) {
+    log("GWYCOM: Open Cfg file");
+    Library& l = lib();
+    if (insideBlockingWait())
+        return 0; // the image belongs to the running transfer
+    l.config = std::make_unique<ConfigImage>();
+    const bool ok = path && l.config->readFile(path);
+    if (!path)
+        showErrorBox("Configuration file corrupt");
+    if (l.link)
+        l.link->configValid = ok;
+    return ok ? 1 : 0;
+}
+
+int32_t GWYCOM_SaveCfgFile(const char* path) {
+    log("GWYCOM: Save Cfg file");
+    Library& l = lib();
+    if (!path || !l.config) {
+        showErrorBox("Save failed");
+        return 0;
+    }
+    return l.config->writeFile(path) ? 1 : 0;
+}
+
+int16_t GWYCOM_iGetConfigValue(int32_t offset) {
+    Library& l = lib();
+    if (!l.link || !l.config || !l.link->configValid) {
+        showErrorBox("No valid configuration set, open or upload a configuration file");
+        return 0;
+    }
+    if (!offsetOk(offset))
+        return 0;
+    const auto& im = l.config->image;
+    return static_cast<int16_t>(static_cast<uint16_t>(im[offset] << 8 | im[offset + 1]));
+}
+
+void GWYCOM_SetConfigValue(int32_t offset, int16_t value) {
+    Library& l = lib();
+    if (!l.config || !offsetOk(offset))
+        return;
+    const auto v = static_cast<uint16_t>(value);
+    l.config->image[offset] = static_cast<uint8_t>(v >> 8);
+    l.config->image[offset + 1] = static_cast<uint8_t>(v & 0xFF);
+}
+
+int16_t GWYCOM_UploadCfgRequest(void) {
+    qel::WaitCursor hourglass;
+    return startRequest("CONFIG: Upload Cfg thread started.", Wait::Blocking, [](GwyCom& g) {
+        ConfigImage* config = lib().config.get();
+        return config ? uploadImage(g, *config) : int16_t{StOther};
+    });
+}
+
+int16_t GWYCOM_DownloadCfgRequest(void) {
+    qel::WaitCursor hourglass;
+    return startRequest("CONFIG: Download Cfg thread started.", Wait::Blocking, [](GwyCom& g) {
+        ConfigImage* config = lib().config.get();
+        return config ? downloadImage(g, *config) : int16_t{StOther};
+    });
+}
+
+} // extern "C"
