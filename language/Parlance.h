@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
 class QWidget;
 
@@ -134,7 +135,7 @@ private:
     int32_t CurrentFontFactor() const;
     QString fileText(int position, int32_t ID) const;
     void relabelWidget(QWidget* w, bool isForm);
-    void relabelAction(class QAction* action, bool inToolbar);
+    void relabelAction(QAction* action, bool inToolbar);
     void scaleFont(QWidget* w);
 
     std::string path_;
