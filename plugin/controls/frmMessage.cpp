@@ -1,0 +1,127 @@
+#include "plugin/controls/frmMessage.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <exception>
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "plugin/controls/AnimatedGifCtl.h"
+#include "plugin/controls/PluginFolder.h"
+
+namespace kiv {
+namespace {
+
+frmMessage*& theBox() {
+    static frmMessage* box = nullptr;
+    return box;
+}
+
+std::function<void(QWidget*)>& relabelHook() {
+    static std::function<void(QWidget*)> hook;
+    return hook;
+}
+
+} // namespace
+
+frmMessage& frmMessage::get() {
+    if (theBox() == nullptr) {
+        theBox() = new frmMessage(); // owned by unload(), which deletes it
+    }
+    return *theBox();
+}
+
+void frmMessage::unload() {
+    frmMessage* box = theBox();
+    theBox() = nullptr;
+    if (box != nullptr) {
+        box->animation().StopGif();
+        box->close();
+        delete box;
+    }
+}
+
+bool frmMessage::loaded() {
+    return theBox() != nullptr;
+}
+
+void frmMessage::setRelabel(std::function<void(QWidget*)> relabel) {
+    relabelHook() = std::move(relabel);
+}
+
+frmMessage::frmMessage()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName("frmMessage");
+    setFixedSize(215, 46);
+    AnimatedGifCtl1 = new AnimatedGifCtl(this);
+    AnimatedGifCtl1->setObjectName("AnimatedGifCtl1");
+    AnimatedGifCtl1->setGeometry(0, 0, 49, 49);
+    Label1 = new QLabel("Checking Fieldbus type", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(56, 8, 169, 33);
+    Label1->setAttribute(Qt::WA_TranslucentBackground);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setWordWrap(true);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+    if (relabelHook()) {
+        try {
+            relabelHook()(this);
+        } catch (const std::exception&) {
+            // The box works without the language's font settings.
+        }
+    }
+}
+
+frmMessage::~frmMessage() = default;
+
+void frmMessage::ShowMe(const std::string& Caption, const std::string& Message,
+                        const std::string& GifID) {
+    setWindowTitle(QString::fromStdString(Caption));
+    Label1->setText(QString::fromStdString(Message));
+    show();
+    try {
+        const auto file = qel::findProductFile(pluginFolder(), "Icons\\Search.gif");
+        if (file) {
+            AnimatedGifCtl1->bIsFile = true;
+            AnimatedGifCtl1->setStrGifFileName(file->string());
+        } else {
+            AnimatedGifCtl1->bIsFile = false;
+            AnimatedGifCtl1->setStrGifFileName(GifID);
+        }
+        AnimatedGifCtl1->LoadGif(false);
+    } catch (const std::exception&) {
+        // No animation: caption and message still show.
+    }
+    try {
+        AnimatedGifCtl1->StartTimer();
+    } catch (const std::exception&) {
+    }
+    repaint();
+}
+
+void frmMessage::Update(const std::string& Message) {
+    Label1->setText(QString::fromStdString(Message));
+    Label1->repaint();
+    repaint();
+}
+
+PleaseWait::PleaseWait(const std::string& caption, const std::string& message,
+                       const std::string& gifId) {
+    frmMessage::get().ShowMe(caption, message, gifId);
+}
+
+PleaseWait::~PleaseWait() {
+    frmMessage::unload();
+}
+
+void PleaseWait::Update(const std::string& message) {
+    frmMessage::get().Update(message);
+}
+
+} // namespace kiv

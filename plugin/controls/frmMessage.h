@@ -1,0 +1,57 @@
+#pragma once
+// The plug-in's please-wait box: a small topmost window without buttons that shows an animation
+// beside a one-line message while the plug-in waits for the gateway. Modeless: the caller shows
+// it, does its work and unloads it. There is one box at a time.
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+
+namespace kiv {
+
+class AnimatedGifCtl;
+
+class frmMessage : public QWidget {
+    Q_OBJECT
+public:
+    // The one box, made on first use.
+    static frmMessage& get();
+    // Closes and destroys the box if it exists.
+    static void unload();
+    static bool loaded();
+
+    // Hands the form to the language control for relabelling when it is first made.
+    static void setRelabel(std::function<void(QWidget*)> relabel);
+
+    // Shows the box with the caption and message and starts the animation: "Icons\Search.gif"
+    // beside the plug-in when it exists, else the plug-in's resource GifID. Errors of the
+    // animation are passed over: the caption and message still show.
+    void ShowMe(const std::string& Caption, const std::string& Message, const std::string& GifID);
+    // Sets the message and repaints at once.
+    void Update(const std::string& Message);
+
+    AnimatedGifCtl& animation() { return *AnimatedGifCtl1; }
+    QLabel& label() { return *Label1; }
+
+private:
+    frmMessage();
+    ~frmMessage() override;
+
+    AnimatedGifCtl* AnimatedGifCtl1 = nullptr;
+    QLabel* Label1 = nullptr;
+};
+
+// Shows the box for the life of the object and unloads it at the end.
+class PleaseWait {
+public:
+    PleaseWait(const std::string& caption, const std::string& message,
+               const std::string& gifId = "FindFieldbus");
+    ~PleaseWait();
+    PleaseWait(const PleaseWait&) = delete;
+    PleaseWait& operator=(const PleaseWait&) = delete;
+    void Update(const std::string& message);
+};
+
+} // namespace kiv
