@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
@@ -254,6 +255,8 @@ void CModbusCommands::writeCommand(OCFileHandler& f, const ModbusCommand& c) con
 
 void CModbusCommands::writeFile(const fs::path& target, bool standard) const {
     // The finished file replaces the old one only once it is complete on the disk.
+    std::error_code dirError;
+    fs::create_directories(target.parent_path(), dirError);
     std::string tmpl = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {

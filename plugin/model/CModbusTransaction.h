@@ -16,6 +16,8 @@ struct TransactionEntry {
     int16_t Master = 0; // 0 none, 1 the Out transaction, 2 the In transaction
     double Value = 0;   // -1 in a frame newly made from the layout
     bool EditMode = false;
+
+    bool operator==(const TransactionEntry&) const = default;
 };
 
 class CModbusTransaction {
