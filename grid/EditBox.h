@@ -1,0 +1,65 @@
+#pragma once
+// The grid's one in-place value editor: it serves a row through the child editor of the row's kind,
+// formats the display text of any row, and reports the children's events as its own.
+#include <QWidget>
+
+namespace qel {
+
+class MyText;
+class MyCombo;
+class CustomProp;
+
+class EditBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditBox(QWidget* parent = nullptr);
+
+    void Init(short kind, const QString& value, double min, double max, const QString& packedList);
+    QString GetText(short kind, const QString& value, double min, double max,
+                    const QString& packedList);
+    QString Value();
+    void SetActive();
+    void SetInactive();
+    QString Text();
+    void DblClickMe();
+    void TakeKey(short keycode, short shift);
+    void TakeAscii(short keyAscii);
+    bool Validate();
+
+    short kind() const { return kind_; }
+    MyText* myText() const { return myText_; }
+    MyCombo* myCombo() const { return myCombo_; }
+    CustomProp* customProp() const { return customProp_; }
+
+    static constexpr QChar kItemSeparator = QChar(1);
+
+signals:
+    void KeyDown(short& keycode, short& shift);
+    void KeyPress(short& keyAscii);
+    void KeyUp(short& keycode, short& shift);
+    void Click();
+    void Change();
+    void Escape();
+    void Invalid(QString& invalidValue, QString& resetValue);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    enum class Child { None, Text, Combo, Custom };
+    static Child childFor(short kind);
+    void setUpText(short kind, double min, double max);
+    void fillList(const QString& packedList);
+    void selectFirstLetter(short code);
+    static int listIndexOf(const QString& value);
+
+    MyText* myText_;
+    MyCombo* myCombo_;
+    CustomProp* customProp_;
+    short kind_ = 0;
+    QString initValue_;
+    bool resending_ = false;
+};
+
+} // namespace qel

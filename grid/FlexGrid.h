@@ -1,0 +1,84 @@
+#pragma once
+// A painted grid of cells for the property grid: per-cell text, colours, bold and picture, a data
+// number per row, one row height, column widths, a current cell, and notifications of leaving and
+// entering a cell, click, double click and focus. Neighbouring equal non-empty texts of column 0
+// merge into one block. The grid never scrolls itself: its owner moves it inside a pane, and it
+// paints only the rows inside the exposed area.
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+namespace qel {
+
+class FlexGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    int Rows() const { return rows_; }
+    void setRows(int rows);
+    int Cols() const { return static_cast<int>(colWidths_.size()); }
+    int rowHeight() const { return rowHeight_; }
+    void setRowHeight(int h);
+    int colWidth(int col) const;
+    void setColWidth(int col, int w);
+    int colPos(int col) const;
+
+    QString text(int row, int col) const;
+    void setText(int row, int col, const QString& text);
+    QColor cellBackColor(int row, int col) const;
+    void setCellBackColor(int row, int col, const QColor& c);
+    QColor cellForeColor(int row, int col) const;
+    void setCellForeColor(int row, int col, const QColor& c);
+    bool cellBold(int row, int col) const;
+    void setCellBold(int row, int col, bool bold);
+    void setCellPicture(int row, int col, const QPixmap& picture);
+    QPixmap cellPicture(int row, int col) const;
+    int rowData(int row) const;
+    void setRowData(int row, int data);
+    void clearCells();
+
+    int row() const { return row_; }
+    int col() const { return col_; }
+    // Moves the current cell; a real move sends leaveCell before and enterCell after it.
+    void setCurrent(int row, int col);
+    // The cell under a point in the grid's own pixels; -1 outside.
+    int rowAt(int y) const;
+    int colAt(int x) const;
+
+signals:
+    void leaveCell();
+    void enterCell();
+    void clicked();
+    void doubleClicked();
+    void gotFocus();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+
+private:
+    struct Cell {
+        QString text;
+        QColor back;
+        QColor fore;
+        bool bold = false;
+        QPixmap picture;
+    };
+    Cell* cell(int row, int col);
+    const Cell* cell(int row, int col) const;
+
+    int rows_ = 1;
+    int rowHeight_ = 16;
+    std::vector<int> colWidths_;
+    std::vector<Cell> cells_;
+    std::vector<int> rowData_;
+    int row_ = 0;
+    int col_ = 0;
+    bool pressed_ = false;
+};
+
+} // namespace qel

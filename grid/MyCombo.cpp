@@ -1,0 +1,247 @@
+#include "MyCombo.h"
+
+#include "MyLabel.h"
+#include "SysColors.h"
+#include "VkKeys.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <algorithm>
+
+namespace qel {
+
+DropCombo::DropCombo(MyCombo* owner) : QComboBox(owner), owner_(owner) {
+    setObjectName(QStringLiteral("Combo1"));
+    setFocusPolicy(Qt::NoFocus);
+    setEditable(false);
+}
+
+QRect DropCombo::DropDownRect(const QRect& box, int count, int itemHeight, int border,
+                              int screenHeight) {
+    const int h = itemHeight * std::min(count, 8) + 2 * border;
+    const int left = box.left() + 2;
+    const int width = box.width() - 4;
+    const int boxBottom = box.top() + box.height();
+    const int top = screenHeight >= boxBottom + h ? boxBottom - 3 : box.top() - h + 3;
+    return {left, top, width, h};
+}
+
+void DropCombo::showPopup() {
+    if (!owner_->isActive_)
+        owner_->SetActive();
+    emit owner_->DropDown();
+    QComboBox::showPopup();
+    QWidget* popup = view()->window();
+    if (!popup || popup == window())
+        return;
+    const int itemH = count() > 0 ? std::max(1, view()->sizeHintForRow(0)) : 0;
+    const QRect box(mapToGlobal(QPoint(0, 0)), size());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screenH = screen ? screen->geometry().height() : 0;
+    popup->setGeometry(DropDownRect(box, count(), itemH, 1, screenH));
+    popup->update();
+}
+
+MyCombo::MyCombo(QWidget* parent)
+    : QWidget(parent), combo1_(new DropCombo(this)), label_(new MyLabel(this)),
+      picture1_(new QWidget(this)) {
+    setObjectName(QStringLiteral("MyCombo1"));
+    picture1_->setObjectName(QStringLiteral("Picture1"));
+    picture1_->setAutoFillBackground(true);
+    QPalette pp = picture1_->palette();
+    pp.setColor(QPalette::Window, sys::DarkShadow(this));
+    picture1_->setPalette(pp);
+
+    const int h = std::max(1, combo1_->sizeHint().height() - 4);
+    setFixedHeight(h);
+    combo1_->setGeometry(-3, -2, width() + 5, combo1_->sizeHint().height());
+    picture1_->setGeometry(0, h - 1, buttonWidth(), 1);
+    label_->setGeometry(0, 0, width(), h);
+    label_->raise();
+    picture1_->raise();
+
+    connect(combo1_, &QComboBox::activated, this, [this](int) { comboClick(); });
+    connect(label_, &MyLabel::KeyUp, this, [this](short& code, short&) { labelKeyUp(code); });
+    connect(label_, &MyLabel::MouseDown, this,
+            [this](short, short, float, float) { labelMouseDown_ = true; });
+    connect(label_, &MyLabel::MouseUp, this, [this](short, short, float, float) { SetActive(); });
+    connect(label_, &MyLabel::GotFocus, this, [this](bool byMouse) {
+        if (byMouse)
+            labelMouseDown_ = true;
+        if (labelMouseDown_ || isLocked_)
+            return;
+        if (!isActive_)
+            SetActive();
+        label_->setBackColor(sys::Highlight(this));
+        label_->setForeColor(sys::HighlightText(this));
+    });
+    connect(label_, &MyLabel::LostFocus, this, [this] { labelMouseDown_ = false; });
+    connect(label_, &MyLabel::Click, this, &MyCombo::Click);
+    connect(label_, &MyLabel::DblClick, this, [this] {
+        DblClickMe();
+        emit DblClick();
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
+            applyRestColours();
+    });
+}
+
+QList<QWidget*> MyCombo::keyWidgets() const {
+    return {label_, combo1_};
+}
+
+int MyCombo::buttonWidth() const {
+    return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+void MyCombo::AddItem(const QString& item, int index) {
+    const QSignalBlocker block(combo1_);
+    if (index < 0 || index > combo1_->count())
+        combo1_->addItem(item, 0);
+    else
+        combo1_->insertItem(index, item, 0);
+}
+
+short MyCombo::ListCount() const {
+    return static_cast<short>(combo1_->count());
+}
+
+void MyCombo::RemoveItem(int index) {
+    const QSignalBlocker block(combo1_);
+    combo1_->removeItem(index);
+}
+
+int MyCombo::ItemData(int index) const {
+    return combo1_->itemData(index).toInt();
+}
+void MyCombo::setItemData(int index, int data) {
+    combo1_->setItemData(index, data);
+}
+
+QString MyCombo::Text() const {
+    return label_->Caption();
+}
+
+void MyCombo::clear() {
+    const QSignalBlocker block(combo1_);
+    combo1_->clear();
+}
+
+short MyCombo::ListIndex(bool* locked) const {
+    if (locked)
+        *locked = isLocked_;
+    return static_cast<short>(combo1_->currentIndex());
+}
+
+void MyCombo::setListIndex(int index, bool locked) {
+    isLocked_ = locked;
+    {
+        const QSignalBlocker block(combo1_);
+        combo1_->setCurrentIndex(index >= 0 && index < combo1_->count() ? index : -1);
+    }
+    label_->setCaption(combo1_->currentText());
+    label_->setBackColor(sys::Window(this));
+    label_->setForeColor(locked ? sys::GrayText(this) : sys::WindowText(this));
+}
+
+void MyCombo::SetActive() {
+    if (isLocked_) {
+        label_->setForeColor(sys::GrayText(this));
+        label_->setBackColor(sys::Window(this));
+        return;
+    }
+    isActive_ = true;
+    label_->resize(std::max(0, width() - buttonWidth()), label_->height());
+    label_->setMousePointer(Qt::IBeamCursor);
+    activeIndex_ = static_cast<short>(combo1_->currentIndex());
+}
+
+void MyCombo::SetInactive() {
+    isActive_ = false;
+    label_->resize(width(), label_->height());
+    label_->setMousePointer(Qt::ArrowCursor);
+    applyRestColours();
+}
+
+void MyCombo::applyRestColours() {
+    label_->setForeColor(sys::WindowText(this));
+    label_->setBackColor(sys::Window(this));
+    if (isLocked_)
+        label_->setForeColor(sys::GrayText(this));
+}
+
+void MyCombo::ChangeMe() {
+    const short idx = static_cast<short>(combo1_->currentIndex());
+    if (idx == activeIndex_)
+        return;
+    emit Change();
+    label_->setCaption(combo1_->currentText());
+    activeIndex_ = idx;
+}
+
+void MyCombo::selectThroughCombo(int index) {
+    {
+        const QSignalBlocker block(combo1_);
+        combo1_->setCurrentIndex(index);
+    }
+    comboClick();
+}
+
+void MyCombo::DblClickMe() {
+    if (isLocked_ || combo1_->count() == 0)
+        return;
+    const int idx = combo1_->currentIndex();
+    selectThroughCombo(idx < 0 || idx >= combo1_->count() - 1 ? 0 : idx + 1);
+}
+
+void MyCombo::comboClick() {
+    ChangeMe();
+    emit Click();
+    label_->setCaption(combo1_->currentText());
+}
+
+void MyCombo::labelKeyUp(short code) {
+    if (isLocked_)
+        return;
+    if (code == vk::Up) {
+        const int idx = combo1_->currentIndex();
+        if (idx > 0)
+            selectThroughCombo(idx - 1);
+        else if (idx == 0 && combo1_->count() > 0)
+            selectThroughCombo(combo1_->count() - 1);
+        label_->setCaption(combo1_->currentText());
+        label_->setFocus(Qt::OtherFocusReason);
+    } else if (code == vk::Down) {
+        DblClickMe();
+        label_->setFocus(Qt::OtherFocusReason);
+    } else if (code == vk::Escape) {
+        emit Escape();
+    }
+}
+
+void MyCombo::Refresh() {
+    update();
+    combo1_->update();
+    label_->Refresh();
+    picture1_->update();
+}
+
+void MyCombo::resizeEvent(QResizeEvent*) {
+    const int w = width(), h = height();
+    if (w != lastWidth_) {
+        picture1_->move(std::max(0, w - buttonWidth()), picture1_->y());
+        combo1_->resize(w + 5, combo1_->height());
+        label_->resize(isActive_ ? std::max(0, w - buttonWidth()) : w, label_->height());
+    }
+    if (h != lastHeight_)
+        label_->resize(label_->width(), h);
+    lastWidth_ = w;
+    lastHeight_ = h;
+}
+
+} // namespace qel

@@ -1,0 +1,86 @@
+#pragma once
+// In-place editor of the list and boolean kinds: a drop-down list that looks like a flat label.
+// Up and Down (wrapping), a double click, the open list or a first letter change the item; every
+// change to an index other than the last reported one raises Change.
+#include <QComboBox>
+#include <QWidget>
+
+namespace qel {
+
+class MyLabel;
+class MyCombo;
+
+// The inner list box; it sizes and places its open list itself.
+class DropCombo : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DropCombo(MyCombo* owner);
+    void showPopup() override;
+
+    // Where the open list goes for a box at `box` (screen pixels): at most 8 items high plus two
+    // borders, 2 pixels in from each side, below the box over its lowest 3 pixels, or above it
+    // over its top 3 pixels when the screen has no room below.
+    static QRect DropDownRect(const QRect& box, int count, int itemHeight, int border,
+                              int screenHeight);
+
+private:
+    MyCombo* owner_;
+};
+
+class MyCombo : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyCombo(QWidget* parent = nullptr);
+
+    void AddItem(const QString& item, int index = -1);
+    short ListCount() const;
+    void RemoveItem(int index);
+    int ItemData(int index) const;
+    void setItemData(int index, int data);
+    QString Text() const;
+    void clear();
+    short ListIndex(bool* locked = nullptr) const;
+    void setListIndex(int index, bool locked);
+    void SetActive();
+    void SetInactive();
+    void ChangeMe();
+    void DblClickMe();
+    void Refresh();
+
+    bool isActive() const { return isActive_; }
+    bool isLocked() const { return isLocked_; }
+    short activeIndex() const { return activeIndex_; }
+    MyLabel* label() const { return label_; }
+    DropCombo* combo() const { return combo1_; }
+    QList<QWidget*> keyWidgets() const;
+
+signals:
+    void Click();
+    void DblClick();
+    void DropDown();
+    void Change();
+    void Escape();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class DropCombo;
+    void comboClick();
+    void selectThroughCombo(int index);
+    void labelKeyUp(short code);
+    void applyRestColours();
+    int buttonWidth() const;
+
+    DropCombo* combo1_;
+    MyLabel* label_;
+    QWidget* picture1_;
+    bool isActive_ = false;
+    short activeIndex_ = 0;
+    bool labelMouseDown_ = false;
+    bool isLocked_ = false;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+};
+
+} // namespace qel

@@ -1,0 +1,236 @@
+#include "MyText.h"
+
+#include "GridText.h"
+#include "SysColors.h"
+#include "VkKeys.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <algorithm>
+
+namespace qel {
+
+MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("MyText1"));
+    text1_->setObjectName(QStringLiteral("Text1"));
+    text1_->setFrame(false);
+    text1_->setCursor(Qt::ArrowCursor);
+    text1_->move(3, 2);
+    text1_->installEventFilter(this);
+    connect(text1_, &QLineEdit::textEdited, this, [this] { givenRefused_ = false; });
+}
+
+void MyText::Refresh() {
+    update();
+    text1_->update();
+}
+
+int MyText::selstart() const {
+    return text1_->cursorPosition();
+}
+void MyText::setSelstart(int pos) {
+    text1_->setCursorPosition(pos);
+}
+
+QString MyText::Text(bool* locked) const {
+    if (locked)
+        *locked = text1_->isReadOnly();
+    return text1_->text();
+}
+
+void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefused onRefused) {
+    givenRefused_ = false;
+    text1_->setReadOnly(locked);
+    text1_->setText(text);
+    if (text.isEmpty() && (IsNumeric || IsHex))
+        lastText_.clear();
+    QPalette pal = text1_->palette();
+    pal.setColor(QPalette::Text, locked ? sys::GrayText(this) : sys::WindowText(this));
+    text1_->setPalette(pal);
+    if (IsHex) {
+        const qsizetype len = gridtext::DoubleToHex(max).size();
+        hexDigits_ = static_cast<short>(len == 1 || len == 3 ? 4 : len > 4 ? 8 : len);
+    }
+    if (!dontValidate) {
+        quiet_ = true;
+        const bool ok = ValidateAndFormat();
+        quiet_ = false;
+        if (!ok && onRefused == OnRefused::KeepGiven) {
+            text1_->setText(text);
+            givenRefused_ = true;
+        }
+    }
+}
+
+void MyText::SetActive() {
+    lastText_ = text1_->text();
+    text1_->setCursor(Qt::IBeamCursor);
+}
+
+void MyText::SetInactive() {
+    text1_->setCursor(Qt::ArrowCursor);
+}
+
+bool MyText::Validate() {
+    if (!DoValidate)
+        return false;
+    DoValidate = false;
+    emit Change();
+    // The handler has read the value, which checked and formatted the text: it is now the
+    // accepted one, so a later Enter, focus loss or Escape works from it.
+    lastText_ = text1_->text();
+    return true;
+}
+
+QVariant MyText::Value() {
+    if (givenRefused_ && text1_->text() == lastText_)
+        return text1_->text();
+    ValidateAndFormat();
+    const QString t = text1_->text();
+    if (IsNumeric) {
+        if (auto v = gridtext::ToDouble(t))
+            return *v;
+        return {};
+    }
+    if (IsHex) {
+        const qsizetype x = t.indexOf(u'x', 0, Qt::CaseInsensitive);
+        const double v = gridtext::HexToDouble(x >= 0 ? t.mid(x + 1) : t);
+        if (v < 0)
+            return {};
+        return v;
+    }
+    return t;
+}
+
+bool MyText::ValidateAndFormat() {
+    const QString t = text1_->text();
+    if (IsNumeric) {
+        const auto v = gridtext::ToDouble(t);
+        if (!v || *v < min || *v > max) {
+            refuse();
+            return false;
+        }
+    }
+    if (IsHex) {
+        const qsizetype x = t.indexOf(u'x', 0, Qt::CaseInsensitive);
+        QString digits;
+        double n = 0;
+        if (x >= 0) {
+            digits = t.mid(x + 1);
+            n = gridtext::HexToDouble(digits);
+            // Bad digits read as -1; refuse them as not a number whatever the lower limit is.
+            if (n < 0) {
+                refuse();
+                return false;
+            }
+        } else {
+            const auto v = gridtext::ToDouble(t);
+            if (!v) {
+                refuse();
+                return false;
+            }
+            n = *v;
+            digits = gridtext::DoubleToHex(n);
+        }
+        if (n < min || n > max) {
+            refuse();
+            return false;
+        }
+        text1_->setText(QStringLiteral("0x") +
+                        (QStringLiteral("00000000") + digits.toUpper()).right(hexDigits_));
+    }
+    return true;
+}
+
+void MyText::refuse() {
+    if (!quiet_) {
+        QString invalid = text1_->text();
+        QString reset = lastText_;
+        emit Invalid(invalid, reset);
+    }
+    text1_->setText(lastText_);
+}
+
+void MyText::leaving() {
+    if (text1_->text() == lastText_)
+        return;
+    if (givenRefused_)
+        return;
+    if (ValidateAndFormat()) {
+        lastText_ = text1_->text();
+        DoValidate = false;
+        emit Change();
+    }
+}
+
+void MyText::resizeEvent(QResizeEvent*) {
+    if (width() != lastWidth_)
+        text1_->resize(width(), text1_->height());
+    if (height() != lastHeight_)
+        text1_->resize(text1_->width(), std::max(0, height() - 3));
+    lastWidth_ = width();
+    lastHeight_ = height();
+}
+
+void MyText::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), sys::Window(this));
+}
+
+bool MyText::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != text1_)
+        return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::KeyPress: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        short code = vk::KeyCode(ke->key());
+        short shift = vk::ShiftMask(ke->modifiers());
+        emit KeyDown(code, shift);
+        short ascii = vk::Ascii(ke);
+        if (ascii != 0)
+            emit KeyPress(ascii);
+        if (ascii == 27 || code == vk::Escape) {
+            DoValidate = false;
+            text1_->setText(lastText_);
+            emit Escape();
+            return true;
+        }
+        if (ascii == 13 || code == vk::Return) {
+            DoValidate = false;
+            if (text1_->text() != lastText_ && ValidateAndFormat()) {
+                lastText_ = text1_->text();
+                emit Change();
+            }
+            return true;
+        }
+        if (ascii != 0)
+            DoValidate = true;
+        return false;
+    }
+    case QEvent::KeyRelease: {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        if (!ke->isAutoRepeat()) {
+            short code = vk::KeyCode(ke->key());
+            short shift = vk::ShiftMask(ke->modifiers());
+            emit KeyUp(code, shift);
+        }
+        return false;
+    }
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && isVisible())
+            leaving();
+        return false;
+    case QEvent::MouseButtonRelease:
+        emit Click();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        emit DblClick();
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace qel

@@ -1,0 +1,74 @@
+#pragma once
+// In-place editor of the text, number and hex kinds; also the formatter of their display texts.
+#include <QVariant>
+#include <QWidget>
+
+class QLineEdit;
+
+namespace qel {
+
+class MyText : public QWidget {
+    Q_OBJECT
+public:
+    explicit MyText(QWidget* parent = nullptr);
+
+    // Set up by the value editor before it gives a text.
+    bool IsNumeric = false;
+    bool IsHex = false;
+    double min = 0;
+    double max = 0;
+    bool DoValidate = false;
+
+    // What a text given by program shows when it fails the check: the last accepted text, as
+    // typing does, or the given text unchanged (a stored value is never replaced by another's).
+    enum class OnRefused { ShowLastText, KeepGiven };
+
+    void Refresh();
+    int selstart() const;
+    void setSelstart(int pos);
+    QString Text(bool* locked = nullptr) const;
+    void setText(const QString& text, bool locked, bool dontValidate = false,
+                 OnRefused onRefused = OnRefused::ShowLastText);
+    void SetActive();
+    void SetInactive();
+    bool Validate();
+    // A double for number and hex editors, the text otherwise; invalid when a number cannot be
+    // read.
+    QVariant Value();
+
+    QString lastText() const { return lastText_; }
+    short hexDigits() const { return hexDigits_; }
+    QLineEdit* textBox() const { return text1_; }
+
+signals:
+    void Change();
+    void Click();
+    void DblClick();
+    void KeyDown(short& keycode, short& shift);
+    void KeyPress(short& keyAscii);
+    void KeyUp(short& keycode, short& shift);
+    void Escape();
+    void Invalid(QString& invalidValue, QString& resetValue);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    bool ValidateAndFormat();
+    void refuse();
+    void leaving();
+
+    QLineEdit* text1_;
+    QString lastText_;
+    short hexDigits_ = 0;
+    bool quiet_ = false;
+    // The text was given by program, failed its check and is shown as given; it is handed back
+    // unchanged until the user types.
+    bool givenRefused_ = false;
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+};
+
+} // namespace qel

@@ -1,0 +1,464 @@
+#include "Tabulon.h"
+
+#include "EditBox.h"
+#include "FlexGrid.h"
+#include "SysColors.h"
+#include "common/SplitterBar.h"
+
+#include "platform/AutomationError.h"
+
+#include <QApplication>
+#include <QCollatorSortKey>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTabBar>
+#include <algorithm>
+
+namespace qel {
+
+namespace {
+
+QPixmap ExpanderPicture(bool plus) {
+    QPixmap pm(9, 9);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    p.setPen(QColor(128, 128, 128));
+    p.drawRect(0, 0, 8, 8);
+    p.setPen(Qt::black);
+    p.drawLine(2, 4, 6, 4);
+    if (plus)
+        p.drawLine(4, 2, 4, 6);
+    return pm;
+}
+
+bool IsStatic(int kind) {
+    return kind >= tbStaticText && kind <= tbStaticBoolean;
+}
+
+} // namespace
+
+Tabulon::Tabulon(QWidget* parent)
+    : QWidget(parent), tabStrip_(new QWidget(this)), tabBar_(new QTabBar(tabStrip_)),
+      picture1_(new QWidget(this)), grid_(new FlexGrid(picture1_)),
+      editBox_(new EditBox(picture1_)), vscroll1_(new QScrollBar(Qt::Vertical, picture1_)),
+      picture2_(new QWidget(this)), picture3_(new QWidget(picture2_)),
+      label2_(new QLabel(picture3_)), label3_(new QLabel(picture3_)),
+      vscroll2_(new QScrollBar(Qt::Vertical, picture3_)), picture4_(new QWidget(this)),
+      splitter_(new SplitterBar(true, this)), minus_(ExpanderPicture(false)),
+      plus_(ExpanderPicture(true)) {
+    setObjectName(QStringLiteral("Tabulon"));
+    rows_.resize(1);
+    defaultCategory_ = QStringLiteral("Misc");
+    collator_ = QCollator(QLocale());
+    collator_.setCaseSensitivity(Qt::CaseInsensitive);
+    collator_.setIgnorePunctuation(false);
+    collator_.setNumericMode(false);
+
+    tabStrip_->setObjectName(QStringLiteral("TabStrip1"));
+    tabStrip_->setAutoFillBackground(true);
+    tabBar_->setObjectName(QStringLiteral("TabStrip1Tabs"));
+    tabBar_->addTab(QStringLiteral("Alphabetic"));
+    tabBar_->addTab(QStringLiteral("Categorized"));
+    tabBar_->setFocusPolicy(Qt::NoFocus);
+    tabBar_->setDrawBase(true);
+    tabBar_->setExpanding(false);
+
+    picture1_->setObjectName(QStringLiteral("Picture1"));
+    picture1_->setAutoFillBackground(true);
+    QPalette pal1 = picture1_->palette();
+    pal1.setColor(QPalette::Window, sys::Window(this));
+    picture1_->setPalette(pal1);
+    vscroll1_->setObjectName(QStringLiteral("VScroll1"));
+    vscroll1_->setFocusPolicy(Qt::NoFocus);
+    vscroll1_->hide();
+    editBox_->hide();
+    editBox_->raise();
+    vscroll1_->raise();
+
+    picture2_->setObjectName(QStringLiteral("Picture2"));
+    picture3_->setObjectName(QStringLiteral("Picture3"));
+    picture2_->installEventFilter(this);
+    label2_->setObjectName(QStringLiteral("Label2"));
+    label3_->setObjectName(QStringLiteral("Label3"));
+    label2_->setFixedSize(273, 17);
+    label3_->setWordWrap(true);
+    label3_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label2_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    vscroll2_->setObjectName(QStringLiteral("VScroll2"));
+    vscroll2_->setFocusPolicy(Qt::NoFocus);
+    vscroll2_->hide();
+
+    picture4_->setObjectName(QStringLiteral("Picture4"));
+    picture4_->setFocusPolicy(Qt::StrongFocus);
+    picture4_->setGeometry(64, 0, 25, 17);
+    picture4_->installEventFilter(this);
+    QFont boxFont = picture4_->font();
+    boxFont.setBold(true);
+    picture4_->setFont(boxFont);
+    picture4_->lower();
+
+    splitter_->setObjectName(QStringLiteral("SplitterBar1"));
+    splitter_->raise();
+
+    // The key-focus box lies under the tab strip; everything else stacks above it.
+    tabStrip_->stackUnder(picture1_);
+    picture4_->stackUnder(tabStrip_);
+
+    connect(splitter_, &SplitterBar::moved, this, &Tabulon::splitterMoved);
+    connect(grid_, &FlexGrid::enterCell, this, &Tabulon::cellEntry);
+    connect(grid_, &FlexGrid::leaveCell, this, &Tabulon::cellLeave);
+    connect(grid_, &FlexGrid::clicked, this, &Tabulon::gridClick);
+    connect(grid_, &FlexGrid::doubleClicked, this, &Tabulon::gridDblClick);
+    connect(grid_, &FlexGrid::gotFocus, this,
+            [this] { picture4_->setFocus(Qt::OtherFocusReason); });
+    connect(vscroll1_, &QScrollBar::valueChanged, this, [this](int v) {
+        grid_->move(grid_->x(), -(grid_->rowHeight() * v));
+        PlaceEditor();
+    });
+    connect(vscroll2_, &QScrollBar::valueChanged, this, [this](int v) {
+        label2_->move(3, 3 - v);
+        label3_->move(3, label2_->height() - v);
+    });
+    connect(editBox_, &EditBox::KeyDown, this, &Tabulon::KeyDown);
+    connect(editBox_, &EditBox::KeyPress, this, &Tabulon::KeyPress);
+    connect(editBox_, &EditBox::KeyUp, this, &Tabulon::editorKeyUp);
+    connect(editBox_, &EditBox::Click, this,
+            [this] { emit Click(static_cast<short>(currentStoreRow())); });
+    connect(editBox_, &EditBox::Change, this, &Tabulon::editorChange);
+    connect(editBox_, &EditBox::Escape, this,
+            [this] { picture4_->setFocus(Qt::OtherFocusReason); });
+    connect(editBox_, &EditBox::Invalid, this, &Tabulon::editorInvalid);
+    connect(tabBar_, &QTabBar::tabBarClicked, this, &Tabulon::tabClicked);
+    connect(qApp, &QApplication::focusChanged, this, &Tabulon::focusChanged);
+
+    clear();
+    selectedName_.clear();
+    grid_->setRowHeight(editBox_->height() - 1);
+    grid_->setColWidth(0, 0);
+}
+
+Tabulon::~Tabulon() = default;
+
+QString Tabulon::Caption(int index) const {
+    switch (index) {
+    case CAlphabetic:
+        return tabBar_->tabText(0);
+    case CCategorized:
+        return tabBar_->tabText(1);
+    case Misc:
+        return defaultCategory_;
+    default:
+        return {};
+    }
+}
+
+void Tabulon::setCaption(int index, const QString& newCaption) {
+    switch (index) {
+    case CAlphabetic:
+        tabBar_->setTabText(0, newCaption);
+        break;
+    case CCategorized:
+        tabBar_->setTabText(1, newCaption);
+        break;
+    case Misc:
+        defaultCategory_ = newCaption;
+        break;
+    default:
+        break;
+    }
+}
+
+void Tabulon::Add(const QString& name, int iType, const QString& value, double min, double max,
+                  const QString& alternatives, const QString& headLine, const QString& body,
+                  const QString& category) {
+    const QString cat = category.isEmpty() ? defaultCategory_ : category;
+    int hit = 0;
+    for (int c : categoryRows_) {
+        if (collator_.compare(rows_[static_cast<size_t>(c)].Name, cat) == 0) {
+            hit = c;
+            break;
+        }
+    }
+    // Refused before anything changes: the store's links are 16-bit.
+    if (rowCount_ + (hit ? 1 : 2) > kMaxRows)
+        throw AutomationError(rterr::Overflow, "Tabulon", "Overflow");
+
+    auto append = [this](PropertyRow r) {
+        ++rowCount_;
+        r.Prev = static_cast<short>(rowCount_ - 1);
+        r.Next = static_cast<short>(rowCount_ + 1);
+        rows_.push_back(std::move(r));
+    };
+    PropertyRow r;
+    r.Category = cat;
+    r.Name = name;
+    r.Kind = iType;
+    r.Value = value;
+    r.Min = min;
+    r.Max = max;
+    r.Alternatives = alternatives;
+    r.HeadLine = headLine;
+    r.Body = body;
+    append(std::move(r));
+
+    if (!hit) {
+        PropertyRow c;
+        c.Category = cat;
+        c.Name = cat;
+        c.Kind = kCategoryRow;
+        c.Expanded = -1;
+        append(std::move(c));
+        categoryRows_.push_back(rowCount_);
+        if (collapsed_.Exist(cat))
+            ToggleCategory(rowCount_);
+    }
+    listHead_ = 1;
+    listTail_ = rowCount_;
+}
+
+QString Tabulon::Value(const QString& name) const {
+    for (int i = 1; i <= rowCount_; ++i)
+        if (rows_[static_cast<size_t>(i)].Name == name)
+            return rows_[static_cast<size_t>(i)].Value;
+    return {};
+}
+
+bool Tabulon::Exist(const QString& name) const {
+    for (int i = 1; i <= rowCount_; ++i)
+        if (rows_[static_cast<size_t>(i)].Name == name)
+            return true;
+    return false;
+}
+
+void Tabulon::clear() {
+    grid_->hide();
+    editBox_->hide();
+    QFont hf = label2_->font();
+    hf.setBold(true);
+    label2_->setFont(hf);
+    label2_->clear();
+    label2_->setToolTip({});
+    label3_->clear();
+    listHead_ = 1;
+    listTail_ = 0;
+    rowCount_ = 0;
+    rows_.resize(1);
+    categoryRows_.clear();
+    grid_->clearCells();
+    nameWidth_ = 0;
+    categoryWidth_ = 0;
+}
+
+void Tabulon::Refresh() {
+    update();
+}
+
+bool Tabulon::Validate() {
+    return editBox_->Validate();
+}
+
+void Tabulon::TakeKey(short keycode, short shift) {
+    if (rowCount_ > 0)
+        editBox_->TakeKey(keycode, shift);
+}
+
+void Tabulon::setMode(int newMode) {
+    if (newMode == mode_)
+        return;
+    mode_ = static_cast<Modes>(newMode);
+    tabBar_->setCurrentIndex(newMode == Alphabetic ? 0 : 1);
+    Paint();
+}
+
+std::vector<int> Tabulon::DisplayOrder() const {
+    std::vector<int> out;
+    int n = listHead_;
+    for (int guard = 0; n >= 1 && n <= rowCount_ && guard < shownCount_; ++guard) {
+        out.push_back(n);
+        n = rows_[static_cast<size_t>(n)].Next;
+    }
+    return out;
+}
+
+int Tabulon::currentStoreRow() const {
+    return grid_->rowData(grid_->row());
+}
+
+// ---- ordering ----
+
+void Tabulon::rebuildList() {
+    // Sort keys once per paint; equal keys may come in any order, so a stable sort of the store
+    // order gives the same shown order as ranking the rows one by one.
+    const int n = rowCount_;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(static_cast<size_t>(n) + 1);
+    keys.push_back(collator_.sortKey(QString()));
+    const QString blanks(20, u' ');
+    for (int i = 1; i <= n; ++i) {
+        const PropertyRow& r = rows_[static_cast<size_t>(i)];
+        QString key;
+        if (mode_ == Alphabetic)
+            key = r.Name;
+        else if (r.Kind == kCategoryRow)
+            key = r.Category;
+        else
+            key = r.Category + blanks + r.Name;
+        keys.push_back(collator_.sortKey(key));
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[static_cast<size_t>(i)] = i + 1;
+    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
+        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
+    });
+    for (int i = 0; i < n; ++i) {
+        PropertyRow& r = rows_[static_cast<size_t>(order[static_cast<size_t>(i)])];
+        r.Prev = static_cast<short>(i == 0 ? 0 : order[static_cast<size_t>(i - 1)]);
+        r.Next = static_cast<short>(i == n - 1 ? n + 1 : order[static_cast<size_t>(i + 1)]);
+    }
+    listHead_ = n > 0 ? order.front() : 1;
+    listTail_ = n > 0 ? order.back() : 0;
+    shownCount_ = n;
+}
+
+void Tabulon::SortAlphabetic() {
+    rebuildList();
+    int p = listHead_;
+    for (int i = 0; i < rowCount_ && p >= 1 && p <= rowCount_; ++i) {
+        const int next = rows_[static_cast<size_t>(p)].Next;
+        if (rows_[static_cast<size_t>(p)].Kind == kCategoryRow)
+            UnlinkRow(p);
+        p = next;
+    }
+}
+
+void Tabulon::SortCategorized() {
+    rebuildList();
+    QString hidden;
+    int p = listHead_;
+    for (int i = 0; i < rowCount_ && p >= 1 && p <= rowCount_; ++i) {
+        const PropertyRow& r = rows_[static_cast<size_t>(p)];
+        const int next = r.Next;
+        if (r.Kind == kCategoryRow) {
+            if (r.Expanded == 0)
+                hidden = r.Name;
+        } else if (!hidden.isEmpty() && collator_.compare(r.Category, hidden) == 0) {
+            UnlinkRow(p);
+        }
+        p = next;
+    }
+}
+
+void Tabulon::UnlinkRow(int n) {
+    PropertyRow& r = rows_[static_cast<size_t>(n)];
+    if (n == listHead_)
+        listHead_ = r.Next;
+    else
+        rows_[static_cast<size_t>(r.Prev)].Next = r.Next;
+    if (n == listTail_)
+        listTail_ = r.Prev;
+    else
+        rows_[static_cast<size_t>(r.Next)].Prev = r.Prev;
+    --shownCount_;
+}
+
+void Tabulon::ToggleCategory(int n) {
+    PropertyRow& r = rows_[static_cast<size_t>(n)];
+    r.Expanded = r.Expanded ? 0 : -1;
+    if (r.Expanded == 0)
+        collapsed_.Add(r.Category);
+    else
+        collapsed_.Remove(r.Category);
+}
+
+void Tabulon::SetNameColumnWidth(int width) {
+    int w = nameWidth_;
+    if (mode_ == Cathegorized)
+        w = std::max(nameWidth_, categoryWidth_);
+    const int avail = std::max(0, width - grid_->colPos(1));
+    int d = avail / 2;
+    if (w + 10 < d)
+        d = w + 10;
+    d = std::max(0, d);
+    grid_->setColWidth(1, d);
+    grid_->setColWidth(2, avail - d);
+}
+
+void Tabulon::paintCellColours(int gridRow, int kind) {
+    const QColor fore = IsStatic(kind) ? sys::GrayText(this) : sys::WindowText(this);
+    grid_->setCellBackColor(gridRow, 1, sys::Window(this));
+    grid_->setCellForeColor(gridRow, 1, fore);
+    grid_->setCellForeColor(gridRow, 2, fore);
+}
+
+void Tabulon::Paint() {
+    const bool savedBusy = cellBusy_;
+    reselectRow_ = -1;
+    if (rowCount_ == 0)
+        return;
+    picture1_->hide();
+    if (mode_ != Alphabetic) {
+        SortCategorized();
+        grid_->setColWidth(0, grid_->rowHeight());
+    } else {
+        SortAlphabetic();
+        grid_->setColWidth(0, 0);
+    }
+    grid_->setRows(std::max(1, shownCount_));
+
+    const std::vector<int> order = DisplayOrder();
+    int target = -1;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const PropertyRow& r = rows_[static_cast<size_t>(order[i])];
+        if (r.Kind != kCategoryRow && r.Name == selectedName_) {
+            target = static_cast<int>(i);
+            break;
+        }
+    }
+    if (target < 0) {
+        target = 0;
+        if (!order.empty())
+            selectedName_ = rows_[static_cast<size_t>(order.front())].Name;
+    }
+
+    fullHeight_ = shownCount_ * grid_->rowHeight();
+    cellBusy_ = true;
+    layoutGridPane();
+
+    QFont boldFont = font();
+    boldFont.setBold(true);
+    const QFontMetrics normalMetrics(font());
+    const QFontMetrics boldMetrics(boldFont);
+    grid_->setRowHeight(editBox_->height() - 1);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int g = static_cast<int>(i);
+        const PropertyRow& r = rows_[static_cast<size_t>(order[i])];
+        grid_->setText(
+            g, 2,
+            editBox_->GetText(static_cast<short>(r.Kind), r.Value, r.Min, r.Max, r.Alternatives));
+        grid_->setRowData(g, order[i]);
+        grid_->setText(g, 1, r.Name);
+        paintCellColours(g, r.Kind);
+        if (r.Kind == kCategoryRow) {
+            grid_->setCellBold(g, 1, true);
+            categoryWidth_ = std::max(categoryWidth_, boldMetrics.horizontalAdvance(r.Name));
+            grid_->setCellPicture(g, 0, r.Expanded ? minus_ : plus_);
+            grid_->setText(g, 0, QString());
+        } else {
+            grid_->setCellBold(g, 1, false);
+            nameWidth_ = std::max(nameWidth_, normalMetrics.horizontalAdvance(r.Name));
+            grid_->setCellPicture(g, 0, QPixmap());
+            grid_->setText(g, 0, QStringLiteral(" "));
+        }
+    }
+    grid_->setCurrent(target, 1);
+    layoutGridPane();
+    cellBusy_ = savedBusy;
+    grid_->show();
+    picture1_->show();
+    grid_->update();
+    cellEntry();
+}
+
+} // namespace qel

@@ -1,0 +1,183 @@
+#pragma once
+// The property grid control: named, typed properties in rows, grouped under category rows, shown
+// alphabetically or by category, edited in place, with a description pane below a splitter.
+#include "CDividerCollection.h"
+#include "TabulonTypes.h"
+
+#include <QCollator>
+#include <QPixmap>
+#include <QWidget>
+#include <vector>
+
+class QLabel;
+class QScrollBar;
+class QTabBar;
+
+namespace qel {
+
+class EditBox;
+class FlexGrid;
+class SplitterBar;
+
+// One property or category row of the store.
+struct PropertyRow {
+    QString Category;
+    QString Name;
+    int Kind = 0;
+    QString Value;
+    double Min = 0;
+    double Max = 0;
+    QString Alternatives;
+    QString HeadLine;
+    QString Body;
+    short Prev = 0;
+    short Next = 0;
+    short Expanded = 0;
+};
+
+class Tabulon : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCategoryRow = 5;
+    static constexpr int kMaxRows = 32766;
+
+    explicit Tabulon(QWidget* parent = nullptr);
+    ~Tabulon() override;
+
+    QString Caption(int index) const;
+    void setCaption(int index, const QString& newCaption);
+    // Throws AutomationError (overflow) when the store would pass its row limit.
+    void Add(const QString& name, int iType, const QString& value = {}, double min = 0,
+             double max = 1, const QString& alternatives = {}, const QString& headLine = {},
+             const QString& body = {}, const QString& category = {});
+    QString Value(const QString& name) const;
+    void Paint();
+    void clear();
+    bool Exist(const QString& name) const;
+    void Refresh();
+    bool Validate();
+    void TakeKey(short keycode, short shift);
+    Modes Mode() const { return mode_; }
+    void setMode(int newMode);
+    bool ShowTips() const { return showTips_; }
+    void setShowTips(bool newST) { showTips_ = newST; }
+    QFont Font() const { return font(); }
+    void SetFont(const QFont& newFont) { setFont(newFont); }
+
+    // Read-only views of the control's state.
+    int RowCount() const { return rowCount_; }
+    int ShownCount() const { return shownCount_; }
+    int SplitterPos() const { return splitterPos_; }
+    int NameWidth() const { return nameWidth_; }
+    int CategoryWidth() const { return categoryWidth_; }
+    QString SelectedName() const { return selectedName_; }
+    bool HasFocus() const { return hasFocus_; }
+    const PropertyRow& row(int storeNumber) const {
+        return rows_.at(static_cast<size_t>(storeNumber));
+    }
+    // Store numbers in display order, from ListHead through Next.
+    std::vector<int> DisplayOrder() const;
+    const CDividerCollection& Collapsed() const { return collapsed_; }
+    FlexGrid* grid() const { return grid_; }
+    EditBox* editBox() const { return editBox_; }
+    QWidget* keyFocusBox() const { return picture4_; }
+    QTabBar* tabBar() const { return tabBar_; }
+    SplitterBar* splitterBar() const { return splitter_; }
+    QWidget* gridPane() const { return picture1_; }
+    QWidget* descriptionPane() const { return picture2_; }
+    QScrollBar* gridScrollBar() const { return vscroll1_; }
+    QScrollBar* descriptionScrollBar() const { return vscroll2_; }
+    QLabel* headLineLabel() const { return label2_; }
+    QLabel* bodyLabel() const { return label3_; }
+
+signals:
+    void Change(const QString& propertyName, int propertyType);
+    void KeyDown(short& keycode, short& shift);
+    void KeyPress(short& keyAscii);
+    void KeyUp(short& keycode, short& shift);
+    void Click(short line);
+    void InvalidPropertyValue(QString& invalidValue, QString& resetValue, QString& propertyName,
+                              int& propertyType, bool& ignore);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // ordering and painting
+    bool keyLess(int a, int b) const;
+    void rebuildList();
+    void SortAlphabetic();
+    void SortCategorized();
+    void UnlinkRow(int n);
+    void ToggleCategory(int n);
+    void SetNameColumnWidth(int width);
+    int currentStoreRow() const;
+    void paintCellColours(int gridRow, int kind);
+    // interaction
+    void cellEntry();
+    void cellLeave();
+    void gridClick();
+    void gridDblClick();
+    void focusBoxKeyDown(short code, short shift);
+    void focusBoxKeyPress(short ascii);
+    void focusBoxKeyUp(short code, short shift);
+    void editorKeyUp(short& code, short& shift);
+    void editorChange();
+    void editorInvalid(QString& invalidValue, QString& resetValue);
+    void focusChanged(QWidget* old, QWidget* now);
+    void tabClicked(int index);
+    void colourCurrentCell();
+    // layout
+    void firstPaint();
+    void layoutControl();
+    void layoutGridPane();
+    void LayoutDescription();
+    void PlaceEditor();
+    void EnsureRowVisible();
+    void splitterMoved(int& pos);
+    bool paintDescriptionPane();
+    int scrollBarWidth() const;
+
+    std::vector<PropertyRow> rows_;
+    std::vector<int> categoryRows_;
+    int rowCount_ = 0;
+    int listHead_ = 1;
+    int listTail_ = 0;
+    int shownCount_ = 0;
+    QString defaultCategory_;
+    Modes mode_ = Alphabetic;
+    bool showTips_ = true;
+    QString selectedName_;
+    int reselectRow_ = -1;
+    bool cellBusy_ = false;
+    bool keyToEditor_ = false;
+    bool hasFocus_ = false;
+    int nameWidth_ = 0;
+    int categoryWidth_ = 0;
+    int splitterPos_ = 0;
+    bool firstPainted_ = false;
+    int layoutHeight_ = 0;
+    int fullHeight_ = 0;
+    CDividerCollection collapsed_;
+    QCollator collator_;
+
+    QWidget* tabStrip_;
+    QTabBar* tabBar_;
+    QWidget* picture1_;
+    FlexGrid* grid_;
+    EditBox* editBox_;
+    QScrollBar* vscroll1_;
+    QWidget* picture2_;
+    QWidget* picture3_;
+    QLabel* label2_;
+    QLabel* label3_;
+    QScrollBar* vscroll2_;
+    QWidget* picture4_;
+    SplitterBar* splitter_;
+    QPixmap minus_;
+    QPixmap plus_;
+};
+
+} // namespace qel

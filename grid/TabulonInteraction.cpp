@@ -1,0 +1,242 @@
+// Keys, cell entry and leave, clicks, the editor's events and focus of the property grid.
+#include "Tabulon.h"
+
+#include "EditBox.h"
+#include "FlexGrid.h"
+#include "SysColors.h"
+#include "VkKeys.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTabBar>
+
+namespace qel {
+
+void Tabulon::focusBoxKeyDown(short code, short shift) {
+    emit KeyDown(code, shift);
+    switch (code) {
+    case vk::Shift:
+    case vk::Delete:
+    case vk::Back:
+    case vk::Home:
+    case vk::End:
+    case vk::Prior:
+    case vk::Next:
+    case vk::Insert:
+        return;
+    default:
+        break;
+    }
+    if (rowCount_ == 0)
+        return;
+    const int r = grid_->row();
+    if ((code == vk::Up || code == vk::Left) && r > 0) {
+        grid_->setCurrent(r - 1, grid_->col());
+        return;
+    }
+    if ((code == vk::Down || code == vk::Right) && r < grid_->Rows() - 1) {
+        grid_->setCurrent(r + 1, grid_->col());
+        return;
+    }
+    const int n = currentStoreRow();
+    if (n < 1 || n > rowCount_)
+        return;
+    const int kind = rows_[static_cast<size_t>(n)].Kind;
+    if (kind == tbCustom) {
+        keyToEditor_ = true;
+    } else if (kind == kCategoryRow) {
+        if (code == vk::Return) {
+            ToggleCategory(n);
+            Paint();
+            grid_->setFocus(Qt::OtherFocusReason);
+        }
+    } else if (code != vk::Return) {
+        keyToEditor_ = true;
+    }
+}
+
+void Tabulon::focusBoxKeyPress(short ascii) {
+    emit KeyPress(ascii);
+    if (keyToEditor_) {
+        keyToEditor_ = false;
+        if (ascii != 0)
+            editBox_->TakeAscii(ascii);
+    }
+}
+
+void Tabulon::focusBoxKeyUp(short code, short shift) {
+    emit KeyUp(code, shift);
+}
+
+void Tabulon::cellEntry() {
+    if (cellBusy_ || rowCount_ == 0)
+        return;
+    cellBusy_ = true;
+    if (reselectRow_ >= 0)
+        grid_->setCurrent(reselectRow_, grid_->col());
+    reselectRow_ = -1;
+    PlaceEditor();
+    const int n = currentStoreRow();
+    if (n >= 1 && n <= rowCount_) {
+        if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow) {
+            if (grid_->col() == 0) {
+                ToggleCategory(n);
+                selectedName_ = rows_[static_cast<size_t>(n)].Name;
+                Paint();
+                if (grid_->isVisible())
+                    grid_->setFocus(Qt::OtherFocusReason);
+            }
+        } else {
+            const PropertyRow& r = rows_[static_cast<size_t>(n)];
+            editBox_->Init(static_cast<short>(r.Kind), r.Value, r.Min, r.Max, r.Alternatives);
+            QFont hf = label3_->font();
+            hf.setBold(true);
+            label2_->setFont(hf);
+            label2_->setText(r.HeadLine);
+            label3_->setText(r.Body);
+            editBox_->show();
+            editBox_->SetActive();
+        }
+        selectedName_ = rows_[static_cast<size_t>(n)].Name;
+    }
+    grid_->setCurrent(grid_->row(), 1);
+    colourCurrentCell();
+    EnsureRowVisible();
+    cellBusy_ = false;
+}
+
+void Tabulon::colourCurrentCell() {
+    const int g = grid_->row();
+    if (hasFocus_) {
+        grid_->setCellBackColor(g, grid_->col(), sys::Highlight(this));
+        grid_->setCellForeColor(g, grid_->col(), sys::HighlightText(this));
+    } else {
+        grid_->setCellBackColor(g, grid_->col(), sys::InactiveBorder(this));
+        grid_->setCellForeColor(g, grid_->col(), sys::WindowText(this));
+    }
+}
+
+void Tabulon::cellLeave() {
+    if (cellBusy_ || rowCount_ == 0)
+        return;
+    cellBusy_ = true;
+    const int g = grid_->row();
+    const int n = currentStoreRow();
+    int kind = 0;
+    if (n >= 1 && n <= rowCount_) {
+        kind = rows_[static_cast<size_t>(n)].Kind;
+        if (kind != kCategoryRow) {
+            rows_[static_cast<size_t>(n)].Value = editBox_->Value();
+            grid_->setText(g, 2, editBox_->Text());
+            editBox_->hide();
+            editBox_->SetInactive();
+            label2_->clear();
+            label3_->clear();
+        }
+    }
+    grid_->setCellBackColor(g, grid_->col(), sys::Window(this));
+    grid_->setCellForeColor(g, grid_->col(),
+                            kind >= tbStaticText && kind <= tbStaticBoolean
+                                ? sys::GrayText(this)
+                                : sys::WindowText(this));
+    cellBusy_ = false;
+}
+
+void Tabulon::gridClick() {
+    emit Click(static_cast<short>(currentStoreRow()));
+}
+
+void Tabulon::gridDblClick() {
+    const int n = currentStoreRow();
+    if (rowCount_ == 0 || n < 1 || n > rowCount_)
+        return;
+    if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow) {
+        if (grid_->col() == 0)
+            return;
+        ToggleCategory(n);
+        Paint();
+    } else {
+        editBox_->DblClickMe();
+    }
+}
+
+void Tabulon::editorKeyUp(short& code, short& shift) {
+    emit KeyUp(code, shift);
+    if (code == vk::Return)
+        grid_->setFocus(Qt::OtherFocusReason);
+}
+
+void Tabulon::editorChange() {
+    const int n = currentStoreRow();
+    if (rowCount_ == 0 || n < 1 || n > rowCount_)
+        return;
+    rows_[static_cast<size_t>(n)].Value = editBox_->Value();
+    const QString name = rows_[static_cast<size_t>(n)].Name;
+    emit Change(name, rows_[static_cast<size_t>(n)].Kind);
+}
+
+void Tabulon::editorInvalid(QString& invalidValue, QString& resetValue) {
+    const int n = currentStoreRow();
+    QString name;
+    int kind = 0;
+    if (n >= 1 && n <= rowCount_) {
+        name = rows_[static_cast<size_t>(n)].Name;
+        kind = rows_[static_cast<size_t>(n)].Kind;
+    }
+    bool ignore = false;
+    emit InvalidPropertyValue(invalidValue, resetValue, name, kind, ignore);
+    if (!ignore)
+        reselectRow_ = grid_->row();
+}
+
+void Tabulon::focusChanged(QWidget* old, QWidget* now) {
+    const bool wasIn = old && isAncestorOf(old);
+    const bool isIn = now && isAncestorOf(now);
+    if (wasIn == isIn)
+        return;
+    hasFocus_ = isIn;
+    if (rowCount_ > 0 && grid_->Rows() > 0)
+        colourCurrentCell();
+}
+
+void Tabulon::tabClicked(int index) {
+    if (index < 0)
+        return;
+    if (picture4_->isVisible())
+        picture4_->setFocus(Qt::OtherFocusReason);
+    setMode(index);
+}
+
+bool Tabulon::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == picture4_) {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+            // Tab keeps moving the focus between controls.
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+                return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            focusBoxKeyDown(vk::KeyCode(ke->key()), vk::ShiftMask(ke->modifiers()));
+            const short ascii = vk::Ascii(ke);
+            if (ascii != 0)
+                focusBoxKeyPress(ascii);
+            return true;
+        }
+        if (e->type() == QEvent::KeyRelease) {
+            auto* ke = static_cast<QKeyEvent*>(e);
+            if (!ke->isAutoRepeat())
+                focusBoxKeyUp(vk::KeyCode(ke->key()), vk::ShiftMask(ke->modifiers()));
+            return true;
+        }
+        return false;
+    }
+    if (watched == picture2_) {
+        if (e->type() == QEvent::Paint)
+            return paintDescriptionPane();
+        return false;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace qel

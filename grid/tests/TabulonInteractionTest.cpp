@@ -1,0 +1,235 @@
+// Keys, clicks, editing and refused values on the whole control, driven by real input events.
+#include "GridFixture.h"
+#include "MyCombo.h"
+#include "MyText.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabBar>
+
+namespace qel::test {
+namespace {
+
+class TabulonInteraction : public GridTest {
+protected:
+    void SetUp() override {
+        GridTest::SetUp();
+        QObject::connect(grid.get(), &Tabulon::Change, [this](const QString& name, int kind) {
+            events << QStringLiteral("Change(%1,%2)").arg(name).arg(kind);
+        });
+        QObject::connect(
+            grid.get(), &Tabulon::InvalidPropertyValue,
+            [this](QString& inv, QString& reset, QString& name, int& kind, bool& ignore) {
+                events << QStringLiteral("Invalid(%1,%2,%3,%4)").arg(inv, reset, name).arg(kind);
+                ignore = ignoreInvalid;
+            });
+        QObject::connect(grid.get(), &Tabulon::KeyDown, [this](short& code, short&) {
+            keyDowns << code;
+            if (swallowArrows && code >= 37 && code <= 40)
+                code = 0;
+        });
+    }
+    // Four rows under one category, painted by category, the first property current.
+    void FillFour() {
+        grid->Add("Count", tbNumber, "5", 0, 100, {}, "Count", "How many");
+        grid->Add("Label", tbText, "abc");
+        grid->Add("Mode", tbList, "0", 0, 0, Packed({"Auto", "Manual", "Off"}));
+        grid->Add("Extra", tbCustom, "more");
+        grid->setMode(Cathegorized);
+        FocusGrid();
+        Key(Qt::Key_Down);
+        ASSERT_EQ(CurrentName(), "Count");
+    }
+
+    QStringList events;
+    QList<short> keyDowns;
+    bool ignoreInvalid = false;
+    bool swallowArrows = false;
+};
+
+TEST_F(TabulonInteraction, ArrowsMoveOneRowAndStopAtTheEnds) {
+    FillFour(); // Misc, Count, Extra, Label, Mode
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CurrentName(), "Misc");
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CurrentName(), "Misc");
+    for (int i = 0; i < 6; ++i)
+        Key(Qt::Key_Right);
+    EXPECT_EQ(CurrentName(), "Mode");
+    swallowArrows = true;
+    Key(Qt::Key_Up);
+    EXPECT_EQ(CurrentName(), "Mode") << "a handler that clears the key code keeps the row";
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(TabulonInteraction, NavigationKeysWithoutMeaningChangeNothing) {
+    FillFour();
+    keyDowns.clear();
+    for (Qt::Key k : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Home, Qt::Key_End, Qt::Key_PageUp,
+                      Qt::Key_PageDown, Qt::Key_Insert})
+        Key(k);
+    EXPECT_EQ(keyDowns, (QList<short>{46, 8, 36, 35, 33, 34, 45}));
+    EXPECT_EQ(CurrentName(), "Count");
+    EXPECT_EQ(grid->Value("Count"), "5");
+    EXPECT_EQ(Focus(), grid->keyFocusBox());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Focus(), grid->keyFocusBox()) << "Enter on a number row does nothing";
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(TabulonInteraction, TypingOnARowEditsItAndEnterCommits) {
+    FillFour();
+    Type("42");
+    EXPECT_EQ(Focus(), grid->editBox()->myText()->textBox());
+    EXPECT_EQ(grid->editBox()->Text(), "42");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(events, QStringList{"Change(Count,1)"});
+    EXPECT_EQ(grid->Value("Count"), "42");
+    EXPECT_EQ(Focus(), grid->keyFocusBox()) << "Enter returns to navigation";
+}
+
+TEST_F(TabulonInteraction, DownOnTheLastRowStillTypesIntoTheEditor) {
+    FillFour();
+    for (int i = 0; i < 4; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(CurrentName(), "Mode");
+    Key(Qt::Key_Down);
+    Type("o");
+    EXPECT_EQ(grid->editBox()->Text(), "Off");
+    EXPECT_EQ(events, QStringList{"Change(Mode,2)"});
+    EXPECT_EQ(grid->Value("Mode"), "2");
+}
+
+TEST_F(TabulonInteraction, EnterOnACustomRowAsksTheHost) {
+    FillFour();
+    Key(Qt::Key_Down);
+    ASSERT_EQ(CurrentName(), "Extra");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(events, QStringList{"Change(Extra,4)"});
+}
+
+TEST_F(TabulonInteraction, CategoriesOpenAndCloseByEnterClickAndDoubleClick) {
+    FillFour();
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ShownNames(), QStringList{"Misc"});
+    EXPECT_EQ(grid->grid()->row(), 0);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(ShownNames().size(), 5);
+
+    ClickCell(0, 0);
+    EXPECT_EQ(ShownNames(), QStringList{"Misc"}) << "a click on the expander";
+    DoubleClickCell(0, 1);
+    EXPECT_EQ(ShownNames().size(), 5) << "a double click on the name";
+    DoubleClickCell(0, 0);
+    EXPECT_EQ(ShownNames(), QStringList{"Misc"}) << "the expander toggles once, on the press";
+}
+
+TEST_F(TabulonInteraction, ClicksReportTheStoreNumber) {
+    FillFour();
+    QList<short> lines;
+    QObject::connect(grid.get(), &Tabulon::Click, [&](short line) { lines << line; });
+    ClickCell(GridRowOf("Label"), 1);
+    EXPECT_EQ(lines, QList<short>{3});
+    DoubleClickCell(GridRowOf("Mode"), 2);
+    EXPECT_EQ(grid->Value("Mode"), "1") << "a double click moves a list to its next item";
+}
+
+TEST_F(TabulonInteraction, ARefusedValueReturnsToItsRow) {
+    FillFour();
+    Type("500");
+    ClickCell(GridRowOf("Label"), 1);
+    EXPECT_EQ(events, QStringList{"Invalid(500,5,Count,1)"});
+    EXPECT_EQ(CurrentName(), "Count");
+    EXPECT_EQ(grid->Value("Count"), "5");
+    EXPECT_EQ(grid->editBox()->Text(), "5");
+
+    events.clear();
+    ignoreInvalid = true;
+    FocusGrid();
+    Type("700");
+    ClickCell(GridRowOf("Label"), 1);
+    EXPECT_EQ(events, QStringList{"Invalid(700,5,Count,1)"});
+    EXPECT_EQ(CurrentName(), "Label");
+}
+
+TEST_F(TabulonInteraction, LeavingARowStoresItsValueWithoutChange) {
+    grid->Add("Count", tbNumber, "05.0", 0, 100);
+    grid->Add("Zeta", tbText, "z");
+    grid->Paint();
+    FocusGrid();
+    ASSERT_EQ(CurrentName(), "Count");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid->Value("Count"), "5");
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(TabulonInteraction, ValidateCommitsAPendingEditOnce) {
+    FillFour();
+    Type("12");
+    EXPECT_TRUE(grid->Validate());
+    EXPECT_EQ(events, QStringList{"Change(Count,1)"});
+    EXPECT_EQ(grid->Value("Count"), "12");
+    EXPECT_FALSE(grid->Validate());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(grid->editBox()->Text(), "12");
+    EXPECT_EQ(Focus(), grid->keyFocusBox());
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(TabulonInteraction, TakeKeyStartsTypingFromOutside) {
+    FillFour();
+    grid->TakeKey(55, 0);
+    EXPECT_EQ(grid->editBox()->Text(), "7");
+    Type("3");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid->Value("Count"), "73");
+}
+
+TEST_F(TabulonInteraction, PaintDropsAnUncommittedEditAndKeepsTheRow) {
+    FillFour();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    ASSERT_EQ(CurrentName(), "Label");
+    Type("xyz");
+    grid->Paint();
+    EXPECT_EQ(CurrentName(), "Label");
+    EXPECT_EQ(grid->editBox()->Text(), "abc");
+}
+
+TEST_F(TabulonInteraction, CurrentCellColoursFollowTheFocus) {
+    FillFour();
+    FlexGrid* g = grid->grid();
+    const QPalette pal = grid->palette();
+    EXPECT_TRUE(grid->HasFocus());
+    EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Highlight));
+    QWidget outside;
+    outside.setFocusPolicy(Qt::StrongFocus);
+    ShowActive(outside);
+    outside.setFocus();
+    EXPECT_FALSE(grid->HasFocus());
+    EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Button));
+}
+
+TEST_F(TabulonInteraction, TabsSwitchTheMode) {
+    FillFour();
+    QTabBar* tabs = grid->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    EXPECT_EQ(grid->Mode(), Alphabetic);
+    EXPECT_EQ(ShownNames(), (QStringList{"Count", "Extra", "Label", "Mode"}));
+    EXPECT_EQ(CurrentName(), "Count") << "the same property stays current";
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(grid->Mode(), Cathegorized);
+}
+
+TEST_F(TabulonInteraction, DescriptionFollowsTheCurrentRow) {
+    FillFour();
+    EXPECT_EQ(grid->headLineLabel()->text(), "Count");
+    EXPECT_EQ(grid->bodyLabel()->text(), "How many");
+    EXPECT_TRUE(grid->headLineLabel()->font().bold());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid->headLineLabel()->text(), "");
+}
+
+} // namespace
+} // namespace qel::test
