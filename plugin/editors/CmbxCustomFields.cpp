@@ -1,0 +1,220 @@
+#include "plugin/editors/CmbxCustomFields.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "common/HexDouble.h"
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
+#include "plugin/editors/MbxFileFormat.h"
+#include "plugin/model/OCFileHandler.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSource = "CmbxCustomFields";
+
+// Bytes of the smallest field block: four empty texts (4 bytes each) and eleven Longs.
+constexpr int64_t kMinFieldBlockBytes = 4 * 4 + 11 * 4;
+
+const MbxCustomField& emptyField() {
+    static const MbxCustomField kEmpty;
+    return kEmpty;
+}
+
+// a.b.c.d as a * 2^24 + b * 2^16 + c * 2^8 + d; 0 unless there are exactly four parts; a part
+// that is no byte counts as 0.
+double ipTextToNumber(const std::string& text) {
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == '.')
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    if (parts.size() != 4)
+        return 0;
+    double value = 0;
+    for (const auto& part : parts) {
+        const auto number = qel::TryParseDecimal(part);
+        const bool isByte = number && *number >= 0 && *number <= 255 && *number == int(*number);
+        value = value * 256 + (isByte ? *number : 0);
+    }
+    return value;
+}
+
+} // namespace
+
+void CmbxCustomFields::SetCount(int32_t count) {
+    fields_.resize(static_cast<size_t>(std::max(count, 0)));
+}
+
+const MbxCustomField& CmbxCustomFields::Field(int32_t Index) const {
+    if (Index < 1 || Index > Count())
+        return emptyField();
+    return fields_[static_cast<size_t>(Index - 1)];
+}
+
+void CmbxCustomFields::SetNeeded(int32_t Index, bool needed) {
+    if (Index >= 1 && Index <= Count())
+        fields_[static_cast<size_t>(Index - 1)].Needed = needed;
+}
+
+bool CmbxCustomFields::Add(const std::string& Caption, int32_t NumOfBytes, int32_t iType,
+                           const std::string& ListItems, const std::string& ListData, double Value,
+                           const std::string& Description, const std::string& Category, double Min,
+                           double Max, bool Visible) {
+    MbxCustomField field;
+    field.Caption = Caption;
+    field.NumOfBytes = NumOfBytes;
+    field.iType = iType;
+    field.ListItems = ListItems;
+    field.ListData = ListData;
+    field.Value = Value;
+    field.Description = Description;
+    field.Category = Category;
+    field.Min = Min;
+    field.Max = Max;
+    field.Visible = Visible;
+    return Add(std::move(field));
+}
+
+bool CmbxCustomFields::Add(MbxCustomField field) {
+    // Codes from -10 to -19 have the root 0, which is a data byte value and no group: they are
+    // kept as given, like the codes above them.
+    const int32_t root = MbxTypeRoot(field.iType);
+    if (root <= mbxgroup::Decimal) {
+        bool found = false;
+        for (int32_t code = root; code > root - mbxgroup::Size; --code) {
+            if (IndexFromType(code) == 0) {
+                field.iType = code;
+                found = true;
+                break;
+            }
+        }
+        // A full group would otherwise hand out a code that another field already has: two
+        // properties of one name, and messages that cannot tell the fields apart.
+        if (!found)
+            return false;
+    }
+    field.Needed = false;
+    fields_.push_back(std::move(field));
+    return true;
+}
+
+void CmbxCustomFields::Remove(const std::string& Caption) {
+    const int32_t index = Index(Caption);
+    if (index > 0)
+        fields_.erase(fields_.begin() + (index - 1));
+}
+
+int32_t CmbxCustomFields::Index(const std::string& Caption) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].Caption == Caption)
+            return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+int32_t CmbxCustomFields::IndexFromType(int32_t Code) const {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        if (fields_[i].iType == Code)
+            return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+std::string CmbxCustomFields::XMLIdentifier(int32_t Index) const {
+    return "[" + XMLSearchString() + "%%" + std::to_string(iType(Index)) + "%%]";
+}
+
+int32_t CmbxCustomFields::IndexFromXMLIdentifier(const std::string& Text) const {
+    const size_t first = Text.find("%%");
+    if (first == std::string::npos)
+        return 0;
+    const size_t begin = first + 2;
+    const size_t end = Text.find("%%", begin);
+    if (end == std::string::npos)
+        return 0;
+    // A code that is no 16-bit number counts as 0, which no field has.
+    int16_t code = 0;
+    const char* b = Text.data() + begin;
+    const char* e = Text.data() + end;
+    const auto [ptr, ec] = std::from_chars(b, e, code);
+    if (ec != std::errc() || ptr != e)
+        code = 0;
+    return IndexFromType(code);
+}
+
+double CmbxCustomFields::bytes(int32_t Code, pugi::xml_node Config, pugi::xml_node Options) const {
+    const pugi::xml_node fieldbus = qel::FindByAttribute("Type", "Fieldbus", Config);
+    const int32_t index = IndexFromType(Code);
+    if (index == 0)
+        return 0;
+    if (iTypeRoot(index) == mbxgroup::IPAddress)
+        return ipTextToNumber(qel::GetPropertyText(XMLIdentifier(index), fieldbus, Options));
+    return qel::GetPropertyValue(XMLIdentifier(index), fieldbus, Options);
+}
+
+void CmbxCustomFields::Load(OCFileHandler& file) {
+    const int32_t count = file.ReadLong();
+    if (count < 0)
+        throw qel::AutomationError(kErrMbxCorrupt, kSource,
+                                   "negative custom field count " + std::to_string(count));
+    if (count > file.remaining() / kMinFieldBlockBytes)
+        throw qel::AutomationError(kErrMbxCorrupt, kSource,
+                                   std::to_string(count) +
+                                       " custom fields cannot fit into the rest of the file");
+    std::vector<MbxCustomField> fields(static_cast<size_t>(count));
+    for (auto& field : fields) {
+        field.Caption = file.ReadString();
+        field.iType = file.ReadLong();
+        field.ListData = file.ReadString();
+        field.ListItems = file.ReadString();
+        field.NumOfBytes = file.ReadLong();
+        field.Value = qel::LongToUnsigned(file.ReadLong());
+        field.Description = file.ReadString();
+        field.Category = file.ReadString();
+        field.Min = qel::LongToUnsigned(file.ReadLong());
+        field.Max = qel::LongToUnsigned(file.ReadLong());
+        field.Visible = file.ReadLong() != 0;
+        for (int reserved = 0; reserved < 4; ++reserved)
+            file.ReadLong();
+    }
+    fields_ = std::move(fields);
+}
+
+void CmbxCustomFields::Save(OCFileHandler& file) const {
+    // Every number is converted before the first byte is written, so a field that cannot be
+    // stored leaves nothing half written.
+    struct Numbers {
+        int32_t value, min, max;
+    };
+    std::vector<Numbers> numbers;
+    numbers.reserve(fields_.size());
+    for (const auto& field : fields_)
+        numbers.push_back({qel::UnsignedToLong(field.Value), qel::UnsignedToLong(field.Min),
+                           qel::UnsignedToLong(field.Max)});
+
+    file.AppendLong(Count());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const auto& field = fields_[i];
+        file.AppendString(field.Caption);
+        file.AppendLong(field.iType);
+        file.AppendString(field.ListData);
+        file.AppendString(field.ListItems);
+        file.AppendLong(field.NumOfBytes);
+        file.AppendLong(numbers[i].value);
+        file.AppendString(field.Description);
+        file.AppendString(field.Category);
+        file.AppendLong(numbers[i].min);
+        file.AppendLong(numbers[i].max);
+        file.AppendLong(field.Visible ? -1 : 0);
+        for (int reserved = 0; reserved < 4; ++reserved)
+            file.AppendLong(0);
+    }
+}
+
+} // namespace kiv
