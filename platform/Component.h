@@ -3,6 +3,9 @@
 // answers "do you have interface X?" by identifier and counts references, so that a client can
 // find out that an object lacks an interface and a library can tell when none of its objects
 // lives any more. Calls go through the virtual table only.
+// Errors cross the contracts as AutomationError.
+#include "platform/AutomationError.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
