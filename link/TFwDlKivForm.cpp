@@ -1,0 +1,232 @@
+#include "TFwDlKivForm.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace gwycom {
+
+TFwDlKivForm::TFwDlKivForm(FirmwareLink& link, const FirmwareTiming& timing)
+    : link_(link), timing_(timing) {}
+
+int TFwDlKivForm::prepare(const std::string& path) {
+    watchdog_.stop();
+    watchdogExpired_ = false;
+    status_ = -1;
+    s19_ = std::make_unique<S19>();
+    if (!s19_->load(path))
+        return 0;
+    const auto log = [this](const std::string& line) {
+        if (link_.logging())
+            link_.log(line);
+    };
+    if (!s19_->read(log))
+        return 0;
+    const uint32_t e = s19_->executionAddress();
+    if (e > 0x10000) {
+        start_ = 0x10400;
+        minTop_ = 0x10000;
+        blockBase_ = 0x10400;
+    } else if (e >= 0x4000 && e < 0x10000) {
+        start_ = 0x4400;
+        minTop_ = 0x4000;
+        blockBase_ = 0x4400;
+    } else {
+        start_ = 0x8400;
+        minTop_ = 0x6000;
+        blockBase_ = 0x6000;
+    }
+    top_ = s19_->top();
+    crcTop_ = s19_->crcTop();
+    // A top at or below the block base would give a wrapped block count and nothing to send.
+    if (top_ < minTop_ || top_ <= blockBase_) {
+        link_.errorBox("This is not an QEL firmware file", "Error");
+        return 0;
+    }
+    const auto& image = s19_->image();
+    programCrc_ = crcTop_ > start_ ? link_.crc(image.data() + start_ + 1, crcTop_ - start_)
+                                   : link_.crc(nullptr, 0);
+    s19_->programCrc = programCrc_;
+    if (link_.logging()) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "CONFIG: Program CRC: %04x", programCrc_);
+        link_.log(buf);
+    }
+    blockCount_ = static_cast<uint16_t>((top_ - blockBase_) / 256 + 1);
+    position_ = blockBase_;
+    phase_ = 0;
+    return blockCount_;
+}
+
+std::vector<uint8_t> TFwDlKivForm::header() const {
+    return {static_cast<uint8_t>(blockCount_ >> 8), static_cast<uint8_t>(blockCount_),
+            static_cast<uint8_t>(programCrc_ >> 8), static_cast<uint8_t>(programCrc_),
+            static_cast<uint8_t>(blockBase_ >> 24), static_cast<uint8_t>(blockBase_ >> 16),
+            static_cast<uint8_t>(blockBase_ >> 8),  static_cast<uint8_t>(blockBase_),
+            static_cast<uint8_t>(crcTop_ >> 24),    static_cast<uint8_t>(crcTop_ >> 16),
+            static_cast<uint8_t>(crcTop_ >> 8),     static_cast<uint8_t>(crcTop_)};
+}
+
+bool TFwDlKivForm::fail(int status) {
+    status_ = status;
+    return false;
+}
+
+void TFwDlKivForm::restartWatchdog() {
+    watchdog_.restart(timing_.moduleWatchdog);
+}
+
+void TFwDlKivForm::second() {
+    firmwarePause(link_, cancel, timing_.moduleSecond, 1, false);
+}
+
+bool TFwDlKivForm::answeredZero() const {
+    const std::vector<uint8_t> data = link_.responseData();
+    return !data.empty() && data[0] == 0;
+}
+
+// After a receive with result `result`: true once an answer is there; listens on (without sending
+// again) while the module is silent and the watchdog has not expired.
+bool TFwDlKivForm::listen(bool receiveFirst, int result) {
+    for (;;) {
+        if (receiveFirst)
+            result = link_.receive();
+        receiveFirst = true;
+        if (result == TxOk)
+            return true;
+        if (result == TxFailed) {
+            if (link_.logging())
+                link_.log("ComErr 1st try");
+            return fail(3);
+        }
+        if (result != TxTimeout)
+            return fail(6);
+        if (link_.logging())
+            link_.log("Timeout 1st try");
+        if (watchdog_.expired()) {
+            watchdogExpired_ = true;
+            return fail(2);
+        }
+        if (cancelled())
+            return fail(6);
+    }
+}
+
+bool TFwDlKivForm::awaitAnswer() {
+    return listen(true, TxTimeout);
+}
+
+bool TFwDlKivForm::erasePhaseStep() {
+    switch (phase_) {
+    case 0: {
+        restartWatchdog();
+        link_.send(0x13, {}, 1, 1);
+        const int first = link_.receive();
+        second();
+        if (!listen(false, first))
+            return false;
+        if (!answeredZero())
+            return fail(6);
+        phase_ = 1;
+        return true;
+    }
+    case 1: {
+        if (cancelled())
+            return fail(6);
+        link_.send(0x14, {}, 1, 1);
+        for (int i = 0; i < 11; ++i) {
+            second();
+            restartWatchdog();
+            link_.progressStep();
+            if (cancelled())
+                return fail(6);
+        }
+        // Any answer, even a bad one, ends the erase run.
+        while (link_.receive() == TxTimeout) {
+            if (link_.logging())
+                link_.log("Timeout 1st try");
+            if (watchdog_.expired()) {
+                watchdogExpired_ = true;
+                return fail(2);
+            }
+            if (cancelled())
+                return fail(6);
+        }
+        phase_ = 2;
+        return true;
+    }
+    case 2:
+        phase_ = 3;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool TFwDlKivForm::sendBlock(uint16_t number, const uint8_t* block) {
+    std::vector<uint8_t> first{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
+    first.insert(first.end(), block, block + 128);
+    restartWatchdog();
+    link_.send(0x16, first, 1, 1);
+    if (!awaitAnswer())
+        return false;
+    if (cancelled())
+        return fail(6);
+    restartWatchdog();
+    link_.send(0x17, std::vector<uint8_t>(block + 128, block + 256), 1, 1);
+    return awaitAnswer();
+}
+
+bool TFwDlKivForm::transferPhaseStep() {
+    if (cancelled() && phase_ >= 3 && phase_ <= 5)
+        return fail(6);
+    switch (phase_) {
+    case 3:
+        restartWatchdog();
+        link_.send(0x15, header(), 1, 1);
+        if (!awaitAnswer())
+            return false;
+        if (!answeredZero())
+            return fail(6);
+        phase_ = 4;
+        return true;
+    case 4: {
+        const auto& image = s19_->image();
+        for (int b = 1; b <= blockCount_; ++b) {
+            if (cancelled())
+                return fail(6);
+            if (position_ + 256 > image.size())
+                return fail(6);
+            const uint8_t* block = image.data() + position_;
+            position_ += 256;
+            const bool erased =
+                std::all_of(block, block + 256, [](uint8_t v) { return v == 0xFF; });
+            // The last two blocks always go.
+            if ((!erased || b >= blockCount_ - 1) && !sendBlock(static_cast<uint16_t>(b), block))
+                return false;
+            link_.progressStep();
+        }
+        phase_ = 5;
+        return true;
+    }
+    case 5:
+        restartWatchdog();
+        link_.send(0x18, {}, 1, 1);
+        if (!awaitAnswer())
+            return false;
+        if (!answeredZero())
+            return fail(6);
+        // Done: a slow reset answer must not turn the finished download into a time-out.
+        watchdog_.stop();
+        phase_ = 6;
+        return true;
+    case 6:
+        link_.send(0x01, {}, 1, 1);
+        link_.receive();
+        status_ = 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace gwycom
