@@ -231,6 +231,7 @@ void GatewaySimulator::dispatchFrame(const ReceivedFrame& frame) {
             // A pause or another command between packets starts a new download.
             if (Clock::now() - state_.lastDownload > 3s)
                 state_.downloadPacket = 0;
+            state_.lastDownload = Clock::now();
             packet = state_.downloadPacket;
         } else {
             state_.downloadPacket = 0;
@@ -407,7 +408,6 @@ void GatewaySimulator::installDefaultHandlers() {
             return one(0xA1, {0x02}); // ERROR_ILLEGAL_DATA_SIZE
         std::copy(d.begin(), d.end(), st.image.begin() + 255 * k);
         st.downloadPacket = k == 64 ? 0 : k + 1;
-        st.lastDownload = Clock::now();
         return one(0x21, {static_cast<uint8_t>(k)});
     };
     handlers_[0x22] = [](GatewaySimulator& s, const ReceivedFrame& f) {

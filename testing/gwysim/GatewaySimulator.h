@@ -68,22 +68,22 @@ struct Reply {
 // A fault switch. It matches a received good frame by command (and, for 0x20 / 0x21, by packet
 // number); the first matching rule whose `remaining` is not 0 applies.
 struct FaultRule {
-    std::optional<uint8_t> command; // none: every command
-    std::optional<int> packet;      // 0x20: request byte, 0x21: packet the gateway expects
-    int remaining = -1;             // how many matching frames this rule applies to (-1: all)
+    std::optional<uint8_t> command{}; // none: every command
+    std::optional<int> packet{};      // 0x20: request byte, 0x21: packet the gateway expects
+    int remaining = -1;               // how many matching frames this rule applies to (-1: all)
 
-    bool silent = false;              // no answer (the command's handler does not run either)
-    bool dropAnswer = false;          // the handler runs (state changes) but the answer is lost
-    bool closeLine = false;           // close the master instead of answering
-    bool corruptCrc = false;          // the answer's CRC is wrong
-    std::optional<uint8_t> errorCode; // answer (cmd | 0x80) [errorCode] instead
-    std::optional<uint8_t> wrongAck;  // 0x21: acknowledge this packet number instead
-    std::optional<Bytes> rawAnswer;   // send these bytes instead of the answer
-    Bytes extraBytes;                 // appended after the answer (an over-long answer)
-    size_t splitAt = 0;               // > 0: send the answer in two pieces ...
-    std::chrono::milliseconds splitGap{0};                      // ... this far apart
-    std::chrono::milliseconds delay{0};                         // answer later
-    std::optional<std::chrono::milliseconds> secondAnswerAfter; // answer again this much later
+    bool silent = false;                // no answer (the command's handler does not run either)
+    bool dropAnswer = false;            // the handler runs (state changes) but the answer is lost
+    bool closeLine = false;             // close the master instead of answering
+    bool corruptCrc = false;            // the answer's CRC is wrong
+    std::optional<uint8_t> errorCode{}; // answer (cmd | 0x80) [errorCode] instead
+    std::optional<uint8_t> wrongAck{};  // 0x21: acknowledge this packet number instead
+    std::optional<Bytes> rawAnswer{};   // send these bytes instead of the answer
+    Bytes extraBytes{};                 // appended after the answer (an over-long answer)
+    size_t splitAt = 0;                 // > 0: send the answer in two pieces ...
+    std::chrono::milliseconds splitGap{0};                        // ... this far apart
+    std::chrono::milliseconds delay{0};                           // answer later
+    std::optional<std::chrono::milliseconds> secondAnswerAfter{}; // answer again this much later
 };
 
 class GatewaySimulator;

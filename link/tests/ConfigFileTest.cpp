@@ -1,0 +1,123 @@
+#include "gwycom.h"
+#include "platform/Prompts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConfigFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("gwycom-cfg-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        GWYCOM_Init(nullptr, 0);
+    }
+    void TearDown() override {
+        GWYCOM_Close();
+        fs::remove_all(dir);
+    }
+    fs::path write(const std::string& name, size_t size, uint8_t fill = 0) {
+        const fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << std::string(size, static_cast<char>(fill));
+        return p;
+    }
+    static std::vector<uint8_t> bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    fs::path dir;
+};
+
+TEST_F(ConfigFile, OnlyExactlySizedFilesAreRead) {
+    for (size_t size : {size_t{16367}, size_t{16369}, size_t{0}}) {
+        qel::ScriptedAnswerer prompts;
+        prompts.expectMessage("Configuration file corrupt");
+        EXPECT_EQ(GWYCOM_OpenCfgFile(write("bad.cfg", size).c_str()), 0) << size;
+        EXPECT_TRUE(prompts.failures().empty());
+        EXPECT_EQ(prompts.pending(), 0u) << size;
+        // The configuration-valid flag stays off: reading a value shows the box.
+        prompts.expectMessage("No valid configuration set, open or upload a configuration file");
+        EXPECT_EQ(GWYCOM_iGetConfigValue(0), 0);
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    qel::ScriptedAnswerer prompts;
+    prompts.expectMessage("Configuration file corrupt");
+    EXPECT_EQ(GWYCOM_OpenCfgFile((dir / "missing.cfg").c_str()), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+TEST_F(ConfigFile, WordsAreBigEndianAndSigned) {
+    qel::ScriptedAnswerer prompts; // no box expected
+    ASSERT_EQ(GWYCOM_OpenCfgFile(write("zero.cfg", 16368).c_str()), 1);
+    GWYCOM_SetConfigValue(10, 0x1234);
+    GWYCOM_SetConfigValue(101, static_cast<int16_t>(0x8001)); // odd offsets are fine
+    EXPECT_EQ(GWYCOM_iGetConfigValue(10), 0x1234);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(101), -32767);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(11), 0x3400);
+    const fs::path out = dir / "out.cfg";
+    ASSERT_EQ(GWYCOM_SaveCfgFile(out.c_str()), 1);
+    const auto b = bytes(out);
+    ASSERT_EQ(b.size(), 16368u);
+    EXPECT_EQ(b[10], 0x12);
+    EXPECT_EQ(b[11], 0x34);
+    EXPECT_EQ(b[101], 0x80);
+    EXPECT_EQ(b[102], 0x01);
+    EXPECT_TRUE(prompts.failures().empty());
+}
+
+TEST_F(ConfigFile, OffsetsOutsideTheImageAreRefused) {
+    ASSERT_EQ(GWYCOM_OpenCfgFile(write("ff.cfg", 16368, 0xFF).c_str()), 1);
+    GWYCOM_SetConfigValue(16367, 0); // would write one byte past the end
+    GWYCOM_SetConfigValue(-1, 0);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(16366), -1); // last word, untouched
+    EXPECT_EQ(GWYCOM_iGetConfigValue(16367), 0);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(-2), 0);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(0), -1);
+}
+
+TEST_F(ConfigFile, SavingOverALongerFileLeavesExactlyTheImage) {
+    const fs::path target = write("long.cfg", 20000, 0xAA);
+    ASSERT_EQ(GWYCOM_OpenCfgFile(write("src.cfg", 16368, 0x11).c_str()), 1);
+    ASSERT_EQ(GWYCOM_SaveCfgFile(target.c_str()), 1);
+    EXPECT_EQ(bytes(target), std::vector<uint8_t>(16368, 0x11));
+    EXPECT_EQ(GWYCOM_OpenCfgFile(target.c_str()), 1);
+    // The save went through a temporary file beside it: nothing else is left in the folder.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
+}
+
+TEST_F(ConfigFile, FailedSaveShowsTheBoxAndKeepsTheOldFile) {
+    // The target is a folder: the rename fails and the folder's content stays as it was.
+    const fs::path target = dir / "taken";
+    fs::create_directories(target / "inner");
+    qel::ScriptedAnswerer prompts;
+    prompts.expectMessage("Save failed");
+    EXPECT_EQ(GWYCOM_SaveCfgFile(target.c_str()), 0);
+    EXPECT_TRUE(fs::is_directory(target / "inner"));
+    prompts.expectMessage("Save failed");
+    EXPECT_EQ(GWYCOM_SaveCfgFile((dir / "no" / "such" / "folder.cfg").c_str()), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++entries;
+    EXPECT_EQ(entries, 1u); // no temporary file left behind
+}
+
+TEST_F(ConfigFile, ValueBeforeAnyImageShowsTheBox) {
+    qel::ScriptedAnswerer prompts;
+    prompts.expectMessage("No valid configuration set");
+    EXPECT_EQ(GWYCOM_iGetConfigValue(10), 0);
+    EXPECT_EQ(prompts.pending(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// The request model where no line timing is involved.
+#include "LinkTestSupport.h"
+#include "SerialPort.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace linktest;
+
+TEST(RequestModel, NothingRunsBeforeInit) {
+    uint8_t length = 77;
+    const uint8_t* data = nullptr;
+    EXPECT_EQ(GWYCOM_CommandResponse(&length, &data), 6);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(GWYCOM_PollRequest(), 6);
+    EXPECT_EQ(GWYCOM_MonReadStatusRequest(), 6);
+    EXPECT_EQ(GWYCOM_UploadCfgRequest(), 6);
+}
+
+TEST(RequestModel, WithoutPortRequestsAnswerFourAndSoDoesTheCollection) {
+    GWYCOM_Init(nullptr, 0);
+    EXPECT_EQ(GWYCOM_MonReadStatusRequest(), 4);
+    uint8_t length = 77;
+    EXPECT_EQ(GWYCOM_CommandResponse(&length, nullptr), 4);
+    EXPECT_EQ(length, 0);
+    EXPECT_EQ(GWYCOM_CommandResponse(&length, nullptr), 4);
+    EXPECT_EQ(GWYCOM_PollRequest(), 4);
+    EXPECT_EQ(GWYCOM_DownloadCfgRequest(), 4);
+    EXPECT_EQ(GWYCOM_MonTelegramSendRequest(2, reinterpret_cast<const uint8_t*>("ab")), 4);
+    // A missing required argument is refused before the port is looked at.
+    EXPECT_EQ(GWYCOM_PasswordCfgRequest("", nullptr), 6);
+    EXPECT_EQ(GWYCOM_MonWriteFbDataRequest(0, 252, reinterpret_cast<const uint8_t*>("")), 6);
+    EXPECT_EQ(GWYCOM_MonReadFbDataRequest(0, 256), 6);
+    EXPECT_EQ(GWYCOM_MonTelegramSendRequest(256, reinterpret_cast<const uint8_t*>("")), 6);
+    EXPECT_EQ(GWYCOM_MonTelegramResponseRequest(), 0);
+    GWYCOM_Close();
+    EXPECT_EQ(GWYCOM_PollRequest(), 6);
+}
+
+TEST(SerialPortOpen, RefusesWhatIsNoFreeTerminal) {
+    GWYCOM_Init(nullptr, 0);
+    EXPECT_EQ(GWYCOM_OpenComPort("/nonexistent/ttyS99"), 0);
+    EXPECT_EQ(GWYCOM_OpenComPort("/dev/null"), 0); // a device, but no terminal
+    const auto file = std::filesystem::temp_directory_path() / "gwycom-not-a-port";
+    std::ofstream(file) << "x";
+    EXPECT_EQ(GWYCOM_OpenComPort(file.c_str()), 0);
+    std::filesystem::remove(file);
+    EXPECT_EQ(GWYCOM_OpenComPort(nullptr), 0);
+    EXPECT_FALSE(GWYCOM_CloseComPort());
+    EXPECT_EQ(GWYCOM_MonReadStatusRequest(), 4);
+    GWYCOM_Close();
+}
+
+TEST(SerialPortOpen, PortIsHeldExclusivelyUntilClosed) {
+    qel::sim::GatewaySimulator sim;
+    ASSERT_TRUE(sim.start());
+    GWYCOM_Init(nullptr, 0);
+    ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+    // A second opener (another instance of the library) is kept out.
+    EXPECT_EQ(gwycom::SerialPort::open(sim.devicePath()), nullptr);
+    EXPECT_TRUE(GWYCOM_CloseComPort());
+    EXPECT_FALSE(GWYCOM_CloseComPort());
+    EXPECT_NE(gwycom::SerialPort::open(sim.devicePath()), nullptr);
+
+    // A second GWYCOM_Init closes the port the first one left open.
+    ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+    GWYCOM_Init(nullptr, 0);
+    EXPECT_NE(gwycom::SerialPort::open(sim.devicePath()), nullptr);
+    EXPECT_EQ(GWYCOM_MonReadStatusRequest(), 4);
+    // A failed open closes the previous port too.
+    ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+    EXPECT_EQ(GWYCOM_OpenComPort("/nonexistent"), 0);
+    EXPECT_FALSE(GWYCOM_CloseComPort());
+    GWYCOM_Close();
+}
+
+} // namespace
