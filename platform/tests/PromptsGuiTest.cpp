@@ -1,0 +1,84 @@
+#include "platform/EventPump.h"
+#include "platform/Prompts.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qel;
+
+namespace {
+
+// Clicks a button of the message box once it is shown; gives up after a few seconds so a test
+// never hangs.
+void clickWhenShown(QMessageBox::StandardButton which) {
+    auto tries = std::make_shared<int>(0);
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, which] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr) {
+            box->button(which)->click();
+            timer->deleteLater();
+        } else if (++*tries > 250) {
+            if (QWidget* w = QApplication::activeModalWidget())
+                w->close();
+            timer->deleteLater();
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+TEST(PromptsGui, MessageBoxShowsButtonsOfTheStyle) {
+    ASSERT_FALSE(promptHandler());
+    clickWhenShown(QMessageBox::No);
+    EXPECT_EQ(msgBox("Keep logging?", mb::YesNoCancel | mb::Question, "Title"), mb::No);
+    clickWhenShown(QMessageBox::Retry);
+    EXPECT_EQ(msgBox("Link lost", mb::RetryCancel | mb::Exclamation), mb::Retry);
+}
+
+TEST(PromptsGui, WorkerThreadPromptsDoNotBlock) {
+    // A worker cannot show a dialog: it gets the default answer at once.
+    int answer = 0;
+    std::thread([&] { answer = msgBox("from a worker", mb::YesNo | mb::DefaultButton2); }).join();
+    EXPECT_EQ(answer, mb::No);
+}
+
+TEST(PromptsGui, WaitCursorIsRestored) {
+    {
+        WaitCursor outer;
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        { WaitCursor inner; }
+        EXPECT_NE(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(EventPump, RunsPendingEventsAndTellsWhenInside) {
+    bool ran = false;
+    bool sawInside = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        sawInside = insideEventPump();
+    });
+    EXPECT_FALSE(insideEventPump());
+    for (int i = 0; i < 50 && !ran; ++i)
+        pumpEvents();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(sawInside);
+    EXPECT_FALSE(insideEventPump());
+    // From another thread nothing runs.
+    bool ranElsewhere = false;
+    QTimer::singleShot(0, [&] { ranElsewhere = true; });
+    std::thread([] { pumpEvents(); }).join();
+    EXPECT_FALSE(ranElsewhere);
+    pumpEvents();
+    EXPECT_TRUE(ranElsewhere);
+}

@@ -1,0 +1,93 @@
+#include "platform/Prompts.h"
+#include "platform/PromptExpectations.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace qel;
+
+TEST(Prompts, ScriptedAnswererAnswersInOrder) {
+    ScriptedAnswerer script;
+    PromptAnswer file;
+    file.text = "/tmp/a.cfg";
+    PromptAnswer name;
+    name.text = "Node 7";
+    script.expectMessage("Save changes", mb::No)
+        .expect(Prompt::Kind::OpenFile, "Open", file)
+        .expect(Prompt::Kind::Input, "name", name)
+        .expectMessage("Retry", mb::Retry);
+    EXPECT_EQ(msgBox("Save changes to x.cfg?", mb::YesNoCancel | mb::Question, "App"), mb::No);
+    EXPECT_EQ(openFileDialog("Open configuration", "*.cfg"), "/tmp/a.cfg");
+    EXPECT_EQ(inputBox("New name", "Rename", "old"), "Node 7");
+    // Prompts from another thread reach the same script.
+    int answer = 0;
+    std::thread([&] { answer = msgBox("Retry the upload?", mb::RetryCancel); }).join();
+    EXPECT_EQ(answer, mb::Retry);
+    EXPECT_TRUE(script.failures().empty());
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_EQ(script.seen().size(), 4u);
+    EXPECT_EQ(script.seen()[0].title, "App");
+    EXPECT_EQ(script.seen()[0].style, mb::YesNoCancel | mb::Question);
+}
+
+TEST(Prompts, UnexpectedPromptsAreFailures) {
+    ScriptedAnswerer script;
+    script.expectMessage("Delete node");
+    // Wrong text: recorded; the default button answers and the expectation stays.
+    EXPECT_EQ(msgBox("Overwrite file?", mb::YesNo | mb::DefaultButton2), mb::No);
+    EXPECT_EQ(msgBox("Delete node N1?", mb::OKCancel), mb::OK);
+    // After the script: recorded, a dialog counts as cancelled.
+    EXPECT_EQ(saveFileDialog("Save as", "*.cfg"), std::nullopt);
+    EXPECT_FALSE(printDialog("Print"));
+    ASSERT_EQ(script.failures().size(), 3u);
+    EXPECT_NE(script.failures()[0].find("Overwrite file?"), std::string::npos);
+    EXPECT_NE(script.failures()[1].find("unexpected save dialog"), std::string::npos);
+}
+
+TEST(Prompts, ExpectPromptsFailsTheRunningTest) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ExpectPrompts p;
+            msgBox("Surprise");
+        },
+        "unexpected message box: \"Surprise\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ExpectPrompts p;
+            p.expectMessage("never shown");
+        },
+        "never came");
+}
+
+TEST(Prompts, AnswerersNestAndRestore) {
+    ScriptedAnswerer outer;
+    outer.expectMessage("outer", mb::Cancel);
+    {
+        ScriptedAnswerer inner;
+        inner.expectMessage("inner", mb::Yes);
+        EXPECT_EQ(msgBox("inner", mb::YesNo), mb::Yes);
+    }
+    EXPECT_EQ(msgBox("outer", mb::OKCancel), mb::Cancel);
+    EXPECT_TRUE(outer.failures().empty());
+}
+
+TEST(Prompts, WithoutApplicationDefaultAnswersAreTaken) {
+    ASSERT_FALSE(promptHandler());
+    struct Case {
+        int style;
+        int answer;
+    } cases[] = {{mb::OKOnly, mb::OK},
+                 {mb::YesNo, mb::Yes},
+                 {mb::YesNo | mb::DefaultButton2, mb::No},
+                 {mb::YesNoCancel | mb::DefaultButton3, mb::Cancel},
+                 {mb::AbortRetryIgnore | mb::DefaultButton2 | mb::Critical, mb::Retry},
+                 {mb::RetryCancel | mb::DefaultButton3, mb::Retry}}; // no third button
+    for (const auto& c : cases)
+        EXPECT_EQ(msgBox("headless", c.style), c.answer) << c.style;
+    EXPECT_EQ(inputBox("value?"), std::nullopt);
+    EXPECT_EQ(openFileDialog("Open", "*"), std::nullopt);
+    EXPECT_FALSE(printDialog("Print"));
+    WaitCursor cursor; // nothing to do, nothing to break
+}
