@@ -120,10 +120,21 @@ bool hasTextProperties(const QObject* o) {
            o->property(kTabTextIdsProperty).isValid() || o->property(kTabTipIdsProperty).isValid();
 }
 
-// The controls of a window: named widgets of that window (Qt's own inner parts and other windows
-// excluded) and widgets that carry text numbers.
+// Whether a widget lies on the form itself rather than on another window parented to it (a dialog,
+// a popup). The form need not be a top-level window: a page embedded in another window is
+// relabelled as a whole too.
+bool onForm(const QWidget* w, const QWidget* form) {
+    for (; w && w != form; w = w->parentWidget()) {
+        if (w->isWindow())
+            return false;
+    }
+    return w == form;
+}
+
+// The controls of a window: named widgets on it (Qt's own inner parts excluded) and widgets that
+// carry text numbers.
 bool isControlOf(QWidget* w, QWidget* form) {
-    if (w->window() != form)
+    if (!onForm(w, form))
         return false;
     if (hasTextProperties(w))
         return true;
@@ -449,7 +460,7 @@ void Parlance::LoadResStrings(QWidget* frm) {
             QWidget* owner = m->parentWidget();
             while (qobject_cast<QMenu*>(owner))
                 owner = owner->parentWidget();
-            if (owner && owner->window() == frm)
+            if (owner && onForm(owner, frm))
                 menus.append(m);
         }
 

@@ -108,6 +108,15 @@ TEST_F(LngReaderTest, ReadsUtf16WithMarkAndNothingWithoutIt) {
     EXPECT_EQ(noMark.ResStr(1001), "");
 }
 
+TEST_F(LngReaderTest, EightBitTextFollowsTheCodePageOfTheLocale) {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const auto path = folder.writeAnsi("ru.lng", {"AppID=KIVVRNConfig.dll",
+                                                  "Caption=\xD0\xF3\xF1\xF1\xEA\xE8\xE9", "LCIDs=1",
+                                                  "LCID1=1049"});
+    EXPECT_EQ(LngReader::ansiCodePage(), 1251);
+    EXPECT_EQ(parse(path).Caption, QString::fromUtf8("Русский"));
+}
+
 TEST_F(LngReaderTest, LfOnlyFileIsOneLongLine) {
     const auto path = folder.writeBytes("lf.lng", "1000=first\nAppID=KIVVRNConfig.dll\n1001=x");
     LngReader r = parse(path);

@@ -318,6 +318,21 @@ TEST_F(Relabel, WithoutLanguageFilesNumberedTextsBecomeEmpty) {
     EXPECT_DOUBLE_EQ(f.win.font().pointSizeF(), baseSize);
 }
 
+TEST_F(Relabel, EmbeddedPageIsRelabelledAsAForm) {
+    QDialog dialog;
+    auto* outside = new QLabel("outside", &dialog);
+    outside->setObjectName("lblOutside");
+    outside->setProperty(kTextIdProperty, 1101);
+    auto* page = new QWidget(&dialog);
+    auto* onPage = new QLabel("on page", page);
+    onPage->setObjectName("Label1");
+    onPage->setProperty(kTextIdProperty, 1101);
+    lang.setLCID(1033);
+    lang.LoadResStrings(page);
+    EXPECT_EQ(onPage->text(), en(1101));
+    EXPECT_EQ(outside->text(), "outside");
+}
+
 TEST_F(Relabel, BeforeAnyLanguageChoiceFontsAreLeftAlone) {
     Parlance unscanned;
     TestForm f;
