@@ -1,0 +1,148 @@
+// The link wrappers through the real link library against the simulated gateway on a
+// pseudo-terminal, with the shipped language texts. These tests wait on line timing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "GatewaySimulator.h"
+#include "language/Parlance.h"
+#include "platform/Prompts.h"
+#include "plugin/controls/frmMessage.h"
+#include "plugin/model/gwycfgDecl.h"
+
+using namespace kiv;
+
+namespace {
+
+std::string binDir() {
+    const char* env = std::getenv("QEL_BIN_DIR");
+    return env != nullptr ? env : KIV_BIN_DIR;
+}
+
+class LinkOnTheLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start()) << sim.errorText();
+        ::setenv("QELCONFIG_EXTRA_PORTS", sim.devicePath().c_str(), 1);
+        lang.setPath(binDir() + "/lang");
+        lang.setAppID(qel::kPluginAppID);
+        lang.setLCID(1033);
+        link = std::make_unique<gwycfgDecl>([this](int32_t n) { return lang.GetString(n); });
+        link->bindLibrary(binDir() + "/libgwycom.so");
+        // What the plug-in does at its link initialisation.
+        link->api().Init(nullptr, 0);
+        link->SetOffline(true);
+        link->setLinkLossReported(false);
+        link->FindPorts(false);
+    }
+    void TearDown() override {
+        if (link) {
+            link->api().Close();
+        }
+        ::unsetenv("QELCONFIG_EXTRA_PORTS");
+    }
+    void goOnline() {
+        link->setCurrentPort(sim.devicePath());
+        link->SetOffline(false);
+        ASSERT_FALSE(link->IsOffline());
+    }
+
+    qel::sim::GatewaySimulator sim;
+    qel::Parlance lang;
+    std::unique_ptr<gwycfgDecl> link;
+};
+
+void expectDone(const qel::ScriptedAnswerer& a) {
+    EXPECT_TRUE(a.failures().empty()) << (a.failures().empty() ? "" : a.failures().front());
+    EXPECT_EQ(a.pending(), 0u);
+}
+
+} // namespace
+
+TEST_F(LinkOnTheLine, OnlineReadStatusInformationPollAndOffline) {
+    bool listed = false;
+    for (int16_t i = 1; i <= link->PortCount(); ++i) {
+        listed = listed || link->PortName(i) == sim.devicePath();
+    }
+    EXPECT_TRUE(listed) << "the simulator's port is not in the port list";
+
+    qel::ScriptedAnswerer answers; // nothing is asked on the good path
+    goOnline();
+
+    const StatusRecord status = link->ReadStatus();
+    EXPECT_EQ(link->LastWaitResult(), 0);
+    EXPECT_EQ(status.FieldbusType, 5);
+    EXPECT_EQ(status.PhysicalInterface, 2);
+    EXPECT_EQ(status.ProtocolType, 3);
+    EXPECT_EQ(status.SoftwareVersionHigh, 2);
+    EXPECT_EQ(status.SoftwareVersionLow, 0x10);
+
+    sim.lock()->information[8] = 0x80; // serial number above 32 bits
+    const InformationRecord info = link->ReadInformation();
+    EXPECT_EQ(link->LastWaitResult(), 0);
+    EXPECT_EQ(info.SerialNumber, 0x800000000000 + 266.0);
+    EXPECT_EQ(info.GatewaySoftwareVersionHigh, 2);
+    EXPECT_EQ(info.GatewaySoftwareVersionLow, 0x10);
+    EXPECT_EQ(info.VendorIdentifier, 0x1234);
+    EXPECT_EQ(info.FieldbusSoftwareVersionHigh, 20); // packed decimal turned into numbers
+    EXPECT_EQ(info.FieldbusSoftwareVersionLow, 7);
+    EXPECT_EQ(info.BootLoaderVersionHigh, 12);
+    EXPECT_EQ(info.BootLoaderVersionLow, 31);
+
+    // While the link holds the port, a refresh keeps it and a probe finds it in use.
+    EXPECT_FALSE(gwycfgDecl::PortExists(sim.devicePath()));
+    link->RefreshPorts(false);
+    EXPECT_EQ(link->PortName(1), sim.devicePath());
+
+    EXPECT_EQ(link->PollRequest(), 0);
+    EXPECT_EQ(link->WaitResponseEvents(), 0);
+    EXPECT_EQ(sim.frameCount(0x00), 1u);
+
+    link->SetOffline(true);
+    EXPECT_TRUE(link->IsOffline());
+    EXPECT_TRUE(gwycfgDecl::PortExists(sim.devicePath())); // released
+    expectDone(answers);
+}
+
+TEST_F(LinkOnTheLine, SilentGatewayReportsTheLostLinkOnceAndGoesOffline) {
+    goOnline();
+    qel::sim::FaultRule silent;
+    silent.silent = true;
+    sim.addFault(silent);
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage("connection to the gateway was lost");
+    EXPECT_EQ(link->PollRequest(), 0);
+    EXPECT_EQ(link->WaitResponseEvents(), 2);
+    EXPECT_TRUE(link->IsOffline());
+    // A further failure is returned without a second report.
+    EXPECT_EQ(link->ReadStatusBytes(), std::vector<uint8_t>{0});
+    EXPECT_EQ(link->WaitResponse(), 2);
+    expectDone(answers);
+    ASSERT_FALSE(answers.seen().empty());
+    EXPECT_EQ(answers.seen()[0].title, lang.GetString(1079));
+}
+
+TEST_F(LinkOnTheLine, OfflineAskingWrappersAskAndSendNothing) {
+    const size_t before = sim.frameCount();
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage(lang.GetString(1162), qel::mb::No)
+        .expectMessage(lang.GetString(1162), qel::mb::No)
+        .expectMessage(lang.GetString(1162), qel::mb::No);
+    EXPECT_EQ(link->CtlResetRequest(), 2);
+    EXPECT_EQ(link->UploadCfgRequest(), 2);
+    EXPECT_EQ(link->PasswordCfg("", "pw"), 257);
+    EXPECT_EQ(link->MonReadStatusRequest(), 2); // silent: no question
+    EXPECT_EQ(link->PollRequest(), 0);
+    expectDone(answers);
+    EXPECT_EQ(sim.frameCount(), before);
+}
+
+TEST_F(LinkOnTheLine, PortThatCannotBeOpenedStaysOffline) {
+    link->setCurrentPort("/dev/nonexistent-port");
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage("/dev/nonexistent-port " + lang.GetString(1183));
+    link->SetOffline(false);
+    EXPECT_TRUE(link->IsOffline());
+    expectDone(answers);
+}

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "FakeGwycom.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/controls/frmMessage.h"
+#include "plugin/model/gwycfgDecl.h"
+
+using namespace kiv;
+using namespace kivtest;
+
+namespace {
+
+std::string texts(int32_t n) {
+    return "<" + std::to_string(n) + ">";
+}
+
+// A pseudo-terminal whose slave path serves as a serial port.
+class Pty {
+public:
+    Pty() {
+        char name[256] = {};
+        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+            path_ = name;
+        }
+    }
+    ~Pty() {
+        if (held_ >= 0) {
+            ::close(held_);
+        }
+        ::close(slave_);
+        ::close(master_);
+    }
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+    const std::string& path() const { return path_; }
+    // Holds the port as the link library does when it has it open.
+    void hold() {
+        held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(held_, 0);
+        ASSERT_EQ(::flock(held_, LOCK_EX | LOCK_NB), 0);
+    }
+
+private:
+    int master_ = -1, slave_ = -1, held_ = -1;
+    std::string path_;
+};
+
+std::vector<SerialPortEntry> entries(const std::vector<std::string>& names) {
+    std::vector<SerialPortEntry> out;
+    for (const auto& n : names) {
+        out.push_back({n, "desc " + n, "maker", 3});
+    }
+    return out;
+}
+
+class PortList : public ::testing::Test {
+protected:
+    PortList() : link(texts, fake.table()) {}
+    void source(std::vector<std::string> names) {
+        link.setPortSource([names] { return entries(names); });
+    }
+    std::vector<std::string> list() const {
+        std::vector<std::string> out;
+        for (int16_t i = 1; i <= link.PortCount(); ++i) {
+            out.push_back(link.PortName(i));
+        }
+        return out;
+    }
+    FakeGwycom fake;
+    gwycfgDecl link;
+};
+
+} // namespace
+
+TEST_F(PortList, EnumerationIsSortedOrdinally) {
+    source({"/dev/ttyUSB10", "/dev/ttyUSB2", "/dev/ttyUSB1", "/dev/ttyACM0", "/dev/ttyUSB1"});
+    EXPECT_EQ(link.EnumComPorts(false),
+              (std::vector<std::string>{"/dev/ttyACM0", "/dev/ttyUSB1", "/dev/ttyUSB10",
+                                        "/dev/ttyUSB2"}));
+    EXPECT_EQ(link.portListing(), nullptr); // no listing without ShowDebug
+}
+
+TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
+    Pty free, held;
+    ASSERT_FALSE(free.path().empty());
+    held.hold();
+    EXPECT_TRUE(gwycfgDecl::PortExists(free.path()));
+    EXPECT_FALSE(gwycfgDecl::PortExists(held.path()));
+    EXPECT_FALSE(gwycfgDecl::PortExists("/dev/nonexistent-port"));
+}
+
+TEST_F(PortList, FindPortsKeepsOpenablePortsAndShowsTheBox) {
+    Pty a, b, busy;
+    busy.hold();
+    source({b.path(), "/dev/nonexistent-port", busy.path(), a.path()});
+    qel::ScriptedAnswerer answers; // the box asks nothing
+    link.FindPorts(false);
+    std::vector<std::string> expected = {a.path(), b.path()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list(), expected);
+    EXPECT_FALSE(frmMessage::loaded());
+    EXPECT_TRUE(answers.failures().empty());
+
+    // Nothing accepted: the list stays as it was.
+    source({busy.path()});
+    link.FindPorts(false);
+    EXPECT_EQ(list(), expected);
+    source({});
+    link.FindPorts(false);
+    EXPECT_EQ(list(), expected);
+}
+
+TEST_F(PortList, RefreshKeepsTheOpenPortOnlyWhileOnline) {
+    Pty mine, other;
+    source({mine.path(), other.path()});
+    link.FindPorts(false);
+    ASSERT_EQ(link.PortCount(), 2);
+
+    link.setCurrentPort(mine.path());
+    mine.hold(); // the link holds it open
+    link.RefreshPorts(false);
+    EXPECT_EQ(list(), (std::vector<std::string>{std::min(mine.path(), other.path()),
+                                                std::max(mine.path(), other.path())}));
+    link.FindPorts(false); // the search drops it
+    EXPECT_EQ(list(), std::vector<std::string>{other.path()});
+
+    link.SetOffline(true);
+    source({mine.path()});
+    link.RefreshPorts(false); // offline and in use: nothing accepted, list unchanged
+    EXPECT_EQ(list(), std::vector<std::string>{other.path()});
+}
+
+TEST_F(PortList, PortNameOutsideTheListRaisesSubscriptError) {
+    for (int16_t index : {0, 1, -1}) {
+        try {
+            link.PortName(index);
+            ADD_FAILURE() << index;
+        } catch (const qel::AutomationError& e) {
+            EXPECT_EQ(e.number(), 9);
+        }
+    }
+}
+
+TEST_F(PortList, ListingWindowShowsEveryPortWithItsAttributes) {
+    source({"/dev/ttyS1", "/dev/ttyS0"});
+    link.EnumComPorts(true);
+    QPlainTextEdit* box = link.portListing();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->window()->isVisible());
+    EXPECT_EQ(box->window()->windowTitle(), "Available Ports");
+    EXPECT_EQ(box->toPlainText().toStdString(),
+              "/dev/ttyS1\tdesc /dev/ttyS1\t3-write read \tmaker\n"
+              "/dev/ttyS0\tdesc /dev/ttyS0\t3-write read \tmaker");
+    box->window()->close(); // the user closes it; the next listing makes a new one
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(link.portListing(), nullptr);
+
+    source({});
+    EXPECT_TRUE(link.EnumComPorts(true).empty());
+    ASSERT_NE(link.portListing(), nullptr);
+    EXPECT_FALSE(link.portListing()->window()->isVisible()); // emptied but not shown
+}
+
+TEST(SystemPorts, ExtraPortsFromTheEnvironment) {
+    ::setenv("QELCONFIG_EXTRA_PORTS", "/tmp/vport-a::/tmp/vport-b:/tmp/vport-a", 1);
+    std::vector<std::string> names;
+    for (const SerialPortEntry& p : gwycfgDecl::systemPorts()) {
+        if (p.name.rfind("/tmp/vport-", 0) == 0) {
+            names.push_back(p.name);
+        }
+    }
+    ::unsetenv("QELCONFIG_EXTRA_PORTS");
+    EXPECT_EQ(names, (std::vector<std::string>{"/tmp/vport-a", "/tmp/vport-b"}));
+}
