@@ -12,7 +12,9 @@ function(qel_add_test)
     target_link_libraries(${T_NAME} PRIVATE QelTestMain)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QEL_BIN_DIR=${QEL_BIN_DIR};QEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};QEL_ARTIFACT_DIR=${CMAKE_BINARY_DIR}/artifacts")
+  # Only one variable survives test discovery as an environment list; the test mains set the
+  # folder variables (QEL_BIN_DIR, QEL_SOURCE_DIR, QEL_ARTIFACT_DIR) themselves.
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()

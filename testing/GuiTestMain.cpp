@@ -1,11 +1,12 @@
+#include "TestEnvironment.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
-// Widget tests need one application object for the whole run; CTest sets the offscreen platform,
-// and a test run by hand gets it here too.
+// Widget tests need one application object for the whole run, on the offscreen platform unless a
+// run by hand asks for another.
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                    : qgetenv("QT_QPA_PLATFORM"));
+    qelSetTestEnvironment();
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
