@@ -213,6 +213,7 @@ void FlexGrid::mousePressEvent(QMouseEvent* e) {
     const QPoint pt = e->position().toPoint();
     const int r = rowAt(pt.y());
     const int c = colAt(pt.x());
+    mouseCol_ = c;
     if (r < 0 || c < 0)
         return;
     pressed_ = true;
@@ -230,7 +231,8 @@ void FlexGrid::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint pt = e->position().toPoint();
-    if (rowAt(pt.y()) < 0 || colAt(pt.x()) < 0)
+    mouseCol_ = colAt(pt.x());
+    if (rowAt(pt.y()) < 0 || mouseCol_ < 0)
         return;
     // The second release of a double click is no click of its own.
     pressed_ = false;

@@ -44,6 +44,8 @@ public:
     void setCurrent(int row, int col);
     // The cell under a point in the grid's own pixels; -1 outside.
     int rowAt(int y) const;
+    // Column under the mouse at the last press or double click.
+    int mouseCol() const { return mouseCol_; }
     int colAt(int x) const;
 
 signals:
@@ -79,6 +81,7 @@ private:
     int row_ = 0;
     int col_ = 0;
     bool pressed_ = false;
+    int mouseCol_ = -1;
 };
 
 } // namespace qel

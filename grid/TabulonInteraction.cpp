@@ -151,7 +151,9 @@ void Tabulon::gridDblClick() {
     if (rowCount_ == 0 || n < 1 || n > rowCount_)
         return;
     if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow) {
-        if (grid_->col() == 0)
+        // The press of this double click has toggled an expander already; cell entry has moved
+        // the current cell to the name since, so ask where the mouse is.
+        if (grid_->mouseCol() == 0)
             return;
         ToggleCategory(n);
         Paint();

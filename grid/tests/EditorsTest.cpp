@@ -330,7 +330,7 @@ TEST_F(EditorTest, CustomEditRequests) {
     ASSERT_TRUE(cp->button()->isVisible());
     QStringList order;
     QObject::connect(box, &EditBox::Change, [&] { order << "EditRequest"; });
-    QObject::connect(box, &EditBox::KeyDown,
+    QObject::connect(cp, &CustomProp::KeyDown,
                      [&](short& code, short&) { order << QString::number(code); });
     QObject::connect(cp, &CustomProp::DblClick, [&] { order << "DblClick"; });
 

@@ -11,6 +11,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace qel::test {
 
 inline const QString kSep = QString(QChar(1));
@@ -82,7 +88,9 @@ protected:
     void ClickCell(int row, int col) {
         QTest::mouseClick(grid->grid(), Qt::LeftButton, {}, CellCentre(row, col));
     }
+    // The platform turns the second press of a double click into the double-click event.
     void DoubleClickCell(int row, int col) {
+        ClickCell(row, col);
         QTest::mouseDClick(grid->grid(), Qt::LeftButton, {}, CellCentre(row, col));
     }
     void FocusGrid() { grid->keyFocusBox()->setFocus(Qt::OtherFocusReason); }

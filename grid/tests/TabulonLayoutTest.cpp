@@ -104,8 +104,8 @@ TEST_F(TabulonLayout, LongDescriptionsScroll) {
     QString body;
     for (int i = 0; i < 60; ++i)
         body += QStringLiteral("word%1 ").arg(i);
-    t->Add("short", tbText, {}, 0, 1, {}, "Head", "Body");
-    t->Add("long", tbText, {}, 0, 1, {}, "Head", body);
+    t->Add("a short", tbText, {}, 0, 1, {}, "Head", "Body");
+    t->Add("b long", tbText, {}, 0, 1, {}, "Head", body);
     t->Paint();
     t->keyFocusBox()->setFocus();
     EXPECT_FALSE(t->descriptionScrollBar()->isVisible());

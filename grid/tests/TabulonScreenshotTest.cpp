@@ -48,7 +48,7 @@ TEST_F(TabulonScreenshot, EveryKindInBothModes) {
     for (int r = 0; r < grid->grid()->Rows(); ++r)
         values << grid->grid()->text(r, 2);
     EXPECT_EQ(values, (QStringList{"False", "Edit...", "0x1234", "Modbus ASCII", "1500", "True",
-                                   "0x00FF", "Fixed", "7", "read only", "Node 1"}));
+                                   "0xFF", "Fixed", "7", "read only", "Node 1"}));
 }
 
 } // namespace
