@@ -4,10 +4,10 @@
 #include <charconv>
 
 #include "common/HexDouble.h"
-#include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/editors/MbxFileFormat.h"
+#include "plugin/model/FrameObjIDs.h"
 #include "plugin/model/OCFileHandler.h"
 
 namespace kiv {
@@ -22,27 +22,6 @@ constexpr int64_t kMinFieldBlockBytes = 4 * 4 + 11 * 4;
 const MbxCustomField& emptyField() {
     static const MbxCustomField kEmpty;
     return kEmpty;
-}
-
-// a.b.c.d as a * 2^24 + b * 2^16 + c * 2^8 + d; 0 unless there are exactly four parts; a part
-// that is no byte counts as 0.
-double ipTextToNumber(const std::string& text) {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (c == '.')
-            parts.emplace_back();
-        else
-            parts.back() += c;
-    }
-    if (parts.size() != 4)
-        return 0;
-    double value = 0;
-    for (const auto& part : parts) {
-        const auto number = qel::TryParseDecimal(part);
-        const bool isByte = number && *number >= 0 && *number <= 255 && *number == int(*number);
-        value = value * 256 + (isByte ? *number : 0);
-    }
-    return value;
 }
 
 } // namespace
@@ -154,7 +133,7 @@ double CmbxCustomFields::bytes(int32_t Code, pugi::xml_node Config, pugi::xml_no
     if (index == 0)
         return 0;
     if (iTypeRoot(index) == mbxgroup::IPAddress)
-        return ipTextToNumber(qel::GetPropertyText(XMLIdentifier(index), fieldbus, Options));
+        return IPTextToNumber(qel::GetPropertyText(XMLIdentifier(index), fieldbus, Options));
     return qel::GetPropertyValue(XMLIdentifier(index), fieldbus, Options);
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <set>
 
 #include "plugin/editors/CmbxHandler.h"
@@ -27,6 +28,33 @@ TEST(ShippedMailbox, FileIsWhatTheGeneratorWrites) {
     EXPECT_EQ(readBytes(folders.writtenFile(kShippedMailboxType)),
               readBytes(shipped.string() + ".mbx"))
         << "run KivMailboxGen " << sourceData() << " after changing the shipped messages";
+}
+
+TEST(ShippedMailbox, TypeIsAFieldbusTypeOfTheProduct) {
+    std::ifstream ini(sourceData() / "radova.ini");
+    ASSERT_TRUE(ini) << "radova.ini";
+    std::string line;
+    bool inTypes = false;
+    bool listed = false;
+    const std::string entry = std::to_string(kShippedMailboxType) + "=";
+    while (std::getline(ini, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+            inTypes = line == "[FieldbusType]";
+        else if (inTypes && line.rfind(entry, 0) == 0)
+            listed = true;
+    }
+    EXPECT_TRUE(listed) << "fieldbus type " << kShippedMailboxType << " in [FieldbusType]";
+}
+
+TEST(ShippedMailbox, ReadThenWriteIsIdentity) {
+    MailboxFolders folders;
+    const Bytes shipped = readBytes(sourceData() / "Mailbox" /
+                                    (MailboxFolders::mbxFileStem(kShippedMailboxType) + ".mbx"));
+    ASSERT_FALSE(shipped.empty());
+    writeBytes(folders.productFile(kShippedMailboxType), shipped);
+    EXPECT_EQ(folders.rewrite(kShippedMailboxType), shipped);
 }
 
 TEST(ShippedMailbox, PreloadedMessagesUseEveryGroupAndAreRecognised) {
