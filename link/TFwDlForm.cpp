@@ -208,6 +208,9 @@ void TFwDlForm::discardInput() {
 void TFwDlForm::receiveStep() {
     const std::vector<uint8_t> bytes = link_.readPort();
     pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    // A gateway that floods the line cannot make us hold more than a few telegrams.
+    while (pending_.size() > 4 * MailboxTelegramSize)
+        pending_.pop_front();
     // At most one telegram per step; bytes beyond it start the next one.
     while (!pending_.empty() && rxFill_ < MailboxTelegramSize) {
         rx_[rxFill_++] = pending_.front();

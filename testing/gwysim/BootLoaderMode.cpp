@@ -182,6 +182,10 @@ void BootLoaderMode::handle(GatewaySimulator& sim, const Bytes& t, Clock::time_p
 
     if (faults_.silent.count(kind) || (kind == Erase3 && !faults_.answerErase))
         return;
+    if (kind == Block && faults_.closeLineAtBlock == frameNumber) {
+        sim.closeLine();
+        return;
+    }
     uint16_t answerInformation = information & 0x3FFF;
     if (!answerOk)
         answerInformation |= 0x8000;
@@ -208,6 +212,8 @@ void BootLoaderMode::handle(GatewaySimulator& sim, const Bytes& t, Clock::time_p
             sim.send(std::move(answer), std::chrono::milliseconds(20));
         return;
     }
+    if (auto junk = faults_.trailingJunk.find(kind); junk != faults_.trailingJunk.end())
+        answer.insert(answer.end(), junk->second, 0x5A);
     sim.send(std::move(answer));
 }
 

@@ -35,6 +35,8 @@ public:
         // Block number -> whether a good answer follows the one with a bad CRC.
         std::map<int, bool> badCrcBlockAnswer;
         bool corruptFlash = false; // a flash byte flips before the end message's CRC check
+        std::map<Kind, size_t> trailingJunk; // bytes of noise sent right after the answer
+        int closeLineAtBlock = 0; // > 0: the line goes away instead of this block's answer
     };
 
     // Installs the 0x12 handler (enters this mode, no answer); `startInBootLoader` also sets the

@@ -195,6 +195,11 @@ INSTANTIATE_TEST_SUITE_P(
                          f.corruptFlash = true;
                      },
                      2, "-32764"},
+        // Noise after an answer is never stored beyond the receive buffer; the telegrams after it
+        // no longer line up and the exchange ends when the watchdog expires.
+        ExchangeCase{"NoiseAfterAnAnswer", false,
+                     [](auto& f) { f.trailingJunk[BootLoaderMode::Begin] = 700; }, 2},
+        ExchangeCase{"LineLostDuringBlocks", false, [](auto& f) { f.closeLineAtBlock = 2; }, 2},
         ExchangeCase{"ProgramCrcWrongWhenPrepared", true, [](auto& f) { f.corruptFlash = true; }, 6,
                      "-32764"}),
     [](const auto& info) { return std::string(info.param.name); });
