@@ -101,6 +101,14 @@ uint32_t GwyCom::waitNextTick() const {
     return now;
 }
 
+namespace {
+// The device has gone (adapter pulled out): the port is closed and later requests answer 4.
+void forgetLostPort(const SerialPort& port) {
+    logf("GWYCOM: Serial port %s lost.", port.name().c_str());
+    portRef().clearIf(&port);
+}
+} // namespace
+
 bool GwyCom::hasPort() const {
     return portRef().get() != nullptr;
 }
@@ -111,7 +119,7 @@ bool GwyCom::writeRaw(const uint8_t* data, size_t size) {
         return false;
     const bool ok = port->write(data, size);
     if (port->lost())
-        portRef().clearIf(port.get()); // the device has gone: later requests answer 4
+        forgetLostPort(*port);
     return ok;
 }
 
@@ -121,7 +129,7 @@ std::vector<uint8_t> GwyCom::readRaw() {
         return {};
     auto bytes = port->read();
     if (bytes.empty() && port->lost())
-        portRef().clearIf(port.get());
+        forgetLostPort(*port);
     return bytes;
 }
 
@@ -195,7 +203,8 @@ int GwyCom::receiveAnswer() {
             } else if (d < r.length) {
                 r.data[d++] = b;
             } else if (p >= r.length + 5u) {
-                discardAfterPause(); // longer than its length byte announces
+                log("MAIN: Answer longer than announced");
+                discardAfterPause();
                 return TxFailed;
             } else if (p == r.length + 3u) {
                 r.crc[0] = b;

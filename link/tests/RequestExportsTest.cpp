@@ -341,3 +341,21 @@ TEST_F(AccessWord, ComesFromTheSettings) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace linktest;
+using Secrets = LinkFixture;
+
+TEST_F(Secrets, PasswordGoesOnTheWireButNeverIntoTheLog) {
+    ASSERT_EQ(GWYCOM_PasswordCfgRequest("", "S3cr7t"), 0);
+    EXPECT_EQ(collect().status, 0);
+    ASSERT_EQ(sim.frameCount(0x22), 1u);
+    EXPECT_EQ(sim.frames()[0].data(), (Bytes{'S', '3', 'c', 'r', '7', 't'}));
+    const std::string log = logText();
+    EXPECT_NE(log.find("CONFIG: Password Cfg thread started.\n"), std::string::npos);
+    EXPECT_EQ(log.find("S3cr7t"), std::string::npos);
+    EXPECT_EQ(log.find("0x53 0x33"), std::string::npos);
+}
+
+} // namespace
