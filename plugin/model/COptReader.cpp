@@ -1,12 +1,15 @@
 #include "plugin/model/COptReader.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "common/HexDouble.h"
+#include "common/NumberText.h"
 #include "platform/AutomationError.h"
-#include "plugin/model/ModelNumbers.h"
 
 namespace kiv {
 
@@ -63,6 +66,25 @@ std::string expandLineBreaks(std::string s) {
         }
     }
     return s;
+}
+
+// The shortest decimal text of a number read from these files, without exponent or grouping.
+// Decimal values are single precision: a fraction gets the float's own shortest text, not that
+// of the widened double.
+std::string numberText(double value) {
+    if (!std::isfinite(value) || value == 0) {
+        return "0";
+    }
+    char buf[400];
+    std::to_chars_result res;
+    const auto f = static_cast<float>(value);
+    if (std::fabs(value) < 3.0e38 && static_cast<double>(f) == value &&
+        value != std::trunc(value)) {
+        res = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed);
+    } else {
+        res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    }
+    return std::string(buf, res.ptr);
 }
 
 bool isWholeNumber(const std::string& s) {
@@ -131,9 +153,9 @@ double COptReader::numberValue(const std::string& line) const {
     const auto eq = line.find('=');
     const size_t p = eq == std::string::npos ? 0 : eq + 1; // 1-based position of "="
     if (line.size() > p + 2 && (line[p + 1] == 'x' || line[p + 1] == 'X')) {
-        return hexTextToDouble(std::string_view(line).substr(p + 2));
+        return qel::HexToDouble(std::string_view(line).substr(p + 2));
     }
-    const auto d = parseDecimal(valueOf(line));
+    const auto d = qel::TryParseDecimal(valueOf(line));
     if (!d) {
         return 0;
     }
@@ -142,7 +164,12 @@ double COptReader::numberValue(const std::string& line) const {
 }
 
 int32_t COptReader::intValue(const std::string& line, const char* key) const {
-    return roundToInt32(numberValue(line), std::string(kSource) + ": " + key + " in " + path_);
+    try {
+        return qel::ToInt32(numberValue(line));
+    } catch (const qel::AutomationError& e) {
+        throw qel::AutomationError(e.number(), std::string(kSource) + ": " + key + " in " + path_,
+                                   e.description() + " (" + key + " in " + path_ + ")");
+    }
 }
 
 bool COptReader::FindSection(const std::string& name) {
@@ -298,11 +325,11 @@ void COptReader::parseSubSection(size_t at) {
         break;
     }
     if (type == 0) {
-        const double d = parseDecimal(Default).value_or(0);
+        const double d = qel::TryParseDecimal(Default).value_or(0);
         if (d < Min) {
             Default = numberText(Min);
         }
-        if (parseDecimal(Default).value_or(0) > Max) {
+        if (qel::TryParseDecimal(Default).value_or(0) > Max) {
             Default = numberText(Max);
         }
     }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/HexDouble.h"
+#include "common/NumberText.h"
 #include "platform/AutomationError.h"
-#include "plugin/model/ModelNumbers.h"
 
 namespace kiv {
 
@@ -150,21 +151,20 @@ std::vector<uint8_t> EncodeValue(int32_t id, std::span<const FrameDataRecord> re
                                  const std::vector<std::string>& values) {
     std::vector<uint8_t> out(
         static_cast<size_t>(KindSize(id, records, recordCount, position, values)), 0);
-    const std::string source = std::string(kSource) + ": " + KindName(id);
     switch (BaseKind(id)) {
     case kind::Byte:
-        out[0] = roundToByte(numberOrMismatch(entryAt(values, position), source), source);
+        out[0] = qel::ToByte(qel::ParseDecimal(entryAt(values, position)));
         break;
     case kind::Word: {
         const auto w = static_cast<uint16_t>(
-            unsignedToInteger(numberOrMismatch(entryAt(values, position), source), source));
+            qel::UnsignedToInteger(qel::ParseDecimal(entryAt(values, position))));
         out[0] = static_cast<uint8_t>(w >> 8);
         out[1] = static_cast<uint8_t>(w & 0xFF);
         break;
     }
     case kind::DWord: {
         const auto d = static_cast<uint32_t>(
-            unsignedToLong(numberOrMismatch(entryAt(values, position), source), source));
+            qel::UnsignedToLong(qel::ParseDecimal(entryAt(values, position))));
         for (int i = 0; i < 4; ++i) {
             out[static_cast<size_t>(i)] = static_cast<uint8_t>(d >> (24 - 8 * i));
         }
@@ -174,10 +174,10 @@ std::vector<uint8_t> EncodeValue(int32_t id, std::span<const FrameDataRecord> re
     case kind::VariableDataObject: {
         const auto* r = findRecord(records, recordCount, position);
         if (r != nullptr) {
-            const double mode = numberOrMismatch(entryAt(values, position + 1), source);
+            const double mode = qel::ParseDecimal(entryAt(values, position + 1));
             std::vector<uint8_t> bytes(r->data.begin(),
                                        r->data.begin() + static_cast<long>(usedLength(*r)));
-            out = SwapBytes(std::move(bytes), roundToInt32(mode, source));
+            out = SwapBytes(std::move(bytes), qel::ToInt32(mode));
         }
         break;
     }
@@ -253,7 +253,7 @@ double IPTextToNumber(const std::string& text) {
     }
     double sum = 0;
     for (const auto& p : parts) {
-        const auto v = parseDecimal(p);
+        const auto v = qel::TryParseDecimal(p);
         double b = 0;
         if (v && *v >= 0 && *v <= 255 && *v == std::trunc(*v)) {
             b = *v;
@@ -264,7 +264,7 @@ double IPTextToNumber(const std::string& text) {
 }
 
 std::string IPNumberToText(double value) {
-    const auto u = static_cast<uint32_t>(unsignedToLong(value, kSource));
+    const auto u = static_cast<uint32_t>(qel::UnsignedToLong(value));
     return std::to_string(u >> 24) + "." + std::to_string((u >> 16) & 0xFF) + "." +
            std::to_string((u >> 8) & 0xFF) + "." + std::to_string(u & 0xFF);
 }
