@@ -150,6 +150,12 @@ void LngReader::Parse(const QString& AppID) {
     }
 
     lines_ = (QStringLiteral("\r\n") + text).split(QStringLiteral("\r\n"), Qt::KeepEmptyParts);
+    firstLineOfKey_.clear();
+    for (qsizetype i = lines_.size() - 1; i >= 1; --i) {
+        const qsizetype eq = lines_[i].indexOf(u'=');
+        if (eq >= 0)
+            firstLineOfKey_.insert(lines_[i].left(eq), static_cast<int>(i));
+    }
 
     FileAppID = GetValue(QStringLiteral("AppID"));
     if (FileAppID != AppID)
@@ -191,6 +197,8 @@ void LngReader::setLCID(int32_t Index, int32_t value) {
 }
 
 int LngReader::FindKeyLine(const QString& key) const {
+    if (!key.contains(u'='))
+        return firstLineOfKey_.value(key, 0);
     const qsizetype keyLength = key.size();
     for (qsizetype i = 1; i < lines_.size(); ++i) {
         const QString& line = lines_[i];

@@ -4,6 +4,7 @@
 // A file is UTF-16LE when it starts with FF FE, else 8-bit text in the ANSI code page of the user
 // interface locale. Lines end with CR LF; an entry is key=value with the key at the start of the
 // line, compared case-sensitively; the first line with a key counts.
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -57,6 +58,9 @@ private:
     static QString ValueAfterEquals(const QString& line);
 
     QStringList lines_; // position 0 is the empty line before the file's first line
+    // For each key (the text before a line's first "="), the first line that has it: the same
+    // answer as a search from line 1 on, for every key without "=".
+    QHash<QString, int> firstLineOfKey_;
     std::vector<int32_t> lcids_;
 };
 
