@@ -38,6 +38,7 @@ CmbxHandler::CmbxHandler(TextLookup texts, fs::path productDir)
         productDir_ = qel::moduleDir(reinterpret_cast<const void*>(&anchor));
 }
 
+// Without a language control (tools, tests) the English wording of the texts is used.
 std::string CmbxHandler::text(int number) const {
     if (texts_)
         return texts_(number);
@@ -45,9 +46,11 @@ std::string CmbxHandler::text(int number) const {
     case mbxtext::SaveFailed:
         return "The file could not be saved.";
     case mbxtext::Caption1:
+        return "Start of initialisation";
     case mbxtext::Caption2:
+        return "Module initialisation";
     case mbxtext::Caption3:
-        return "Mailbox message (command " + std::to_string(number - mbxtext::Caption1 + 1) + ")";
+        return "End of initialisation";
     default:
         return "Mailbox message";
     }

@@ -18,9 +18,9 @@ namespace kiv {
 namespace mbxtext {
 constexpr int SaveFailed = 1058;
 constexpr int Message = 1130;
-constexpr int Caption1 = 1267; // "Message information" 1, command 1
-constexpr int Caption2 = 1268; // command 2
-constexpr int Caption3 = 1269; // command 3
+constexpr int Caption1 = 1267; // "Message information" 1, command 1: start of initialisation
+constexpr int Caption2 = 1268; // command 2: module initialisation
+constexpr int Caption3 = 1269; // command 3: end of initialisation
 } // namespace mbxtext
 
 class CmbxHandler {
