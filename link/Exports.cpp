@@ -39,7 +39,9 @@ void GWYCOM_Close(void) {
     Library& l = lib();
     if (insideBlockingWait()) {
         // The waiting export still uses the state; it closes the library once its wait is over.
+        // A running download stops at its next wait, so that close comes within a second.
         l.closeDeferred = true;
+        l.cancelRequested = true;
         return;
     }
     log("GWYCOM: Closing DLL.");
