@@ -56,6 +56,10 @@ std::string GetPropertyText(const std::string& property, pugi::xml_node element,
 // Shows or hides a menu element through its "Hidden" child; true when the hidden state changed.
 // A "Hidden" text that is no truth value raises AutomationError 13.
 bool SetElementVisible(bool visible, pugi::xml_node element);
+// The same; the document argument (where the "Hidden" element is created) is the element's own.
+inline bool SetElementVisible(bool visible, pugi::xml_node element, pugi::xml_node /*document*/) {
+    return SetElementVisible(visible, element);
+}
 // Marks exactly the ports menu entries named like the port with "Checked" = "True".
 void CheckPortsMenu(const std::string& portName, pugi::xml_node options);
 

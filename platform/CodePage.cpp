@@ -7,6 +7,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -212,6 +213,22 @@ uint32_t lcidForQLocale(const QLocale& locale) {
 
 uint32_t userDefaultLcid() {
     return lcidForQLocale(QLocale::system());
+}
+
+namespace {
+std::atomic<int> ansiOverride{0};
+}
+
+int ansiCodePage() {
+    if (int cp = ansiOverride.load(); cp != 0)
+        return cp;
+    return codePageForLcid(userDefaultLcid()).value_or(kDefaultCodePage);
+}
+
+void setAnsiCodePage(int codePage) {
+    if (codePage != 0)
+        requireIconvName(codePage);
+    ansiOverride.store(codePage);
 }
 
 std::string toUtf8(std::string_view bytes, int codePage) {

@@ -29,6 +29,12 @@ std::optional<std::string> localeNameForLcid(uint32_t lcid);
 uint32_t lcidForQLocale(const QLocale& locale);
 uint32_t userDefaultLcid();
 
+// The code page of 8-bit texts in files, on the wire and in the image: the one of the user's
+// locale (Windows-1252 when the locale has none in the table). setAnsiCodePage overrides it for
+// the process (0: back to the locale's).
+int ansiCodePage();
+void setAnsiCodePage(int codePage);
+
 // Conversions; bytes that cannot be converted become '?'. An unknown code page throws
 // AutomationError(5, "CodePage", ...).
 std::string toUtf8(std::string_view bytes, int codePage = kDefaultCodePage);

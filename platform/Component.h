@@ -263,7 +263,20 @@ int32_t unregisterServer(const void* addressInModule);
 
 } // namespace qel
 
-// The four exports of a component library; Classes... are its creatable classes.
+// The four exports of a component library; Classes... are its creatable classes. A component
+// library is built with hidden visibility and also carries its type library as plug-in metadata:
+//   static qel::ModuleCounter module;
+//   class CThing final : public qel::ComObject<IThing> {
+//       static constexpr qel::Guid CLSID = ...; explicit CThing(qel::ModuleCounter* m) :
+//       ComObject(m) {}
+//       ... };
+//   QEL_DEFINE_COMPONENT_EXPORTS(module, CThing)
+//   class ThingTypeLibrary : public QObject {   // in a .cpp that ends with #include "<file>.moc"
+//       Q_OBJECT
+//       Q_PLUGIN_METADATA(IID "org.qelconfig.ComponentLibrary" FILE "Thing.json")
+//   };
+// with Thing.json = {"TypeLibrary": {"Name", "Version", "Id", "Interfaces": [{"Name", "Version",
+// "Id"}], "Classes": [{"Name", "Id", "DefaultInterface", "Interfaces": [names]}]}}.
 #define QEL_COMPONENT_EXPORT extern "C" __attribute__((visibility("default")))
 #define QEL_DEFINE_COMPONENT_EXPORTS(moduleCounter, ...)                                           \
     QEL_COMPONENT_EXPORT int32_t DllGetClassObject(const qel::Guid* clsid, const qel::Guid* iid,   \

@@ -24,4 +24,16 @@ bool insideEventPump() {
     return pumpDepth > 0;
 }
 
+bool postToGuiThread(std::function<void()> work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || !work)
+        return false;
+    return QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
+
+bool onGuiThread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 } // namespace qel

@@ -1,5 +1,7 @@
 #pragma once
-// Letting window events run during a wait.
+// Letting window events run during a wait, and handing window work to the GUI thread.
+#include <functional>
+
 namespace qel {
 
 // Runs pending window events when an application object exists and the caller is on its thread;
@@ -9,5 +11,12 @@ void pumpEvents();
 // True while pumpEvents() runs on this thread, so a request started from inside such a wait can be
 // refused instead of run.
 bool insideEventPump();
+
+// Queues work to run on the application's thread (also when called from that thread: it runs
+// when events are next processed). False, and nothing is run, when there is no application.
+bool postToGuiThread(std::function<void()> work);
+
+// True on the application's thread; false on other threads and when there is no application.
+bool onGuiThread();
 
 } // namespace qel

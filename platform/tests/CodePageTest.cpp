@@ -80,3 +80,14 @@ TEST(CodePage, JapaneseMultiByteRoundTrip) {
     EXPECT_EQ(fromUtf8("テスト", 932), sjis);
     EXPECT_EQ(toUtf8("ab\x83", 932), "ab?") << "a cut-off sequence at the end";
 }
+
+TEST(CodePage, AnsiCodePageFollowsOverride) {
+    const int localeDefault = ansiCodePage();
+    EXPECT_GT(localeDefault, 0);
+    setAnsiCodePage(1251);
+    EXPECT_EQ(ansiCodePage(), 1251);
+    EXPECT_THROW(setAnsiCodePage(4711), AutomationError);
+    EXPECT_EQ(ansiCodePage(), 1251) << "a refused code page changes nothing";
+    setAnsiCodePage(0);
+    EXPECT_EQ(ansiCodePage(), localeDefault);
+}

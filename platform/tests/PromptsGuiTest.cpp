@@ -1,5 +1,6 @@
 #include "platform/EventPump.h"
 #include "platform/Prompts.h"
+#include "platform/Twips.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 using namespace qel;
@@ -81,4 +83,28 @@ TEST(EventPump, RunsPendingEventsAndTellsWhenInside) {
     EXPECT_FALSE(ranElsewhere);
     pumpEvents();
     EXPECT_TRUE(ranElsewhere);
+}
+
+TEST(EventPump, WorkFromAWorkerRunsOnTheGuiThread) {
+    std::thread::id ranOn;
+    bool posted = false;
+    std::thread([&] {
+        EXPECT_FALSE(onGuiThread());
+        posted = postToGuiThread([&] { ranOn = std::this_thread::get_id(); });
+    }).join();
+    EXPECT_TRUE(posted);
+    EXPECT_TRUE(onGuiThread());
+    EXPECT_EQ(ranOn, std::thread::id()) << "queued, not run at once";
+    for (int i = 0; i < 50 && ranOn == std::thread::id(); ++i)
+        pumpEvents();
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(Twips, ConvertWithTheScreenResolution) {
+    const double dpi = logicalDpi();
+    ASSERT_GT(dpi, 0);
+    EXPECT_EQ(twipsToPixels(1440), static_cast<int>(std::lround(dpi)));
+    EXPECT_EQ(twipsToPixels(0), 0);
+    EXPECT_DOUBLE_EQ(pixelsToTwips(dpi), 1440.0);
+    EXPECT_EQ(twipsToPixels(pixelsToTwips(123)), 123);
 }

@@ -1,4 +1,5 @@
 #include "platform/Prompts.h"
+#include "platform/EventPump.h"
 #include "platform/PromptExpectations.h"
 
 #include <gtest/gtest-spi.h>
@@ -90,4 +91,13 @@ TEST(Prompts, WithoutApplicationDefaultAnswersAreTaken) {
     EXPECT_EQ(openFileDialog("Open", "*"), std::nullopt);
     EXPECT_FALSE(printDialog("Print"));
     WaitCursor cursor; // nothing to do, nothing to break
+}
+
+TEST(EventPump, WithoutApplicationNothingIsPosted) {
+    bool ran = false;
+    EXPECT_FALSE(postToGuiThread([&] { ran = true; }));
+    EXPECT_FALSE(onGuiThread());
+    pumpEvents();
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(insideEventPump());
 }
