@@ -180,6 +180,17 @@ TEST_F(ProductFiles, EveryProtocolOfEveryInterfaceIsComplete) {
             EXPECT_GT(commands.Query(0)->Count(), 0);
             if (protocol != "Generic") {
                 EXPECT_GT(commands.NumberOfStandardCommands, 0);
+                ASSERT_GE(commands.CommandIDRef(), 0);
+            }
+            // The frame object that carries the command number holds it in every frame that
+            // has one, so a frame read back is recognised as its command.
+            for (int32_t i = 1; i <= commands.Count(); ++i) {
+                for (const auto& frame : {commands.Query(i), commands.Response(i)}) {
+                    const int16_t at = static_cast<int16_t>(commands.CommandIDRef() + 1);
+                    if (commands.TypeOfCommand(i) == 0 && at >= 1 && at <= frame->Count()) {
+                        EXPECT_EQ(frame->Value(at), commands.CommandID(i)) << commands.Name(i);
+                    }
+                }
             }
             for (int32_t i = 1; i <= commands.Count(); ++i) {
                 for (const auto& frame : {commands.Query(i), commands.Response(i)}) {
