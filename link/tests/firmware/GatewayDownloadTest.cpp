@@ -216,6 +216,7 @@ TEST_F(FirmwareLine, RefusedMessageGoesOutAgain) {
 // Failures of the framed preparation commands.
 struct PreparationCase {
     const char* name;
+    FirmwareRequest kind;
     qel::sim::FaultRule rule;
     int16_t status;
     friend void PrintTo(const PreparationCase& c, std::ostream* os) { *os << c.name; }
@@ -227,20 +228,34 @@ class GatewayPreparation : public FirmwareLine,
 TEST_P(GatewayPreparation, EndsWithItsStatus) {
     auto boot = BootLoaderMode::install(sim);
     sim.addFault(GetParam().rule);
-    EXPECT_EQ(run(FirmwareRequest::Gateway, file("fw.s19", areaTwoFirmware())), GetParam().status);
+    EXPECT_EQ(run(GetParam().kind, file("fw.s19", areaTwoFirmware())), GetParam().status);
     EXPECT_EQ(framedCount(0x12), 0u);
+    EXPECT_EQ(framedCount(0x21), 0u);
     EXPECT_TRUE(boot->received().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, GatewayPreparation,
     ::testing::Values(PreparationCase{"FirstAnsweredBadly",
+                                      FirmwareRequest::Gateway,
                                       {.command = 0x10, .rawAnswer = qel::sim::Bytes{0x55}},
                                       3},
-                      PreparationCase{"SecondSilent", {.command = 0x11, .silent = true}, 2},
+                      PreparationCase{"SecondSilent",
+                                      FirmwareRequest::Gateway,
+                                      {.command = 0x11, .silent = true},
+                                      2},
                       PreparationCase{"SecondAnsweredBadly",
+                                      FirmwareRequest::Gateway,
                                       {.command = 0x11, .rawAnswer = qel::sim::Bytes{0x55}},
-                                      3}),
+                                      3},
+                      PreparationCase{"AllFirstAnsweredBadly",
+                                      FirmwareRequest::GatewayAndConfiguration,
+                                      {.command = 0x10, .rawAnswer = qel::sim::Bytes{0x55}},
+                                      3},
+                      PreparationCase{"AllSecondSilent",
+                                      FirmwareRequest::GatewayAndConfiguration,
+                                      {.command = 0x11, .silent = true},
+                                      2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files that must be refused before anything goes out.
