@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "GatewaySimulator.h"
 #include "language/Parlance.h"
@@ -138,11 +141,30 @@ TEST_F(LinkOnTheLine, OfflineAskingWrappersAskAndSendNothing) {
     EXPECT_EQ(sim.frameCount(), before);
 }
 
-TEST_F(LinkOnTheLine, PortThatCannotBeOpenedStaysOffline) {
-    link->setCurrentPort("/dev/nonexistent-port");
+TEST_F(LinkOnTheLine, PortMissingOrHeldElsewhereStaysOfflineWithAMessage) {
+    // Another holder of the simulator's port, locked as the link library locks it.
+    const int holder = ::open(sim.devicePath().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    for (const std::string& port : {std::string("/dev/nonexistent-port"), sim.devicePath()}) {
+        link->setCurrentPort(port);
+        qel::ScriptedAnswerer answers;
+        answers.expectMessage(port + " " + lang.GetString(1183));
+        link->SetOffline(false);
+        EXPECT_TRUE(link->IsOffline()) << port;
+        expectDone(answers);
+    }
+    ::close(holder);
+}
+
+TEST_F(LinkOnTheLine, PortThatVanishesWhileOnlineIsALostLink) {
+    goOnline();
+    sim.closeLine();
     qel::ScriptedAnswerer answers;
-    answers.expectMessage("/dev/nonexistent-port " + lang.GetString(1183));
-    link->SetOffline(false);
+    answers.expectMessage(lang.GetString(1161));
+    EXPECT_EQ(link->PollRequest(), 0);
+    const int16_t status = link->WaitResponseEvents();
+    EXPECT_TRUE(status == 2 || status == 3 || status == 4) << status;
     EXPECT_TRUE(link->IsOffline());
     expectDone(answers);
 }

@@ -99,7 +99,15 @@ TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
     EXPECT_FALSE(gwycfgDecl::PortExists("/dev/nonexistent-port"));
 }
 
-TEST_F(PortList, FindPortsKeepsOpenablePortsAndShowsTheBox) {
+TEST_F(PortList, NoPortsAtAllLeavesAnEmptyListWithoutError) {
+    source({});
+    link.FindPorts(false);
+    link.RefreshPorts(true);
+    EXPECT_EQ(link.PortCount(), 0);
+    EXPECT_FALSE(frmMessage::loaded());
+}
+
+TEST_F(PortList, FindPortsKeepsOpenablePortsAndUnloadsTheBox) {
     Pty a, b, busy;
     busy.hold();
     source({b.path(), "/dev/nonexistent-port", busy.path(), a.path()});
