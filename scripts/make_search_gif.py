@@ -157,11 +157,17 @@ def build():
 
     # Frames 2-8: the glass alone, sweeping to the right and back, in boxes at (6, 4).
     sizes = [(26, 32), (28, 33), (30, 34), (32, 35), (35, 35), (33, 34), (29, 33)]
+    centre = None
     for i, (w, h) in enumerate(sizes):
         img = canvas(w, h)
-        cx = 6 + 10 + int(round((w - 26) * 0.9)) + (i % 2)
-        cy = 4 + 11 + (i % 3)
+        if i < 6:
+            centre = (6 + 10 + int(round((w - 26) * 0.9)) + (i % 2), 4 + 11 + (i % 3))
+        # Frame 8 is drawn over frame 7 (disposal 1): the glass stays where it was, with a glint.
+        cx, cy = centre
         draw_glass(img, cx, cy, 6, 4)
+        if i == 6:
+            put(img, cx - 3 - 6, cy - 4 - 4, 4)
+            put(img, cx - 4 - 6, cy - 3 - 4, 4)
         out += frame_bytes(img, 6, 4, 2 if i < 6 else 1)
 
     out.append(0x3B)

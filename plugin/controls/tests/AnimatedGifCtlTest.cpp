@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "GifBuilder.h"
@@ -85,6 +88,20 @@ TEST_F(AnimatedGifCtlTest, SearchAnimationHasTheBoxsForm) {
     ctl.StartTimer();
     ctl.timerTick();
     EXPECT_EQ(ctl.timerInterval(), 181);
+
+    // The eight pictures side by side, for a person to look at.
+    QImage strip(64 * 8, 48, QImage::Format_RGB32);
+    QPainter painter(&strip);
+    for (int32_t k = 0; k < 8; ++k) {
+        int32_t frame = k;
+        ctl.PaintGif(frame);
+        painter.drawImage(64 * k, 0, ctl.backBuffer());
+    }
+    painter.end();
+    const char* env = std::getenv("QEL_ARTIFACT_DIR");
+    const std::string artifacts = env != nullptr ? env : KIV_ARTIFACT_DIR;
+    std::filesystem::create_directories(artifacts);
+    EXPECT_TRUE(strip.save(QString::fromStdString(artifacts + "/search-animation-frames.png")));
 }
 
 TEST_F(AnimatedGifCtlTest, TimerRuleUsesTheDelayOfTheNextFrame) {
