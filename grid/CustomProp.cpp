@@ -57,6 +57,13 @@ CustomProp::CustomProp(QWidget* parent)
     button_->installEventFilter(this);
 }
 
+CustomProp::~CustomProp() {
+    label_->removeEventFilter(this);
+    button_->removeEventFilter(this);
+    label_->blockSignals(true);
+    button_->blockSignals(true);
+}
+
 QList<QWidget*> CustomProp::keyWidgets() const {
     return {label_, button_};
 }

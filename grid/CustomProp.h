@@ -13,6 +13,7 @@ class CustomProp : public QWidget {
     Q_OBJECT
 public:
     explicit CustomProp(QWidget* parent = nullptr);
+    ~CustomProp() override;
 
     QString Caption() const;
     void setCaption(const QString& caption);

@@ -41,6 +41,17 @@ EditBox::EditBox(QWidget* parent)
         w->installEventFilter(this);
 }
 
+EditBox::~EditBox() {
+    myText_->blockSignals(true);
+    myCombo_->blockSignals(true);
+    customProp_->blockSignals(true);
+    QList<QWidget*> keyWidgets{myText_->textBox()};
+    keyWidgets += myCombo_->keyWidgets();
+    keyWidgets += customProp_->keyWidgets();
+    for (QWidget* w : keyWidgets)
+        w->removeEventFilter(this);
+}
+
 EditBox::Child EditBox::childFor(short kind) {
     switch (kind) {
     case 1:

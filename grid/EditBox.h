@@ -13,6 +13,7 @@ class EditBox : public QWidget {
     Q_OBJECT
 public:
     explicit EditBox(QWidget* parent = nullptr);
+    ~EditBox() override;
 
     void Init(short kind, const QString& value, double min, double max, const QString& packedList);
     QString GetText(short kind, const QString& value, double min, double max,

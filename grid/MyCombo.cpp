@@ -91,6 +91,12 @@ MyCombo::MyCombo(QWidget* parent)
     });
 }
 
+MyCombo::~MyCombo() {
+    disconnect(qApp, nullptr, this, nullptr);
+    label_->blockSignals(true);
+    combo1_->blockSignals(true);
+}
+
 QList<QWidget*> MyCombo::keyWidgets() const {
     return {label_, combo1_};
 }

@@ -31,6 +31,7 @@ class MyCombo : public QWidget {
     Q_OBJECT
 public:
     explicit MyCombo(QWidget* parent = nullptr);
+    ~MyCombo() override;
 
     void AddItem(const QString& item, int index = -1);
     short ListCount() const;

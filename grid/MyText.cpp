@@ -22,6 +22,11 @@ MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
     connect(text1_, &QLineEdit::textEdited, this, [this] { givenRefused_ = false; });
 }
 
+MyText::~MyText() {
+    text1_->removeEventFilter(this);
+    text1_->blockSignals(true);
+}
+
 void MyText::Refresh() {
     update();
     text1_->update();

@@ -11,6 +11,7 @@ class MyText : public QWidget {
     Q_OBJECT
 public:
     explicit MyText(QWidget* parent = nullptr);
+    ~MyText() override;
 
     // Set up by the value editor before it gives a text.
     bool IsNumeric = false;

@@ -138,7 +138,19 @@ Tabulon::Tabulon(QWidget* parent)
     grid_->setColWidth(0, 0);
 }
 
-Tabulon::~Tabulon() = default;
+Tabulon::~Tabulon() {
+    // The children go after this object has stopped being a Tabulon: nothing they report while
+    // they are torn down may reach it.
+    disconnect(qApp, nullptr, this, nullptr);
+    editBox_->blockSignals(true);
+    grid_->blockSignals(true);
+    splitter_->blockSignals(true);
+    vscroll1_->blockSignals(true);
+    vscroll2_->blockSignals(true);
+    tabBar_->blockSignals(true);
+    picture4_->removeEventFilter(this);
+    picture2_->removeEventFilter(this);
+}
 
 QString Tabulon::Caption(int index) const {
     switch (index) {

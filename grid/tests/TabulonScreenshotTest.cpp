@@ -10,7 +10,10 @@ namespace {
 using TabulonScreenshot = GridTest;
 
 TEST_F(TabulonScreenshot, EveryKindInBothModes) {
-    const QString dir = qEnvironmentVariable("QEL_ARTIFACT_DIR", QDir::tempPath());
+    // Test programs live in <build>/tests; artefacts go to <build>/artifacts unless told otherwise.
+    const QString dir = qEnvironmentVariable(
+        "QEL_ARTIFACT_DIR",
+        QDir(QCoreApplication::applicationDirPath() + "/../artifacts").absolutePath());
     ASSERT_TRUE(QDir().mkpath(dir));
     grid->resize(420, 460);
     grid->Add("Number", tbNumber, "1500", 0, 65535, {}, "Number",
@@ -31,8 +34,9 @@ TEST_F(TabulonScreenshot, EveryKindInBothModes) {
 
     grid->setMode(Cathegorized);
     grid->keyFocusBox()->setFocus();
-    Key(Qt::Key_Down);
-    Key(Qt::Key_Down);
+    for (int i = 0; i < 5; ++i)
+        Key(Qt::Key_Down);
+    ASSERT_EQ(CurrentName(), "Hex");
     QApplication::processEvents();
     const QImage categorized = grid->grab().toImage();
     ASSERT_TRUE(categorized.save(dir + "/tabulon-categorized.png"));
