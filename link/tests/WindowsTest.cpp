@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QWidget>
+#include <cstdlib>
 
 namespace {
 
@@ -61,16 +62,22 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     int lastValue = -1;
     std::vector<int16_t> nested;
     int ticks = 0;
+    QSize windowSize;
+    QRect barGeometry;
     QTimer timer;
     timer.setInterval(250);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (QWidget* p = gwycom::lib().config ? gwycom::lib().config->progress.widget() : nullptr) {
             caption = p->windowTitle();
+            windowSize = p->size();
             if (auto* bar = p->findChild<QProgressBar*>("ProgressBar")) {
                 maximum = bar->maximum();
                 lastValue = bar->value();
+                barGeometry = bar->geometry();
             }
+            if (const char* dir = std::getenv("QEL_ARTIFACT_DIR"); dir && ticks == 6)
+                p->grab().save(QString(dir) + "/gwycom-progress.png");
         }
         if (ticks == 4) {
             nested.push_back(GWYCOM_MonReadStatusRequest());
@@ -87,6 +94,8 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
 
     EXPECT_EQ(caption, "Upload");
     EXPECT_EQ(maximum, 65);
+    EXPECT_EQ(windowSize, QSize(241, 100));
+    EXPECT_EQ(barGeometry, QRect(8, 32, 217, 16));
     EXPECT_GT(lastValue, 0);
     EXPECT_EQ(nested, (std::vector<int16_t>{1, 1, 1, 1}));
     EXPECT_EQ(sim.frameCount(), 65u); // only the upload's packets
