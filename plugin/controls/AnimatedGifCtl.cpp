@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kMaxSide = 4096;               // larger screens and frames are not drawn
 constexpr qint64 kMaxFileBytes = 64ll << 20; // an animation file is a few kilobytes
+constexpr qint64 kMaxDecodedPixels = 32ll << 20; // all frames of one load together
 const char* const kSource = "AnimatedGifCtl";
 const char* const kNoFileText = "Sorry, you must first select an Animated Gif file to Load";
 
@@ -246,7 +247,14 @@ void AnimatedGifCtl::parseGif() {
     }
     numberOfFrames_ = gif_.frames.empty() ? 0 : static_cast<int32_t>(gif_.frames.size()) - 1;
     pictures_.reserve(gif_.frames.size());
+    qint64 budget = kMaxDecodedPixels; // a hostile file must not exhaust memory
     for (size_t k = 0; k < gif_.frames.size(); ++k) {
+        const qint64 pixels = qint64{gif_.frames[k].width} * gif_.frames[k].height;
+        if (pixels > budget) {
+            pictures_.emplace_back();
+            continue;
+        }
+        budget -= pixels;
         pictures_.push_back(
             decodeFrame(gifFrameFile(bytes_, gif_, k), gif_, k, gifKeyColour(bytes_, gif_, k)));
     }

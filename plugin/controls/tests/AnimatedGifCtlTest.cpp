@@ -335,3 +335,23 @@ TEST_F(AnimatedGifCtlTest, RealTimerAdvancesFrames) {
     }
     EXPECT_NE(ctl.CurrentFrame(), 0);
 }
+
+// A file that claims huge frames decodes only as many as the pixel budget allows.
+TEST_F(AnimatedGifCtlTest, HugeFramesAreNotAllDecoded) {
+    GifBuilder b(4096, 4096, kFour);
+    for (int i = 0; i < 6; ++i) {
+        GifFrameSpec f;
+        f.width = 4096;
+        f.height = 4096;
+        f.pixels = {1}; // the rest of the data is missing
+        b.frame(f);
+    }
+    AnimatedGifCtl ctl;
+    load(ctl, b.bytes());
+    EXPECT_EQ(ctl.NumberofFrames(), 5);
+    int decoded = 0;
+    for (size_t k = 0; k < 6; ++k) {
+        decoded += ctl.framePicture(k).isNull() ? 0 : 1;
+    }
+    EXPECT_LE(decoded, 2);
+}
