@@ -10,7 +10,7 @@ QString DoubleToHex(double value);
 double HexToDouble(const QString& digits);
 
 // A decimal number as the user types it: the user's locale first, then the C locale (so "0.5"
-// and "0,5" both read in a German locale). Surrounding blanks are allowed.
+// and "0,5" both read in a German locale). Surrounding blanks are allowed; digit grouping is not.
 std::optional<double> ToDouble(const QString& text);
 // The stored form of a number: locale-independent, whole numbers without exponent.
 QString FromDouble(double value);

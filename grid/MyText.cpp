@@ -19,7 +19,6 @@ MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
     text1_->setCursor(Qt::ArrowCursor);
     text1_->move(3, 2);
     text1_->installEventFilter(this);
-    connect(text1_, &QLineEdit::textEdited, this, [this] { givenRefused_ = false; });
 }
 
 MyText::~MyText() {
@@ -46,7 +45,9 @@ QString MyText::Text(bool* locked) const {
 }
 
 void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefused onRefused) {
-    givenRefused_ = false;
+    // Typing started from outside keeps what the row was given; a new row's value replaces it.
+    if (onRefused == OnRefused::KeepGiven)
+        givenRefused_ = false;
     text1_->setReadOnly(locked);
     text1_->setText(text);
     if (text.isEmpty() && (IsNumeric || IsHex))
@@ -65,6 +66,7 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
         if (!ok && onRefused == OnRefused::KeepGiven) {
             text1_->setText(text);
             givenRefused_ = true;
+            givenText_ = text;
         }
     }
 }
@@ -90,8 +92,8 @@ bool MyText::Validate() {
 }
 
 QVariant MyText::Value() {
-    if (givenRefused_ && text1_->text() == lastText_)
-        return text1_->text();
+    if (givenRefused_ && text1_->text() == givenText_)
+        return givenText_;
     ValidateAndFormat();
     const QString t = text1_->text();
     if (IsNumeric) {
@@ -160,8 +162,6 @@ void MyText::refuse() {
 
 void MyText::leaving() {
     if (text1_->text() == lastText_)
-        return;
-    if (givenRefused_)
         return;
     if (ValidateAndFormat()) {
         lastText_ = text1_->text();

@@ -65,9 +65,10 @@ private:
     QString lastText_;
     short hexDigits_ = 0;
     bool quiet_ = false;
-    // The text was given by program, failed its check and is shown as given; it is handed back
-    // unchanged until the user types.
+    // The text was given by program, failed its check and is shown as given; while it stands it
+    // is handed back unchanged, so a row keeps a stored value the editor cannot read.
     bool givenRefused_ = false;
+    QString givenText_;
     int lastWidth_ = 0;
     int lastHeight_ = 0;
 };

@@ -1,12 +1,16 @@
 // The in-place editors on their own: checks, formatting, commit paths and the events they raise.
 #include "CustomProp.h"
 #include "GridFixture.h"
+#include "GridText.h"
 #include "MyCombo.h"
 #include "MyLabel.h"
 #include "MyText.h"
 
+#include <QAbstractItemView>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 namespace qel::test {
 namespace {
@@ -348,6 +352,46 @@ TEST_F(EditorTest, CustomEditRequests) {
     order.clear();
     QTest::mouseDClick(cp->label(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(order, (QStringList{"DblClick", "EditRequest"}));
+}
+
+TEST(NumberText, StoredFormIsLocaleIndependentAndInputFollowsTheUser) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(gridtext::ToDouble("1,5"), 1.5);
+    EXPECT_EQ(gridtext::ToDouble("1.125"), 1.125) << "a stored value is no grouped number";
+    EXPECT_EQ(gridtext::ToDouble(" 12 "), 12.0);
+    EXPECT_EQ(gridtext::ToDouble("1x"), std::nullopt);
+    EXPECT_EQ(gridtext::ToDouble(""), std::nullopt);
+    EXPECT_EQ(gridtext::FromDouble(1.5), "1.5");
+    EXPECT_EQ(gridtext::FromDouble(65536), "65536");
+    EXPECT_EQ(gridtext::FromDouble(-3), "-3");
+    EXPECT_EQ(gridtext::ToBool("TRUE"), true);
+    EXPECT_EQ(gridtext::ToBool("0"), false);
+    EXPECT_EQ(gridtext::ToBool("-1"), true);
+    EXPECT_EQ(gridtext::ToBool("maybe"), std::nullopt);
+    PinLocale();
+}
+
+TEST_F(EditorTest, NumbersTypedInTheUsersLocaleAreStoredInOneForm) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Serve(tbNumber, "1.125", 0, 10);
+    EXPECT_EQ(box->Value(), "1.125");
+    TypeInto("2,5");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(box->Value(), "2.5");
+    PinLocale();
+}
+
+TEST_F(EditorTest, OpenListIsPlacedByTheEditor) {
+    Serve(tbList, "0", 0, 0, Packed({"A", "B", "C"}));
+    DropCombo* combo = box->myCombo()->combo();
+    combo->showPopup();
+    QWidget* popup = combo->view()->window();
+    ASSERT_NE(popup, host->window());
+    const QRect boxRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+    const int screenH = QGuiApplication::primaryScreen()->geometry().height();
+    EXPECT_EQ(popup->geometry(),
+              DropCombo::DropDownRect(boxRect, 3, combo->view()->sizeHintForRow(0), 1, screenH));
+    combo->hidePopup();
 }
 
 TEST(MyLabelLayout, KeepsItsPictureWhenTooLow) {

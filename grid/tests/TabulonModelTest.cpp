@@ -182,6 +182,27 @@ TEST_F(TabulonModel, EmptyStoreAndKeysAreHarmless) {
     EXPECT_EQ(grid->RowCount(), 0);
 }
 
+TEST_F(TabulonModel, ValuesOfTheWrongKindAreShownAndKeptAsTheyAre) {
+    grid->Add("Unknown", 99, "kept");
+    grid->Add("Number", tbNumber, "not a number", 0, 10);
+    grid->Add("Bool", tbBoolean, "perhaps");
+    grid->Add("List", tbList, "2", 0, 0, QString());
+    grid->Add("Zero", 0, "z");
+    grid->Paint();
+    FocusGrid();
+    for (int i = 0; i < 6; ++i) {
+        Type("q");
+        FocusGrid();
+        Key(Qt::Key_Down);
+    }
+    EXPECT_EQ(grid->Value("Unknown"), "kept");
+    EXPECT_EQ(grid->Value("Number"), "not a number");
+    EXPECT_EQ(grid->Value("Bool"), "perhaps");
+    EXPECT_EQ(grid->Value("List"), "2");
+    EXPECT_EQ(grid->grid()->text(GridRowOf("Number"), 2), "not a number");
+    EXPECT_EQ(grid->grid()->text(GridRowOf("Unknown"), 2), "");
+}
+
 TEST_F(TabulonModel, StoreLimitRefusesBeforeChangingAnything) {
     grid->Add("first", tbText);
     for (int i = 2; i < Tabulon::kMaxRows; ++i)
