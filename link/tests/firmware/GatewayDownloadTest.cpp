@@ -128,6 +128,14 @@ TEST_F(FirmwareLine, DownloadAllFromTheBootLoaderStopsWhenTheFirmwareFails) {
     EXPECT_EQ(framedCount(0x21), 0u);
 }
 
+TEST_F(FirmwareLine, DownloadAllWithAFailingImageEndsWithStatus3) {
+    auto boot = BootLoaderMode::install(sim);
+    sim.addFault({.command = 0x21, .wrongAck = 7});
+    EXPECT_EQ(run(FirmwareRequest::GatewayAndConfiguration, file("fw.s19", areaTwoFirmware())), 3);
+    EXPECT_TRUE(boot->done());
+    EXPECT_EQ(framedCount(0x21), 1u);
+}
+
 // The exchange's answers and faults, each on a fresh gateway.
 struct ExchangeCase {
     const char* name;
