@@ -50,6 +50,19 @@ std::string slashes(std::string s) {
     return s;
 }
 
+// Runs a read of the file; an error that does not name the file yet gets its path.
+template <typename F> void readingFile(const fs::path& file, F&& read) {
+    try {
+        read();
+    } catch (const qel::AutomationError& e) {
+        if (e.description().find(file.string()) != std::string::npos) {
+            throw;
+        }
+        throw qel::AutomationError(e.number(), kSource,
+                                   "The file " + file.string() + " is corrupt: " + e.description());
+    }
+}
+
 // Anchor for the folder of the module the model is linked into.
 void moduleAnchor() {}
 
@@ -200,24 +213,26 @@ void CModbusCommands::Load(COptReader& opt, const std::string& path,
         resolvedStandard_ = file.empty() ? fs::path(slashes(path)) : file;
         // A zero-byte file holds no commands (and is no reason to refuse the protocol).
         if (!file.empty() && fs::file_size(file, ec) > 0 && !ec) {
-            OCFileHandler f;
-            f.setStrict(true);
-            f.OpenIt(file.string());
-            if (equalsNoCase(f.ReadString(), interfaceName) &&
-                equalsNoCase(f.ReadString(), protocol)) {
-                const int16_t idPos = qel::ToInt16(f.ReadLong());
-                const int32_t bref = f.ReadLong();
-                const int32_t bval = f.ReadLong();
-                std::string in = f.ReadString();
-                std::string out = f.ReadString();
-                readCommands(f, f.ReadLong(), loaded);
-                commandIdPosition_ = idPos;
-                BroadcastReference = bref;
-                BroadcastValue = bval;
-                InName = std::move(in);
-                OutName = std::move(out);
-            }
-            f.CloseIt();
+            readingFile(file, [&] {
+                OCFileHandler f;
+                f.setStrict(true);
+                f.OpenIt(file.string());
+                if (equalsNoCase(f.ReadString(), interfaceName) &&
+                    equalsNoCase(f.ReadString(), protocol)) {
+                    const int16_t idPos = qel::ToInt16(f.ReadLong());
+                    const int32_t bref = f.ReadLong();
+                    const int32_t bval = f.ReadLong();
+                    std::string in = f.ReadString();
+                    std::string out = f.ReadString();
+                    readCommands(f, f.ReadLong(), loaded);
+                    commandIdPosition_ = idPos;
+                    BroadcastReference = bref;
+                    BroadcastValue = bval;
+                    InName = std::move(in);
+                    OutName = std::move(out);
+                }
+                f.CloseIt();
+            });
         }
     }
     commands_ = std::move(loaded);
@@ -230,17 +245,20 @@ void CModbusCommands::Load(COptReader& opt, const std::string& path,
     const auto user = qel::findUserOrProductFile(productBase_, userRelativeName());
     std::error_code ec;
     if (user && fs::file_size(*user, ec) > 0 && !ec) {
-        OCFileHandler f;
-        f.setStrict(true);
-        f.OpenIt(user->string());
-        if (equalsNoCase(f.ReadString(), interfaceName) && equalsNoCase(f.ReadString(), protocol)) {
-            std::vector<ModbusCommand> userCommands;
-            readCommands(f, f.ReadLong(), userCommands);
-            for (auto& c : userCommands) {
-                commands_.push_back(std::move(c));
+        readingFile(*user, [&] {
+            OCFileHandler f;
+            f.setStrict(true);
+            f.OpenIt(user->string());
+            if (equalsNoCase(f.ReadString(), interfaceName) &&
+                equalsNoCase(f.ReadString(), protocol)) {
+                std::vector<ModbusCommand> userCommands;
+                readCommands(f, f.ReadLong(), userCommands);
+                for (auto& c : userCommands) {
+                    commands_.push_back(std::move(c));
+                }
             }
-        }
-        f.CloseIt();
+            f.CloseIt();
+        });
     }
 }
 

@@ -227,16 +227,24 @@ TEST_F(CommandsTest, TruncatedOrCorruptFilesAreErrors) {
             EXPECT_NE(e.description().find("Proto.cmd"), std::string::npos) << cut;
         }
     }
-    // Counts: the command count sits at byte 52, the first entry count at 80.
+    // Counts: the command count sits at byte 52, the query's entry count at 76.
     const auto patched = [&](size_t at, int32_t v) {
         std::string b = golden;
         b.replace(at, 4, kivtest::le32(v));
         return b;
     };
-    for (const auto& bad : {patched(52, -1), patched(52, 0x7FFFFFFF), patched(80, -5),
-                            patched(80, 40000), patched(0, -7)}) {
+    // The identifier position at 19 must fit 16 bits; the first Value text "12" sits at 131.
+    std::string notANumber = golden;
+    notANumber.replace(131, 2, "1x");
+    for (const auto& bad : {patched(52, -1), patched(52, 0x7FFFFFFF), patched(76, -5),
+                            patched(76, 40000), patched(0, -7), patched(19, 70000), notANumber}) {
         installStandard(bad);
-        EXPECT_THROW(load(), qel::AutomationError);
+        try {
+            load();
+            ADD_FAILURE() << "a corrupt file loaded";
+        } catch (const qel::AutomationError& e) {
+            EXPECT_NE(e.description().find("Proto.cmd"), std::string::npos) << e.description();
+        }
     }
     // A zero-byte file holds no commands.
     installStandard("");
