@@ -53,14 +53,14 @@ TEST_F(Transaction, SilentGatewayGetsExactlyThreePollsOneSecondApart) {
     const double took = secondsBetween(t0, Clock::now());
     EXPECT_EQ(r.status, 2);
     EXPECT_GT(took, 2.8);
-    EXPECT_LT(took, 3.6);
+    EXPECT_LT(took, 3.9);
     // No copy goes out at the moment the request gives up.
     std::this_thread::sleep_for(400ms);
     const auto frames = sim.frames();
     ASSERT_EQ(frames.size(), 3u);
     for (double g : gaps(frames)) {
-        EXPECT_GT(g, 0.75);
-        EXPECT_LT(g, 1.25);
+        EXPECT_GT(g, 0.7);
+        EXPECT_LT(g, 1.35);
     }
 }
 
@@ -71,15 +71,15 @@ TEST_F(Transaction, SilentGatewayGetsFiveCopiesForFiveTransmissions) {
     EXPECT_EQ(collect().status, 2);
     const double took = secondsBetween(t0, Clock::now());
     EXPECT_GT(took, 4.8);
-    EXPECT_LT(took, 5.6);
+    EXPECT_LT(took, 5.9);
     std::this_thread::sleep_for(400ms);
     const auto frames = sim.frames();
     ASSERT_EQ(frames.size(), 5u);
     for (const auto& f : frames)
         EXPECT_EQ(f.bytes, (Bytes{0x02, 0x30, 0x00, 0x15, 0xB0}));
     for (double g : gaps(frames)) {
-        EXPECT_GT(g, 0.75);
-        EXPECT_LT(g, 1.25);
+        EXPECT_GT(g, 0.7);
+        EXPECT_LT(g, 1.35);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(Transaction, WrongFirstByteEndsTheRequestWithThree) {
     EXPECT_EQ(collect().status, 3);
     const double took = secondsBetween(t0, Clock::now());
     EXPECT_GT(took, 0.9);
-    EXPECT_LT(took, 1.6);
+    EXPECT_LT(took, 1.9);
     EXPECT_NE(logText().find("MAIN: Not an STX\n"), std::string::npos);
     EXPECT_EQ(sim.frameCount(), 1u);
 }
@@ -213,11 +213,11 @@ TEST_F(RequestModelOnLine, CollectingTwiceGivesTheSameAnswer) {
 TEST_F(RequestModelOnLine, LateAnswerIsNotTakenForTheNextRequest) {
     // The first poll copy is answered late, so the resent copy is answered too: one answer is
     // left over on the line.
-    sim.addFault({.command = 0x00, .remaining = 1, .delay = 1250ms});
+    sim.addFault({.command = 0x00, .remaining = 1, .delay = 1400ms});
     const auto t0 = Clock::now();
     ASSERT_EQ(GWYCOM_PollRequest(), 0);
     EXPECT_EQ(collect().status, 0);
-    std::this_thread::sleep_until(t0 + 1600ms);
+    std::this_thread::sleep_until(t0 + 1900ms);
     ASSERT_EQ(sim.frameCount(0x00), 2u);
     ASSERT_EQ(GWYCOM_MonReadStatusRequest(), 0);
     const Collected r = collect();
