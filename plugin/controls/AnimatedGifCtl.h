@@ -53,6 +53,8 @@ public:
     // Draws frame ctr into the back buffer and shows it; nothing while StopRender is set.
     void RenderGif(int32_t& ctr);
     void StopGif();
+    // Repaints the control surface.
+    void Refresh() { repaint(); }
     // Loads strGifFileName (getFname has no effect) and shows frame 0. A file that cannot be
     // read or a missing resource raises an AutomationError.
     void LoadGif(bool getFname = false);

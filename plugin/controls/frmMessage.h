@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in's please-wait box: a small topmost window without buttons that shows an animation
 // beside a one-line message while the plug-in waits for the gateway. Modeless: the caller shows
-// it, does its work and unloads it. There is one box at a time.
+// it, does its work and unloads it. There is one box at a time. It needs a QApplication.
 #include <QWidget>
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QPalette>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -160,6 +161,9 @@ TEST_F(AnimatedGifCtlTest, OneFrameRepeatsFrameZero) {
     ctl.timerTick();
     EXPECT_EQ(ctl.CurrentFrame(), 0);
     EXPECT_EQ(pixel(ctl, 0, 0), kBlue);
+    // The default BackColor is the system's button face.
+    EXPECT_EQ(ctl.BackColor(), AnimatedGifCtl::kButtonFace);
+    EXPECT_EQ(pixel(ctl, 31, 0), QPalette().color(QPalette::Button).rgb() & 0xFFFFFF);
 }
 
 // Frame 0 fills the screen red; frame 1 draws green with transparent holes; frame 2 (disposal 2)
