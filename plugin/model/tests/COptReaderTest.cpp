@@ -184,3 +184,30 @@ TEST(OptReaderFiles, MissingLfOnlyAndEmptyFiles) {
 }
 
 } // namespace
+
+namespace {
+
+// A description file cut anywhere still reads: sections go missing, numbers fall back, and the
+// only error is a raised one.
+TEST(OptReaderFiles, FilesCutAnywhereReadWithoutHarm) {
+    const std::string whole = kivtest::readBytes(fixture("proto.opt"));
+    kivtest::TempDir dir;
+    const auto p = dir / "cut.opt";
+    const char* sections[] = {"[FrameLayout]", "[DataObject]", "[ChecksumObject]",
+                              "[GeneralObject2Bytes]", "[VariableDataObject]"};
+    for (size_t cut = 1; cut < whole.size(); cut += 7) {
+        kivtest::writeBytes(p, whole.substr(0, cut));
+        COptReader r;
+        ASSERT_TRUE(r.Load(p.string()));
+        for (const char* s : sections) {
+            r.FindSection(s);
+            int guard = 0;
+            while (r.MoveToNextSubSection() && ++guard < 100) {
+                EXPECT_FALSE(r.SectionName.empty());
+            }
+            EXPECT_LT(guard, 100);
+        }
+    }
+}
+
+} // namespace
