@@ -77,7 +77,7 @@ constexpr Guid Guid::parse(std::string_view text) {
 // Status words of the component exports and factories.
 namespace hresult {
 constexpr int32_t Ok = 0;
-constexpr int32_t False = 1;
+constexpr int32_t SFalse = 1; // "no" without an error (DllCanUnloadNow: cannot unload yet)
 constexpr int32_t NoInterface = static_cast<int32_t>(0x80004002u);
 constexpr int32_t Pointer = static_cast<int32_t>(0x80004003u);
 constexpr int32_t Fail = static_cast<int32_t>(0x80004005u);
@@ -284,7 +284,7 @@ int32_t unregisterServer(const void* addressInModule);
         return qel::getClassObject<__VA_ARGS__>(moduleCounter, clsid, iid, out);                   \
     }                                                                                              \
     QEL_COMPONENT_EXPORT int32_t DllCanUnloadNow() {                                               \
-        return (moduleCounter).canUnload() ? qel::hresult::Ok : qel::hresult::False;               \
+        return (moduleCounter).canUnload() ? qel::hresult::Ok : qel::hresult::SFalse;              \
     }                                                                                              \
     QEL_COMPONENT_EXPORT int32_t DllRegisterServer() {                                             \
         return qel::registerServer(reinterpret_cast<const void*>(&DllRegisterServer));             \

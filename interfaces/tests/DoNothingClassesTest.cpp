@@ -107,7 +107,7 @@ TEST(DoNothingClasses, CanUnloadOnlyWhenNoObjectLives) {
         Exports ex(c.file);
         EXPECT_EQ(ex.canUnloadNow(), hresult::Ok);
         auto factory = ex.factory(c.clsid);
-        EXPECT_EQ(ex.canUnloadNow(), hresult::False) << "a factory lives";
+        EXPECT_EQ(ex.canUnloadNow(), hresult::SFalse) << "a factory lives";
         auto a = ComPtr<IUnknown>::attach(
             static_cast<IUnknown*>(factory->CreateInstance(IUnknown::IID)));
         auto b = ComPtr<IUnknown>::attach(
@@ -115,13 +115,13 @@ TEST(DoNothingClasses, CanUnloadOnlyWhenNoObjectLives) {
         ASSERT_TRUE(a && b);
         factory->LockServer(true);
         factory.reset();
-        EXPECT_EQ(ex.canUnloadNow(), hresult::False) << "two objects and a lock";
+        EXPECT_EQ(ex.canUnloadNow(), hresult::SFalse) << "two objects and a lock";
         ex.factory(c.clsid)->LockServer(false);
         a.reset();
-        EXPECT_EQ(ex.canUnloadNow(), hresult::False) << "one object lives";
+        EXPECT_EQ(ex.canUnloadNow(), hresult::SFalse) << "one object lives";
         auto extra = b; // a second reference to the same object
         b.reset();
-        EXPECT_EQ(ex.canUnloadNow(), hresult::False);
+        EXPECT_EQ(ex.canUnloadNow(), hresult::SFalse);
         extra.reset();
         EXPECT_EQ(ex.canUnloadNow(), hresult::Ok);
     }
