@@ -20,6 +20,8 @@ TEST(Settings, CurrentUserRoundTripsTexts) {
                  {"Empty", ""},
                  {"Lines", "one\ntwo"},
                  {"With/Slash", "x"},
+                 {"Back\\slash", "y"},
+                 {"50%2F", "percent"},
                  {"", "default value"},
                  {"List", "a,b,c"}};
     for (const auto& c : cases)
