@@ -53,6 +53,8 @@ int16_t waitForEnd(GwyCom& g, Wait wait) {
         qel::pumpEvents();
     }
     --l.blockingWaitDepth;
+    // Window work the request queued last (closing its progress window) is done before returning.
+    qel::pumpEvents();
     const int16_t final = g.requestStatus.load(std::memory_order_acquire);
     if (l.blockingWaitDepth == 0 && l.closeDeferred) {
         // The client asked to close the library from an event run during the wait.

@@ -62,10 +62,11 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     int lastValue = -1;
     std::vector<int16_t> nested;
     int ticks = 0;
+    bool closeAsked = false;
     QSize windowSize;
     QRect barGeometry;
     QTimer timer;
-    timer.setInterval(250);
+    timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++ticks;
         if (QWidget* p = gwycom::lib().config ? gwycom::lib().config->progress.widget() : nullptr) {
@@ -76,17 +77,18 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
                 lastValue = bar->value();
                 barGeometry = bar->geometry();
             }
-            if (const char* dir = std::getenv("QEL_ARTIFACT_DIR"); dir && ticks == 6)
+            if (const char* dir = std::getenv("QEL_ARTIFACT_DIR"); dir && ticks == 30)
                 p->grab().save(QString(dir) + "/gwycom-progress.png");
         }
-        if (ticks == 4) {
+        if (lastValue > 0 && nested.empty()) {
             nested.push_back(GWYCOM_MonReadStatusRequest());
             nested.push_back(GWYCOM_PollRequest());
             nested.push_back(GWYCOM_CommandResponse(nullptr, nullptr));
             nested.push_back(GWYCOM_DownloadCfgRequest());
-        }
-        if (ticks == 8)
+        } else if (!nested.empty() && !closeAsked) {
+            closeAsked = true;
             GWYCOM_Close(); // the upload still runs: closing waits until it has ended
+        }
     });
     timer.start();
     EXPECT_EQ(GWYCOM_UploadCfgRequest(), 0);
@@ -98,6 +100,7 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     EXPECT_EQ(barGeometry, QRect(8, 32, 217, 16));
     EXPECT_GT(lastValue, 0);
     EXPECT_EQ(nested, (std::vector<int16_t>{1, 1, 1, 1}));
+    ASSERT_TRUE(closeAsked);
     EXPECT_EQ(sim.frameCount(), 65u); // only the upload's packets
     // The deferred close has run now.
     EXPECT_EQ(gwycom::lib().link, nullptr);
