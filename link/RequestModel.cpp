@@ -27,6 +27,8 @@ namespace {
 void launch(GwyCom& g, const char* startLine, Work work) {
     g.requestStatus.store(StBusy, std::memory_order_release);
     log(startLine);
+    // The thread keeps the default priority: priority changes are no-ops here, as Linux does not
+    // let a normal process raise a lowered priority again.
     g.requestThread = std::make_unique<RequestThread>([&g, work = std::move(work)] {
         int16_t status = StOther;
         try {
