@@ -17,8 +17,8 @@
 namespace kiv {
 namespace {
 
-constexpr int kMaxSide = 4096;               // larger screens and frames are not drawn
-constexpr qint64 kMaxFileBytes = 64ll << 20; // an animation file is a few kilobytes
+constexpr int kMaxSide = 4096;                   // larger screens and frames are not drawn
+constexpr qint64 kMaxFileBytes = 64ll << 20;     // an animation file is a few kilobytes
 constexpr qint64 kMaxDecodedPixels = 32ll << 20; // all frames of one load together
 const char* const kSource = "AnimatedGifCtl";
 const char* const kNoFileText = "Sorry, you must first select an Animated Gif file to Load";
