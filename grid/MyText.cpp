@@ -52,9 +52,12 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
     text1_->setText(text);
     if (text.isEmpty() && (IsNumeric || IsHex))
         lastText_.clear();
-    QPalette pal = text1_->palette();
-    pal.setColor(QPalette::Text, locked ? sys::GrayText(this) : sys::WindowText(this));
-    text1_->setPalette(pal);
+    const QColor textColour = locked ? sys::GrayText(this) : sys::WindowText(this);
+    if (text1_->palette().color(QPalette::Text) != textColour) {
+        QPalette pal = text1_->palette();
+        pal.setColor(QPalette::Text, textColour);
+        text1_->setPalette(pal);
+    }
     if (IsHex) {
         const qsizetype len = gridtext::DoubleToHex(max).size();
         hexDigits_ = static_cast<short>(len == 1 || len == 3 ? 4 : len > 4 ? 8 : len);

@@ -98,6 +98,8 @@ signals:
     void Click(short line);
     void InvalidPropertyValue(QString& invalidValue, QString& resetValue, QString& propertyName,
                               int& propertyType, bool& ignore);
+    // The keyboard focus left the control (the container commits a pending edit on it).
+    void LostFocus();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -199,6 +199,8 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
     hasFocus_ = isIn;
     if (rowCount_ > 0 && grid_->Rows() > 0)
         colourCurrentCell();
+    if (!isIn)
+        emit LostFocus();
 }
 
 void Tabulon::tabClicked(int index) {

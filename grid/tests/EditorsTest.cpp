@@ -27,7 +27,7 @@ struct EditorLog {
     }
 };
 
-class EditorTest : public ::testing::Test {
+class TabulonEditor : public ::testing::Test {
 protected:
     void SetUp() override {
         PinLocale();
@@ -57,7 +57,7 @@ protected:
     EditorLog log;
 };
 
-TEST_F(EditorTest, HexEntryIsCheckedAndFormattedOnEnter) {
+TEST_F(TabulonEditor, HexEntryIsCheckedAndFormattedOnEnter) {
     struct Case {
         const char* typed;
         const char* shown;
@@ -82,7 +82,7 @@ TEST_F(EditorTest, HexEntryIsCheckedAndFormattedOnEnter) {
     }
 }
 
-TEST_F(EditorTest, HexDigitsFollowTheUpperLimit) {
+TEST_F(TabulonEditor, HexDigitsFollowTheUpperLimit) {
     struct Case {
         double max;
         const char* shown;
@@ -95,7 +95,7 @@ TEST_F(EditorTest, HexDigitsFollowTheUpperLimit) {
     EXPECT_EQ(box->GetText(tbStaticHex, "255", 0, 65535, {}), "0x00FF");
 }
 
-TEST_F(EditorTest, BadHexDigitsAreRefusedEvenWithANegativeMinimum) {
+TEST_F(TabulonEditor, BadHexDigitsAreRefusedEvenWithANegativeMinimum) {
     Serve(tbHex, "5", -100, 255);
     TypeInto("0xZZ");
     Key(Qt::Key_Return);
@@ -103,7 +103,7 @@ TEST_F(EditorTest, BadHexDigitsAreRefusedEvenWithANegativeMinimum) {
     EXPECT_EQ(box->Value(), "5");
 }
 
-TEST_F(EditorTest, NumberLimitsAreInclusive) {
+TEST_F(TabulonEditor, NumberLimitsAreInclusive) {
     struct Case {
         const char* typed;
         bool accepted;
@@ -125,7 +125,7 @@ TEST_F(EditorTest, NumberLimitsAreInclusive) {
     }
 }
 
-TEST_F(EditorTest, EnterEscapeFocusLossAndValidate) {
+TEST_F(TabulonEditor, EnterEscapeFocusLossAndValidate) {
     Serve(tbText, "old");
 
     TypeInto("old");
@@ -148,7 +148,7 @@ TEST_F(EditorTest, EnterEscapeFocusLossAndValidate) {
     EXPECT_EQ(box->Value(), "lost");
 }
 
-TEST_F(EditorTest, ValidateRecordsTheCommittedText) {
+TEST_F(TabulonEditor, ValidateRecordsTheCommittedText) {
     Serve(tbNumber, "1", 0, 100);
     TypeInto("7");
     EXPECT_TRUE(box->Validate());
@@ -159,7 +159,7 @@ TEST_F(EditorTest, ValidateRecordsTheCommittedText) {
     EXPECT_EQ(box->Text(), "7") << "Escape shows the committed text, not the one before";
 }
 
-TEST_F(EditorTest, ListAndBooleanDisplayTexts) {
+TEST_F(TabulonEditor, ListAndBooleanDisplayTexts) {
     const QString abc = Packed({"A", "B", "C"});
     EXPECT_EQ(box->GetText(tbList, "1", 0, 0, abc), "B");
     EXPECT_EQ(box->GetText(tbList, "", 0, 0, abc), "A");
@@ -180,7 +180,7 @@ TEST_F(EditorTest, ListAndBooleanDisplayTexts) {
     EXPECT_EQ(box->Value(), "");
 }
 
-TEST_F(EditorTest, EmptyItemsAndEmptyListsNeverShowAnotherRowsValue) {
+TEST_F(TabulonEditor, EmptyItemsAndEmptyListsNeverShowAnotherRowsValue) {
     Serve(tbList, "1", 0, 0, Packed({"", "Second", ""}));
     EXPECT_EQ(box->Text(), "Second");
     EXPECT_EQ(box->Value(), "1");
@@ -201,7 +201,7 @@ TEST_F(EditorTest, EmptyItemsAndEmptyListsNeverShowAnotherRowsValue) {
     EXPECT_TRUE(log.events.isEmpty());
 }
 
-TEST_F(EditorTest, FirstLetterSelectsTheFirstMatchingItem) {
+TEST_F(TabulonEditor, FirstLetterSelectsTheFirstMatchingItem) {
     Serve(tbList, "0", 0, 0, Packed({"Alpha", "beta", "Gamma"}));
     box->TakeKey(66, 0);
     EXPECT_EQ(box->Text(), "beta");
@@ -221,7 +221,7 @@ TEST_F(EditorTest, FirstLetterSelectsTheFirstMatchingItem) {
     EXPECT_EQ(box->Value(), "False");
 }
 
-TEST_F(EditorTest, KeysFromOutsideStartAnEdit) {
+TEST_F(TabulonEditor, KeysFromOutsideStartAnEdit) {
     Serve(tbNumber, "12", 0, 100);
     box->TakeKey(65, 0);
     EXPECT_EQ(box->Text(), "12") << "a letter fails quietly";
@@ -251,7 +251,7 @@ TEST_F(EditorTest, KeysFromOutsideStartAnEdit) {
     EXPECT_EQ(log.events, QStringList{"Change"});
 }
 
-TEST_F(EditorTest, LockedEditorsTakeNoChange) {
+TEST_F(TabulonEditor, LockedEditorsTakeNoChange) {
     Serve(tbStaticText, "ro");
     bool locked = false;
     box->myText()->Text(&locked);
@@ -269,7 +269,7 @@ TEST_F(EditorTest, LockedEditorsTakeNoChange) {
     EXPECT_TRUE(log.events.isEmpty());
 }
 
-TEST_F(EditorTest, ListUpDownWrapAndCountChanges) {
+TEST_F(TabulonEditor, ListUpDownWrapAndCountChanges) {
     Serve(tbList, "2", 0, 0, Packed({"A", "B", "C"}));
     box->myCombo()->label()->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Down);
@@ -281,7 +281,7 @@ TEST_F(EditorTest, ListUpDownWrapAndCountChanges) {
     EXPECT_EQ(box->Value(), "0");
 }
 
-TEST_F(EditorTest, ListLetOfAnIndexRaisesNothingUntilChangeMe) {
+TEST_F(TabulonEditor, ListLetOfAnIndexRaisesNothingUntilChangeMe) {
     Serve(tbList, "0", 0, 0, Packed({"A", "B"}));
     box->myCombo()->setListIndex(1, false);
     EXPECT_TRUE(log.events.isEmpty());
@@ -289,7 +289,7 @@ TEST_F(EditorTest, ListLetOfAnIndexRaisesNothingUntilChangeMe) {
     EXPECT_EQ(log.events, QStringList{"Change"});
 }
 
-TEST_F(EditorTest, TabbingOntoTheListHighlightsAndActivates) {
+TEST_F(TabulonEditor, TabbingOntoTheListHighlightsAndActivates) {
     box->Init(tbList, "0", 0, 0, Packed({"A", "B"}));
     box->show();
     MyCombo* combo = box->myCombo();
@@ -309,7 +309,7 @@ TEST_F(EditorTest, TabbingOntoTheListHighlightsAndActivates) {
     EXPECT_TRUE(combo->isActive());
 }
 
-TEST(DropDownPlacement, HangsBelowOrStandsAbove) {
+TEST(TabulonDropDown, HangsBelowOrStandsAbove) {
     const QRect box(100, 200, 120, 20);
     struct Case {
         int count;
@@ -328,7 +328,7 @@ TEST(DropDownPlacement, HangsBelowOrStandsAbove) {
             << c.count << " " << c.screenH;
 }
 
-TEST_F(EditorTest, CustomEditRequests) {
+TEST_F(TabulonEditor, CustomEditRequests) {
     Serve(tbCustom, "value");
     CustomProp* cp = box->customProp();
     ASSERT_TRUE(cp->button()->isVisible());
@@ -354,7 +354,7 @@ TEST_F(EditorTest, CustomEditRequests) {
     EXPECT_EQ(order, (QStringList{"DblClick", "EditRequest"}));
 }
 
-TEST(NumberText, StoredFormIsLocaleIndependentAndInputFollowsTheUser) {
+TEST(TabulonNumberText, StoredFormIsLocaleIndependentAndInputFollowsTheUser) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(gridtext::ToDouble("1,5"), 1.5);
     EXPECT_EQ(gridtext::ToDouble("1.125"), 1.125) << "a stored value is no grouped number";
@@ -371,7 +371,7 @@ TEST(NumberText, StoredFormIsLocaleIndependentAndInputFollowsTheUser) {
     PinLocale();
 }
 
-TEST_F(EditorTest, NumbersTypedInTheUsersLocaleAreStoredInOneForm) {
+TEST_F(TabulonEditor, NumbersTypedInTheUsersLocaleAreStoredInOneForm) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     Serve(tbNumber, "1.125", 0, 10);
     EXPECT_EQ(box->Value(), "1.125");
@@ -381,7 +381,7 @@ TEST_F(EditorTest, NumbersTypedInTheUsersLocaleAreStoredInOneForm) {
     PinLocale();
 }
 
-TEST_F(EditorTest, OpenListIsPlacedByTheEditor) {
+TEST_F(TabulonEditor, OpenListIsPlacedByTheEditor) {
     Serve(tbList, "0", 0, 0, Packed({"A", "B", "C"}));
     DropCombo* combo = box->myCombo()->combo();
     combo->showPopup();
@@ -394,7 +394,7 @@ TEST_F(EditorTest, OpenListIsPlacedByTheEditor) {
     combo->hidePopup();
 }
 
-TEST(MyLabelLayout, KeepsItsPictureWhenTooLow) {
+TEST(TabulonMyLabel, KeepsItsPictureWhenTooLow) {
     MyLabel label;
     label.resize(50, 20);
     label.show();

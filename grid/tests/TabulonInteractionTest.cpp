@@ -203,11 +203,14 @@ TEST_F(TabulonInteraction, CurrentCellColoursFollowTheFocus) {
     const QPalette pal = grid->palette();
     EXPECT_TRUE(grid->HasFocus());
     EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Highlight));
+    int lost = 0;
+    QObject::connect(grid.get(), &Tabulon::LostFocus, [&] { ++lost; });
     QWidget outside;
     outside.setFocusPolicy(Qt::StrongFocus);
     ShowActive(outside);
     outside.setFocus();
     EXPECT_FALSE(grid->HasFocus());
+    EXPECT_EQ(lost, 1);
     EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Button));
 }
 
