@@ -185,9 +185,10 @@ void MyCombo::ChangeMe() {
     const short idx = static_cast<short>(combo1_->currentIndex());
     if (idx == activeIndex_)
         return;
-    emit Change();
+    // Settled before the event: its handler may refill the editor for another row.
     label_->setCaption(combo1_->currentText());
     activeIndex_ = idx;
+    emit Change();
 }
 
 void MyCombo::selectThroughCombo(int index) {

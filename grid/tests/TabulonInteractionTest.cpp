@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <map>
 
 namespace qel::test {
 namespace {
@@ -175,6 +176,38 @@ TEST_F(TabulonInteraction, ValidateCommitsAPendingEditOnce) {
     EXPECT_EQ(grid->editBox()->Text(), "12");
     EXPECT_EQ(Focus(), grid->keyFocusBox());
     EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(TabulonInteraction, AHostThatRefillsTheGridOnChangeIsSafe) {
+    // The container answers every change by filling the grid again, as it does after telling
+    // the device about the new value.
+    std::map<QString, QString> stored{{"Count", "5"}, {"Label", "abc"}, {"Mode", "0"}};
+    auto refill = [&] {
+        grid->clear();
+        grid->Add("Count", tbNumber, stored["Count"], 0, 100);
+        grid->Add("Label", tbText, stored["Label"]);
+        grid->Add("Mode", tbList, stored["Mode"], 0, 0, Packed({"Auto", "Manual", "Off"}));
+        grid->Paint();
+    };
+    QObject::connect(grid.get(), &Tabulon::Change, [&](const QString& name, int) {
+        stored[name] = grid->Value(name);
+        refill();
+    });
+    refill();
+    FocusGrid();
+    Type("42");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Down);
+    Type("changed");
+    EXPECT_TRUE(grid->Validate());
+    FocusGrid();
+    Key(Qt::Key_Down);
+    Type("m");
+    EXPECT_EQ(stored["Count"], "42");
+    EXPECT_EQ(stored["Label"], "changed");
+    EXPECT_EQ(stored["Mode"], "1");
+    EXPECT_EQ(CurrentName(), "Mode");
+    EXPECT_EQ(grid->editBox()->Text(), "Manual");
 }
 
 TEST_F(TabulonInteraction, TakeKeyStartsTypingFromOutside) {
