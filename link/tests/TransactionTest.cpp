@@ -1,5 +1,6 @@
 // The framed transaction and the request model against the simulated gateway, on real tick timing.
 #include "LinkTestSupport.h"
+#include "SerialPort.h"
 
 namespace {
 
@@ -233,6 +234,32 @@ TEST_F(RequestModelOnLine, DeviceGoneDuringARequestGivesThreeThenFour) {
     EXPECT_EQ(collect().status, 4);
     EXPECT_EQ(GWYCOM_PollRequest(), 4);
     EXPECT_FALSE(GWYCOM_CloseComPort());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SimulatedGateway, PacedAnswersTakeTheirLineTime) {
+    qel::sim::GatewaySimulator sim;
+    sim.setPacing(true);
+    ASSERT_TRUE(sim.start());
+    auto port = gwycom::SerialPort::open(sim.devicePath());
+    ASSERT_NE(port, nullptr);
+    const linktest::Bytes request = qel::sim::makeFrame(0x20, {0x00});
+    const auto t0 = linktest::Clock::now();
+    ASSERT_TRUE(port->write(request.data(), request.size()));
+    linktest::Bytes answer;
+    while (answer.size() < 260 && linktest::Clock::now() - t0 < std::chrono::seconds(2)) {
+        const auto part = port->read();
+        answer.insert(answer.end(), part.begin(), part.end());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double took = linktest::secondsBetween(t0, linktest::Clock::now());
+    ASSERT_EQ(answer.size(), 260u);
+    // 6 request bytes and 260 answer bytes at 260 us each.
+    EXPECT_GT(took, 0.068);
+    EXPECT_LT(took, 0.5);
 }
 
 } // namespace
