@@ -79,6 +79,12 @@ void Tabulon::cellEntry() {
     const int n = currentStoreRow();
     if (n >= 1 && n <= rowCount_) {
         if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow) {
+            // The editor belongs to property rows only; a repaint can land on a category row
+            // while it still shows the row that was current before.
+            if (!editBox_->isHidden()) {
+                editBox_->hide();
+                editBox_->SetInactive();
+            }
             if (grid_->col() == 0) {
                 ToggleCategory(n);
                 selectedName_ = rows_[static_cast<size_t>(n)].Name;

@@ -210,6 +210,21 @@ TEST_F(TabulonInteraction, AHostThatRefillsTheGridOnChangeIsSafe) {
     EXPECT_EQ(grid->editBox()->Text(), "Manual");
 }
 
+TEST_F(TabulonInteraction, TheEditorNeverStandsOnACategoryRow) {
+    grid->Add("p", tbText, "value", 0, 1, {}, {}, {}, "Closed");
+    grid->Add("q", tbText, {}, 0, 1, {}, {}, {}, "Open");
+    grid->setMode(Cathegorized);
+    ClickCell(GridRowOf("Closed"), 0);
+    grid->setMode(Alphabetic);
+    FocusGrid();
+    ASSERT_EQ(CurrentName(), "p");
+    ASSERT_TRUE(grid->editBox()->isVisible());
+    grid->setMode(Cathegorized); // p is hidden now: the first row, a category, becomes current
+    EXPECT_EQ(CurrentName(), "Closed");
+    EXPECT_FALSE(grid->editBox()->isVisible());
+    EXPECT_EQ(grid->Value("p"), "value");
+}
+
 TEST_F(TabulonInteraction, TakeKeyStartsTypingFromOutside) {
     FillFour();
     grid->TakeKey(55, 0);
