@@ -63,6 +63,9 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     std::vector<int16_t> nested;
     int ticks = 0;
     bool closeAsked = false;
+    std::string logAtWindowClose;
+    std::string logAtClose;
+    int positionAtWindowClose = 0;
     QSize windowSize;
     QRect barGeometry;
     QTimer timer;
@@ -85,8 +88,14 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
             nested.push_back(GWYCOM_PollRequest());
             nested.push_back(GWYCOM_CommandResponse(nullptr, nullptr));
             nested.push_back(GWYCOM_DownloadCfgRequest());
-        } else if (!nested.empty() && !closeAsked) {
+        } else if (!nested.empty() && logAtWindowClose.empty()) {
+            // Closing the log window mid-transfer stops the log, not the transfer.
+            gwycom::lib().debug->window()->close();
+            logAtWindowClose = logText();
+            positionAtWindowClose = lastValue;
+        } else if (!logAtWindowClose.empty() && !closeAsked && lastValue > positionAtWindowClose) {
             closeAsked = true;
+            logAtClose = logText();
             GWYCOM_Close(); // the upload still runs: closing waits until it has ended
         }
     });
@@ -101,6 +110,8 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     EXPECT_GT(lastValue, 0);
     EXPECT_EQ(nested, (std::vector<int16_t>{1, 1, 1, 1}));
     ASSERT_TRUE(closeAsked);
+    EXPECT_NE(logAtWindowClose.find("CONFIG: Package request #"), std::string::npos);
+    EXPECT_EQ(logAtClose, logAtWindowClose);
     EXPECT_EQ(sim.frameCount(), 65u); // only the upload's packets
     // The deferred close has run now.
     EXPECT_EQ(gwycom::lib().link, nullptr);
