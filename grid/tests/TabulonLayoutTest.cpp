@@ -89,6 +89,39 @@ TEST_F(TabulonLayout, GridScrollsByWholeRows) {
     EXPECT_EQ(sb->value(), 0);
 }
 
+TEST_F(TabulonLayout, TenRowsOfTwentyPixelsInAPaneOf150) {
+    // Rows take their height from the list editor, which follows the font; this font gives 20
+    // pixels with the test machines' fonts.
+    const QFont appFont = QApplication::font();
+    QFont f = appFont;
+    f.setPixelSize(14);
+    QApplication::setFont(f);
+    auto t = Make(300, 400);
+    QApplication::setFont(appFont);
+    if (t->editBox()->height() - 1 != 20)
+        GTEST_SKIP() << "rows are " << t->editBox()->height() - 1 << " pixels high with this font";
+
+    for (int i = 0; i < 10; ++i)
+        t->Add(QStringLiteral("p%1").arg(i), tbText);
+    t->Paint();
+    const int c = t->tabBar()->height();
+    SplitterBar* bar = t->splitterBar();
+    const int drop = 150 + c + 5 + 4; // pane height = SplitterPos + 2 - c - 7
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(50, 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(50, drop - bar->y()));
+    ASSERT_EQ(t->gridPane()->height(), 150);
+
+    QScrollBar* sb = t->gridScrollBar();
+    EXPECT_TRUE(sb->isVisible());
+    EXPECT_EQ(sb->maximum(), 3);
+    EXPECT_EQ(sb->pageStep(), 7);
+    t->keyFocusBox()->setFocus();
+    for (int i = 0; i < 9; ++i)
+        Key(Qt::Key_Down);
+    EXPECT_EQ(sb->value(), 3);
+    EXPECT_EQ(t->grid()->y(), -60);
+}
+
 TEST_F(TabulonLayout, RowsThatFitNeedNoScrollBar) {
     auto t = Make(300, 400);
     t->Add("a", tbText);
