@@ -277,6 +277,8 @@ int32_t unregisterServer(const void* addressInModule);
 //   };
 // with Thing.json = {"TypeLibrary": {"Name", "Version", "Id", "Interfaces": [{"Name", "Version",
 // "Id"}], "Classes": [{"Name", "Id", "DefaultInterface", "Interfaces": [names]}]}}.
+// Registration finds the library's file from the address of its own module counter, which no
+// other library can stand in for.
 #define QEL_COMPONENT_EXPORT extern "C" __attribute__((visibility("default")))
 #define QEL_DEFINE_COMPONENT_EXPORTS(moduleCounter, ...)                                           \
     QEL_COMPONENT_EXPORT int32_t DllGetClassObject(const qel::Guid* clsid, const qel::Guid* iid,   \
@@ -287,10 +289,10 @@ int32_t unregisterServer(const void* addressInModule);
         return (moduleCounter).canUnload() ? qel::hresult::Ok : qel::hresult::SFalse;              \
     }                                                                                              \
     QEL_COMPONENT_EXPORT int32_t DllRegisterServer() {                                             \
-        return qel::registerServer(reinterpret_cast<const void*>(&DllRegisterServer));             \
+        return qel::registerServer(&(moduleCounter));                                              \
     }                                                                                              \
     QEL_COMPONENT_EXPORT int32_t DllUnregisterServer() {                                           \
-        return qel::unregisterServer(reinterpret_cast<const void*>(&DllUnregisterServer));         \
+        return qel::unregisterServer(&(moduleCounter));                                            \
     }
 
 // Signatures of the exports as a client resolves them.
