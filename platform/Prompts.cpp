@@ -8,6 +8,7 @@
 #include <QPrinter>
 #include <QThread>
 
+#include <algorithm>
 #include <deque>
 #include <iostream>
 #include <mutex>
@@ -267,6 +268,7 @@ struct ScriptedAnswerer::State {
         Prompt::Kind kind;
         std::string textPart;
         PromptAnswer answer;
+        std::optional<int> style;
     };
     mutable std::mutex mutex;
     std::deque<Expectation> script;
@@ -286,12 +288,25 @@ struct ScriptedAnswerer::State {
                 failure = std::string("unexpected ") + kindName(p.kind) + ": \"" + p.text + "\"";
             } else {
                 const Expectation& e = script.front();
-                if (e.kind == p.kind && p.text.find(e.textPart) != std::string::npos) {
-                    result = e.answer;
-                    script.pop_front();
-                } else {
+                if (e.kind != p.kind || p.text.find(e.textPart) == std::string::npos) {
                     failure = std::string("expected ") + kindName(e.kind) + " containing \"" +
                               e.textPart + "\", got " + kindName(p.kind) + ": \"" + p.text + "\"";
+                } else if (e.style && *e.style != p.style) {
+                    failure = std::string("message box \"") + p.text + "\" has style " +
+                              std::to_string(p.style) + ", expected " + std::to_string(*e.style);
+                    script.pop_front();
+                } else {
+                    result = e.answer;
+                    script.pop_front();
+                    // OK stands for "acknowledge" whatever the buttons; any other answer must be
+                    // one the box offers.
+                    const std::vector<int> buttons = buttonsOf(p.style);
+                    if (p.kind == Prompt::Kind::Message && result.button != mb::OK &&
+                        std::find(buttons.begin(), buttons.end(), result.button) == buttons.end()) {
+                        failure = std::string("answer ") + std::to_string(result.button) +
+                                  " is no button of the message box \"" + p.text + "\"";
+                        result = defaultAnswer(p);
+                    }
                 }
             }
             if (!failure.empty()) {
@@ -322,7 +337,15 @@ ScriptedAnswerer::~ScriptedAnswerer() {
 ScriptedAnswerer& ScriptedAnswerer::expect(Prompt::Kind kind, std::string textPart,
                                            PromptAnswer answer) {
     std::lock_guard lock(state_->mutex);
-    state_->script.push_back({kind, std::move(textPart), std::move(answer)});
+    state_->script.push_back({kind, std::move(textPart), std::move(answer), std::nullopt});
+    return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::expectMessageStyled(std::string textPart, int style,
+                                                        int button) {
+    expectMessage(std::move(textPart), button);
+    std::lock_guard lock(state_->mutex);
+    state_->script.back().style = style;
     return *this;
 }
 

@@ -69,7 +69,8 @@ PromptAnswer defaultAnswer(const Prompt& prompt);
 
 // A test's script of expected prompts: each expect() matches the next prompt whose text contains
 // the given part; a prompt that does not match, or one that comes after the script is used up,
-// is recorded as a failure. Installs itself on construction and uninstalls on destruction.
+// is recorded as a failure, and so is a scripted answer other than OK that is no button of the
+// message box. Installs itself on construction and uninstalls on destruction.
 class ScriptedAnswerer {
 public:
     ScriptedAnswerer();
@@ -79,6 +80,8 @@ public:
 
     ScriptedAnswerer& expect(Prompt::Kind kind, std::string textPart, PromptAnswer answer);
     ScriptedAnswerer& expectMessage(std::string textPart, int button = mb::OK);
+    // As expectMessage, and the box must have exactly this style word (buttons, icon, default).
+    ScriptedAnswerer& expectMessageStyled(std::string textPart, int style, int button);
 
     // Prompts that did not match or were not expected, as readable lines; empty when all is well.
     const std::vector<std::string>& failures() const;

@@ -101,3 +101,20 @@ TEST(EventPump, WithoutApplicationNothingIsPosted) {
     EXPECT_FALSE(ran);
     EXPECT_FALSE(insideEventPump());
 }
+
+TEST(Prompts, ScriptedAnswersMustFitTheBox) {
+    ScriptedAnswerer script;
+    script.expectMessage("Saved", mb::Yes)
+        .expectMessageStyled("Delete", mb::YesNo | mb::Question, mb::Yes)
+        .expectMessageStyled("Lost", mb::RetryCancel, mb::Retry)
+        .expectMessage("Acknowledge");
+    // Yes to a box that only has OK: a script error; the box's default answers.
+    EXPECT_EQ(msgBox("Saved.", mb::OKOnly), mb::OK);
+    EXPECT_EQ(msgBox("Delete it?", mb::YesNo | mb::Question), mb::Yes);
+    EXPECT_EQ(msgBox("Lost link", mb::YesNo), mb::Yes) << "wrong style: default answer";
+    EXPECT_EQ(msgBox("Acknowledge this", mb::YesNo | mb::DefaultButton2), mb::OK);
+    ASSERT_EQ(script.failures().size(), 2u);
+    EXPECT_NE(script.failures()[0].find("no button"), std::string::npos);
+    EXPECT_NE(script.failures()[1].find("style"), std::string::npos);
+    EXPECT_EQ(script.pending(), 0u);
+}
