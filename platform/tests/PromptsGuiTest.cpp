@@ -1,4 +1,5 @@
 #include "platform/EventPump.h"
+#include "platform/ModalDriver.h"
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
 
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,4 +109,26 @@ TEST(Twips, ConvertWithTheScreenResolution) {
     EXPECT_EQ(twipsToPixels(0), 0);
     EXPECT_DOUBLE_EQ(pixelsToTwips(dpi), 1440.0);
     EXPECT_EQ(twipsToPixels(pixelsToTwips(123)), 123);
+}
+
+TEST(ModalDriver, DrivesTheModalDialogAndClosesAHungOne) {
+    QDialog dialog;
+    dialog.setObjectName("frmAsk");
+    auto* ok = new QPushButton("OK", &dialog);
+    ok->setObjectName("cmdOK");
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    const int result = test::driveModal(
+        "frmAsk", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
+        [&] { return dialog.exec(); });
+    EXPECT_EQ(result, QDialog::Accepted);
+
+    // An action that does nothing leaves the dialog open: the watchdog ends it and fails.
+    EXPECT_NONFATAL_FAILURE(test::driveModal(
+                                "", [](QWidget*) {},
+                                [] {
+                                    QDialog d;
+                                    d.exec();
+                                },
+                                200),
+                            "still open");
 }

@@ -1,0 +1,68 @@
+#pragma once
+// For tests only (includes GoogleTest): drives a modal window offscreen. While `run` shows a
+// window modally (exec()), `act` is called once with the first modal widget that appears (with
+// the given objectName, when one is given) to set its controls and click. A watchdog closes any
+// modal widget still open after the time-out and fails the test, so a test never hangs.
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+namespace qel::test {
+
+template <class Run>
+decltype(auto) driveModal(const std::string& objectName, std::function<void(QWidget*)> act,
+                          Run&& run, int timeoutMs = 5000) {
+    struct State {
+        bool acted = false;
+        bool timedOut = false;
+        QElapsedTimer clock;
+    };
+    auto state = std::make_shared<State>();
+    state->clock.start();
+    QPointer<QTimer> poll = new QTimer(qApp);
+    QObject::connect(poll.data(), &QTimer::timeout, [state, objectName, act, timeoutMs] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!state->acted && w != nullptr &&
+            (objectName.empty() || w->objectName().toStdString() == objectName)) {
+            state->acted = true;
+            act(w);
+            return;
+        }
+        if (state->clock.elapsed() > timeoutMs && w != nullptr) {
+            state->timedOut = true;
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->reject();
+            else
+                w->close();
+        }
+    });
+    poll->start(10);
+    struct Stop {
+        QPointer<QTimer> t;
+        std::shared_ptr<State> s;
+        std::string name;
+        ~Stop() {
+            if (t) {
+                t->stop();
+                t->deleteLater();
+            }
+            if (s->timedOut)
+                ADD_FAILURE() << "modal window still open after the time-out; closed";
+            if (!s->acted)
+                ADD_FAILURE() << "no modal window" << (name.empty() ? "" : " named " + name)
+                              << " appeared";
+        }
+    } stop{poll, state, objectName};
+    return std::forward<Run>(run)();
+}
+
+} // namespace qel::test
