@@ -163,8 +163,12 @@ bool TFwDlKivForm::erasePhaseStep() {
 }
 
 bool TFwDlKivForm::sendBlock(uint16_t number, const uint8_t* block) {
-    std::vector<uint8_t> first{static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number)};
-    first.insert(first.end(), block, block + 128);
+    // Sized once and filled in place: growing a two-byte vector by insert trips g++ 12's bounds
+    // analysis at -O2.
+    std::vector<uint8_t> first(2 + 128);
+    first[0] = static_cast<uint8_t>(number >> 8);
+    first[1] = static_cast<uint8_t>(number);
+    std::copy(block, block + 128, first.begin() + 2);
     restartWatchdog();
     link_.send(0x16, first, 1, 1);
     if (!awaitAnswer())

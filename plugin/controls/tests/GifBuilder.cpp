@@ -117,7 +117,8 @@ GifBuilder& GifBuilder::frame(const GifFrameSpec& f) {
 
 std::vector<uint8_t> GifBuilder::bytes() const {
     std::vector<uint8_t> out = {'G', 'I', 'F'};
-    out.insert(out.end(), version_.begin(), version_.end());
+    for (const char c : version_) // a range insert here trips g++ 12's bounds analysis at -O2
+        out.push_back(static_cast<uint8_t>(c));
     put16(out, width_);
     put16(out, height_);
     out.push_back(global_.empty() ? 0x70 : static_cast<uint8_t>(0xF0 | sizeCode(global_.size())));

@@ -218,7 +218,8 @@ TEST(ParseGif, BogusBlocksNeverReadPastTheData) {
     };
     for (const auto& tail : tails) {
         std::vector<uint8_t> bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x00, 0, 0};
-        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        for (const uint8_t b : tail) // a range insert here trips g++ 12's bounds analysis at -O2
+            bytes.push_back(b);
         bytes.shrink_to_fit();
         const GifParse g = ParseGif(bytes, true);
         for (size_t k = 0; k < g.frames.size(); ++k) {
