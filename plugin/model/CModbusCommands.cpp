@@ -1,6 +1,5 @@
 #include "plugin/model/CModbusCommands.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "platform/Prompts.h"
 #include "plugin/model/COptReader.h"
 #include "plugin/model/OCFileHandler.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -26,19 +26,6 @@ constexpr int32_t kErrObjectMissing = 91;
 constexpr int32_t kSaveFailedText = 1058;
 // Name, CommandID, TypeOfCommand, InstanceUsed and two entry counts.
 constexpr int64_t kMinCommandBytes = 24;
-
-bool equalsNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Product paths may carry "\" separators.
 std::string slashes(std::string s) {

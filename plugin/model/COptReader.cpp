@@ -1,6 +1,5 @@
 #include "plugin/model/COptReader.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -21,32 +21,6 @@ constexpr int32_t kErrAccess = 75;
 
 bool isBracketLine(const std::string& line) {
     return !line.empty() && line[0] == '[';
-}
-
-bool startsWithNoCase(const std::string& line, std::string_view key) {
-    if (line.size() < key.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < key.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(line[i])) !=
-            std::tolower(static_cast<unsigned char>(key[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string valueOf(const std::string& line) {
