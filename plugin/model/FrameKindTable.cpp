@@ -31,22 +31,10 @@ bool FrameKindTable::KindPresent(int32_t id) const {
 
 void FrameKindTable::ReadKindLimits(COptReader& reader) {
     ClearKindsPresent();
-    static constexpr int32_t order[] = {kind::Data,
-                                        kind::Checksum,
-                                        kind::Byte,
-                                        kind::Word,
-                                        kind::DWord,
-                                        kind::ByteInterval,
-                                        kind::WordInterval,
-                                        kind::DWordInterval,
-                                        kind::RuntimeModifyable,
-                                        kind::VariableDataObject};
-    for (const int32_t id : order) {
-        for (const auto& k : frameObjectKinds()) {
-            if (k.id == id && reader.FindSection(k.optSection)) {
-                SetKindPresent(id, true);
-                limits_[slot(id)] = reader.MaxInstances;
-            }
+    for (const int32_t id : kKindSectionOrder) {
+        if (reader.FindSection(FindKind(id)->optSection)) {
+            SetKindPresent(id, true);
+            limits_[slot(id)] = reader.MaxInstances;
         }
     }
 }

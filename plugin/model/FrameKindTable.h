@@ -13,6 +13,18 @@ namespace kiv {
 
 class COptReader;
 
+// The kinds in the order their sections are read from the protocol file and their folders written.
+inline constexpr std::array<int32_t, 10> kKindSectionOrder = {kind::Data,
+                                                              kind::Checksum,
+                                                              kind::Byte,
+                                                              kind::Word,
+                                                              kind::DWord,
+                                                              kind::ByteInterval,
+                                                              kind::WordInterval,
+                                                              kind::DWordInterval,
+                                                              kind::RuntimeModifyable,
+                                                              kind::VariableDataObject};
+
 struct KindMenuEntry {
     int32_t transactionMenuText = 0; // text number of the menu adding such an object
     int32_t kindMenuText = 0;        // text number of the menu inserting one in the kind folders

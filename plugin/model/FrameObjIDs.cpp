@@ -25,15 +25,6 @@ const std::array<FrameObjectKind, 10> kKinds = {{
     {10, 33, "VariableDataObject", 33, 2, "[VariableDataObject]", 0, 2},
 }};
 
-const FrameObjectKind* byId(int32_t id) {
-    for (const auto& k : kKinds) {
-        if (k.id == id) {
-            return &k;
-        }
-    }
-    return nullptr;
-}
-
 const FrameObjectKind* byName(const std::string& name) {
     for (const auto& k : kKinds) {
         if (name == k.name) {
@@ -72,8 +63,17 @@ const std::array<FrameObjectKind, 10>& frameObjectKinds() {
     return kKinds;
 }
 
+const FrameObjectKind* FindKind(int32_t id) {
+    for (const auto& k : kKinds) {
+        if (k.id == id) {
+            return &k;
+        }
+    }
+    return nullptr;
+}
+
 std::string KindName(int32_t id) {
-    const auto* k = byId(id);
+    const auto* k = FindKind(id);
     return k ? k->name : "";
 }
 
@@ -104,7 +104,7 @@ int32_t BaseKind(int32_t id) {
 }
 
 int32_t KindValueCount(int32_t id) {
-    const auto* k = byId(id);
+    const auto* k = FindKind(id);
     return k ? k->valueEntries : 0;
 }
 

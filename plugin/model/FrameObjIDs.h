@@ -41,6 +41,8 @@ struct FrameObjectKind {
 
 // The ten kinds in list order.
 const std::array<FrameObjectKind, 10>& frameObjectKinds();
+// The catalogue row of a kind number, or null for a number that is no kind.
+const FrameObjectKind* FindKind(int32_t id);
 
 // The bytes of one data object of a frame.
 struct FrameDataRecord {

@@ -36,18 +36,6 @@ constexpr KindMenu kAddMenus[] = {
     {kind::DWordInterval, 1137, 34}, {kind::RuntimeModifyable, 1138, 35},
 };
 
-// Order in which the folders are written.
-constexpr int32_t kFolderOrder[] = {kind::Data,
-                                    kind::Checksum,
-                                    kind::Byte,
-                                    kind::Word,
-                                    kind::DWord,
-                                    kind::ByteInterval,
-                                    kind::WordInterval,
-                                    kind::DWordInterval,
-                                    kind::RuntimeModifyable,
-                                    kind::VariableDataObject};
-
 constexpr int32_t kDeleteText = 1011;
 constexpr int16_t kDeleteAction = -17;
 constexpr int32_t kRenameText = 1211;
@@ -58,22 +46,13 @@ void addMenu(qel::CXMLWriter& w, const TextLookup& language, int32_t text, int16
     w.AddMenu(lookupText(language, text), action, 0, false, false);
 }
 
-const FrameObjectKind& kindOf(int32_t id) {
-    for (const auto& k : frameObjectKinds()) {
-        if (k.id == id) {
-            return k;
-        }
-    }
-    return frameObjectKinds()[0];
-}
-
 } // namespace
 
 void AddKindFolders(COptReader& reader, qel::CXMLWriter& writer, FrameKindTable& table,
                     const TextLookup& language) {
     table.ReadKindLimits(reader);
-    for (const int32_t id : kFolderOrder) {
-        const auto& k = kindOf(id);
+    for (const int32_t id : kKindSectionOrder) {
+        const auto& k = *FindKind(id);
         if (reader.FindSection(k.optSection)) {
             AddKindFolder(writer, reader, k.name, id == kind::VariableDataObject, table, language);
         }
