@@ -6,6 +6,7 @@
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -238,16 +239,7 @@ void SetOddBytesWord(int32_t& number, int16_t entry) {
 }
 
 double IPTextToNumber(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        const auto dot = text.find('.', start);
-        parts.push_back(text.substr(start, dot == std::string::npos ? dot : dot - start));
-        if (dot == std::string::npos) {
-            break;
-        }
-        start = dot + 1;
-    }
+    const auto parts = splitText(text, '.');
     if (parts.size() != 4) {
         return 0;
     }

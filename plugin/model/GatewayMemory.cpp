@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -73,16 +74,7 @@ int32_t optionDefault(pugi::xml_node options, const char* name, int32_t fallback
 }
 
 std::vector<std::string> splitList(const std::string& s) {
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (true) {
-        const auto p = s.find('\x01', start);
-        out.push_back(s.substr(start, p == std::string::npos ? p : p - start));
-        if (p == std::string::npos) {
-            return out;
-        }
-        start = p + 1;
-    }
+    return splitText(s, '\x01');
 }
 
 // Index of the first (or last) list entry whose ListData entry equals value; -1 when none.

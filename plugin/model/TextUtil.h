@@ -1,7 +1,9 @@
 #pragma once
 // Small text helpers for the keys, names and lists of product files.
 #include <cctype>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kiv {
 
@@ -21,6 +23,20 @@ inline bool startsWithNoCase(std::string_view text, std::string_view prefix) {
 
 inline bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && startsWithNoCase(a, b);
+}
+
+// The parts of `text` between the `separator`s; the empty text is one empty part.
+inline std::vector<std::string> splitText(std::string_view text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const auto at = text.find(separator, start);
+        parts.emplace_back(text.substr(start, at == std::string_view::npos ? at : at - start));
+        if (at == std::string_view::npos) {
+            return parts;
+        }
+        start = at + 1;
+    }
 }
 
 } // namespace kiv
