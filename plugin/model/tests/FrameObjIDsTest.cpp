@@ -1,25 +1,16 @@
 #include "plugin/model/FrameObjIDs.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
 #include "platform/AutomationError.h"
 
 using namespace kiv;
+using kivtest::errorNumberOf;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qel::AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(FrameObjIDs, NamesNumbersAndPositions) {
     for (const auto& k : frameObjectKinds()) {
@@ -81,14 +72,14 @@ TEST(FrameObjIDs, EncodesValuesBigEndian) {
 
 TEST(FrameObjIDs, EncodingErrors) {
     const auto enc = [](int32_t id, std::string v) {
-        return errorOf([&] { EncodeValue(id, {}, 0, 0, {v}); });
+        return errorNumberOf([&] { EncodeValue(id, {}, 0, 0, {v}); });
     };
     EXPECT_EQ(enc(kind::Byte, "256"), qel::rterr::Overflow);
     EXPECT_EQ(enc(kind::Byte, "-1"), qel::rterr::Overflow);
     EXPECT_EQ(enc(kind::Word, "65536"), qel::rterr::Overflow);
     EXPECT_EQ(enc(kind::DWord, "4294967296"), qel::rterr::Overflow);
     EXPECT_EQ(enc(kind::Word, "abc"), qel::rterr::TypeMismatch);
-    EXPECT_EQ(errorOf([] { EncodeValue(kind::Byte, {}, 0, 3, {"1"}); }),
+    EXPECT_EQ(errorNumberOf([] { EncodeValue(kind::Byte, {}, 0, 3, {"1"}); }),
               qel::rterr::SubscriptOutOfRange);
 }
 
@@ -151,8 +142,8 @@ TEST(FrameObjIDs, IPAddressTexts) {
     EXPECT_EQ(IPTextToNumber("10.0.0.1.5"), 0);
     EXPECT_EQ(IPTextToNumber("10.300.x.1"), 10.0 * 16777216 + 1); // bad parts count 0
     EXPECT_EQ(IPNumberToText(0), "0.0.0.0");
-    EXPECT_EQ(errorOf([] { IPNumberToText(4294967296.0); }), qel::rterr::Overflow);
-    EXPECT_EQ(errorOf([] { IPNumberToText(-1); }), qel::rterr::Overflow);
+    EXPECT_EQ(errorNumberOf([] { IPNumberToText(4294967296.0); }), qel::rterr::Overflow);
+    EXPECT_EQ(errorNumberOf([] { IPNumberToText(-1); }), qel::rterr::Overflow);
 }
 
 } // namespace

@@ -1,28 +1,18 @@
 #include "plugin/model/OCFileHandler.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
 
 #include "TestFiles.h"
 #include "platform/AutomationError.h"
 
 using kiv::OCFileHandler;
+using kivtest::errorNumberOf;
 using kivtest::le32;
 using kivtest::readBytes;
 using kivtest::TempDir;
 using kivtest::writeBytes;
 
 namespace {
-
-int errorNumberOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qel::AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(OCFileHandler, WritesFieldsInCallOrderWithExactBytes) {
     TempDir dir;
