@@ -24,6 +24,14 @@ bool insideBlockingWait() {
 
 namespace {
 
+// Joins and drops the last request thread, saying so in the log.
+void deleteRequestThread(GwyCom& g) {
+    if (g.requestThread) {
+        log("CONFIG: thread deleted.");
+        g.releaseRequestThread();
+    }
+}
+
 void launch(GwyCom& g, const char* startLine, Work work) {
     g.requestStatus.store(StBusy, std::memory_order_release);
     log(startLine);
@@ -78,10 +86,7 @@ int16_t start(const char* startLine, Wait wait, bool precondition, Work work) {
     if (insideBlockingWait())
         return StBusy;
     if (!g.hasPort()) {
-        if (g.requestThread) {
-            log("CONFIG: thread deleted.");
-            g.releaseRequestThread();
-        }
+        deleteRequestThread(g);
         g.pollFlag = false;
         g.requestStatus.store(StNoPort, std::memory_order_release);
         return StNoPort;
@@ -91,10 +96,7 @@ int16_t start(const char* startLine, Wait wait, bool precondition, Work work) {
         g.pollFlag = false;
         g.requestStatus.store(StDone, std::memory_order_release);
     }
-    if (g.requestThread) {
-        log("CONFIG: thread deleted.");
-        g.releaseRequestThread();
-    }
+    deleteRequestThread(g);
     if (g.requestStatus.load(std::memory_order_acquire) == StBusy)
         return StBusy;
     launch(g, startLine, std::move(work));
@@ -125,10 +127,7 @@ int16_t startPoll(Work work) {
         return StNoPort;
     }
     g.pollFlag = true;
-    if (g.requestThread) {
-        log("CONFIG: thread deleted.");
-        g.releaseRequestThread();
-    }
+    deleteRequestThread(g);
     launch(g, "CONFIG: Polling thread started.", std::move(work));
     return StDone;
 }
@@ -184,10 +183,7 @@ int16_t commandResponse(uint8_t* outLength, const uint8_t** outData) {
             *outData = r.data;
     }
     const int16_t result = g.requestStatus.load(std::memory_order_acquire);
-    if (g.requestThread) {
-        log("CONFIG: thread deleted.");
-        g.releaseRequestThread();
-    }
+    deleteRequestThread(g);
     return result;
 }
 
