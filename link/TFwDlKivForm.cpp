@@ -100,15 +100,21 @@ bool TFwDlKivForm::listen(bool receiveFirst, int result) {
         }
         if (result != TxTimeout)
             return fail(6);
-        if (link_.logging())
-            link_.log("Timeout 1st try");
-        if (watchdog_.expired()) {
-            watchdogExpired_ = true;
-            return fail(2);
-        }
-        if (cancelled())
-            return fail(6);
+        if (!keepListening())
+            return false;
     }
+}
+
+bool TFwDlKivForm::keepListening() {
+    if (link_.logging())
+        link_.log("Timeout 1st try");
+    if (watchdog_.expired()) {
+        watchdogExpired_ = true;
+        return fail(2);
+    }
+    if (cancelled())
+        return fail(6);
+    return true;
 }
 
 bool TFwDlKivForm::awaitAnswer() {
@@ -142,14 +148,8 @@ bool TFwDlKivForm::erasePhaseStep() {
         }
         // Any answer, even a bad one, ends the erase run.
         while (link_.receive() == TxTimeout) {
-            if (link_.logging())
-                link_.log("Timeout 1st try");
-            if (watchdog_.expired()) {
-                watchdogExpired_ = true;
-                return fail(2);
-            }
-            if (cancelled())
-                return fail(6);
+            if (!keepListening())
+                return false;
         }
         phase_ = 2;
         return true;

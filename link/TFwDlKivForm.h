@@ -37,6 +37,9 @@ public:
 private:
     bool awaitAnswer();
     bool listen(bool afterFirstReceive, int firstResult);
+    // After a silent receive: false (with the final status stored) once the watchdog expired or
+    // the download was cancelled.
+    bool keepListening();
     bool answeredZero() const;
     bool fail(int status);
     bool sendBlock(uint16_t number, const uint8_t* block);
