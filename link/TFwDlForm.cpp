@@ -27,6 +27,35 @@ bool Watchdog::expired() const {
     return deadline_ && std::chrono::steady_clock::now() >= *deadline_;
 }
 
+bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path) {
+    if (!s19.load(path))
+        return false;
+    return s19.read([&link](const std::string& line) {
+        if (link.logging())
+            link.log(line);
+    });
+}
+
+bool holdsProgram(FirmwareLink& link, const S19& s19, uint32_t minTop, uint32_t base) {
+    if (s19.top() < minTop || s19.top() <= base) {
+        link.errorBox("This is not an QEL firmware file", "Error");
+        return false;
+    }
+    return true;
+}
+
+uint16_t programAreaCrc(FirmwareLink& link, S19& s19, uint32_t start) {
+    const uint32_t crcTop = s19.crcTop();
+    s19.programCrc = crcTop > start ? link.crc(s19.image().data() + start + 1, crcTop - start)
+                                    : link.crc(nullptr, 0);
+    if (link.logging()) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "CONFIG: Program CRC: %04x", s19.programCrc);
+        link.log(buf);
+    }
+    return s19.programCrc;
+}
+
 TFwDlForm::TFwDlForm(FirmwareLink& link, const FirmwareTiming& timing)
     : link_(link), timing_(timing) {}
 
@@ -34,13 +63,7 @@ int TFwDlForm::prepare(const std::string& path) {
     watchdog_.stop();
     path_ = path;
     s19_ = std::make_unique<S19>();
-    if (!s19_->load(path))
-        return 0;
-    const auto log = [this](const std::string& line) {
-        if (link_.logging())
-            link_.log(line);
-    };
-    if (!s19_->read(log))
+    if (!readFirmwareFile(link_, *s19_, path))
         return 0;
     if (s19_->executionAddress() <= 0x10000) {
         start_ = 0x4400;
@@ -54,21 +77,15 @@ int TFwDlForm::prepare(const std::string& path) {
     top_ = s19_->top();
     crcTop_ = s19_->crcTop();
     // A top at or below the start leaves no block to send: no firmware for this area either.
-    if (top_ < minTop_ || top_ <= start_) {
-        link_.errorBox("This is not an QEL firmware file", "Error");
+    if (!holdsProgram(link_, *s19_, minTop_, start_))
         return 0;
-    }
-    const auto& image = s19_->image();
-    programCrc_ = crcTop_ > start_ ? link_.crc(image.data() + start_ + 1, crcTop_ - start_)
-                                   : link_.crc(nullptr, 0);
-    s19_->programCrc = programCrc_;
+    programCrc_ = programAreaCrc(link_, *s19_, start_);
     if (link_.logging()) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "CONFIG: Program CRC: %04x", programCrc_);
-        link_.log(buf);
+        const auto& image = s19_->image();
         uint16_t sum = 0;
         for (uint32_t a = 0; a <= flashEnd_; ++a)
             sum = static_cast<uint16_t>(sum + image[a]);
+        char buf[64];
         std::snprintf(buf, sizeof buf, "CONFIG: FLASH checksum: %04x", sum);
         link_.log(buf);
     }

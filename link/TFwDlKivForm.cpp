@@ -1,7 +1,6 @@
 #include "TFwDlKivForm.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace gwycom {
 
@@ -13,13 +12,7 @@ int TFwDlKivForm::prepare(const std::string& path) {
     watchdogExpired_ = false;
     status_ = -1;
     s19_ = std::make_unique<S19>();
-    if (!s19_->load(path))
-        return 0;
-    const auto log = [this](const std::string& line) {
-        if (link_.logging())
-            link_.log(line);
-    };
-    if (!s19_->read(log))
+    if (!readFirmwareFile(link_, *s19_, path))
         return 0;
     const uint32_t e = s19_->executionAddress();
     if (e > 0x10000) {
@@ -38,19 +31,9 @@ int TFwDlKivForm::prepare(const std::string& path) {
     top_ = s19_->top();
     crcTop_ = s19_->crcTop();
     // A top at or below the block base would give a wrapped block count and nothing to send.
-    if (top_ < minTop_ || top_ <= blockBase_) {
-        link_.errorBox("This is not an QEL firmware file", "Error");
+    if (!holdsProgram(link_, *s19_, minTop_, blockBase_))
         return 0;
-    }
-    const auto& image = s19_->image();
-    programCrc_ = crcTop_ > start_ ? link_.crc(image.data() + start_ + 1, crcTop_ - start_)
-                                   : link_.crc(nullptr, 0);
-    s19_->programCrc = programCrc_;
-    if (link_.logging()) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, "CONFIG: Program CRC: %04x", programCrc_);
-        link_.log(buf);
-    }
+    programCrc_ = programAreaCrc(link_, *s19_, start_);
     blockCount_ = static_cast<uint16_t>((top_ - blockBase_) / 256 + 1);
     position_ = blockBase_;
     phase_ = 0;
