@@ -37,10 +37,20 @@ std::string slashes(std::string s) {
     return s;
 }
 
-// Runs a read of the file; an error that does not name the file yet gets its path.
-template <typename F> void readingFile(const fs::path& file, F&& read) {
+// Reads a command file whose head names the given interface and protocol (letter case aside);
+// a file made for another pair is passed over. `body` reads what follows the head. An error that
+// does not name the file yet gets its path.
+template <typename F>
+void readCommandFile(const fs::path& file, const std::string& interfaceName,
+                     const std::string& protocol, F&& body) {
     try {
-        read();
+        OCFileHandler f;
+        f.setStrict(true);
+        f.OpenIt(file.string());
+        if (equalsNoCase(f.ReadString(), interfaceName) && equalsNoCase(f.ReadString(), protocol)) {
+            body(f);
+        }
+        f.CloseIt();
     } catch (const qel::AutomationError& e) {
         if (e.description().find(file.string()) != std::string::npos) {
             throw;
@@ -200,25 +210,18 @@ void CModbusCommands::Load(COptReader& opt, const std::string& path,
         resolvedStandard_ = file.empty() ? fs::path(slashes(path)) : file;
         // A zero-byte file holds no commands (and is no reason to refuse the protocol).
         if (!file.empty() && fs::file_size(file, ec) > 0 && !ec) {
-            readingFile(file, [&] {
-                OCFileHandler f;
-                f.setStrict(true);
-                f.OpenIt(file.string());
-                if (equalsNoCase(f.ReadString(), interfaceName) &&
-                    equalsNoCase(f.ReadString(), protocol)) {
-                    const int16_t idPos = qel::ToInt16(f.ReadLong());
-                    const int32_t bref = f.ReadLong();
-                    const int32_t bval = f.ReadLong();
-                    std::string in = f.ReadString();
-                    std::string out = f.ReadString();
-                    readCommands(f, f.ReadLong(), loaded);
-                    commandIdPosition_ = idPos;
-                    BroadcastReference = bref;
-                    BroadcastValue = bval;
-                    InName = std::move(in);
-                    OutName = std::move(out);
-                }
-                f.CloseIt();
+            readCommandFile(file, interfaceName, protocol, [&](OCFileHandler& f) {
+                const int16_t idPos = qel::ToInt16(f.ReadLong());
+                const int32_t bref = f.ReadLong();
+                const int32_t bval = f.ReadLong();
+                std::string in = f.ReadString();
+                std::string out = f.ReadString();
+                readCommands(f, f.ReadLong(), loaded);
+                commandIdPosition_ = idPos;
+                BroadcastReference = bref;
+                BroadcastValue = bval;
+                InName = std::move(in);
+                OutName = std::move(out);
             });
         }
     }
@@ -232,19 +235,12 @@ void CModbusCommands::Load(COptReader& opt, const std::string& path,
     const auto user = qel::findUserOrProductFile(productBase_, userRelativeName());
     std::error_code ec;
     if (user && fs::file_size(*user, ec) > 0 && !ec) {
-        readingFile(*user, [&] {
-            OCFileHandler f;
-            f.setStrict(true);
-            f.OpenIt(user->string());
-            if (equalsNoCase(f.ReadString(), interfaceName) &&
-                equalsNoCase(f.ReadString(), protocol)) {
-                std::vector<ModbusCommand> userCommands;
-                readCommands(f, f.ReadLong(), userCommands);
-                for (auto& c : userCommands) {
-                    commands_.push_back(std::move(c));
-                }
+        readCommandFile(*user, interfaceName, protocol, [&](OCFileHandler& f) {
+            std::vector<ModbusCommand> userCommands;
+            readCommands(f, f.ReadLong(), userCommands);
+            for (auto& c : userCommands) {
+                commands_.push_back(std::move(c));
             }
-            f.CloseIt();
         });
     }
 }
