@@ -119,12 +119,8 @@ void gwycfgDecl::SetOffline(bool Mode) {
     } else {
         // An empty port list still tries the current port: going online without a port would
         // report success and then fail every request as a lost link.
-        if (PortCount() > 0 || !currentPort_.empty()) {
-            if (GWY_CALL(OpenComPort)(currentPort_.c_str()) != 1) {
-                qel::msgBox(currentPort_ + " " + text(kCannotOpen), qel::mb::OKOnly, text(kTitle));
-                return;
-            }
-        } else {
+        const bool havePort = PortCount() > 0 || !currentPort_.empty();
+        if (!havePort || GWY_CALL(OpenComPort)(currentPort_.c_str()) != 1) {
             qel::msgBox(currentPort_ + " " + text(kCannotOpen), qel::mb::OKOnly, text(kTitle));
             return;
         }
