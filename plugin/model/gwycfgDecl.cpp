@@ -256,10 +256,7 @@ double gwycfgDecl::PasswordCfg(const std::string& Password1, const std::string& 
         GetResponse(length, data);
         return 257;
     }
-    while ((status = GetResponseExcept2(length, data)) == 1) {
-        qel::pumpEvents();
-        sleep1ms();
-    }
+    status = poll(Family::Except2, true, length, data);
     lastWaitResult_ = status;
     if (status == 0 && length > 0 && data != nullptr) {
         // A one-byte answer says nothing of the upload: the missing byte counts as 0.
@@ -299,19 +296,23 @@ int16_t gwycfgDecl::GetResponseExcept3(uint8_t& Length, const uint8_t*& DataAddr
     return collect(Family::Except3, Length, DataAddress);
 }
 
+int16_t gwycfgDecl::poll(Family family, bool events, uint8_t& length, const uint8_t*& data) {
+    int16_t status;
+    while ((status = collect(family, length, data)) == 1) {
+        if (events) {
+            qel::pumpEvents();
+        }
+        sleep1ms();
+    }
+    return status;
+}
+
 int16_t gwycfgDecl::waitLoop(Family family, bool events) {
     qel::WaitCursor hourglass;
     try {
         uint8_t length = 0;
         const uint8_t* data = nullptr;
-        int16_t status;
-        while ((status = collect(family, length, data)) == 1) {
-            if (events) {
-                qel::pumpEvents();
-            }
-            sleep1ms();
-        }
-        return status;
+        return poll(family, events, length, data);
     } catch (const std::exception&) {
         return 6;
     }
@@ -343,11 +344,7 @@ std::vector<uint8_t> gwycfgDecl::readAnswer(int16_t (gwycfgDecl::*start)()) {
     qel::WaitCursor hourglass;
     uint8_t length = 0;
     const uint8_t* data = nullptr;
-    int16_t status;
-    while ((status = GetResponse(length, data)) == 1) {
-        qel::pumpEvents();
-        sleep1ms();
-    }
+    const int16_t status = poll(Family::All, true, length, data);
     lastWaitResult_ = status;
     if (status == 0 && length > 0 && data != nullptr) {
         result.assign(data, data + length);

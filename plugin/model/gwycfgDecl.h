@@ -152,6 +152,8 @@ public:
 private:
     enum class Family { All, Except2, Except3 };
     int16_t collect(Family family, uint8_t& length, const uint8_t*& data);
+    // Collects until the request is no longer pending (status 1), pumping events when asked.
+    int16_t poll(Family family, bool events, uint8_t& length, const uint8_t*& data);
     int16_t waitLoop(Family family, bool events);
     bool askingOffline(); // asks to go online; true when still offline
     std::vector<uint8_t> readAnswer(int16_t (gwycfgDecl::*start)());
