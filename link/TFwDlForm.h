@@ -42,7 +42,8 @@ GWYCOM_FW_API void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& c
 // The preparation both downloads share. Loads and reads the S-record file into `s19`, logging
 // what the reader reports; false when refused.
 bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path);
-// False, after an error box, when the file's top lies below `minTop` or leaves nothing above `base`.
+// False, after an error box, when the file's top lies below `minTop` or leaves nothing above
+// `base`.
 bool holdsProgram(FirmwareLink& link, const S19& s19, uint32_t minTop, uint32_t base);
 // The CRC over the program from `start` up to the file's CRC top; stored in `s19` and logged.
 uint16_t programAreaCrc(FirmwareLink& link, S19& s19, uint32_t start);
