@@ -2,6 +2,7 @@
 
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
+#include "platform/HexDigit.h"
 
 #include <cmath>
 
@@ -24,16 +25,6 @@ std::string hexOf(uint32_t v, int width) {
     if (static_cast<int>(s.size()) < width)
         s.insert(0, static_cast<size_t>(width) - s.size(), '0');
     return s;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -99,7 +90,7 @@ double HexToDouble(std::string_view text) {
     while (pos < n) {
         uint32_t g = 0;
         for (size_t i = 0; i < group; ++i) {
-            const int d = hexValue(text[pos + i]);
+            const int d = hexDigitValue(text[pos + i]);
             if (d < 0)
                 return -1.0;
             g = g * 16 + static_cast<uint32_t>(d);

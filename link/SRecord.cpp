@@ -1,5 +1,7 @@
 #include "SRecord.h"
 
+#include "platform/HexDigit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -9,14 +11,9 @@ namespace gwycom {
 
 namespace {
 
+// Value of one hex digit, -1 for any other character.
 int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return qel::hexDigitValue(c);
 }
 
 // Byte at hex-digit position pos (two digits); the caller has checked the digits.

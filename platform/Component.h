@@ -5,6 +5,7 @@
 // lives any more. Calls go through the virtual table only.
 // Errors cross the contracts as AutomationError.
 #include "platform/AutomationError.h"
+#include "platform/HexDigit.h"
 
 #include <array>
 #include <atomic>
@@ -36,19 +37,10 @@ struct Guid {
 };
 
 namespace detail {
-constexpr int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 constexpr uint64_t hexField(std::string_view t, size_t pos, size_t len) {
     uint64_t v = 0;
     for (size_t i = 0; i < len; ++i) {
-        const int d = hexDigit(t[pos + i]);
+        const int d = hexDigitValue(t[pos + i]);
         if (d < 0)
             throw std::invalid_argument("identifier holds a character that is no hex digit");
         v = v * 16 + static_cast<uint64_t>(d);
