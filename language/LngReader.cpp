@@ -1,5 +1,6 @@
 #include "LngReader.h"
 
+#include "common/HexDouble.h"
 #include "platform/AutomationError.h"
 #include "platform/CodePage.h"
 
@@ -30,17 +31,6 @@ int32_t roundToInt32(double value) {
     return static_cast<int32_t>(r);
 }
 
-int hexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 std::string readWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
@@ -60,26 +50,9 @@ std::string readWholeFile(const std::filesystem::path& path) {
 } // namespace
 
 double hexTextToDouble(const QString& text) {
-    const qsizetype n = text.size();
-    qsizetype r = n % 4;
-    if (r == 0)
-        r = 4;
-    double sum = 0;
-    qsizetype pos = 0;
-    qsizetype groupLength = n == 0 ? 0 : r;
-    while (pos < n) {
-        unsigned group = 0;
-        for (qsizetype i = 0; i < groupLength; ++i) {
-            const int d = hexDigit(text[pos + i]);
-            if (d < 0)
-                return -1;
-            group = group * 16 + static_cast<unsigned>(d);
-        }
-        sum = sum * 65536 + group;
-        pos += groupLength;
-        groupLength = 4;
-    }
-    return sum;
+    // Characters beyond Latin-1 become "?", which is no hex digit either.
+    const QByteArray latin1 = text.toLatin1();
+    return HexToDouble(std::string_view(latin1.constData(), static_cast<size_t>(latin1.size())));
 }
 
 int LngReader::ansiCodePage() {
