@@ -1,5 +1,7 @@
 #include "common/CXMLWriter.h"
 #include "platform/AutomationError.h"
+#include "platform/TestEnvironment.h"
+#include "platform/TestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <sstream>
 
 using namespace qel;
+using qel::test::errorNumberOf;
 
 namespace {
 
@@ -21,15 +24,6 @@ std::string childNames(pugi::xml_node n) {
     for (pugi::xml_node c : n.children())
         out += std::string(out.empty() ? "" : ",") + c.name();
     return out;
-}
-
-int32_t errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
@@ -167,15 +161,15 @@ TEST(CXMLWriter, ElementsFromElsewhereAndDocumentSwap) {
 
 TEST(CXMLWriter, MisuseRaisesInsteadOfCorrupting) {
     CXMLWriter w;
-    EXPECT_EQ(errorOf([&] { w.AddItem("A", "x"); }), 91) << "before Create";
-    EXPECT_EQ(errorOf([&] { w.Create("1bad", "n"); }), rterr::InvalidCall);
+    EXPECT_EQ(errorNumberOf([&] { w.AddItem("A", "x"); }), 91) << "before Create";
+    EXPECT_EQ(errorNumberOf([&] { w.Create("1bad", "n"); }), rterr::InvalidCall);
     w.Create("R", "r");
-    EXPECT_EQ(errorOf([&] { w.AddFolder("bad tag"); }), rterr::InvalidCall);
-    EXPECT_EQ(errorOf([&] { w.AddFolder("F", "bad attr", "v"); }), rterr::InvalidCall);
+    EXPECT_EQ(errorNumberOf([&] { w.AddFolder("bad tag"); }), rterr::InvalidCall);
+    EXPECT_EQ(errorNumberOf([&] { w.AddFolder("F", "bad attr", "v"); }), rterr::InvalidCall);
     w.MoveBack(); // from the root: the document node, no element
-    EXPECT_EQ(errorOf([&] { w.AddFolder("Second"); }), 91) << "would add a second root";
-    EXPECT_EQ(errorOf([&] { w.MoveBack(); }), 91);
-    EXPECT_EQ(errorOf([&] { w.SetDocument(nullptr); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { w.AddFolder("Second"); }), 91) << "would add a second root";
+    EXPECT_EQ(errorNumberOf([&] { w.MoveBack(); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { w.SetDocument(nullptr); }), 91);
 }
 
 TEST(CXMLWriter, SaveWritesAndReportsFailure) {
@@ -183,13 +177,12 @@ TEST(CXMLWriter, SaveWritesAndReportsFailure) {
     CXMLWriter w;
     w.Create("R", "r");
     w.SetProperty("p", 1);
-    const fs::path p =
-        fs::temp_directory_path() / ("qel-writer-" + std::to_string(::getpid()) + ".xml");
+    const test::TempDir dir;
+    const fs::path p = dir / "writer.xml";
     w.Save(p.string());
     pugi::xml_document back;
     ASSERT_TRUE(back.load_file(p.c_str()));
     EXPECT_STREQ(back.document_element().child("Property").attribute("Value").value(), "1");
-    fs::remove(p);
     try {
         w.Save("/nonexistent-folder/x.xml");
         FAIL() << "no error";

@@ -1,5 +1,6 @@
 #include "common/HexDouble.h"
 #include "platform/AutomationError.h"
+#include "platform/TestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,7 @@
 #include <limits>
 
 using namespace qel;
-
-namespace {
-
-int32_t errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
+using qel::test::errorNumberOf;
 
 TEST(HexDouble, UnsignedToInteger) {
     struct Case {
@@ -30,7 +19,7 @@ TEST(HexDouble, UnsignedToInteger) {
     for (const auto& c : cases)
         EXPECT_EQ(UnsignedToInteger(c.in), c.out) << c.in;
     for (double bad : {65536.0, -1.0, -0.1, 1e20, std::numeric_limits<double>::quiet_NaN()})
-        EXPECT_EQ(errorOf([&] { UnsignedToInteger(bad); }), rterr::Overflow) << bad;
+        EXPECT_EQ(errorNumberOf([&] { UnsignedToInteger(bad); }), rterr::Overflow) << bad;
 }
 
 TEST(HexDouble, UnsignedToLong) {
@@ -43,7 +32,7 @@ TEST(HexDouble, UnsignedToLong) {
     for (const auto& c : cases)
         EXPECT_EQ(UnsignedToLong(c.in), c.out) << c.in;
     for (double bad : {4294967296.0, -1.0, std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(errorOf([&] { UnsignedToLong(bad); }), rterr::Overflow) << bad;
+        EXPECT_EQ(errorNumberOf([&] { UnsignedToLong(bad); }), rterr::Overflow) << bad;
 }
 
 TEST(HexDouble, SignedBackToUnsigned) {
@@ -112,7 +101,7 @@ TEST(HexDouble, ParseNumber) {
     for (const auto& c : cases)
         EXPECT_EQ(ParseNumber(c.in), c.out) << c.in;
     for (const char* bad : {"", "abc", "12abc", "1.2.3", "--1"})
-        EXPECT_EQ(errorOf([&] { ParseNumber(bad); }), rterr::TypeMismatch) << bad;
+        EXPECT_EQ(errorNumberOf([&] { ParseNumber(bad); }), rterr::TypeMismatch) << bad;
 }
 
 TEST(HexDouble, FormatHex) {

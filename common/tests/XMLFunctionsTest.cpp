@@ -1,5 +1,7 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "platform/TestEnvironment.h"
+#include "platform/TestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 
 using namespace qel;
+using qel::test::errorNumberOf;
 
 namespace {
 
@@ -14,15 +17,6 @@ pugi::xml_document parse(const char* text) {
     pugi::xml_document d;
     EXPECT_TRUE(d.load_string(text)) << text;
     return d;
-}
-
-int32_t errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 // A configuration with a gateway and a node whose transaction carries a property the node lacks,
@@ -106,8 +100,8 @@ TEST(XMLFunctions, ChildReaders) {
     EXPECT_EQ(ChildText("a", r), "12");
     EXPECT_EQ(ChildText("g", r), "false") << "the text of nested elements counts";
     EXPECT_EQ(ChildText("missing", r), "");
-    EXPECT_EQ(errorOf([&] { ChildText("a", pugi::xml_node()); }), 91);
-    EXPECT_EQ(errorOf([&] { ChildText("a[1", r); }), rterr::InvalidCall);
+    EXPECT_EQ(errorNumberOf([&] { ChildText("a", pugi::xml_node()); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { ChildText("a[1", r); }), rterr::InvalidCall);
 
     struct Case {
         const char* name;
@@ -149,10 +143,11 @@ TEST(XMLFunctions, PropertyValueAndText) {
     for (const auto& c : cases)
         EXPECT_EQ(GetPropertyValue(c.property, c.element, opt), c.value) << c.property;
 
-    EXPECT_EQ(errorOf([&] { GetPropertyValue("[Hexy]", gwy, opt); }), rterr::TypeMismatch);
-    EXPECT_EQ(errorOf([&] { GetPropertyValue("[Negative]", gwy, opt); }), rterr::TypeMismatch);
-    EXPECT_EQ(errorOf([&] { GetPropertyValue("[Text]", gwy, opt); }), rterr::TypeMismatch);
-    EXPECT_EQ(errorOf([&] { GetPropertyValue("[Baud]", pugi::xml_node(), opt); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { GetPropertyValue("[Hexy]", gwy, opt); }), rterr::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([&] { GetPropertyValue("[Negative]", gwy, opt); }),
+              rterr::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([&] { GetPropertyValue("[Text]", gwy, opt); }), rterr::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([&] { GetPropertyValue("[Baud]", pugi::xml_node(), opt); }), 91);
     // An element of a type the options do not know: no folder, so 0.
     EXPECT_EQ(GetPropertyValue("[Baud]", cfg.document_element(), opt), 0);
     EXPECT_EQ(GetPropertyValue("[Baud]", gwy, pugi::xml_node()), 0);
@@ -162,7 +157,7 @@ TEST(XMLFunctions, PropertyValueAndText) {
     EXPECT_EQ(GetPropertyText("[Label]", gwy, opt), "dflt");
     EXPECT_EQ(GetPropertyText("[NoDefault]", gwy, opt), "");
     EXPECT_EQ(GetPropertyText("[Unknown]", gwy, opt), "");
-    EXPECT_EQ(errorOf([&] { GetPropertyText("[NoValue]", gwy, opt); }), 94);
+    EXPECT_EQ(errorNumberOf([&] { GetPropertyText("[NoValue]", gwy, opt); }), 94);
 }
 
 TEST(XMLFunctions, SetElementVisible) {
@@ -183,7 +178,7 @@ TEST(XMLFunctions, SetElementVisible) {
     EXPECT_TRUE(SetElementVisible(true, menu("Go")));
     EXPECT_FALSE(FindDescendant("Hidden", menu("Go")));
     EXPECT_FALSE(SetElementVisible(true, pugi::xml_node()));
-    EXPECT_EQ(errorOf([&] { SetElementVisible(true, menu("Bad")); }), rterr::TypeMismatch);
+    EXPECT_EQ(errorNumberOf([&] { SetElementVisible(true, menu("Bad")); }), rterr::TypeMismatch);
 }
 
 TEST(XMLFunctions, CheckPortsMenuMarksExactlyTheNamedPort) {
@@ -202,8 +197,7 @@ TEST(XMLFunctions, CheckPortsMenuMarksExactlyTheNamedPort) {
 
 TEST(XMLFunctions, LoadingFilesNamesTheFileOnError) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("qel-xml-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const test::TempDir dir;
     struct Case {
         const char* file;
         const char* content; // nullptr: file missing
@@ -224,5 +218,4 @@ TEST(XMLFunctions, LoadingFilesNamesTheFileOnError) {
     }
     std::ofstream(dir / "good.xml") << "<r a='1'/>";
     EXPECT_STREQ(LoadXMLFile((dir / "good.xml").string())->document_element().name(), "r");
-    fs::remove_all(dir);
 }

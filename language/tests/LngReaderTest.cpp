@@ -1,6 +1,7 @@
 #include "LngReader.h"
 #include "LngFixture.h"
 #include "platform/AutomationError.h"
+#include "platform/TestErrors.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -8,16 +9,8 @@
 namespace qel {
 namespace {
 
+using test::errorNumberOf;
 using test::LngFolder;
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // The 8-bit files are read in the code page of the user interface locale: fix it to Windows-1252.
 class LngReaderTest : public ::testing::Test {
@@ -53,7 +46,7 @@ TEST(LngNumberRule, ValuesAsTheFilesWriteThem) {
         EXPECT_EQ(LngReader::ParseNumberValue(QString::fromLatin1(c.value)), c.expected) << c.value;
 
     for (const char* tooBig : {"0xFFFFFFFF", "3000000000", "0x123456789ABCDEF", "1e40"})
-        EXPECT_EQ(errorNumber([&] { LngReader::ParseNumberValue(QString::fromLatin1(tooBig)); }),
+        EXPECT_EQ(errorNumberOf([&] { LngReader::ParseNumberValue(QString::fromLatin1(tooBig)); }),
                   rterr::Overflow)
             << tooBig;
 }
@@ -140,7 +133,7 @@ TEST_F(LngReaderTest, MissingFileIsNoErrorButCannotBeAsked) {
     LngReader r = parse(folder.file("absent.lng"));
     EXPECT_EQ(r.FileAppID, "");
     EXPECT_EQ(r.FontFactor, 0);
-    EXPECT_EQ(errorNumber([&] { r.ResStr(1000); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { r.ResStr(1000); }), rterr::SubscriptOutOfRange);
 }
 
 TEST_F(LngReaderTest, BrokenFilesRaiseTheirErrors) {
@@ -164,13 +157,14 @@ TEST_F(LngReaderTest, BrokenFilesRaiseTheirErrors) {
     for (const auto& c : cases) {
         LngReader r;
         r.Path = folder.writeBytes(c.name, c.bytes);
-        EXPECT_EQ(errorNumber([&] { r.Parse("KIVVRNConfig.dll"); }), c.error) << c.name;
+        EXPECT_EQ(errorNumberOf([&] { r.Parse("KIVVRNConfig.dll"); }), c.error) << c.name;
         EXPECT_EQ(r.LCID(1), 0) << c.name;
     }
 
     LngReader noLcids;
     noLcids.Path = folder.file("nolcids.lng");
-    EXPECT_EQ(errorNumber([&] { noLcids.Parse("KIVVRNConfig.dll"); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { noLcids.Parse("KIVVRNConfig.dll"); }),
+              rterr::SubscriptOutOfRange);
     EXPECT_EQ(noLcids.Caption, "X")
         << "Caption and FontFactor are set before the locale list fails";
     EXPECT_EQ(noLcids.FontFactor, 120);
@@ -201,7 +195,7 @@ TEST_F(LngReaderTest, BadInputIsReadAsFarAsSound) {
     std::filesystem::resize_file(sparse, LngReader::kMaxFileBytes + 1);
     LngReader tooBig;
     tooBig.Path = sparse;
-    EXPECT_EQ(errorNumber([&] { tooBig.Parse("KIVVRNConfig.dll"); }), 7);
+    EXPECT_EQ(errorNumberOf([&] { tooBig.Parse("KIVVRNConfig.dll"); }), 7);
 }
 
 TEST(LngReaderLocales, LetStoresOnlyInsideTheList) {

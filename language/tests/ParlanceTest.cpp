@@ -1,6 +1,7 @@
 #include "Parlance.h"
 #include "LngFixture.h"
 #include "platform/AutomationError.h"
+#include "platform/TestErrors.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -9,16 +10,8 @@
 namespace qel {
 namespace {
 
+using test::errorNumberOf;
 using test::LngFolder;
-
-int errorNumber(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AutomationError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 const char* const kApp = "KIVVRNConfig.dll";
 
@@ -113,7 +106,7 @@ TEST_F(ParlanceFolder, NoMatchAndNoDefaultKeepsTheCurrentFile) {
     Parlance p;
     p.setAppID("A");
     p.setPath(two.path());
-    EXPECT_EQ(errorNumber([&] { p.LanguageCaption(); }), 91) << "LCID 0 is listed nowhere";
+    EXPECT_EQ(errorNumberOf([&] { p.LanguageCaption(); }), 91) << "LCID 0 is listed nowhere";
     EXPECT_EQ(p.GetString(1), "de") << "without a default file the first file is the fallback";
     p.setLCID(1036);
     EXPECT_EQ(p.LanguageCaption(), "Francais") << "of two files listing it, the first wins";
@@ -126,14 +119,14 @@ TEST_F(ParlanceFolder, UnknownLocaleFailsAndKeepsTheLanguage) {
     Parlance p;
     open(p, 1041);
     for (int32_t bad : {-5, 0x0FFF}) {
-        EXPECT_EQ(errorNumber([&] { p.setLCID(bad); }), rterr::InvalidCall) << bad;
+        EXPECT_EQ(errorNumberOf([&] { p.setLCID(bad); }), rterr::InvalidCall) << bad;
         EXPECT_EQ(p.LCID(), bad) << "stored before the failure";
         EXPECT_EQ(p.CharSet, 128);
         EXPECT_EQ(p.GetString(1001), QString::fromUtf8("キャンセル").toStdString());
     }
     // The stored identifier is selected again by the next scan, which then fails the same way;
     // the file list is complete by then.
-    EXPECT_EQ(errorNumber([&] { p.setPath(folder.path()); }), rterr::InvalidCall);
+    EXPECT_EQ(errorNumberOf([&] { p.setPath(folder.path()); }), rterr::InvalidCall);
     EXPECT_EQ(p.fileCount(), 5);
 }
 
@@ -141,7 +134,7 @@ TEST_F(ParlanceFolder, ScanRunsOnceBothPathAndAppIdAreSet) {
     Parlance p;
     p.setPath(folder.path());
     EXPECT_EQ(p.fileCount(), 0);
-    EXPECT_EQ(errorNumber([&] { p.LanguageCaption(); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { p.LanguageCaption(); }), rterr::SubscriptOutOfRange);
     p.setAppID("QELConfig.exe");
     EXPECT_EQ(p.fileCount(), 1);
     EXPECT_EQ(p.GetString(1000), "Host OK");
@@ -160,13 +153,13 @@ TEST_F(ParlanceFolder, EmptyOrMissingFolderGivesEmptyTexts) {
         EXPECT_EQ(p.fileCount(), 0);
         EXPECT_EQ(p.GetString(1000), "");
         EXPECT_EQ(p.FontFactor, 100);
-        EXPECT_EQ(errorNumber([&] { p.LanguageCaption(); }), 91);
+        EXPECT_EQ(errorNumberOf([&] { p.LanguageCaption(); }), 91);
         QComboBox combo;
         combo.addItem("stale");
         p.FillLangCombo(&combo);
         EXPECT_EQ(combo.count(), 0);
         EXPECT_EQ(combo.currentIndex(), -1);
-        EXPECT_EQ(errorNumber([&] { p.ReadLangCombo(&combo); }), 91);
+        EXPECT_EQ(errorNumberOf([&] { p.ReadLangCombo(&combo); }), 91);
     }
 }
 
@@ -206,12 +199,12 @@ TEST_F(ParlanceFolder, LanguageComboRoundTrip) {
 
     combo.addItem("beyond the list");
     combo.setCurrentIndex(combo.count() - 1);
-    EXPECT_EQ(errorNumber([&] { p.ReadLangCombo(&combo); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { p.ReadLangCombo(&combo); }), rterr::SubscriptOutOfRange);
     combo.setCurrentIndex(-1);
-    EXPECT_EQ(errorNumber([&] { p.ReadLangCombo(&combo); }), 91);
+    EXPECT_EQ(errorNumberOf([&] { p.ReadLangCombo(&combo); }), 91);
 
     Parlance unscanned;
-    EXPECT_EQ(errorNumber([&] { unscanned.ReadLangCombo(&combo); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorNumberOf([&] { unscanned.ReadLangCombo(&combo); }), rterr::SubscriptOutOfRange);
 }
 
 } // namespace
