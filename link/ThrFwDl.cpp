@@ -27,63 +27,83 @@ struct ProgressWindow {
     ProgressWindow& operator=(const ProgressWindow&) = delete;
 };
 
-} // namespace
+// How the gateway answered the requests that move it into its boot loader.
+enum class BootEntry {
+    AlreadyInBootLoader, // 0x10 went unanswered; the first-try pause has passed
+    ComError,
+    OtherError,
+    SecondUnanswered,
+    Erased, // 0x12 sent and the erase pause has passed
+};
 
-bool firmwareFileOpens(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+// Opens the file and prepares the download; the form's count, or 0 when refused.
+template <class Form> int prepareDownload(FirmwareLink& link, Form& form, const std::string& path) {
+    if (!firmwareFileOpens(path)) {
+        link.errorBox(CannotOpen, "Error");
+        return 0;
+    }
+    return form.prepare(path);
 }
 
-int16_t THR_FwDl::execute(FirmwareLink& link) {
-    TFwDlForm form(link, timing_);
-    if (!firmwareFileOpens(path_)) {
-        link.errorBox(CannotOpen, "Error");
-        return 6;
-    }
-    const int c = form.prepare(path_);
-    if (c == 0)
-        return 6;
-    link.readPort();
-    ProgressWindow progress(link, "Firmware Download", c + 100);
-    int16_t status;
-    link.send(0x10, {}, 1, 2);
+// Sends 0x10, 0x11 and 0x12 as far as the gateway answers them (each `n` times, resent after `t`
+// seconds). Only the firmware download logs the answers it missed.
+BootEntry enterBootLoader(FirmwareLink& link, TFwDlForm& form, const FirmwareTiming& timing, int n,
+                          int t, bool logMisses) {
+    const auto miss = [&](const char* line) {
+        if (logMisses)
+            logLine(link, line);
+    };
+    link.send(0x10, {}, n, t);
     const int first = link.receive();
     if (first == TxTimeout) {
         // No answer: the gateway already sits in its boot loader.
-        logLine(link, "Timeout 1st try");
-        firmwarePause(link, form.cancel, timing_.firstTryPause, 1, false);
-        status = !form.cancelled() && form.run(0) ? 0 : 2;
-    } else if (first == TxFailed) {
-        logLine(link, "ComErr 1st try");
-        status = 3;
-    } else if (first != TxOk) {
-        logLine(link, "Other 1st try");
-        status = 6;
-    } else {
-        link.send(0x11, {}, 1, 2);
-        const int second = link.receive();
-        if (second == TxTimeout) {
-            logLine(link, "Timeout 2nd try");
-            status = 2;
-        } else if (second == TxFailed) {
-            logLine(link, "ComErr 2nd try");
-            status = 3;
-        } else if (second != TxOk) {
-            logLine(link, "Other 2nd try");
-            status = 6;
-        } else {
-            link.send(0x12, {}, 1, 2);
-            firmwarePause(link, form.cancel, timing_.erasePause, 100, true);
-            status = !form.cancelled() && form.run(3) ? 0 : 6;
-        }
+        miss("Timeout 1st try");
+        firmwarePause(link, form.cancel, timing.firstTryPause, 1, false);
+        return BootEntry::AlreadyInBootLoader;
     }
-    // A download stopped by the library's close never counts as done.
-    if (status != 0 && form.cancelled())
-        status = 6;
-    return status;
+    if (first == TxFailed) {
+        miss("ComErr 1st try");
+        return BootEntry::ComError;
+    }
+    if (first != TxOk) {
+        miss("Other 1st try");
+        return BootEntry::OtherError;
+    }
+    link.send(0x11, {}, n, t);
+    const int second = link.receive();
+    if (second == TxTimeout) {
+        miss("Timeout 2nd try");
+        return BootEntry::SecondUnanswered;
+    }
+    if (second == TxFailed) {
+        miss("ComErr 2nd try");
+        return BootEntry::ComError;
+    }
+    if (second != TxOk) {
+        miss("Other 2nd try");
+        return BootEntry::OtherError;
+    }
+    link.send(0x12, {}, n, t);
+    firmwarePause(link, form.cancel, timing.erasePause, 100, true);
+    return BootEntry::Erased;
 }
 
-namespace {
+// The status for a boot loader that was not reached.
+int16_t entryFailure(BootEntry entry) {
+    switch (entry) {
+    case BootEntry::ComError:
+        return 3;
+    case BootEntry::SecondUnanswered:
+        return 2;
+    default:
+        return 6;
+    }
+}
+
+// A download stopped by the library's close never counts as done.
+int16_t finalStatus(const TFwDlForm& form, int16_t status) {
+    return status != 0 && form.cancelled() ? int16_t{6} : status;
+}
 
 // The firmware exchange, the pause and the configuration image download.
 bool firmwareAndConfiguration(FirmwareLink& link, TFwDlForm& form, const FirmwareTiming& timing,
@@ -98,54 +118,56 @@ bool firmwareAndConfiguration(FirmwareLink& link, TFwDlForm& form, const Firmwar
 
 } // namespace
 
+bool firmwareFileOpens(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+int16_t THR_FwDl::execute(FirmwareLink& link) {
+    TFwDlForm form(link, timing_);
+    const int c = prepareDownload(link, form, path_);
+    if (c == 0)
+        return 6;
+    link.readPort();
+    ProgressWindow progress(link, "Firmware Download", c + 100);
+    int16_t status;
+    switch (const BootEntry entry = enterBootLoader(link, form, timing_, 1, 2, true)) {
+    case BootEntry::AlreadyInBootLoader:
+        status = !form.cancelled() && form.run(0) ? 0 : 2;
+        break;
+    case BootEntry::Erased:
+        status = !form.cancelled() && form.run(3) ? 0 : 6;
+        break;
+    default:
+        status = entryFailure(entry);
+    }
+    return finalStatus(form, status);
+}
+
 int16_t THR_DlAll::execute(FirmwareLink& link) {
     TFwDlForm form(link, timing_);
-    if (!firmwareFileOpens(path_)) {
-        link.errorBox(CannotOpen, "Error");
-        return 6;
-    }
-    const int c = form.prepare(path_);
+    const int c = prepareDownload(link, form, path_);
     if (c == 0)
         return 6;
     link.readPort();
     ProgressWindow progress(link, "Download", c + 215);
     int16_t status;
-    link.send(0x10, {}, 3, 1);
-    const int first = link.receive();
-    if (first == TxTimeout) {
-        firmwarePause(link, form.cancel, timing_.firstTryPause, 1, false);
+    switch (const BootEntry entry = enterBootLoader(link, form, timing_, 3, 1, false)) {
+    case BootEntry::AlreadyInBootLoader:
         status = firmwareAndConfiguration(link, form, timing_, 0) ? 0 : 3;
-    } else if (first == TxFailed) {
-        status = 3;
-    } else if (first != TxOk) {
-        status = 6;
-    } else {
-        link.send(0x11, {}, 3, 1);
-        const int second = link.receive();
-        if (second == TxTimeout) {
-            status = 2;
-        } else if (second == TxFailed) {
-            status = 3;
-        } else if (second != TxOk) {
-            status = 6;
-        } else {
-            link.send(0x12, {}, 3, 1);
-            firmwarePause(link, form.cancel, timing_.erasePause, 100, true);
-            status = firmwareAndConfiguration(link, form, timing_, 3) ? 0 : 3;
-        }
+        break;
+    case BootEntry::Erased:
+        status = firmwareAndConfiguration(link, form, timing_, 3) ? 0 : 3;
+        break;
+    default:
+        status = entryFailure(entry);
     }
-    if (status != 0 && form.cancelled())
-        status = 6;
-    return status;
+    return finalStatus(form, status);
 }
 
 int16_t THR_FwDlKiv::execute(FirmwareLink& link) {
     TFwDlKivForm form(link, timing_);
-    if (!firmwareFileOpens(path_)) {
-        link.errorBox(CannotOpen, "Error");
-        return 6;
-    }
-    const int blocks = form.prepare(path_);
+    const int blocks = prepareDownload(link, form, path_);
     if (blocks == 0)
         return 6;
     {
