@@ -77,6 +77,14 @@ private:
     GwyCom& g_;
 };
 
+// The request thread's work: download `Download` run on the library's own link.
+template <class Download> Work downloadWork(std::string file, FirmwareTiming timing) {
+    return [file = std::move(file), timing](GwyCom& g) -> int16_t {
+        LinkFirmwareAdapter link(g);
+        return Download(file, timing).execute(link);
+    };
+}
+
 } // namespace
 
 int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const FirmwareTiming& timing) {
@@ -86,23 +94,14 @@ int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const Firmw
     switch (kind) {
     case FirmwareRequest::Gateway:
         return startRequestChecked("CONFIG: FWDL thread started.", Wait::Blocking, path != nullptr,
-                                   [file, timing](GwyCom& g) -> int16_t {
-                                       LinkFirmwareAdapter link(g);
-                                       return THR_FwDl(file, timing).execute(link);
-                                   });
+                                   downloadWork<THR_FwDl>(file, timing));
     case FirmwareRequest::GatewayAndConfiguration:
         // A missing path ends like a file that does not open.
         return startRequest("CONFIG: DlAll thread started.", Wait::Blocking,
-                            [file, timing](GwyCom& g) -> int16_t {
-                                LinkFirmwareAdapter link(g);
-                                return THR_DlAll(file, timing).execute(link);
-                            });
+                            downloadWork<THR_DlAll>(file, timing));
     case FirmwareRequest::Module:
         return startRequestChecked("CONFIG: FWDL KIV thread started.", Wait::Blocking,
-                                   path != nullptr, [file, timing](GwyCom& g) -> int16_t {
-                                       LinkFirmwareAdapter link(g);
-                                       return THR_FwDlKiv(file, timing).execute(link);
-                                   });
+                                   path != nullptr, downloadWork<THR_FwDlKiv>(file, timing));
     }
     return StOther;
 }
