@@ -78,6 +78,12 @@ std::string nameOfValueKey(const QString& key) {
     return n.toStdString();
 }
 
+// Moves s into the group of a registry key; an empty key is the root.
+void enterKey(QSettings& s, const std::string& key) {
+    if (const QString group = groupOf(key); !group.isEmpty())
+        s.beginGroup(group);
+}
+
 QString fileOf(Hive hive) {
     return QString::fromStdString(Settings::filePath(hive).string());
 }
@@ -105,9 +111,7 @@ std::optional<std::string> Settings::get(Hive hive, const std::string& key,
                                          const std::string& name) {
     std::lock_guard lock(settingsMutex);
     QSettings s(fileOf(hive), QSettings::IniFormat);
-    QString group = groupOf(key);
-    if (!group.isEmpty())
-        s.beginGroup(group);
+    enterKey(s, key);
     QVariant v = s.value(valueKeyOf(name));
     if (!v.isValid())
         return std::nullopt;
@@ -128,29 +132,21 @@ bool Settings::set(Hive hive, const std::string& key, const std::string& name,
     QSettings s(fileOf(hive), QSettings::IniFormat);
     if (!s.isWritable() || s.status() != QSettings::NoError)
         return false;
-    QString group = groupOf(key);
-    if (!group.isEmpty())
-        s.beginGroup(group);
+    enterKey(s, key);
     s.setValue(valueKeyOf(name), QString::fromStdString(value));
-    if (!group.isEmpty())
-        s.endGroup();
     return flushOk(s);
 }
 
 bool Settings::removeValue(Hive hive, const std::string& key, const std::string& name) {
     std::lock_guard lock(settingsMutex);
     QSettings s(fileOf(hive), QSettings::IniFormat);
-    QString group = groupOf(key);
-    if (!group.isEmpty())
-        s.beginGroup(group);
+    enterKey(s, key);
     const QString k = valueKeyOf(name);
     if (!s.childKeys().contains(k))
         return false;
     if (!s.isWritable())
         return false;
     s.remove(k);
-    if (!group.isEmpty())
-        s.endGroup();
     return flushOk(s);
 }
 
@@ -170,9 +166,7 @@ bool Settings::removeKey(Hive hive, const std::string& key) {
 std::vector<std::string> Settings::subKeys(Hive hive, const std::string& key) {
     std::lock_guard lock(settingsMutex);
     QSettings s(fileOf(hive), QSettings::IniFormat);
-    QString group = groupOf(key);
-    if (!group.isEmpty())
-        s.beginGroup(group);
+    enterKey(s, key);
     std::vector<std::string> out;
     for (const QString& g : s.childGroups())
         out.push_back(g.toStdString());
@@ -182,9 +176,7 @@ std::vector<std::string> Settings::subKeys(Hive hive, const std::string& key) {
 std::vector<std::string> Settings::valueNames(Hive hive, const std::string& key) {
     std::lock_guard lock(settingsMutex);
     QSettings s(fileOf(hive), QSettings::IniFormat);
-    QString group = groupOf(key);
-    if (!group.isEmpty())
-        s.beginGroup(group);
+    enterKey(s, key);
     std::vector<std::string> out;
     for (const QString& k : s.childKeys())
         out.push_back(nameOfValueKey(k));
