@@ -34,10 +34,7 @@ EditBox::EditBox(QWidget* parent)
     connect(customProp_, &CustomProp::Click, this, &EditBox::Click);
     connect(customProp_, &CustomProp::Escape, this, &EditBox::Escape);
 
-    QList<QWidget*> keyWidgets{myText_->textBox()};
-    keyWidgets += myCombo_->keyWidgets();
-    keyWidgets += customProp_->keyWidgets();
-    for (QWidget* w : keyWidgets)
+    for (QWidget* w : keyWidgets())
         w->installEventFilter(this);
 }
 
@@ -45,11 +42,15 @@ EditBox::~EditBox() {
     myText_->blockSignals(true);
     myCombo_->blockSignals(true);
     customProp_->blockSignals(true);
-    QList<QWidget*> keyWidgets{myText_->textBox()};
-    keyWidgets += myCombo_->keyWidgets();
-    keyWidgets += customProp_->keyWidgets();
-    for (QWidget* w : keyWidgets)
+    for (QWidget* w : keyWidgets())
         w->removeEventFilter(this);
+}
+
+QList<QWidget*> EditBox::keyWidgets() const {
+    QList<QWidget*> widgets{myText_->textBox()};
+    widgets += myCombo_->keyWidgets();
+    widgets += customProp_->keyWidgets();
+    return widgets;
 }
 
 EditBox::Child EditBox::childFor(short kind) {
@@ -74,8 +75,6 @@ EditBox::Child EditBox::childFor(short kind) {
 }
 
 void EditBox::setUpText(short kind, double min, double max) {
-    myText_->IsNumeric = false;
-    myText_->IsHex = false;
     myText_->max = max;
     myText_->min = min;
     myText_->IsNumeric = kind == 1 || kind == 9;
@@ -220,36 +219,28 @@ QString EditBox::Value() {
     return {};
 }
 
-void EditBox::SetActive() {
+template <class F> void EditBox::withChild(F&& f) {
     switch (childFor(kind_)) {
     case Child::Text:
-        myText_->SetActive();
+        f(*myText_);
         break;
     case Child::Combo:
-        myCombo_->SetActive();
+        f(*myCombo_);
         break;
     case Child::Custom:
-        customProp_->SetActive();
+        f(*customProp_);
         break;
     case Child::None:
         break;
     }
 }
 
+void EditBox::SetActive() {
+    withChild([](auto& child) { child.SetActive(); });
+}
+
 void EditBox::SetInactive() {
-    switch (childFor(kind_)) {
-    case Child::Text:
-        myText_->SetInactive();
-        break;
-    case Child::Combo:
-        myCombo_->SetInactive();
-        break;
-    case Child::Custom:
-        customProp_->SetInactive();
-        break;
-    case Child::None:
-        break;
-    }
+    withChild([](auto& child) { child.SetInactive(); });
 }
 
 QString EditBox::Text() {

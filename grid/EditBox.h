@@ -49,7 +49,11 @@ protected:
 
 private:
     enum class Child { None, Text, Combo, Custom };
+    // The widgets inside the children that receive keys.
+    QList<QWidget*> keyWidgets() const;
     static Child childFor(short kind);
+    // Calls f with the child that edits the current kind; nothing for a kind without one.
+    template <class F> void withChild(F&& f);
     void setUpText(short kind, double min, double max);
     void fillList(const QString& packedList);
     void selectFirstLetter(short code);
