@@ -92,8 +92,7 @@ int16_t uploadImage(GwyCom& g, ConfigImage& config) {
         }
         // Each packet has its fixed place and size: a short or long one would shift or overrun
         // the image.
-        const size_t expect =
-            k == ConfigImage::Packets - 1 ? ConfigImage::LastPacketSize : ConfigImage::PacketSize;
+        const size_t expect = ConfigImage::packetSize(k);
         if (g.response.length != expect) {
             logf("CONFIG: Wrong packet length: %d", g.response.length);
             return stop(StFailed);
@@ -115,9 +114,8 @@ int16_t downloadImage(GwyCom& g, ConfigImage& config) {
         return status;
     };
     for (int k = 0; k < ConfigImage::Packets; ++k) {
-        const size_t size =
-            k == ConfigImage::Packets - 1 ? ConfigImage::LastPacketSize : ConfigImage::PacketSize;
-        g.sendFrame(0x21, config.image.data() + ConfigImage::PacketSize * k, size, 5, 1);
+        g.sendFrame(0x21, config.image.data() + ConfigImage::PacketSize * k,
+                    ConfigImage::packetSize(k), 5, 1);
         const int result = g.receiveAnswer();
         if (result == TxTimeout)
             return stop(StTimeout);

@@ -17,6 +17,10 @@ public:
     static constexpr int Packets = 65;
     static constexpr size_t PacketSize = 255;
     static constexpr size_t LastPacketSize = Size - 64 * PacketSize; // 48
+    // The size of packet `k` (0-based): all full but the last.
+    static constexpr size_t packetSize(int k) {
+        return k == Packets - 1 ? LastPacketSize : PacketSize;
+    }
 
     std::array<uint8_t, Size> image{};
     ProgressWindow progress;
