@@ -131,11 +131,9 @@ int16_t downloadImage(GwyCom& g, ConfigImage& config) {
                 return stop(StFailed);
             }
             config.progress.step();
-        } else if ((code & 0x50) == 0x50) {
-            log("CONFIG: Error Packet");
-            return stop(StGatewayError);
-        } else if (code & 0x80) {
-            // Any other error answer also ends the download: the gateway did not take the packet.
+        } else if ((code & 0x50) == 0x50 || (code & 0x80)) {
+            // An error packet (0x50 bits set) or any other error answer ends the download: the
+            // gateway did not take the packet.
             log("CONFIG: Error Packet");
             return stop(StGatewayError);
         } else {
