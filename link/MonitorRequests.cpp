@@ -54,6 +54,12 @@ uint8_t fromPackedDecimal(uint8_t b) {
     return static_cast<uint8_t>(hi * 10 + lo);
 }
 
+// The head of the field bus data requests: offset (high byte first), 0, byte count.
+Bytes fbDataHead(uint16_t offset, int32_t length) {
+    return {static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF), 0,
+            static_cast<uint8_t>(length)};
+}
+
 const char* accessWordKey = "Software\\gwycom\\Service";
 
 // The erase-password request is allowed only with the service access word. It is kept in the
@@ -126,8 +132,7 @@ int16_t GWYCOM_MonReadFbDataRequest(uint16_t offset, int32_t length) {
         return startRequestChecked("CONFIG: MON_READ_FB_DATA thread started.", Wait::None, false,
                                    {});
     return standardRequest("CONFIG: MON_READ_FB_DATA thread started.", 0x33,
-                           {static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF),
-                            0, static_cast<uint8_t>(length)});
+                           fbDataHead(offset, length));
 }
 
 int16_t GWYCOM_MonWriteFbDataRequest(uint16_t offset, int32_t length, const uint8_t* data) {
@@ -135,8 +140,7 @@ int16_t GWYCOM_MonWriteFbDataRequest(uint16_t offset, int32_t length, const uint
     const bool ok = length >= 0 && length <= 251 && (data || length == 0);
     Bytes req;
     if (ok) {
-        req = {static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset & 0xFF), 0,
-               static_cast<uint8_t>(length)};
+        req = fbDataHead(offset, length);
         req.insert(req.end(), data, data + length);
     }
     return startRequestChecked("CONFIG: MON_WRITE_FB_DATA thread started.", Wait::None, ok,
