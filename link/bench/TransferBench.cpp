@@ -49,20 +49,16 @@ void BM_Upload(benchmark::State& s) {
 }
 
 // Arg: 1 = the simulator paces its answers at 38400 baud.
-BENCHMARK(BM_Download)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
-BENCHMARK(BM_Upload)
-    ->Arg(0)
-    ->Arg(1)
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+void transferRuns(benchmark::internal::Benchmark* b) {
+    b->Arg(0)
+        ->Arg(1)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime();
+}
+BENCHMARK(BM_Download)->Apply(transferRuns);
+BENCHMARK(BM_Upload)->Apply(transferRuns);
 
 } // namespace
 
