@@ -19,6 +19,14 @@ std::vector<double> gaps(const std::vector<qel::sim::ReceivedFrame>& frames) {
     return out;
 }
 
+// Resent copies follow each other about a second apart.
+void expectResentEverySecond(const std::vector<qel::sim::ReceivedFrame>& frames) {
+    for (double g : gaps(frames)) {
+        EXPECT_GT(g, 0.7);
+        EXPECT_LT(g, 1.35);
+    }
+}
+
 TEST_F(Transaction, PollAnswerIsJudgedByItsStatusByte) {
     struct Case {
         Bytes answer; // the whole answer frame
@@ -59,10 +67,7 @@ TEST_F(Transaction, SilentGatewayGetsExactlyThreePollsOneSecondApart) {
     std::this_thread::sleep_for(400ms);
     const auto frames = sim.frames();
     ASSERT_EQ(frames.size(), 3u);
-    for (double g : gaps(frames)) {
-        EXPECT_GT(g, 0.7);
-        EXPECT_LT(g, 1.35);
-    }
+    expectResentEverySecond(frames);
 }
 
 TEST_F(Transaction, SilentGatewayGetsFiveCopiesForFiveTransmissions) {
@@ -78,10 +83,7 @@ TEST_F(Transaction, SilentGatewayGetsFiveCopiesForFiveTransmissions) {
     ASSERT_EQ(frames.size(), 5u);
     for (const auto& f : frames)
         EXPECT_EQ(f.bytes, (Bytes{0x02, 0x30, 0x00, 0x15, 0xB0}));
-    for (double g : gaps(frames)) {
-        EXPECT_GT(g, 0.7);
-        EXPECT_LT(g, 1.35);
-    }
+    expectResentEverySecond(frames);
 }
 
 TEST_F(Transaction, BadCrcIsIgnoredAndTheResentFrameSucceeds) {
