@@ -104,13 +104,17 @@ bool FlexGrid::cellBold(int row, int col) const {
 }
 
 void FlexGrid::setCellBold(int row, int col, bool bold) {
-    if (Cell* c = cell(row, col))
+    if (Cell* c = cell(row, col)) {
         c->bold = bold;
+        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+    }
 }
 
 void FlexGrid::setCellPicture(int row, int col, const QPixmap& picture) {
-    if (Cell* c = cell(row, col))
+    if (Cell* c = cell(row, col)) {
         c->picture = picture;
+        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+    }
 }
 
 QPixmap FlexGrid::cellPicture(int row, int col) const {
