@@ -1,5 +1,6 @@
 // One row of every value kind in both orders, saved as pictures for a person to look at.
 #include "GridFixture.h"
+#include "testing/TestFolders.h"
 
 #include <QDir>
 #include <QImage>
@@ -10,11 +11,7 @@ namespace {
 using TabulonScreenshot = GridTest;
 
 TEST_F(TabulonScreenshot, EveryKindInBothModes) {
-    // Test programs live in <build>/tests; artefacts go to <build>/artifacts unless told otherwise.
-    const QString dir = qEnvironmentVariable(
-        "QEL_ARTIFACT_DIR",
-        QDir(QCoreApplication::applicationDirPath() + "/../artifacts").absolutePath());
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = QString::fromStdString(qel::test::artifactDir().string());
     grid->resize(420, 460);
     grid->Add("Number", tbNumber, "1500", 0, 65535, {}, "Number",
               "A decimal number between 0 and 65535.", "Numbers");

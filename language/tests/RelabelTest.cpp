@@ -1,6 +1,7 @@
 #include "LngFixture.h"
 #include "Parlance.h"
 
+#include "testing/TestFolders.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -17,6 +18,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace qel {
@@ -205,12 +207,9 @@ protected:
     void TearDown() override { QLocale::setDefault(QLocale::system()); }
 
     static void saveArtifact(QWidget& w, const char* name) {
-        const QByteArray dir = qgetenv("QEL_ARTIFACT_DIR");
-        if (dir.isEmpty())
-            return;
-        QDir().mkpath(QString::fromLocal8Bit(dir));
+        const std::filesystem::path file = qel::test::artifactDir() / name;
         w.resize(480, 640);
-        w.grab().save(QString::fromLocal8Bit(dir) + "/" + name);
+        w.grab().save(QString::fromStdString(file.string()));
     }
 
     LngFolder folder;

@@ -2,6 +2,7 @@
 #include "Parlance.h"
 #include "TextNumbers.h"
 
+#include "testing/TestFolders.h"
 #include <QLocale>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,10 +13,7 @@ namespace {
 // The language files as the build ships them beside the binaries (build/bin, next to the test
 // folder build/tests).
 std::filesystem::path shippedLangFolder() {
-    if (const char* bin = std::getenv("QEL_BIN_DIR"); bin && *bin)
-        return std::filesystem::path(bin) / "lang";
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" /
-           "lang";
+    return test::binDir() / "lang";
 }
 
 TEST(ShippedLanguageFiles, EachFileReadsCleanly) {

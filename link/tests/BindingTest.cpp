@@ -1,6 +1,7 @@
 // A program without Qt application object binds the library by name and talks to the gateway.
 #include "GatewaySimulator.h"
 
+#include "testing/TestFolders.h"
 #include <chrono>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -12,12 +13,7 @@
 namespace {
 
 TEST(Binding, EveryExportResolvesByNameAndAPollWorks) {
-    // The library sits in the output folder (QEL_BIN_DIR), which is ../bin seen from the tests.
-    const char* env = std::getenv("QEL_BIN_DIR");
-    const std::string bin =
-        env ? std::string(env)
-            : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / ".." / "bin")
-                  .string();
+    const std::string bin = qel::test::binDir().string();
     void* lib = dlopen((bin + "/libgwycom.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(lib, nullptr) << dlerror();
     for (const char* name : {"GWYCOM_Init",

@@ -1,3 +1,4 @@
+#include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -99,9 +100,7 @@ TEST_F(AnimatedGifCtlTest, SearchAnimationHasTheBoxsForm) {
         painter.drawImage(64 * k, 0, ctl.backBuffer());
     }
     painter.end();
-    const char* env = std::getenv("QEL_ARTIFACT_DIR");
-    const std::string artifacts = env != nullptr ? env : KIV_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
+    const std::string artifacts = qel::test::artifactDir().string();
     EXPECT_TRUE(strip.save(QString::fromStdString(artifacts + "/search-animation-frames.png")));
 }
 

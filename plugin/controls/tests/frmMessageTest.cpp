@@ -1,3 +1,4 @@
+#include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -58,9 +59,7 @@ TEST_F(FrmMessageTest, ShowsCaptionMessageAndAnimation) {
     box.Update("Searching for serial ports /dev/ttyS0");
     EXPECT_EQ(box.label().text(), "Searching for serial ports /dev/ttyS0");
 
-    const char* env = std::getenv("QEL_ARTIFACT_DIR");
-    const std::string artifacts = env != nullptr ? env : KIV_ARTIFACT_DIR;
-    std::filesystem::create_directories(artifacts);
+    const std::string artifacts = qel::test::artifactDir().string();
     EXPECT_TRUE(box.grab().save(QString::fromStdString(artifacts + "/please-wait-box.png")));
 
     frmMessage::unload();

@@ -1,5 +1,6 @@
 // The link wrappers through the real link library against the simulated gateway on a
 // pseudo-terminal, with the shipped language texts. These tests wait on line timing.
+#include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,8 +20,7 @@ using namespace kiv;
 namespace {
 
 std::string binDir() {
-    const char* env = std::getenv("QEL_BIN_DIR");
-    return env != nullptr ? env : KIV_BIN_DIR;
+    return qel::test::binDir().string();
 }
 
 class LinkOnTheLine : public ::testing::Test {
