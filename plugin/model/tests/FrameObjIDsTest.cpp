@@ -4,9 +4,10 @@
 
 #include "TestFiles.h"
 #include "platform/AutomationError.h"
+#include "platform/TestErrors.h"
 
 using namespace kiv;
-using kivtest::errorNumberOf;
+using qel::test::errorNumberOf;
 
 namespace {
 

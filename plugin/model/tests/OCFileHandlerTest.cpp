@@ -4,13 +4,14 @@
 
 #include "TestFiles.h"
 #include "platform/AutomationError.h"
+#include "platform/TestErrors.h"
 
 using kiv::OCFileHandler;
-using kivtest::errorNumberOf;
 using kivtest::le32;
 using kivtest::readBytes;
 using kivtest::TempDir;
 using kivtest::writeBytes;
+using qel::test::errorNumberOf;
 
 namespace {
 

@@ -4,14 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "platform/AutomationError.h"
 
 namespace kivtest {
 
@@ -62,16 +59,6 @@ inline std::string le32(int32_t v) {
 }
 inline std::string text8(const std::string& bytes) {
     return le32(static_cast<int32_t>(bytes.size())) + bytes;
-}
-
-// The number of the error the call raises; 0 when it raises none.
-inline int errorNumberOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const qel::AutomationError& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace kivtest
