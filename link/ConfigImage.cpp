@@ -4,13 +4,12 @@
 #include "RequestModel.h"
 #include "SerialPort.h"
 #include "gwycom.h"
+#include "platform/AutomationError.h"
 #include "platform/Prompts.h"
+#include "platform/SaveFile.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace gwycom {
 
@@ -33,33 +32,14 @@ bool ConfigImage::readFile(const std::string& path) {
 }
 
 bool ConfigImage::writeFile(const std::string& path) const {
-    // Keep the old file's permissions for the new one.
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    bool ok = fd >= 0;
-    if (ok) {
-        size_t done = 0;
-        while (ok && done < Size) {
-            const ssize_t n = ::write(fd, image.data() + done, Size - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            if (ok)
-                done += static_cast<size_t>(n);
-        }
-        ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
-        ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
-        if (!ok)
-            ::unlink(tmp.c_str());
-    }
-    if (!ok)
+    try {
+        qel::saveFile(path, std::string_view(reinterpret_cast<const char*>(image.data()), Size));
+        return true;
+    } catch (const qel::AutomationError& e) {
+        logf("CONFIG: %s", e.description().c_str());
         showErrorBox("Save failed");
-    return ok;
+        return false;
+    }
 }
 
 int16_t uploadImage(GwyCom& g, ConfigImage& config) {

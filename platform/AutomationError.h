@@ -27,6 +27,10 @@ constexpr int32_t InvalidCall = 5;
 constexpr int32_t Overflow = 6;
 constexpr int32_t SubscriptOutOfRange = 9;
 constexpr int32_t TypeMismatch = 13;
+constexpr int32_t DiskFull = 61;
+constexpr int32_t PermissionDenied = 70;
+constexpr int32_t PathFileAccess = 75;
+constexpr int32_t PathNotFound = 76;
 constexpr int32_t InvalidProperty = 380;
 } // namespace rterr
 

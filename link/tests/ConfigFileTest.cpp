@@ -1,5 +1,6 @@
 #include "gwycom.h"
 #include "platform/Prompts.h"
+#include "testing/FileSizeLimit.h"
 
 #include <filesystem>
 #include <fstream>
@@ -97,20 +98,25 @@ TEST_F(ConfigFile, SavingOverALongerFileLeavesExactlyTheImage) {
 }
 
 TEST_F(ConfigFile, FailedSaveShowsTheBoxAndKeepsTheOldFile) {
-    // The target is a folder: the rename fails and the folder's content stays as it was.
-    const fs::path target = dir / "taken";
-    fs::create_directories(target / "inner");
+    const fs::path target = write("old.cfg", 100, 0x5A);
+    ASSERT_EQ(GWYCOM_OpenCfgFile(write("src.cfg", 16368, 0x11).c_str()), 1);
+    {
+        // The limit lets the image only half through: the write itself fails, as on a full disk.
+        qel::test::FileSizeLimit limit(8192);
+        qel::ScriptedAnswerer prompts;
+        prompts.expectMessage("Save failed");
+        EXPECT_EQ(GWYCOM_SaveCfgFile(target.c_str()), 0);
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    EXPECT_EQ(bytes(target), std::vector<uint8_t>(100, 0x5A));
     qel::ScriptedAnswerer prompts;
-    prompts.expectMessage("Save failed");
-    EXPECT_EQ(GWYCOM_SaveCfgFile(target.c_str()), 0);
-    EXPECT_TRUE(fs::is_directory(target / "inner"));
     prompts.expectMessage("Save failed");
     EXPECT_EQ(GWYCOM_SaveCfgFile((dir / "no" / "such" / "folder.cfg").c_str()), 0);
     EXPECT_EQ(prompts.pending(), 0u);
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++entries;
-    EXPECT_EQ(entries, 1u); // no temporary file left behind
+    EXPECT_EQ(entries, 2u); // the two files; no temporary file left behind
 }
 
 TEST_F(ConfigFile, ValueBeforeAnyImageShowsTheBox) {

@@ -1,13 +1,12 @@
 #include "plugin/editors/CmbxHandler.h"
 
 #include <algorithm>
-#include <system_error>
-#include <unistd.h>
 
 #include "common/HexDouble.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/SaveFile.h"
 #include "plugin/editors/MbxFileFormat.h"
 #include "plugin/model/OCFileHandler.h"
 
@@ -197,12 +196,10 @@ void CmbxHandler::writeFile(const fs::path& path) const {
                                        "data size " + std::to_string(record.DataSize()));
     }
     fs::create_directories(path.parent_path());
-    const fs::path temp = path.string() + ".tmp" + std::to_string(::getpid());
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    try {
+    qel::SaveFile out(path);
+    {
         OCFileHandler file;
-        file.OpenIt(temp.string());
+        file.OpenDescriptor(out.fd(), out.target().string());
         file.AppendLong(kMbxMarkerCurrent);
         file.AppendLong(Count());
         for (const auto& record : messages_) {
@@ -224,13 +221,9 @@ void CmbxHandler::writeFile(const fs::path& path) const {
             file.AppendString(record.Category);
         }
         customMessages_.Save(file);
-        file.Sync();
         file.CloseIt();
-        fs::rename(temp, path);
-    } catch (...) {
-        fs::remove(temp, ignored);
-        throw;
     }
+    out.commit();
 }
 
 double CmbxHandler::CustomValues(int32_t Index) const {

@@ -1,15 +1,13 @@
 #include "plugin/model/CModbusCommands.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 #include <utility>
 
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/SaveFile.h"
 #include "plugin/model/COptReader.h"
 #include "plugin/model/OCFileHandler.h"
 #include "plugin/model/TextUtil.h"
@@ -62,24 +60,6 @@ void readCommandFile(const fs::path& file, const std::string& interfaceName,
 
 // Anchor for the folder of the module the model is linked into.
 void moduleAnchor() {}
-
-// Removes a temporary file unless it was renamed into place.
-class TempFileGuard {
-public:
-    explicit TempFileGuard(fs::path p) : path_(std::move(p)) {}
-    ~TempFileGuard() {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
-    }
-    TempFileGuard(const TempFileGuard&) = delete;
-    TempFileGuard& operator=(const TempFileGuard&) = delete;
-    void release() { path_.clear(); }
-
-private:
-    fs::path path_;
-};
 
 } // namespace
 
@@ -255,20 +235,12 @@ void CModbusCommands::writeCommand(OCFileHandler& f, const ModbusCommand& c) con
 }
 
 void CModbusCommands::writeFile(const fs::path& target, bool standard) const {
-    // The finished file replaces the old one only once it is complete on the disk.
     std::error_code dirError;
     fs::create_directories(target.parent_path(), dirError);
-    std::string tmpl = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        throw qel::AutomationError(75, kSource,
-                                   "Cannot write " + target.string() + ": " + std::strerror(errno));
-    }
-    ::close(fd);
-    TempFileGuard guard{fs::path(tmpl)};
+    qel::SaveFile out(target);
     {
         OCFileHandler f;
-        f.OpenIt(tmpl);
+        f.OpenDescriptor(out.fd(), out.target().string());
         f.AppendString(interfaceName_);
         f.AppendString(protocol_);
         if (standard) {
@@ -288,21 +260,9 @@ void CModbusCommands::writeFile(const fs::path& target, bool standard) const {
                 writeCommand(f, commands_[static_cast<size_t>(i)]);
             }
         }
-        f.Sync();
         f.CloseIt();
     }
-    std::error_code ec;
-    const auto perms = fs::status(target, ec).permissions();
-    if (!ec) {
-        fs::permissions(tmpl, perms, ec);
-    } else {
-        fs::permissions(tmpl, fs::perms(0644), ec);
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        throw qel::AutomationError(
-            75, kSource, "Cannot replace " + target.string() + ": " + std::strerror(errno));
-    }
-    guard.release();
+    out.commit();
 }
 
 void CModbusCommands::Save() {

@@ -89,6 +89,24 @@ void OCFileHandler::OpenIt(const std::string& path) {
     size_ = st.st_size;
 }
 
+void OCFileHandler::OpenDescriptor(int fd, const std::string& path) {
+    CloseIt();
+    path_ = path;
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        failErrno(errno, "Cannot open file");
+    }
+    struct stat st {};
+    if (::fstat(own, &st) != 0) {
+        const int err = errno;
+        ::close(own);
+        failErrno(err, "Cannot open file");
+    }
+    fd_ = own;
+    pos_ = 0;
+    size_ = st.st_size;
+}
+
 void OCFileHandler::CloseIt() {
     if (fd_ >= 0) {
         const int fd = fd_;

@@ -21,6 +21,9 @@ public:
     // an existing file is never shortened. A file that cannot be written is opened for reading.
     // A handler holds one file: opening another closes the first.
     void OpenIt(const std::string& path);
+    // Writes (and reads) through a duplicate of an open file, at its first byte: a file being
+    // saved through qel::SaveFile. path names the file in errors.
+    void OpenDescriptor(int fd, const std::string& path);
     void CloseIt();
     bool isOpen() const { return fd_ >= 0; }
 

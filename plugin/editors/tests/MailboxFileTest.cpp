@@ -32,10 +32,14 @@ TEST(MailboxFile, FileNameHasFourUpperCaseHexDigits) {
 TEST(MailboxFile, EmptySetIsTwelveBytesAndReplacesTheOldFile) {
     MailboxFolders folders;
     writeBytes(folders.writtenFile(kType), Bytes(100, 0x55));
+    // A private file stays private.
+    fs::permissions(folders.writtenFile(kType), fs::perms::owner_read | fs::perms::owner_write);
     CmbxHandler set = folders.writer(kType);
     ASSERT_TRUE(set.Save());
     EXPECT_EQ(readBytes(folders.writtenFile(kType)),
               (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(fs::status(folders.writtenFile(kType)).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(MailboxFile, DataWordPacking) {
