@@ -61,6 +61,8 @@ bool CmbxCustomFields::Add(const std::string& Caption, int32_t NumOfBytes, int32
 }
 
 bool CmbxCustomFields::Add(MbxCustomField field) {
+    if (!MbxFieldWidthValid(field.NumOfBytes))
+        return false;
     // Codes from -10 to -19 have the root 0, which is a data byte value and no group: they are
     // kept as given, like the codes above them.
     const int32_t root = MbxTypeRoot(field.iType);
@@ -147,12 +149,17 @@ void CmbxCustomFields::Load(OCFileHandler& file) {
                                    std::to_string(count) +
                                        " custom fields cannot fit into the rest of the file");
     std::vector<MbxCustomField> fields(static_cast<size_t>(count));
-    for (auto& field : fields) {
+    for (size_t k = 0; k < fields.size(); ++k) {
+        auto& field = fields[k];
         field.Caption = file.ReadString();
         field.iType = file.ReadLong();
         field.ListData = file.ReadString();
         field.ListItems = file.ReadString();
         field.NumOfBytes = file.ReadLong();
+        if (!MbxFieldWidthValid(field.NumOfBytes))
+            throw qel::AutomationError(kErrMbxCorrupt, kSource,
+                                       "custom field " + std::to_string(k + 1) + ": byte count " +
+                                           std::to_string(field.NumOfBytes) + " (1, 2 or 4)");
         field.Value = qel::LongToUnsigned(file.ReadLong());
         field.Description = file.ReadString();
         field.Category = file.ReadString();
@@ -173,9 +180,15 @@ void CmbxCustomFields::Save(OCFileHandler& file) const {
     };
     std::vector<Numbers> numbers;
     numbers.reserve(fields_.size());
-    for (const auto& field : fields_)
+    for (const auto& field : fields_) {
+        // The next load would refuse the whole file.
+        if (!MbxFieldWidthValid(field.NumOfBytes))
+            throw qel::AutomationError(qel::rterr::InvalidProperty, kSource,
+                                       "custom field \"" + field.Caption + "\": byte count " +
+                                           std::to_string(field.NumOfBytes) + " (1, 2 or 4)");
         numbers.push_back({qel::UnsignedToLong(field.Value), qel::UnsignedToLong(field.Min),
                            qel::UnsignedToLong(field.Max)});
+    }
 
     file.AppendLong(Count());
     for (size_t i = 0; i < fields_.size(); ++i) {

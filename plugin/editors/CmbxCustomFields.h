@@ -38,6 +38,12 @@ constexpr int32_t Choice = -80;    // choice list ("List" property)
 constexpr int32_t Size = 20;
 } // namespace mbxgroup
 
+// The widths a field may have in message data. Any other count read from a file would make every
+// received message walk or sum that many positions.
+constexpr bool MbxFieldWidthValid(int32_t numOfBytes) {
+    return numOfBytes == 1 || numOfBytes == 2 || numOfBytes == 4;
+}
+
 // The group root of a type code: the code divided by 20, truncated toward zero, times 20.
 constexpr int32_t MbxTypeRoot(int32_t code) {
     return code / mbxgroup::Size * mbxgroup::Size;
@@ -54,16 +60,19 @@ public:
     void SetCount(int32_t count);
 
     // Reads a custom-field table at the file's current position. A table that does not fit
-    // the file, or a field block cut short, throws AutomationError and leaves the list as it was.
+    // the file, a field block cut short, or a byte count other than 1, 2 or 4 throws
+    // AutomationError (kErrMbxCorrupt for the table's own checks) and leaves the list as it was.
     void Load(OCFileHandler& file);
     // Writes the list as a custom-field table at the file's current position. A value, minimum
-    // or maximum outside 0 to 4294967295 throws the overflow error (6).
+    // or maximum outside 0 to 4294967295 throws the overflow error (6); a byte count other than
+    // 1, 2 or 4 (an empty field from SetCount) throws the invalid-property error (380). Nothing
+    // is written then.
     void Save(OCFileHandler& file) const;
 
     // Appends a field. A code of -20 or below takes the first code of its group
     // (root, root - 1, ..., root - 19) that no field has; when the group is full the field is
     // refused (false, nothing added), so no two fields ever share a code through Add. Codes
-    // above -20 are kept as given.
+    // above -20 are kept as given. A byte count other than 1, 2 or 4 is refused the same way.
     bool Add(const std::string& Caption, int32_t NumOfBytes, int32_t iType,
              const std::string& ListItems, const std::string& ListData, double Value,
              const std::string& Description, const std::string& Category, double Min, double Max,

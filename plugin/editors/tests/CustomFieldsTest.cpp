@@ -158,6 +158,31 @@ TEST(CustomFields, NumbersOutsideThirtyTwoBitsAreNotSaved) {
     }
 }
 
+TEST(CustomFields, OnlyWidthsOfOneTwoOrFourBytes) {
+    CmbxCustomFields list;
+    for (int32_t bytes : {0, 3, 8, -1, 0x7FFFFFFF})
+        EXPECT_FALSE(add(list, "w" + std::to_string(bytes), -20, bytes)) << bytes;
+    EXPECT_EQ(list.Count(), 0);
+    for (int32_t bytes : {1, 2, 4})
+        EXPECT_TRUE(add(list, "w" + std::to_string(bytes), -20, bytes)) << bytes;
+    EXPECT_EQ(list.Count(), 3);
+
+    // An empty field added by SetCount has no width: the table is not written at all.
+    TempDir dir;
+    const auto path = (dir.path() / "fields.bin").string();
+    list.SetCount(4);
+    OCFileHandler file;
+    file.OpenIt(path);
+    try {
+        list.Save(file);
+        ADD_FAILURE() << "a field without a width was saved";
+    } catch (const qel::AutomationError& e) {
+        EXPECT_EQ(e.number(), qel::rterr::InvalidProperty);
+    }
+    file.CloseIt();
+    EXPECT_EQ(readBytes(path).size(), 0u);
+}
+
 // The current value of a field in a configuration and its options.
 TEST(CustomFields, ValueInAConfiguration) {
     CmbxCustomFields list;

@@ -376,6 +376,35 @@ TEST(MailboxFile, TypesBeyondFourHexDigitsHaveNoFile) {
 
 TEST(MailboxFile, CorruptFilesAreRefused) {
     const auto validStart = [] { return FileBytes().longs({-2, 1}).header({1, 1, 1, 2}); };
+    // One message referring to the one custom field -20, whose block is whole.
+    const auto fieldOfWidth = [](int32_t bytes) {
+        return FileBytes()
+            .longs({-2, 1})
+            .header({1, 1, 1, 1})
+            .l(MbxPackDataWord(-20, 0))
+            .l(0)
+            .s("")
+            .s("")
+            .s("")
+            .l(1)
+            .s("Field")
+            .l(-20)
+            .s("")
+            .s("")
+            .longs({bytes, 0})
+            .s("")
+            .s("")
+            .longs({0, 255, -1, 0, 0, 0, 0})
+            .bytes();
+    };
+    {
+        // The same file with a width of 1 is a good one.
+        MailboxFolders folders;
+        writeBytes(folders.productFile(kType), fieldOfWidth(1));
+        const CmbxHandler set = folders.reader(kType);
+        EXPECT_EQ(set.Count(), 1);
+        EXPECT_EQ(set.CustomMessages().NumOfBytes(1), 1);
+    }
     struct Case {
         const char* name;
         Bytes file;
@@ -406,6 +435,11 @@ TEST(MailboxFile, CorruptFilesAreRefused) {
                                       .l(1)
                                       .longs({0, 0, 0, 0, 0, 0, 0, 0, 0})
                                       .bytes()},
+        {"field byte count 0", fieldOfWidth(0)},
+        {"field byte count 3", fieldOfWidth(3)},
+        {"negative field byte count", fieldOfWidth(-2)},
+        {"field byte count 0x7FFFFFFF", fieldOfWidth(0x7FFFFFFF)},
+        {"field byte count 100000", fieldOfWidth(100000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
