@@ -168,8 +168,18 @@ bool COptReader::FindSection(const std::string& name) {
     OutName = "Out Transaction";
     SubSections.clear();
 
+    // The head ends at the next bracket line. Only its last count line's keys are kept, so they
+    // are collected once, when the walk below meets that line.
+    size_t end = head_ + 1;
+    size_t lastCount = lines_.size();
+    for (; end < lines_.size() && !isBracketLine(lines_[end]); ++end) {
+        if (startsWithNoCase(lines_[end], "NumberOfObjects")) {
+            lastCount = end;
+        }
+    }
+
     bool haveCount = false;
-    for (size_t i = head_ + 1; i < lines_.size() && !isBracketLine(lines_[i]); ++i) {
+    for (size_t i = head_ + 1; i < end; ++i) {
         const std::string& line = lines_[i];
         if (startsWithNoCase(line, "DisplayName")) {
             DisplayName = textValue(line);
@@ -200,19 +210,42 @@ bool COptReader::FindSection(const std::string& name) {
             haveCount = true;
             calls_ = 0;
             SubSections.clear();
-            for (int32_t n = 0;; ++n) {
-                const std::string* entry = findKeyLine(i, std::to_string(n));
-                if (entry == nullptr) {
-                    break;
-                }
-                if (n > 0) {
-                    SubSections += kListSeparator;
-                }
-                SubSections += textValue(*entry);
+            if (i == lastCount) {
+                SubSections = numberedKeys(i, end);
             }
         }
     }
     return haveCount;
+}
+
+std::string COptReader::numberedKeys(size_t from, size_t end) const {
+    // For each number the first line that begins with it and "=", found in one pass. A run of
+    // keys from 0 cannot be longer than the lines it stands on, which bounds the numbers kept.
+    std::vector<const std::string*> byNumber(end - from - 1, nullptr);
+    for (size_t i = from + 1; i < end; ++i) {
+        const std::string& line = lines_[i];
+        size_t digits = 0;
+        while (digits < line.size() && digits < 10 && line[digits] >= '0' && line[digits] <= '9') {
+            ++digits;
+        }
+        // Only the number's own text counts: "01=" is not the key 1.
+        if (digits == 0 || digits == 10 || digits == line.size() || line[digits] != '=' ||
+            (digits > 1 && line[0] == '0')) {
+            continue;
+        }
+        const auto n = std::stoull(line.substr(0, digits));
+        if (n < byNumber.size() && byNumber[n] == nullptr) {
+            byNumber[n] = &line;
+        }
+    }
+    std::string names;
+    for (size_t n = 0; n < byNumber.size() && byNumber[n] != nullptr; ++n) {
+        if (n > 0) {
+            names += kListSeparator;
+        }
+        names += textValue(*byNumber[n]);
+    }
+    return names;
 }
 
 const std::string* COptReader::findKeyLine(size_t from, const std::string& key) const {

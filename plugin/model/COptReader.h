@@ -65,6 +65,9 @@ private:
     TextLookup language_;
 
     void parseSubSection(size_t bracketLine);
+    // The text values of the keys "0=", "1=", ... between line `from` (exclusive) and line `end`
+    // (exclusive), joined by kListSeparator, up to the first missing number.
+    std::string numberedKeys(size_t from, size_t end) const;
     // First line after `from` (exclusive) up to the next bracket line that begins with key + "=".
     const std::string* findKeyLine(size_t from, const std::string& key) const;
     std::string textValue(const std::string& line) const;

@@ -57,6 +57,25 @@ TEST_F(OptReaderTest, HeadKeysMatchByPrefixInAnyCase) {
     EXPECT_EQ(r.BroadcastValue, 2); // halves round to even
 }
 
+// The numbered keys come from after the last count line of the head, each number from its first
+// line, in number order up to the first missing one.
+TEST(OptReaderFiles, SubSectionNamesFollowTheLastCountLine) {
+    kivtest::TempDir dir;
+    const auto p = dir / "keys.opt";
+    kivtest::writeBytes(p, "[Other]\r\n0=Elsewhere\r\n"
+                           "[Many]\r\n1=Before\r\nNumberOfObjects=1\r\n0=Early\r\n"
+                           "numberofobjects=3\r\n2=Two\r\n0=Zero\r\n01=NotOne\r\n 1=Blank\r\n"
+                           "1=One\r\n0=Again\r\n3==Three\r\n4\r\n5=AfterAGap\r\n"
+                           "[Sub]\r\n4=Beyond\r\n");
+    COptReader r;
+    ASSERT_TRUE(r.Load(p.string()));
+    ASSERT_TRUE(r.FindSection("[Many]"));
+    EXPECT_EQ(r.SubSections, "Zero" + kSep + "One" + kSep + "Two" + kSep + "=Three");
+    // A head without a count line has no names, though it holds "0=".
+    EXPECT_FALSE(r.FindSection("[Other]"));
+    EXPECT_EQ(r.SubSections, "");
+}
+
 TEST_F(OptReaderTest, SectionHeadsMustMatchExactly) {
     EXPECT_FALSE(r.FindSection("[Trail]")); // the file's line has a trailing blank
     EXPECT_TRUE(r.FindSection("[Trail] "));
