@@ -64,13 +64,24 @@ std::optional<bool> truthValue(const std::string& text) {
     return std::nullopt;
 }
 
-// The text of an element is all its text, also that of nested elements.
+// The text of an element is all its text, also that of nested elements, in document order. The
+// walk follows the tree's own links instead of recursing: a hostile document nested hundreds of
+// thousands deep must not run the stack out.
 void appendText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+    pugi::xml_node c = node.first_child();
+    while (c) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
             out += c.value();
-        else if (c.type() == pugi::node_element)
-            appendText(c, out);
+        } else if (c.type() == pugi::node_element && c.first_child()) {
+            c = c.first_child();
+            continue;
+        }
+        while (!c.next_sibling()) {
+            c = c.parent();
+            if (c == node)
+                return;
+        }
+        c = c.next_sibling();
     }
 }
 

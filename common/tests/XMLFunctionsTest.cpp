@@ -100,6 +100,8 @@ TEST(XMLFunctions, ChildReaders) {
     EXPECT_EQ(ChildText("a", r), "12");
     EXPECT_EQ(ChildText("g", r), "false") << "the text of nested elements counts";
     EXPECT_EQ(ChildText("missing", r), "");
+    auto mixed = parse("<r><h>1<i>2<j>3</j><k/>4</i>5<l><m/></l>6<![CDATA[7]]><n>8</n></h></r>");
+    EXPECT_EQ(ChildText("h", mixed.document_element()), "12345678");
     EXPECT_EQ(errorNumberOf([&] { ChildText("a", pugi::xml_node()); }), 91);
     EXPECT_EQ(errorNumberOf([&] { ChildText("a[1", r); }), rterr::InvalidCall);
 
@@ -116,6 +118,21 @@ TEST(XMLFunctions, ChildReaders) {
     }
     EXPECT_EQ(ChildNumber("a", pugi::xml_node()), 0);
     EXPECT_FALSE(ChildBool("a", pugi::xml_node()));
+}
+
+// A document nested far deeper than any stack: read without recursion.
+TEST(XMLFunctions, ChildTextOfADeeplyNestedDocument) {
+    constexpr size_t kDepth = 200000;
+    std::string text = "<r><a>x";
+    for (size_t i = 0; i < kDepth; ++i)
+        text += "<b>";
+    text += "y";
+    for (size_t i = 0; i < kDepth; ++i)
+        text += "</b>";
+    text += "z</a></r>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    EXPECT_EQ(ChildText("a", doc.document_element()), "xyz");
 }
 
 TEST(XMLFunctions, PropertyValueAndText) {
