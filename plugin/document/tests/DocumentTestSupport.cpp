@@ -1,0 +1,111 @@
+#include "DocumentTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include <pty.h>
+#include <unistd.h>
+
+#include "plugin/model/TextLookup.h"
+
+namespace kivdoc {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "kivdoc-XXXXXX").string();
+    if (mkdtemp(tmpl.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+fs::path fixture(const std::string& name) {
+    return fs::path(KIV_DOCUMENT_FIXTURES) / name;
+}
+
+fs::path golden(const std::string& name) {
+    return fs::path(KIV_DOCUMENT_GOLDEN) / name;
+}
+
+fs::path productData() {
+    return fs::path(KIV_PRODUCT_DATA);
+}
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeText(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+namespace {
+
+std::string noText(int32_t number) {
+    return "<" + std::to_string(number) + ">";
+}
+
+} // namespace
+
+Pty::Pty() {
+    char name[256] = {};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
+        path_ = name;
+    }
+}
+
+Pty::~Pty() {
+    if (slave_ >= 0) {
+        ::close(slave_);
+    }
+    if (master_ >= 0) {
+        ::close(master_);
+    }
+}
+
+EngineFixture::EngineFixture() : link(noText), state(language, kinds, link) {
+    language.setAppID(qel::kPluginAppID);
+    language.setPath(fixture("lang").string());
+    language.setLCID(0x409);
+    state.PluginFolder = productData();
+    link.setPortSource([] { return std::vector<kiv::SerialPortEntry>{}; });
+}
+
+std::vector<std::string> EngineFixture::usePorts(int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        ptys_.push_back(std::make_unique<Pty>());
+        names.push_back(ptys_.back()->path());
+    }
+    link.setPortSource([names] {
+        std::vector<kiv::SerialPortEntry> out;
+        for (const auto& n : names) {
+            out.push_back({n, "test port", "test", 3});
+        }
+        return out;
+    });
+    link.FindPorts(false);
+    std::vector<std::string> listed;
+    for (int16_t i = 1; i <= link.PortCount(); ++i) {
+        listed.push_back(link.PortName(i));
+    }
+    return listed;
+}
+
+std::string xmlText(const pugi::xml_node& node) {
+    std::ostringstream out;
+    node.print(out, "  ", pugi::format_indent, pugi::encoding_utf8);
+    return out.str();
+}
+
+} // namespace kivdoc
