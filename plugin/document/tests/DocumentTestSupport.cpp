@@ -51,6 +51,28 @@ void writeText(const fs::path& p, const std::string& text) {
 
 namespace {
 
+// Settings and per-user files of the run live in a folder of their own: no user file or
+// product data of the machine reaches a test.
+class IsolatedFolders : public ::testing::Environment {
+public:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const fs::path p = dir_.path() / name;
+            fs::create_directories(p);
+            setenv(name, p.c_str(), 1);
+        }
+        const fs::path dirs = dir_.path() / "xdg-config-dirs";
+        fs::create_directories(dirs);
+        setenv("XDG_CONFIG_DIRS", dirs.c_str(), 1);
+    }
+
+private:
+    TempDir dir_;
+};
+
+[[maybe_unused]] const auto* const kIsolated =
+    ::testing::AddGlobalTestEnvironment(new IsolatedFolders);
+
 std::string noText(int32_t number) {
     return "<" + std::to_string(number) + ">";
 }
