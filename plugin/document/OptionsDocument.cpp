@@ -1,5 +1,6 @@
 #include "plugin/document/OptionsDocument.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <span>
@@ -189,8 +190,9 @@ void writePortsFolder(qel::CXMLWriter& w, const PluginState& state) {
     w.MoveBack();
 }
 
-// Steps that cannot fail half-way: the settings file and the protocol file are there and hold
-// the sections the build needs.
+// The checks made before anything is written: the settings file and the protocol file are there
+// and hold the sections the build needs. Reader errors (a file that is there but cannot be read)
+// name the file and become the build's own.
 void openFiles(const PluginState& state, const std::string& base, COptReader& ini,
                COptReader& opt) {
     const std::string folder = state.PluginFolder.string();
@@ -231,7 +233,7 @@ void openFiles(const PluginState& state, const std::string& base, COptReader& in
         if (e.source() == kSource) {
             throw;
         }
-        raise(e.description()); // a file that is there but cannot be read names itself
+        raise(e.description());
     }
 }
 
