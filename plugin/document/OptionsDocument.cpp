@@ -105,9 +105,9 @@ bool offered(When when, const Build& b) {
     return false;
 }
 
-void addMenus(qel::CXMLWriter& w, std::span<const MenuSpec> menus, const Build& b,
+void addMenus(qel::CXMLWriter& w, std::span<const MenuEntry> menus, const Build& b,
               const PluginState& state) {
-    for (const MenuSpec& m : menus) {
+    for (const MenuEntry& m : menus) {
         if (!offered(m.when, b)) {
             continue;
         }

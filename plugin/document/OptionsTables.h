@@ -24,7 +24,7 @@ enum class When {
 // What follows the caption text: nothing, or a blank and the command list's In or Out name.
 enum class Suffix { None, InName, OutName };
 
-struct MenuSpec {
+struct MenuEntry {
     int16_t action;
     int32_t text;          // language text of the caption; 0 when `fixedText` is the caption
     const char* fixedText; // caption that is no language text
@@ -83,7 +83,7 @@ inline constexpr FixedDefinition kErrorHandlerSlaveAddress = {
     "[SlaveAddress]", "", "Numeric", -1, 0, 255, true, "1", ""};
 
 // Menus, folder by folder, in document order.
-inline constexpr MenuSpec kGlobalMenus[] = {
+inline constexpr MenuEntry kGlobalMenus[] = {
     {58, 1182, nullptr, Suffix::None, 24, When::PortsFound, false},
     {57, 1181, nullptr, Suffix::None, 25, When::PortsFound, false},
     {9001, 1221, nullptr, Suffix::None, 26, When::PortsFound, true},
@@ -91,27 +91,27 @@ inline constexpr MenuSpec kGlobalMenus[] = {
     {26, 1090, nullptr, Suffix::None, 15, When::Always, false},
 };
 
-inline constexpr MenuSpec kRootMenus[] = {
+inline constexpr MenuEntry kRootMenus[] = {
     {17, 1022, nullptr, Suffix::None, 11, When::Always, false},
 };
 
 // After the "[Savembx]" definition, before the IO-size definitions.
-inline constexpr MenuSpec kFieldbusMbxEditMenus[] = {
+inline constexpr MenuEntry kFieldbusMbxEditMenus[] = {
     {59, 0, "Edit Custom Messages", Suffix::None, 0, When::MbxEdit, false},
 };
 
-inline constexpr MenuSpec kFieldbusMenus[] = {
+inline constexpr MenuEntry kFieldbusMenus[] = {
     {20, 1070, nullptr, Suffix::None, 13, When::Always, false},
     {-14, 1014, nullptr, Suffix::None, 0, When::Always, false},
     {62, 1261, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kGwyMenus[] = {
+inline constexpr MenuEntry kGwyMenus[] = {
     {58, 1182, nullptr, Suffix::None, 0, When::Always, false},
     {57, 1181, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kSubNetworkMenus[] = {
+inline constexpr MenuEntry kSubNetworkMenus[] = {
     {26, 1090, nullptr, Suffix::None, 0, When::Always, false},
     {2, 1019, nullptr, Suffix::None, 8, When::Always, false},
     {30, 1113, nullptr, Suffix::None, 14, When::Broadcasting, false},
@@ -120,7 +120,7 @@ inline constexpr MenuSpec kSubNetworkMenus[] = {
     {56, 1192, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kNodeMenus[] = {
+inline constexpr MenuEntry kNodeMenus[] = {
     {18, 1047, nullptr, Suffix::None, 16, When::Always, false},
     {47, 1021, nullptr, Suffix::InName, 10, When::HandMadeScheme3, false},
     {48, 1021, nullptr, Suffix::OutName, 10, When::HandMadeScheme3, false},
@@ -137,17 +137,17 @@ inline constexpr MenuSpec kNodeMenus[] = {
     {61, 1211, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kBroadcasterMenus[] = {
+inline constexpr MenuEntry kBroadcasterMenus[] = {
     {4, 1021, nullptr, Suffix::None, 10, When::HandMade, false},
     {17, 1022, nullptr, Suffix::None, 11, When::FromCommandList, false},
     {-17, 1011, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kErrorHandlerMenus[] = {
+inline constexpr MenuEntry kErrorHandlerMenus[] = {
     {36, 1139, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kTransactionsMenus[] = {
+inline constexpr MenuEntry kTransactionsMenus[] = {
     {23, 1087, nullptr, Suffix::None, 0, When::HandMade, false},
     {24, 1088, nullptr, Suffix::None, 0, When::FromCommandList, false},
     {-16, 1012, nullptr, Suffix::None, 0, When::Always, false},
@@ -158,12 +158,12 @@ inline constexpr MenuSpec kTransactionsMenus[] = {
 };
 
 // Before the add-frame-object menus of the kinds.
-inline constexpr MenuSpec kTransactionMenusBeforeKinds[] = {
+inline constexpr MenuEntry kTransactionMenusBeforeKinds[] = {
     {14, 1043, nullptr, Suffix::None, 0, When::Always, false},
 };
 
 // After the add-frame-object menus of the kinds.
-inline constexpr MenuSpec kTransactionMenus[] = {
+inline constexpr MenuEntry kTransactionMenus[] = {
     {24, 1088, nullptr, Suffix::None, 0, When::FromCommandList, false},
     {49, 1089, nullptr, Suffix::InName, 0, When::HandMade, false},
     {50, 1089, nullptr, Suffix::OutName, 0, When::HandMade, false},
@@ -173,7 +173,7 @@ inline constexpr MenuSpec kTransactionMenus[] = {
     {61, 1211, nullptr, Suffix::None, 0, When::Always, false},
 };
 
-inline constexpr MenuSpec kMailboxMenus[] = {
+inline constexpr MenuEntry kMailboxMenus[] = {
     {19, 1072, nullptr, Suffix::None, 0, When::ProtocolHasMailboxes, false},
     {21, 1081, nullptr, Suffix::None, 0, When::ProtocolHasMailboxes, false},
     {-16, 1012, nullptr, Suffix::None, 0, When::ProtocolHasMailboxes, false},
