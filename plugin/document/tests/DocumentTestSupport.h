@@ -39,6 +39,27 @@ fs::path productData();
 std::string readText(const fs::path& p);
 void writeText(const fs::path& p, const std::string& text);
 
+// A copy of the product files in a temporary folder, to be changed line by line.
+class ProductCopy {
+public:
+    ProductCopy();
+    const fs::path& folder() const { return dir_.path(); }
+    // Sets Key=Value in the section or sub-section whose head line is `head` (the first such
+    // head of the file); a missing key is added right after the head.
+    void setKey(const std::string& file, const std::string& head, const std::string& key,
+                const std::string& value);
+    // Replaces a whole line (the first equal one).
+    void replaceLine(const std::string& file, const std::string& line, const std::string& with);
+    // Lines (CR LF) appended to the file.
+    void append(const std::string& file, const std::string& lines);
+    void remove(const std::string& file);
+
+private:
+    std::vector<std::string> lines(const std::string& file) const;
+    void store(const std::string& file, const std::vector<std::string>& lines);
+    TempDir dir_;
+};
+
 // "T" and the number: the numbered test language's text.
 inline std::string T(int n) {
     return "T" + std::to_string(n);
