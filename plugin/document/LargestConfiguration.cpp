@@ -196,7 +196,7 @@ private:
                      int32_t slaveAddress = 0) {
         pugi::xml_node t =
             addElement(parent, "Transaction", doctype::Transaction, doctype::Transaction);
-        addProperties(t, OptionsFolder(options_, doctype::Transaction));
+        addProperties(t, folder(doctype::Transaction));
         setValue(t, "[InstanceType]", std::to_string(direction));
         if (slaveAddress > 0) {
             setValue(t, "[SlaveAddress]", std::to_string(slaveAddress));
@@ -226,8 +226,16 @@ private:
     pugi::xml_node frameObject(pugi::xml_node transaction, int32_t id) {
         const std::string name = KindName(id);
         pugi::xml_node o = addElement(transaction, "FrameObject", name, name);
-        addProperties(o, OptionsFolder(options_, name));
+        addProperties(o, folder(name));
         return o;
+    }
+
+    pugi::xml_node folder(const std::string& type) {
+        auto [at, fresh] = folders_.try_emplace(type);
+        if (fresh) {
+            at->second = OptionsFolder(options_, type);
+        }
+        return at->second;
     }
 
     int32_t imageEnd() const {
@@ -255,20 +263,25 @@ private:
         const int32_t kindLimit = state_.Kinds().KindInstanceLimit(id, options_);
         const std::string name = KindName(id);
         int32_t end = imageEnd();
+        std::vector<int32_t> objects;
+        std::vector<int32_t> sameKind;
+        for (const auto& t : transactions_) {
+            objects.push_back(static_cast<int32_t>(FrameObjects(t).size()));
+            sameKind.push_back(static_cast<int32_t>(ChildrenOfType(t, name).size()));
+        }
         bool added = true;
         while (added) {
             added = false;
-            for (const auto& t : transactions_) {
+            for (size_t i = 0; i < transactions_.size(); ++i) {
                 if (end + cost > kAreaEnd) {
                     return;
                 }
-                const auto objects = FrameObjects(t);
-                const auto sameKind = ChildrenOfType(t, name).size();
-                if (static_cast<int32_t>(objects.size()) >= maxObjects_ ||
-                    static_cast<int32_t>(sameKind) >= kindLimit) {
+                if (objects[i] >= maxObjects_ || sameKind[i] >= kindLimit) {
                     continue;
                 }
-                frameObject(t, id);
+                frameObject(transactions_[i], id);
+                ++objects[i];
+                ++sameKind[i];
                 end += cost;
                 added = true;
             }
@@ -293,6 +306,7 @@ private:
     int32_t maxObjects_ = 0;
     std::map<int32_t, int32_t> objectBytes_; // bytes of one object per kind the protocol defines
     std::vector<pugi::xml_node> transactions_;
+    std::map<std::string, pugi::xml_node> folders_;
 };
 
 } // namespace
