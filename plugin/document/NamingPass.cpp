@@ -35,12 +35,23 @@ std::string nameOf(pugi::xml_node element) {
     return element.attribute("Name").value();
 }
 
-void setName(pugi::xml_node element, const std::string& name) {
-    pugi::xml_attribute a = element.attribute("Name");
+void setAttribute(pugi::xml_node element, const char* attribute, const char* value) {
+    pugi::xml_attribute a = element.attribute(attribute);
     if (!a) {
-        a = element.append_attribute("Name");
+        a = element.append_attribute(attribute);
     }
-    a.set_value(name.c_str());
+    a.set_value(value);
+}
+
+void setName(pugi::xml_node element, const std::string& name) {
+    setAttribute(element, "Name", name.c_str());
+}
+
+void setStatic(pugi::xml_node frameObject, const char* flag) {
+    for (pugi::xml_node p = frameObject.child(doctype::Property); p;
+         p = p.next_sibling(doctype::Property)) {
+        setAttribute(p, "Static", flag);
+    }
 }
 
 std::string numbered(const std::string& base, int32_t number) {
@@ -145,14 +156,7 @@ bool SetNameIfChanged(pugi::xml_node element, const std::string& newName) {
 
 void ClearStaticFlags(pugi::xml_node transaction) {
     for (const pugi::xml_node object : FrameObjects(transaction)) {
-        for (pugi::xml_node p = object.child(doctype::Property); p;
-             p = p.next_sibling(doctype::Property)) {
-            pugi::xml_attribute s = p.attribute("Static");
-            if (!s) {
-                s = p.append_attribute("Static");
-            }
-            s.set_value("0");
-        }
+        setStatic(object, "0");
     }
 }
 
@@ -185,11 +189,7 @@ void CopyPartnerValues(pugi::xml_node transaction, pugi::xml_node frameObject) {
             if (!source) {
                 continue;
             }
-            pugi::xml_attribute v = p.attribute("Value");
-            if (!v) {
-                v = p.append_attribute("Value");
-            }
-            v.set_value(source.attribute("Value").value());
+            setAttribute(p, "Value", source.attribute("Value").value());
         }
     } catch (const std::exception&) {
         // Copying is a convenience: a failure leaves the partner as it was.
@@ -287,6 +287,9 @@ void NamingPass::NumberFrameObjects(pugi::xml_node transaction) const {
 
 void NamingPass::NameFrameObjectsFromCommand(int32_t command, pugi::xml_node transaction,
                                              pugi::xml_node options) const {
+    if (!state_.Commands) {
+        return;
+    }
     const int32_t direction = instanceTypeOf(transaction, options);
     const auto half = halfFor(*state_.Commands, command, direction);
     if (!half) {
@@ -303,25 +306,13 @@ void NamingPass::NameFrameObjectsFromCommand(int32_t command, pugi::xml_node tra
         if (!half->Link(j).empty()) {
             if (pugi::xml_node value = qel::FindByAttribute("Name", kValue, object)) {
                 const double linked = InheritedValue(half->Link(j), object, options);
-                pugi::xml_attribute v = value.attribute("Value");
-                if (!v) {
-                    v = value.append_attribute("Value");
-                }
-                v.set_value(qel::FormatDouble(linked).c_str());
+                setAttribute(value, "Value", qel::FormatDouble(linked).c_str());
             }
         }
         if (half->Master(j) > 0 && half->Master(j) == direction) {
             CopyPartnerValues(transaction, object);
         }
-        const char* fixed = half->IsStatic(j) ? "-1" : "0";
-        for (pugi::xml_node p = object.child(doctype::Property); p;
-             p = p.next_sibling(doctype::Property)) {
-            pugi::xml_attribute s = p.attribute("Static");
-            if (!s) {
-                s = p.append_attribute("Static");
-            }
-            s.set_value(fixed);
-        }
+        setStatic(object, half->IsStatic(j) ? "-1" : "0");
     }
 }
 
@@ -500,11 +491,7 @@ bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xm
 bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
                                   pugi::xml_node options) {
     if (pugi::xml_node address = qel::FindByAttribute("Name", kSlaveAddress, handler)) {
-        pugi::xml_attribute v = address.attribute("Value");
-        if (!v) {
-            v = address.append_attribute("Value");
-        }
-        v.set_value(std::to_string(slaveAddress).c_str());
+        setAttribute(address, "Value", std::to_string(slaveAddress).c_str());
     }
     state_.NumberingCounter = 0;
     bool changed = false;
