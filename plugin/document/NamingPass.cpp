@@ -1,0 +1,516 @@
+#include "plugin/document/NamingPass.h"
+
+#include <optional>
+
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/CModbusCommands.h"
+#include "plugin/model/FrameKindTable.h"
+#include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/GatewayMemory.h"
+#include "plugin/model/TextUtil.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr int32_t kTextMailbox = 1134;
+constexpr int32_t kTextNode = 1117;
+constexpr int32_t kTextTransactionsFolder = 1017;
+constexpr int32_t kTextTransaction = 1016;
+constexpr const char* kSuffixMark = "####";
+constexpr const char* kInstanceType = "[InstanceType]";
+constexpr const char* kChecksumType = "[ChecksumType]";
+constexpr const char* kValue = "[Value]";
+constexpr const char* kSlaveAddress = "[SlaveAddress]";
+
+bool hasSuffix(const std::string& name) {
+    return name.find(kSuffixMark) != std::string::npos;
+}
+
+std::string nameOf(pugi::xml_node element) {
+    return element.attribute("Name").value();
+}
+
+void setAttribute(pugi::xml_node element, const char* attribute, const char* value) {
+    pugi::xml_attribute a = element.attribute(attribute);
+    if (!a) {
+        a = element.append_attribute(attribute);
+    }
+    a.set_value(value);
+}
+
+void setName(pugi::xml_node element, const std::string& name) {
+    setAttribute(element, "Name", name.c_str());
+}
+
+void setStatic(pugi::xml_node frameObject, const char* flag) {
+    for (pugi::xml_node p = frameObject.child(doctype::Property); p;
+         p = p.next_sibling(doctype::Property)) {
+        setAttribute(p, "Static", flag);
+    }
+}
+
+std::string numbered(const std::string& base, int32_t number) {
+    return base + " " + std::to_string(number);
+}
+
+// The command half a transaction of this direction is compared with; none for a direction that
+// is neither query nor response.
+std::shared_ptr<CModbusTransaction> halfFor(CModbusCommands& commands, int32_t command,
+                                            int32_t direction) {
+    if (direction == kDirectionQuery) {
+        return commands.Query(command);
+    }
+    if (direction == kDirectionResponse) {
+        return commands.Response(command);
+    }
+    return nullptr;
+}
+
+int32_t instanceTypeOf(pugi::xml_node transaction, pugi::xml_node options) {
+    return qel::ToInt32(LookupPropertyValue(transaction, kInstanceType, options));
+}
+
+bool frameMatches(const std::vector<pugi::xml_node>& objects, const CModbusTransaction& half,
+                  pugi::xml_node options) {
+    for (size_t j = 0; j < objects.size(); ++j) {
+        const auto position = static_cast<int16_t>(j + 1);
+        const std::string type(TypeOf(objects[j]));
+        if (KindID(type) != half.ID(position)) {
+            return false;
+        }
+        if (half.ID(position) != kind::Checksum) {
+            continue;
+        }
+        double expected = qel::ToInt16(half.Value(position));
+        if (expected == -1) {
+            const pugi::xml_node definition =
+                PropertyDefinition(OptionsFolder(options, type), kChecksumType);
+            if (definition) {
+                expected = qel::ChildNumber("Default", definition);
+            }
+        }
+        if (LookupPropertyValue(objects[j], kChecksumType, options) != expected) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                        pugi::xml_node options, bool anyId) {
+    if (commands == nullptr || commands->Count() == 0) {
+        return 0;
+    }
+    const int32_t direction = instanceTypeOf(transaction, options);
+    if (direction != kDirectionQuery && direction != kDirectionResponse) {
+        return 0;
+    }
+    const std::vector<pugi::xml_node> objects = FrameObjects(transaction);
+    const auto n = static_cast<int32_t>(objects.size());
+    const int32_t idPosition = commands->CommandIDRef();
+    // Without an identifier position there is no object to read the identifier from: the frame
+    // alone decides, as for the error handler's commands.
+    const bool compareId = !anyId && idPosition >= 0;
+    std::optional<double> identifier;
+    for (int32_t i = 1; i <= commands->Count(); ++i) {
+        if (n < idPosition + 1) {
+            continue;
+        }
+        if (compareId) {
+            if (!identifier) {
+                identifier =
+                    LookupPropertyValue(objects[static_cast<size_t>(idPosition)], kValue, options);
+            }
+            if (*identifier != commands->CommandID(i)) {
+                continue;
+            }
+        }
+        const auto half = halfFor(*commands, i, direction);
+        if (n != half->Count()) {
+            continue;
+        }
+        if (frameMatches(objects, *half, options)) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::string StripNameSuffix(const std::string& name) {
+    return name.substr(0, name.find(kSuffixMark));
+}
+
+bool SetNameIfChanged(pugi::xml_node element, const std::string& newName) {
+    const pugi::xml_attribute old = element.attribute("Name");
+    const bool changed = old && *old.value() != '\0' && newName != old.value();
+    setName(element, newName);
+    return changed;
+}
+
+void ClearStaticFlags(pugi::xml_node transaction) {
+    for (const pugi::xml_node object : FrameObjects(transaction)) {
+        setStatic(object, "0");
+    }
+}
+
+void CopyPartnerValues(pugi::xml_node transaction, pugi::xml_node frameObject) {
+    try {
+        if (!HasType(transaction.parent(), doctype::Transactions)) {
+            return;
+        }
+        pugi::xml_node partner = transaction.previous_sibling();
+        while (partner && partner.type() != pugi::node_element) {
+            partner = partner.previous_sibling();
+        }
+        if (!partner) {
+            partner = transaction.next_sibling();
+            while (partner && partner.type() != pugi::node_element) {
+                partner = partner.next_sibling();
+            }
+        }
+        if (!partner) {
+            return;
+        }
+        // Found by comparing the attribute, so a name with quotes or apostrophes is no query.
+        const pugi::xml_node target = qel::FindByAttribute("Name", nameOf(frameObject), partner);
+        if (!target) {
+            return;
+        }
+        for (pugi::xml_node p = target.child(doctype::Property); p;
+             p = p.next_sibling(doctype::Property)) {
+            const pugi::xml_node source = OwnProperty(frameObject, p.attribute("Name").value());
+            if (!source) {
+                continue;
+            }
+            setAttribute(p, "Value", source.attribute("Value").value());
+        }
+    } catch (const std::exception&) {
+        // Copying is a convenience: a failure leaves the partner as it was.
+    }
+}
+
+NamingPass::NamingPass(PluginState& state) : state_(state) {}
+
+int32_t NamingPass::IdentifyCommand(pugi::xml_node transaction, pugi::xml_node options,
+                                    bool anyId) const {
+    return kiv::IdentifyCommand(state_.Commands.get(), transaction, options, anyId);
+}
+
+std::string NamingPass::commandName(int32_t command) const {
+    return state_.Commands->Name(command);
+}
+
+void NamingPass::ResetFrameObjectUserNames(pugi::xml_node transaction, int32_t command) const {
+    if (command <= 0) {
+        for (pugi::xml_node c = transaction.first_child(); c; c = c.next_sibling()) {
+            if (c.type() == pugi::node_element &&
+                std::string_view(c.attribute("UserName").value()) == "2") {
+                SetUserName(c, namedby::User);
+            }
+        }
+        return;
+    }
+    transaction.find_node([](pugi::xml_node n) {
+        if (IsFrameObject(n)) {
+            SetUserName(n, namedby::Command);
+        }
+        return false;
+    });
+}
+
+void NamingPass::NameTransaction(pugi::xml_node transaction, pugi::xml_node options) {
+    const int32_t direction = instanceTypeOf(transaction, options);
+    const std::string inName = state_.Commands ? state_.Commands->InName : std::string();
+    const std::string outName = state_.Commands ? state_.Commands->OutName : std::string();
+    const bool query = direction == kDirectionQuery;
+    const bool response = direction == kDirectionResponse;
+    const int32_t namedBy = UserNameOf(transaction);
+    if (namedBy == namedby::User) {
+        const std::string name = nameOf(transaction);
+        if (hasSuffix(name) || (!query && !response)) {
+            return;
+        }
+        const std::string& directionName = query ? outName : inName;
+        if (equalsNoCase(name, directionName)) {
+            SetUserName(transaction, namedby::System);
+        } else {
+            setName(transaction, name + "####(" + directionName + ")");
+        }
+        return;
+    }
+    if (namedBy != namedby::System) {
+        return;
+    }
+    if (state_.MessageScheme != 3) {
+        if (query) {
+            setName(transaction, outName);
+        } else if (response) {
+            setName(transaction, inName);
+        }
+        return;
+    }
+    if (inName.empty() && outName.empty()) {
+        setName(transaction, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter));
+    } else if (query) {
+        setName(transaction, numbered(outName, ++state_.OutCounter));
+    } else if (response) {
+        setName(transaction, numbered(inName, ++state_.InCounter));
+    }
+}
+
+void NamingPass::NumberFrameObjects(pugi::xml_node transaction) const {
+    for (int16_t position = 1; position <= static_cast<int16_t>(frameObjectKinds().size());
+         ++position) {
+        const std::string kindName = KindNameByIndex(position);
+        if (!state_.Kinds().KindPresent(KindID(kindName))) {
+            continue;
+        }
+        const std::vector<pugi::xml_node> objects = ChildrenOfType(transaction, kindName);
+        const std::string local = LocalKindName(kindName, state_.Texts());
+        int32_t running = 0;
+        for (const pugi::xml_node object : objects) {
+            if (UserNameOf(object) != namedby::System) {
+                continue;
+            }
+            ++running;
+            setName(object, objects.size() < 2 ? local : numbered(local, running));
+        }
+    }
+}
+
+void NamingPass::NameFrameObjectsFromCommand(int32_t command, pugi::xml_node transaction,
+                                             pugi::xml_node options) const {
+    if (!state_.Commands) {
+        return;
+    }
+    const int32_t direction = instanceTypeOf(transaction, options);
+    const auto half = halfFor(*state_.Commands, command, direction);
+    if (!half) {
+        return;
+    }
+    const std::vector<pugi::xml_node> objects = FrameObjects(transaction);
+    // A frame shorter than the command's is named as far as it goes.
+    const auto count = std::min<size_t>(static_cast<size_t>(half->Count()), objects.size());
+    for (size_t i = 0; i < count; ++i) {
+        const pugi::xml_node object = objects[i];
+        const auto j = static_cast<int16_t>(i + 1);
+        SetUserName(object, namedby::Command);
+        setName(object, half->Name(j));
+        if (!half->Link(j).empty()) {
+            if (pugi::xml_node value = qel::FindByAttribute("Name", kValue, object)) {
+                const double linked = InheritedValue(half->Link(j), object, options);
+                setAttribute(value, "Value", qel::FormatDouble(linked).c_str());
+            }
+        }
+        if (half->Master(j) > 0 && half->Master(j) == direction) {
+            CopyPartnerValues(transaction, object);
+        }
+        setStatic(object, half->IsStatic(j) ? "-1" : "0");
+    }
+}
+
+bool NamingPass::ApplyNamingPass(pugi::xml_node config, pugi::xml_node options) {
+    const pugi::xml_node root = RootElement(config);
+    if (!root) {
+        return false;
+    }
+    bool changed = false;
+    nameMailboxes(root);
+    const std::vector<pugi::xml_node> nodes = DescendantsOfType(root, doctype::Node);
+    for (const pugi::xml_node node : nodes) {
+        changed = nameNode(node, options) || changed;
+    }
+    for (const pugi::xml_node broadcaster : DescendantsOfType(root, doctype::Broadcaster)) {
+        state_.NumberingCounter = 0;
+        for (const pugi::xml_node t : DescendantsOfType(broadcaster, doctype::Transaction)) {
+            changed = nameBroadcasterTransaction(t, options) || changed;
+        }
+    }
+    const int32_t slaveAddress =
+        nodes.empty() ? 0
+                      : qel::ToInt16(LookupPropertyValue(nodes.front(), kSlaveAddress, options));
+    for (const pugi::xml_node handler : DescendantsOfType(root, doctype::ErrorHandler)) {
+        changed = nameErrorHandler(handler, slaveAddress, options) || changed;
+    }
+    return changed;
+}
+
+void NamingPass::nameMailboxes(pugi::xml_node root) const {
+    int32_t number = 0;
+    for (const pugi::xml_node mailbox : DescendantsOfType(root, doctype::Mailbox)) {
+        if (MailboxIndexOf(mailbox) > state_.PreloadedCount) {
+            setName(mailbox, numbered(state_.Text(kTextMailbox), ++number));
+        }
+    }
+}
+
+bool NamingPass::nameNode(pugi::xml_node node, pugi::xml_node options) {
+    ++state_.NodeCount;
+    if (UserNameOf(node) == namedby::System) {
+        setName(node, state_.Text(kTextNode));
+    }
+    state_.NumberingCounter = 0;
+    state_.InCounter = 0;
+    state_.OutCounter = 0;
+    state_.FolderNumberingCounter = 0;
+    bool changed = false;
+    if (state_.MessageScheme == 3) {
+        for (const pugi::xml_node t : DescendantsOfType(node, doctype::Transaction)) {
+            changed = nameDirectTransaction(t, options) || changed;
+        }
+        return changed;
+    }
+    for (const pugi::xml_node folder : ChildrenOfType(node, doctype::Transactions)) {
+        changed = nameFolder(folder, options) || changed;
+    }
+    return changed;
+}
+
+bool NamingPass::nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options) {
+    ++state_.TransactionCount;
+    const int32_t command = IdentifyCommand(transaction, options, false);
+    ResetFrameObjectUserNames(transaction, command);
+    // A matched transaction always shows its command's name; whether that is a change is judged
+    // against the name it showed before this pass, not against the direction name set on the way.
+    const std::string before = nameOf(transaction);
+    NameTransaction(transaction, options);
+    if (command < 1) {
+        NumberFrameObjects(transaction);
+        ClearStaticFlags(transaction);
+        return false;
+    }
+    setName(transaction, before);
+    const bool changed = SetNameIfChanged(transaction, commandName(command));
+    NameFrameObjectsFromCommand(command, transaction, options);
+    return changed;
+}
+
+bool NamingPass::markUserName(pugi::xml_node element, const std::string& name) const {
+    const std::string current = nameOf(element);
+    if (equalsNoCase(current, name)) {
+        SetUserName(element, namedby::System);
+        return false;
+    }
+    setName(element, current + "####(" + name + ")");
+    return true;
+}
+
+bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
+    state_.TransactionCount += 2;
+    ++state_.FolderCount;
+    const std::vector<pugi::xml_node> transactions = ChildrenOfType(folder, doctype::Transaction);
+    // The folder stands for one command only when all its transactions identify the same one.
+    int32_t command = 0;
+    bool agree = true;
+    for (size_t i = 0; i < transactions.size(); ++i) {
+        const int32_t identified = IdentifyCommand(transactions[i], options, false);
+        if (i == 0) {
+            command = identified;
+        } else {
+            agree = agree && identified == command;
+        }
+        NameTransaction(transactions[i], options);
+    }
+    if (!agree) {
+        command = 0;
+    }
+    for (const pugi::xml_node t : transactions) {
+        ResetFrameObjectUserNames(t, command);
+    }
+    bool changed = false;
+    const int32_t namedBy = UserNameOf(folder);
+    if (namedBy == namedby::User) {
+        if (command < 1) {
+            changed = SetNameIfChanged(folder, StripNameSuffix(nameOf(folder)));
+            for (const pugi::xml_node t : transactions) {
+                ClearStaticFlags(t);
+            }
+        } else if (!hasSuffix(nameOf(folder))) {
+            changed = markUserName(folder, commandName(command));
+            for (const pugi::xml_node t : transactions) {
+                NameFrameObjectsFromCommand(command, t, options);
+            }
+        }
+    } else if (namedBy == namedby::System) {
+        if (command < 1) {
+            ++state_.FolderNumberingCounter;
+            changed = SetNameIfChanged(folder, numbered(state_.Text(kTextTransactionsFolder),
+                                                        state_.FolderNumberingCounter));
+            for (const pugi::xml_node t : transactions) {
+                NumberFrameObjects(t);
+                ClearStaticFlags(t);
+            }
+        } else {
+            changed = SetNameIfChanged(folder, commandName(command));
+            for (const pugi::xml_node t : transactions) {
+                NameFrameObjectsFromCommand(command, t, options);
+            }
+        }
+    }
+    return changed;
+}
+
+bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options) {
+    ++state_.TransactionCount;
+    const int32_t command = IdentifyCommand(transaction, options, false);
+    ResetFrameObjectUserNames(transaction, command);
+    const int32_t namedBy = UserNameOf(transaction);
+    bool changed = false;
+    if (namedBy == namedby::User) {
+        if (command < 1) {
+            changed = SetNameIfChanged(transaction, StripNameSuffix(nameOf(transaction)));
+            NumberFrameObjects(transaction);
+            ClearStaticFlags(transaction);
+        } else {
+            if (!hasSuffix(nameOf(transaction))) {
+                changed = markUserName(transaction, commandName(command));
+            }
+            NameFrameObjectsFromCommand(command, transaction, options);
+        }
+    } else if (namedBy == namedby::System) {
+        if (command < 1) {
+            changed = SetNameIfChanged(
+                transaction, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter));
+            NumberFrameObjects(transaction);
+            ClearStaticFlags(transaction);
+        } else {
+            changed = SetNameIfChanged(transaction, commandName(command));
+            NameFrameObjectsFromCommand(command, transaction, options);
+        }
+    }
+    return changed;
+}
+
+bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
+                                  pugi::xml_node options) {
+    if (pugi::xml_node address = qel::FindByAttribute("Name", kSlaveAddress, handler)) {
+        setAttribute(address, "Value", std::to_string(slaveAddress).c_str());
+    }
+    state_.NumberingCounter = 0;
+    bool changed = false;
+    for (const pugi::xml_node t : DescendantsOfType(handler, doctype::Transaction)) {
+        ++state_.TransactionCount;
+        const int32_t command = IdentifyCommand(t, options, true);
+        ResetFrameObjectUserNames(t, command);
+        if (command < 1) {
+            changed = SetNameIfChanged(
+                          t, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter)) ||
+                      changed;
+            NumberFrameObjects(t);
+            ClearStaticFlags(t);
+        } else {
+            changed = SetNameIfChanged(t, commandName(command)) || changed;
+            NameFrameObjectsFromCommand(command, t, options);
+        }
+    }
+    return changed;
+}
+
+} // namespace kiv

@@ -1,0 +1,69 @@
+#pragma once
+// The naming pass: recomputes the names the tree shows for the configuration's elements that the
+// user did not name (numbered mailboxes, standard node names, transactions, transaction folders
+// and frame objects named after the command whose frame they match, or numbered when they match
+// none), keeps user names (marking a differing command name behind "####"), keeps frame objects'
+// "Static" flags and linked values in line with the matched command, and counts nodes and
+// transactions for the menu rules. Errors of property lookups (a value that is no number) are
+// raised; names already set stay.
+#include <cstdint>
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace kiv {
+
+class CModbusCommands;
+class PluginState;
+
+// The 1-based index of the first command of the list whose frame the transaction matches, 0 when
+// none does (also for a transaction whose "[InstanceType]" is neither query nor response, and
+// without a command list). anyId skips the comparison of the command identifier's value; a list
+// without an identifier position skips it too.
+int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                        pugi::xml_node options, bool anyId);
+
+// The text before the first "####", or the whole text.
+std::string StripNameSuffix(const std::string& name);
+// Sets "Name"; true when the old name existed, was not empty and differed.
+bool SetNameIfChanged(pugi::xml_node element, const std::string& newName);
+// "Static" "0" on every property of the transaction's frame objects.
+void ClearStaticFlags(pugi::xml_node transaction);
+// Copies the frame object's property values into the same-named object of the partner
+// transaction (the neighbour inside a "Transactions" folder). Never raises.
+void CopyPartnerValues(pugi::xml_node transaction, pugi::xml_node frameObject);
+
+class NamingPass {
+public:
+    // The state gives the command list, the message scheme, the preloaded mailbox count, the
+    // language texts, the frame-object kinds the protocol defines and the counters this pass
+    // advances. It must outlive the pass.
+    explicit NamingPass(PluginState& state);
+
+    // True when a name changed that the host must redraw. Counters are advanced, not reset.
+    bool ApplyNamingPass(pugi::xml_node config, pugi::xml_node options);
+
+    int32_t IdentifyCommand(pugi::xml_node transaction, pugi::xml_node options, bool anyId) const;
+    void ResetFrameObjectUserNames(pugi::xml_node transaction, int32_t command) const;
+    void NameTransaction(pugi::xml_node transaction, pugi::xml_node options);
+    void NumberFrameObjects(pugi::xml_node transaction) const;
+    void NameFrameObjectsFromCommand(int32_t command, pugi::xml_node transaction,
+                                     pugi::xml_node options) const;
+
+private:
+    void nameMailboxes(pugi::xml_node root) const;
+    bool nameNode(pugi::xml_node node, pugi::xml_node options);
+    bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);
+    bool nameFolder(pugi::xml_node folder, pugi::xml_node options);
+    bool nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options);
+    bool nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress, pugi::xml_node options);
+    // A user-given name meeting a matched command: the same name (ignoring case) hands the name
+    // back to the system, another one gets the command's name behind "####". True when the name
+    // changed.
+    bool markUserName(pugi::xml_node element, const std::string& commandName) const;
+    std::string commandName(int32_t command) const;
+
+    PluginState& state_;
+};
+
+} // namespace kiv
