@@ -1,6 +1,6 @@
 #include "platform/Prompts.h"
 #include "platform/EventPump.h"
-#include "platform/PromptExpectations.h"
+#include "testing/PromptExpectations.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
