@@ -15,6 +15,26 @@ namespace qel::test {
 // build's own folders unless they are set already.
 void setTestEnvironment();
 
+// Made first thing by every test and benchmark program, before any thread or application object:
+// sets the test environment above and points the home folder, the per-user settings, data, cache
+// and state folders, the machine-wide settings folders and the temporary folder (TMPDIR, which
+// std::filesystem::temp_directory_path and QDir::tempPath follow, and GoogleTest's TEST_TMPDIR)
+// into a fresh folder of the program's own, removed when the object ends. So a run never reads or
+// writes the user's own files, programs running side by side never meet, and nothing is left in
+// /tmp. The folder lies in the build tree, so a crashed run leaves its remains there for a look.
+class ProgramSandbox {
+public:
+    ProgramSandbox();
+    ~ProgramSandbox();
+    ProgramSandbox(const ProgramSandbox&) = delete;
+    ProgramSandbox& operator=(const ProgramSandbox&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+private:
+    std::filesystem::path root_;
+};
+
 class TempDir {
 public:
     TempDir() {

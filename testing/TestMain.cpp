@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-    qel::test::setTestEnvironment();
+    const qel::test::ProgramSandbox sandbox;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
