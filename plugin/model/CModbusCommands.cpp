@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSource = "CModbusCommands";
-constexpr int32_t kErrCorrupt = 62;
-constexpr int32_t kErrObjectMissing = 91;
 constexpr int32_t kSaveFailedText = 1058;
 // Name, CommandID, TypeOfCommand, InstanceUsed and two entry counts.
 constexpr int64_t kMinCommandBytes = 24;
@@ -110,7 +108,7 @@ int32_t CModbusCommands::IndexFromCommandNumber(double commandNumber) const {
 
 std::shared_ptr<CModbusTransaction> CModbusCommands::newFrame(bool query) const {
     if (!hasLayout_) {
-        throw qel::AutomationError(kErrObjectMissing, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
                                    "Object variable not set: the protocol has no frame layout");
     }
     auto t = std::make_shared<CModbusTransaction>();
@@ -153,7 +151,7 @@ fs::path CModbusCommands::userWritePath() const {
 void CModbusCommands::readCommands(OCFileHandler& f, int32_t count,
                                    std::vector<ModbusCommand>& out) const {
     if (count < 0 || count * kMinCommandBytes > f.remaining()) {
-        throw qel::AutomationError(kErrCorrupt, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
                                        std::to_string(count) + " commands announced");
     }
@@ -261,7 +259,7 @@ void CModbusCommands::writeFile(const fs::path& target, bool standard) const {
     std::string tmpl = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        throw qel::AutomationError(75, kSource,
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
                                    "Cannot write " + target.string() + ": " + std::strerror(errno));
     }
     ::close(fd);
@@ -299,8 +297,9 @@ void CModbusCommands::writeFile(const fs::path& target, bool standard) const {
         fs::permissions(tmpl, fs::perms(0644), ec);
     }
     if (::rename(tmpl.c_str(), target.c_str()) != 0) {
-        throw qel::AutomationError(
-            75, kSource, "Cannot replace " + target.string() + ": " + std::strerror(errno));
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
+                                   "Cannot replace " + target.string() + ": " +
+                                       std::strerror(errno));
     }
     guard.release();
 }
