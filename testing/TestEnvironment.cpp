@@ -26,9 +26,11 @@ ProgramSandbox::ProgramSandbox() {
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_CONFIG_DIRS", "machine"},
         {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_STATE_HOME", "state"},
-        {"TMPDIR", "tmp"},         {"TEST_TMPDIR", "tmp"}};
+        {"TMPDIR", "tmp"},         {"TEST_TMPDIR", "tmp"},        {"XDG_RUNTIME_DIR", "runtime"}};
     for (const auto& [name, folder] : folders) {
         fs::create_directories(root_ / folder);
+        // Private as a session's folders are; Qt refuses a runtime folder others may enter.
+        fs::permissions(root_ / folder, fs::perms::owner_all);
         ::setenv(name, (root_ / folder).c_str(), 1);
     }
 }

@@ -16,12 +16,13 @@ namespace qel::test {
 void setTestEnvironment();
 
 // Made first thing by every test and benchmark program, before any thread or application object:
-// sets the test environment above and points the home folder, the per-user settings, data, cache
-// and state folders, the machine-wide settings folders and the temporary folder (TMPDIR, which
-// std::filesystem::temp_directory_path and QDir::tempPath follow, and GoogleTest's TEST_TMPDIR)
-// into a fresh folder of the program's own, removed when the object ends. So a run never reads or
-// writes the user's own files, programs running side by side never meet, and nothing is left in
-// /tmp. The folder lies in the build tree, so a crashed run leaves its remains there for a look.
+// sets the test environment above and points the home folder, the per-user settings, data, cache,
+// state and runtime folders, the machine-wide settings folders and the temporary folder (TMPDIR,
+// which std::filesystem::temp_directory_path and QDir::tempPath follow, and GoogleTest's
+// TEST_TMPDIR) into a fresh folder of the program's own, removed when the object ends. So a run
+// never reads or writes the user's own files, programs running side by side never meet, and nothing
+// is left in /tmp. The folder lies in the build tree, so a crashed run leaves its remains there for
+// a look.
 class ProgramSandbox {
 public:
     ProgramSandbox();
