@@ -10,8 +10,6 @@ namespace qel {
 
 namespace {
 
-constexpr int32_t kErrObjectNotSet = 91;
-
 bool isNameStart(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
@@ -48,7 +46,7 @@ CXMLWriter::CXMLWriter() : document_(std::make_shared<pugi::xml_document>()) {}
 
 pugi::xml_node CXMLWriter::requireCurrent(const char* operation) const {
     if (!current_ || current_.type() != pugi::node_element)
-        throw AutomationError(kErrObjectNotSet, "CXMLWriter",
+        throw AutomationError(rterr::ObjectNotSet, "CXMLWriter",
                               std::string(operation) + ": there is no current element");
     return current_;
 }
@@ -77,7 +75,7 @@ void CXMLWriter::AddIcon(int16_t iconIndex) {
 pugi::xml_node CXMLWriter::AddChild(pugi::xml_node node) {
     pugi::xml_node parent = requireCurrent("AddChild");
     if (!node)
-        throw AutomationError(kErrObjectNotSet, "CXMLWriter", "AddChild: no node given");
+        throw AutomationError(rterr::ObjectNotSet, "CXMLWriter", "AddChild: no node given");
     // pugixml moves nodes only inside one document; a node of another document is copied in.
     if (node.root() == parent.root())
         return parent.append_move(node);
@@ -181,7 +179,7 @@ void CXMLWriter::AddMenu(const std::string& text, int16_t actionIndex, int16_t i
 
 void CXMLWriter::SetDocument(std::shared_ptr<pugi::xml_document> document) {
     if (!document)
-        throw AutomationError(kErrObjectNotSet, "CXMLWriter", "Document: no document given");
+        throw AutomationError(rterr::ObjectNotSet, "CXMLWriter", "Document: no document given");
     // The current element stays where it is; cursorDocument_ keeps its document alive.
     document_ = std::move(document);
 }

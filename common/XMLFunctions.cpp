@@ -9,8 +9,6 @@ namespace qel {
 
 namespace {
 
-constexpr int32_t kErrObjectNotSet = 91;
-constexpr int32_t kErrInvalidUseOfNull = 94;
 constexpr int32_t kErrXml = static_cast<int32_t>(0x80004005u);
 
 bool isNameStart(unsigned char c) {
@@ -179,7 +177,7 @@ pugi::xml_node FindMenuByAction(pugi::xml_node node, int32_t actionIndex) {
 
 std::string ChildText(const std::string& name, pugi::xml_node node) {
     if (!node)
-        throw AutomationError(kErrObjectNotSet, "XMLFunctions",
+        throw AutomationError(rterr::ObjectNotSet, "XMLFunctions",
                               "Object variable or With block variable not set");
     if (!isXmlName(name))
         throw AutomationError(rterr::InvalidCall, "XMLFunctions",
@@ -209,7 +207,7 @@ bool ChildBool(const std::string& name, pugi::xml_node node) {
 double GetPropertyValue(const std::string& property, pugi::xml_node element,
                         pugi::xml_node options) {
     if (!element)
-        throw AutomationError(kErrObjectNotSet, "XMLFunctions",
+        throw AutomationError(rterr::ObjectNotSet, "XMLFunctions",
                               "Object variable or With block variable not set");
     if (pugi::xml_node v = FindByAttribute("Name", property, element)) {
         // "0" in front: an empty or missing Value reads as 0.
@@ -222,12 +220,12 @@ double GetPropertyValue(const std::string& property, pugi::xml_node element,
 std::string GetPropertyText(const std::string& property, pugi::xml_node element,
                             pugi::xml_node options) {
     if (!element)
-        throw AutomationError(kErrObjectNotSet, "XMLFunctions",
+        throw AutomationError(rterr::ObjectNotSet, "XMLFunctions",
                               "Object variable or With block variable not set");
     if (pugi::xml_node v = FindByAttribute("Name", property, element)) {
         pugi::xml_attribute value = v.attribute("Value");
         if (!value)
-            throw AutomationError(kErrInvalidUseOfNull, "XMLFunctions", "Invalid use of Null");
+            throw AutomationError(rterr::InvalidUseOfNull, "XMLFunctions", "Invalid use of Null");
         return value.value();
     }
     pugi::xml_node d = definitionOf(property, element, options);

@@ -35,12 +35,12 @@ std::string readWholeFile(const std::filesystem::path& path) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec)
-        raise(53, "File not found: " + path.string());
+        raise(rterr::FileNotFound, "File not found: " + path.string());
     if (size > LngReader::kMaxFileBytes)
-        raise(7, "Language file too large: " + path.string());
+        raise(rterr::OutOfMemory, "Language file too large: " + path.string());
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        raise(75, "Path/File access error: " + path.string());
+        raise(rterr::PathFileAccess, "Path/File access error: " + path.string());
     std::string bytes(static_cast<size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     bytes.resize(static_cast<size_t>(in.gcount()));

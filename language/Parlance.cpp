@@ -299,13 +299,15 @@ std::string Parlance::LanguageCaption() const {
     if (!scanned_)
         throw AutomationError(rterr::SubscriptOutOfRange, kSource, "Subscript out of range");
     if (current_ < 1 || current_ > fileCount())
-        throw AutomationError(91, kSource, "Object variable or With block variable not set");
+        throw AutomationError(rterr::ObjectNotSet, kSource,
+                              "Object variable or With block variable not set");
     return files_[static_cast<size_t>(current_ - 1)].reader->Caption.toStdString();
 }
 
 void Parlance::FillLangCombo(QComboBox* Combo1, int32_t SelectedLCID) {
     if (!Combo1)
-        throw AutomationError(91, kSource, "Object variable or With block variable not set");
+        throw AutomationError(rterr::ObjectNotSet, kSource,
+                              "Object variable or With block variable not set");
     const int32_t wanted = SelectedLCID == -1 ? lcid_ : SelectedLCID;
     // Filling and selecting is no user's choice: the combo box raises no change signal.
     const QSignalBlocker blocker(Combo1);
@@ -326,12 +328,14 @@ void Parlance::FillLangCombo(QComboBox* Combo1, int32_t SelectedLCID) {
 
 int32_t Parlance::ReadLangCombo(QComboBox* Combo1) const {
     if (!Combo1)
-        throw AutomationError(91, kSource, "Object variable or With block variable not set");
+        throw AutomationError(rterr::ObjectNotSet, kSource,
+                              "Object variable or With block variable not set");
     if (!scanned_)
         throw AutomationError(rterr::SubscriptOutOfRange, kSource, "Subscript out of range");
     const int index = Combo1->currentIndex();
     if (index < 0)
-        throw AutomationError(91, kSource, "Object variable or With block variable not set");
+        throw AutomationError(rterr::ObjectNotSet, kSource,
+                              "Object variable or With block variable not set");
     if (index >= fileCount())
         throw AutomationError(rterr::SubscriptOutOfRange, kSource, "Subscript out of range");
     return files_[static_cast<size_t>(index)].reader->LCID(1);

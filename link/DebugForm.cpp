@@ -1,11 +1,11 @@
 #include "DebugForm.h"
+#include "platform/EventPump.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
@@ -22,10 +22,7 @@ struct TDebugForm::Shared {
 
 namespace {
 
-bool onGuiThread() {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return app && QThread::currentThread() == app->thread();
-}
+using qel::onGuiThread;
 
 class DebugWindow : public QWidget {
 public:

@@ -1,15 +1,15 @@
 #include "LinkState.h"
+#include "platform/EventPump.h"
 #include "platform/Prompts.h"
 
 #include <QApplication>
-#include <QThread>
 
 namespace gwycom {
 
 void showErrorBox(const std::string& text) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     const int style = qel::mb::OKOnly | qel::mb::Critical;
-    if (!app || QThread::currentThread() == app->thread()) {
+    if (!app || qel::onGuiThread()) {
         qel::msgBox(text, style, "Error");
         return;
     }

@@ -9,10 +9,10 @@
 #include "gwycom.h"
 
 #include "Prompts.h"
+#include "platform/EventPump.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QThread>
 
 namespace gwycom {
 
@@ -24,7 +24,7 @@ void firmwareErrorBox(const std::string& text, const std::string& caption) {
     };
     QCoreApplication* app = QCoreApplication::instance();
     // A box belongs to the GUI thread; the download goes on without waiting for the user.
-    if (app && QThread::currentThread() != app->thread())
+    if (app && !qel::onGuiThread())
         QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
     else
         show();

@@ -1,10 +1,10 @@
 #include "ProgressWindow.h"
+#include "platform/EventPump.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
 namespace gwycom {
@@ -26,7 +26,7 @@ template <class F> void onGui(F f) {
     QApplication* app = guiApp();
     if (!app)
         return;
-    if (QThread::currentThread() == app->thread())
+    if (qel::onGuiThread())
         f();
     else
         QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);

@@ -1,6 +1,7 @@
 #pragma once
 // The one error type that crosses the component contracts: number, source and description, as an
-// automation error carries them. Run-time errors use their small numbers (5, 6, 9, 13, 380).
+// automation error carries them. Run-time errors use their small numbers, named in `rterr` below:
+// the one place for them.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,13 +26,24 @@ private:
 namespace rterr {
 constexpr int32_t InvalidCall = 5;
 constexpr int32_t Overflow = 6;
+constexpr int32_t OutOfMemory = 7;
 constexpr int32_t SubscriptOutOfRange = 9;
 constexpr int32_t TypeMismatch = 13;
+constexpr int32_t CannotLoadLibrary = 48;
+constexpr int32_t BadFileNameOrNumber = 52;
+constexpr int32_t FileNotFound = 53;
+constexpr int32_t BadFileMode = 54;
 constexpr int32_t DiskFull = 61;
+constexpr int32_t InputPastEndOfFile = 62;
 constexpr int32_t PermissionDenied = 70;
 constexpr int32_t PathFileAccess = 75;
 constexpr int32_t PathNotFound = 76;
+constexpr int32_t ObjectNotSet = 91;
+constexpr int32_t InvalidUseOfNull = 94;
+constexpr int32_t InvalidFileFormat = 321;
+constexpr int32_t ResourceNotFound = 326;
 constexpr int32_t InvalidProperty = 380;
+constexpr int32_t EntryPointNotFound = 453;
 } // namespace rterr
 
 // Operation-level error numbers of the plug-in and host.

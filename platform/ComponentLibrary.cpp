@@ -14,10 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t kErrFileNotFound = 53;
-constexpr int32_t kErrCannotLoad = 48;
-constexpr int32_t kErrNoEntryPoint = 453;
-
 std::mutex cacheMutex;
 std::map<fs::path, std::shared_ptr<ComponentLibrary>>& cache() {
     static std::map<fs::path, std::shared_ptr<ComponentLibrary>> libraries;
@@ -64,12 +60,12 @@ ComponentLibrary::ComponentLibrary(fs::path path) : path_(std::move(path)) {}
 std::shared_ptr<ComponentLibrary> ComponentLibrary::load(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec))
-        throw AutomationError(kErrFileNotFound, "ComponentLibrary",
+        throw AutomationError(rterr::FileNotFound, "ComponentLibrary",
                               "File not found: " + file.string());
     std::shared_ptr<ComponentLibrary> lib(new ComponentLibrary(file));
     lib->library_ = std::make_unique<QLibrary>(QString::fromStdString(file.string()));
     if (!lib->library_->load())
-        throw AutomationError(kErrCannotLoad, "ComponentLibrary",
+        throw AutomationError(rterr::CannotLoadLibrary, "ComponentLibrary",
                               "Error in loading " + file.string() + ": " +
                                   lib->library_->errorString().toStdString());
     lib->getClassObject_ =
@@ -78,7 +74,7 @@ std::shared_ptr<ComponentLibrary> ComponentLibrary::load(const fs::path& file) {
         reinterpret_cast<DllCanUnloadNowFn>(lib->library_->resolve("DllCanUnloadNow"));
     if (lib->getClassObject_ == nullptr) {
         lib->library_->unload();
-        throw AutomationError(kErrNoEntryPoint, "ComponentLibrary",
+        throw AutomationError(rterr::EntryPointNotFound, "ComponentLibrary",
                               "No DllGetClassObject in " + file.string());
     }
     return lib;

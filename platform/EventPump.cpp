@@ -1,6 +1,6 @@
 #include "platform/EventPump.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QThread>
 
 namespace qel {
@@ -32,7 +32,7 @@ bool postToGuiThread(std::function<void()> work) {
 }
 
 bool onGuiThread() {
-    QCoreApplication* app = QCoreApplication::instance();
+    const auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 

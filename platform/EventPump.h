@@ -16,7 +16,8 @@ bool insideEventPump();
 // when events are next processed). False, and nothing is run, when there is no application.
 bool postToGuiThread(std::function<void()> work);
 
-// True on the application's thread; false on other threads and when there is no application.
+// True on the thread of the widget application, the only thread that may touch windows; false on
+// other threads and when there is no widget application (none at all, or a console one).
 bool onGuiThread();
 
 } // namespace qel

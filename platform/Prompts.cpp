@@ -1,4 +1,5 @@
 #include "platform/Prompts.h"
+#include "platform/EventPump.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -6,7 +7,6 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QThread>
 
 #include <algorithm>
 #include <deque>
@@ -19,12 +19,6 @@ namespace {
 
 std::mutex handlerMutex;
 std::shared_ptr<PromptHandler> currentHandler;
-
-// Dialogs can only be shown by the thread that owns the widget application.
-bool canShowDialogs() {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    return app != nullptr && QThread::currentThread() == app->thread();
-}
 
 std::vector<int> buttonsOf(int style) {
     switch (style & 0xF) {
@@ -174,7 +168,7 @@ int msgBox(const std::string& text, int style, const std::string& title) {
     Prompt p{Prompt::Kind::Message, text, title, style};
     if (auto a = askHandler(p))
         return a->button;
-    if (!canShowDialogs()) {
+    if (!onGuiThread()) {
         toStderr(p);
         return defaultAnswer(p).button;
     }
@@ -186,7 +180,7 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
     Prompt p{Prompt::Kind::Input, prompt, title, 0};
     if (auto a = askHandler(p))
         return a->text;
-    if (!canShowDialogs()) {
+    if (!onGuiThread()) {
         toStderr(p);
         return std::nullopt;
     }
@@ -204,7 +198,7 @@ std::optional<std::string> openFileDialog(const std::string& title, const std::s
     Prompt p{Prompt::Kind::OpenFile, title, title, 0};
     if (auto a = askHandler(p))
         return a->text;
-    if (!canShowDialogs())
+    if (!onGuiThread())
         return std::nullopt;
     QString f = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
                                              QString::fromStdString(initialPath),
@@ -219,7 +213,7 @@ std::optional<std::string> saveFileDialog(const std::string& title, const std::s
     Prompt p{Prompt::Kind::SaveFile, title, title, 0};
     if (auto a = askHandler(p))
         return a->text;
-    if (!canShowDialogs())
+    if (!onGuiThread())
         return std::nullopt;
     QString f = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
                                              QString::fromStdString(initialPath),
@@ -233,7 +227,7 @@ bool printDialog(const std::string& title) {
     Prompt p{Prompt::Kind::Print, title, title, 0};
     if (auto a = askHandler(p))
         return a->accepted;
-    if (!canShowDialogs())
+    if (!onGuiThread())
         return false;
     QPrinter printer;
     QPrintDialog dialog(&printer);
@@ -246,7 +240,7 @@ thread_local int waitCursorDepth = 0;
 }
 
 WaitCursor::WaitCursor() {
-    if (canShowDialogs()) {
+    if (onGuiThread()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ++waitCursorDepth;
     }
@@ -255,7 +249,7 @@ WaitCursor::WaitCursor() {
 WaitCursor::~WaitCursor() {
     // Restore only what this thread set: an application created or destroyed meanwhile must not
     // unbalance the cursor stack.
-    if (waitCursorDepth > 0 && canShowDialogs()) {
+    if (waitCursorDepth > 0 && onGuiThread()) {
         QApplication::restoreOverrideCursor();
         --waitCursorDepth;
     }

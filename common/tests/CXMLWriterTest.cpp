@@ -1,7 +1,7 @@
 #include "common/CXMLWriter.h"
 #include "platform/AutomationError.h"
-#include "platform/TestEnvironment.h"
-#include "platform/TestErrors.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TestErrors.h"
 
 #include <gtest/gtest.h>
 

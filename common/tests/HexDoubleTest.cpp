@@ -1,6 +1,6 @@
 #include "common/HexDouble.h"
 #include "platform/AutomationError.h"
-#include "platform/TestErrors.h"
+#include "testing/TestErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -57,31 +57,40 @@ TEST_F(TabulonLayout, DroppingTheSplitterMovesTheGap) {
 }
 
 TEST_F(TabulonLayout, GridScrollsByWholeRows) {
+    // Rows of 20 pixels (see below) in a pane of 130: 6.5 rows show.
+    const QFont appFont = QApplication::font();
+    QFont f = appFont;
+    f.setPixelSize(14);
+    QApplication::setFont(f);
     auto t = Make(300, 260);
+    QApplication::setFont(appFont);
+    if (t->editBox()->height() - 1 != 20)
+        GTEST_SKIP() << "rows are " << t->editBox()->height() - 1 << " pixels high with this font";
+    SplitterBar* bar = t->splitterBar();
+    const int drop = 130 + t->tabBar()->height() + 5 + 4;
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(50, 2));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(50, drop - bar->y()));
+    ASSERT_EQ(t->gridPane()->size(), QSize(294, 130));
+
     for (int i = 0; i < 10; ++i)
         t->Add(QStringLiteral("p%1").arg(i), tbText, QString::number(i));
     t->Paint();
     FlexGrid* g = t->grid();
     QScrollBar* sb = t->gridScrollBar();
-    const int rowH = g->rowHeight();
-    const int paneH = t->gridPane()->height();
-    ASSERT_LT(paneH, 10 * rowH);
     ASSERT_TRUE(sb->isVisible());
-    EXPECT_EQ(sb->maximum(),
-              static_cast<int>(std::nearbyint(double(10 * rowH - paneH) / rowH + 0.5)));
-    EXPECT_EQ(sb->pageStep(), std::max(1, paneH / rowH));
-    EXPECT_EQ(g->height(), 10 * rowH);
-    EXPECT_EQ(g->width(), t->gridPane()->width() + 1 - SB(*t));
+    EXPECT_EQ(sb->maximum(), 4) << "3.5 rows hidden, rounded up";
+    EXPECT_EQ(sb->pageStep(), 6);
+    EXPECT_EQ(g->height(), 200);
+    EXPECT_EQ(g->width(), 294 + 1 - SB(*t)) << "the scroll bar takes its width off the grid";
 
     t->keyFocusBox()->setFocus();
     for (int i = 0; i < 9; ++i)
         Key(Qt::Key_Down);
     ASSERT_EQ(g->row(), 9);
-    EXPECT_EQ(sb->value(), 9 - paneH / rowH + 1) << "the row becomes the last visible one";
-    EXPECT_EQ(g->y(), -rowH * sb->value());
-    EXPECT_LE((9 + 1) * rowH + g->y(), paneH);
+    EXPECT_EQ(sb->value(), 4) << "the row becomes the last visible one";
+    EXPECT_EQ(g->y(), -80);
     QWidget* editor = t->editBox();
-    EXPECT_EQ(editor->geometry().topLeft(), QPoint(g->colPos(2), g->y() - 1 + 9 * rowH));
+    EXPECT_EQ(editor->geometry().topLeft(), QPoint(g->colPos(2), 99));
     EXPECT_EQ(editor->width(), g->colWidth(2) - 1);
 
     for (int i = 0; i < 9; ++i)

@@ -2,8 +2,8 @@
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/ComponentLibrary.h"
 #include "platform/Settings.h"
-#include "platform/TestEnvironment.h"
 #include "platform/TypeLibrary.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "LngReader.h"
 #include "LngFixture.h"
 #include "platform/AutomationError.h"
-#include "platform/TestErrors.h"
+#include "testing/TestErrors.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

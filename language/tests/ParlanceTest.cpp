@@ -1,7 +1,7 @@
 #include "Parlance.h"
 #include "LngFixture.h"
 #include "platform/AutomationError.h"
-#include "platform/TestErrors.h"
+#include "testing/TestErrors.h"
 
 #include <QComboBox>
 #include <QLocale>

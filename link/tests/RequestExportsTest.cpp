@@ -2,6 +2,7 @@
 // answer, an error answer and a silent gateway.
 #include "LinkTestSupport.h"
 #include "platform/Settings.h"
+#include "testing/TestEnvironment.h"
 
 #include <functional>
 
@@ -328,8 +329,8 @@ TEST_F(AccessWord, WrongWordSendsNothing) {
 }
 
 TEST_F(AccessWord, ComesFromTheSettings) {
-    const std::string home = ::testing::TempDir() + "gwycom-settings-" + std::to_string(::getpid());
-    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    const qel::test::TempDir home;
+    const qel::test::ScopedEnv config("XDG_CONFIG_HOME", home.path().string());
     ASSERT_TRUE(qel::Settings::set(qel::Hive::CurrentUser, "Software\\gwycom\\Service",
                                    "AccessWord", "ABC"));
     ASSERT_EQ(GWYCOM_ErasePswdRequest("QEL"), 0);
@@ -337,7 +338,6 @@ TEST_F(AccessWord, ComesFromTheSettings) {
     ASSERT_EQ(GWYCOM_ErasePswdRequest("ABC"), 0);
     EXPECT_EQ(collect().status, 0);
     EXPECT_EQ(sim.frameCount(0x23), 1u);
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

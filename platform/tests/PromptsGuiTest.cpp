@@ -1,7 +1,7 @@
 #include "platform/EventPump.h"
-#include "platform/ModalDriver.h"
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
+#include "testing/ModalDriver.h"
 
 #include <QApplication>
 #include <QMessageBox>

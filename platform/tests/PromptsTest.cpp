@@ -1,6 +1,8 @@
 #include "platform/Prompts.h"
 #include "platform/EventPump.h"
-#include "platform/PromptExpectations.h"
+#include "testing/PromptExpectations.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -100,6 +102,16 @@ TEST(EventPump, WithoutApplicationNothingIsPosted) {
     pumpEvents();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(insideEventPump());
+}
+
+TEST(EventPump, ConsoleApplicationHasNoGuiThread) {
+    // No window can be shown under a console application: prompts go to stderr instead.
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    EXPECT_FALSE(onGuiThread());
+    EXPECT_EQ(msgBox("No window here", mb::YesNo), mb::Yes) << "the default button, as without one";
 }
 
 TEST(Prompts, ScriptedAnswersMustFitTheBox) {

@@ -6,7 +6,7 @@
 
 #include "platform/SaveFile.h"
 #include "platform/AutomationError.h"
-#include "platform/TestEnvironment.h"
+#include "testing/TestEnvironment.h"
 #include "testing/FileSizeLimit.h"
 
 #include <gtest/gtest.h>

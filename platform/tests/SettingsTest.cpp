@@ -1,5 +1,5 @@
 #include "platform/Settings.h"
-#include "platform/TestEnvironment.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 

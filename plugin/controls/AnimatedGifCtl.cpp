@@ -215,16 +215,18 @@ std::vector<uint8_t> AnimatedGifCtl::readSource() const {
             }
         }
         if (path.isEmpty()) {
-            throw qel::AutomationError(326, kSource,
+            throw qel::AutomationError(qel::rterr::ResourceNotFound, kSource,
                                        "Resource with identifier '" + fileName_ + "' not found");
         }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw qel::AutomationError(53, kSource, "File not found: " + fileName_);
+        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
+                                   "File not found: " + fileName_);
     }
     if (file.size() > kMaxFileBytes) {
-        throw qel::AutomationError(7, kSource, "Animation file too large: " + fileName_);
+        throw qel::AutomationError(qel::rterr::OutOfMemory, kSource,
+                                   "Animation file too large: " + fileName_);
     }
     const QByteArray data = file.readAll();
     return std::vector<uint8_t>(data.begin(), data.end());

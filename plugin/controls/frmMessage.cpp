@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include <exception>
@@ -22,6 +23,29 @@ frmMessage*& theBox() {
 std::function<void(QWidget*)>& relabelHook() {
     static std::function<void(QWidget*)> hook;
     return hook;
+}
+
+// Line breaking may split a word after "/" or "-", which tears a device path such as "/dev/ttyS0"
+// over two lines of the narrow box. In a word holding a "/", a word joiner after each such sign
+// keeps the path on one line.
+QString keepPathsWhole(const QString& text) {
+    static const QRegularExpression word(QStringLiteral("\\S+"));
+    QString shown;
+    qsizetype copied = 0;
+    for (const QRegularExpressionMatch& m : word.globalMatch(text)) {
+        const QString w = m.captured();
+        if (!w.contains(u'/'))
+            continue;
+        shown += QStringView(text).sliced(copied, m.capturedStart() - copied);
+        for (qsizetype i = 0; i < w.size(); ++i) {
+            shown += w[i];
+            if (i + 1 < w.size() && !w[i].isLetterOrNumber())
+                shown += QChar(0x2060);
+        }
+        copied = m.capturedEnd();
+    }
+    shown += QStringView(text).sliced(copied);
+    return shown;
 }
 
 } // namespace
@@ -83,7 +107,7 @@ frmMessage::~frmMessage() = default;
 void frmMessage::ShowMe(const std::string& Caption, const std::string& Message,
                         const std::string& GifID) {
     setWindowTitle(QString::fromStdString(Caption));
-    Label1->setText(QString::fromStdString(Message));
+    Label1->setText(keepPathsWhole(QString::fromStdString(Message)));
     show();
     try {
         const auto file = qel::findProductFile(pluginFolder(), "Icons\\Search.gif");
@@ -106,7 +130,7 @@ void frmMessage::ShowMe(const std::string& Caption, const std::string& Message,
 }
 
 void frmMessage::Update(const std::string& Message) {
-    Label1->setText(QString::fromStdString(Message));
+    Label1->setText(keepPathsWhole(QString::fromStdString(Message)));
     Label1->repaint();
     repaint();
 }

@@ -29,7 +29,8 @@ public:
     // beside the plug-in when it exists, else the plug-in's resource GifID. Errors of the
     // animation are passed over: the caption and message still show.
     void ShowMe(const std::string& Caption, const std::string& Message, const std::string& GifID);
-    // Sets the message and repaints at once.
+    // Sets the message and repaints at once. A device path in a message stays on one line: the
+    // label's text carries word joiners (U+2060) inside it.
     void Update(const std::string& Message);
 
     AnimatedGifCtl& animation() { return *AnimatedGifCtl1; }

@@ -21,7 +21,6 @@ constexpr const char* kDefaultCategory = "Mailboxes";
 
 // Error numbers of the file handler that mean the bytes are not a mailbox file (read past the
 // end, negative text length), as opposed to a file that cannot be reached.
-constexpr int32_t kErrReadPastEnd = 62;
 
 [[noreturn]] void corrupt(const std::string& what) {
     throw qel::AutomationError(kErrMbxCorrupt, kSource, what);
@@ -82,7 +81,8 @@ void CmbxHandler::Load(int32_t FieldbusType, bool EditMode) {
         messages_.clear();
         values_.clear();
         IOSizeEdit = false;
-        const bool badBytes = e.number() == kErrMbxCorrupt || e.number() == kErrReadPastEnd ||
+        const bool badBytes = e.number() == kErrMbxCorrupt ||
+                              e.number() == qel::rterr::InputPastEndOfFile ||
                               e.number() == qel::rterr::InvalidCall;
         if (!badBytes)
             throw;

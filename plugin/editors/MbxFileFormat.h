@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <utility>
 
+#include "platform/AutomationError.h"
+
 namespace kiv {
 
 // Error number of a mailbox file that cannot be read as one (the run-time "invalid file format").
-constexpr int32_t kErrMbxCorrupt = 321;
+constexpr int32_t kErrMbxCorrupt = qel::rterr::InvalidFileFormat;
 
 // The file's marker: -2 is written; -1 and 0 are older forms; a positive marker is the message
 // count of the oldest form.

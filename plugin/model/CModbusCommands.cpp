@@ -19,8 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSource = "CModbusCommands";
-constexpr int32_t kErrCorrupt = 62;
-constexpr int32_t kErrObjectMissing = 91;
 constexpr int32_t kSaveFailedText = 1058;
 // Name, CommandID, TypeOfCommand, InstanceUsed and two entry counts.
 constexpr int64_t kMinCommandBytes = 24;
@@ -90,7 +88,7 @@ int32_t CModbusCommands::IndexFromCommandNumber(double commandNumber) const {
 
 std::shared_ptr<CModbusTransaction> CModbusCommands::newFrame(bool query) const {
     if (!hasLayout_) {
-        throw qel::AutomationError(kErrObjectMissing, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
                                    "Object variable not set: the protocol has no frame layout");
     }
     auto t = std::make_shared<CModbusTransaction>();
@@ -133,7 +131,7 @@ fs::path CModbusCommands::userWritePath() const {
 void CModbusCommands::readCommands(OCFileHandler& f, int32_t count,
                                    std::vector<ModbusCommand>& out) const {
     if (count < 0 || count * kMinCommandBytes > f.remaining()) {
-        throw qel::AutomationError(kErrCorrupt, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
                                        std::to_string(count) + " commands announced");
     }

@@ -10,7 +10,6 @@ namespace {
 constexpr const char* kSource = "CModbusTransaction";
 // Seven fields of at least four bytes each.
 constexpr int64_t kMinEntryBytes = 28;
-constexpr int32_t kErrCorrupt = 62;
 
 bool readBool(OCFileHandler& f) {
     return f.ReadLong() != 0;
@@ -49,7 +48,7 @@ void CModbusTransaction::Save(OCFileHandler& f) const {
 void CModbusTransaction::LoadCustom(OCFileHandler& f) {
     const int32_t count = f.ReadLong();
     if (count < 0 || count > 32767 || count * kMinEntryBytes > f.remaining()) {
-        throw qel::AutomationError(kErrCorrupt, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
                                        std::to_string(count) + " frame entries announced");
     }

@@ -16,8 +16,6 @@ namespace kiv {
 namespace {
 
 constexpr const char* kSource = "COptReader";
-constexpr int32_t kErrPastEnd = 62;
-constexpr int32_t kErrAccess = 75;
 
 bool isBracketLine(const std::string& line) {
     return !line.empty() && line[0] == '[';
@@ -82,14 +80,17 @@ bool COptReader::Load(const std::string& path, TextLookup language) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw qel::AutomationError(kErrAccess, kSource, "Cannot read the file " + path);
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
+                                   "Cannot read the file " + path);
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        throw qel::AutomationError(kErrAccess, kSource, "Cannot read the file " + path);
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
+                                   "Cannot read the file " + path);
     }
     if (bytes.empty()) {
-        throw qel::AutomationError(kErrPastEnd, kSource, "The file " + path + " is empty");
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
+                                   "The file " + path + " is empty");
     }
     std::string text = qel::toUtf8(bytes, codePage_);
     text += "\r\n";

@@ -15,12 +15,11 @@ namespace kiv {
 namespace {
 
 constexpr const char* kSource = "FrameObjIDs";
-constexpr int32_t kErrObjectMissing = 91;
 
 pugi::xml_node requireElement(pugi::xml_node configuration, const char* type) {
     pugi::xml_node e = qel::FindByAttribute("Type", type, configuration);
     if (!e) {
-        throw qel::AutomationError(kErrObjectMissing, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
                                    std::string("The configuration has no ") + type + " element");
     }
     return e;

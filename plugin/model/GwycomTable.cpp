@@ -16,12 +16,13 @@ template <typename Fn> void bind(void* handle, Fn& slot, const char* name) {
 
 GwycomLibrary::GwycomLibrary(const std::filesystem::path& file) {
     if (!file.is_absolute()) {
-        throw qel::AutomationError(53, kSource, "File not found: " + file.string());
+        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
+                                   "File not found: " + file.string());
     }
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = dlerror();
-        throw qel::AutomationError(53, kSource,
+        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
                                    "File not found: " + file.string() +
                                        (why ? std::string(" (") + why + ")" : ""));
     }
@@ -72,7 +73,7 @@ std::filesystem::path GwycomLibrary::besidePlugin() {
 }
 
 void raiseMissingEntry(const char* name) {
-    throw qel::AutomationError(453, kSource,
+    throw qel::AutomationError(qel::rterr::EntryPointNotFound, kSource,
                                std::string("Can't find DLL entry point ") + name + " in gwycom");
 }
 

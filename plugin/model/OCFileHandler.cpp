@@ -15,13 +15,6 @@ namespace kiv {
 namespace {
 constexpr const char* kSource = "OCFileHandler";
 // Run-time error numbers of file access.
-constexpr int32_t kErrDiskFull = 61;
-constexpr int32_t kErrPastEnd = 62;
-constexpr int32_t kErrPermission = 70;
-constexpr int32_t kErrAccess = 75;
-constexpr int32_t kErrPathNotFound = 76;
-constexpr int32_t kErrBadFileMode = 54;
-constexpr int32_t kErrBadFileNumber = 52;
 } // namespace
 
 OCFileHandler::OCFileHandler(int codePage) : codePage_(codePage) {}
@@ -37,20 +30,20 @@ void OCFileHandler::fail(int32_t number, const std::string& what) const {
 }
 
 void OCFileHandler::failErrno(int err, const std::string& what) const {
-    int32_t number = kErrAccess;
+    int32_t number = qel::rterr::PathFileAccess;
     switch (err) {
     case ENOENT:
     case ENOTDIR:
-        number = kErrPathNotFound;
+        number = qel::rterr::PathNotFound;
         break;
     case EACCES:
     case EPERM:
     case EROFS:
-        number = kErrPermission;
+        number = qel::rterr::PermissionDenied;
         break;
     case ENOSPC:
     case EDQUOT:
-        number = kErrDiskFull;
+        number = qel::rterr::DiskFull;
         break;
     default:
         break;
@@ -60,7 +53,7 @@ void OCFileHandler::failErrno(int err, const std::string& what) const {
 
 void OCFileHandler::requireOpen() const {
     if (fd_ < 0) {
-        throw qel::AutomationError(kErrBadFileNumber, kSource, "No file is open");
+        throw qel::AutomationError(qel::rterr::BadFileNameOrNumber, kSource, "No file is open");
     }
 }
 
@@ -82,7 +75,7 @@ void OCFileHandler::OpenIt(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        fail(kErrAccess, "Not a regular file");
+        fail(qel::rterr::PathFileAccess, "Not a regular file");
     }
     fd_ = fd;
     pos_ = 0;
@@ -130,8 +123,9 @@ int64_t OCFileHandler::remaining() const {
 
 void OCFileHandler::readExact(void* buffer, int64_t count, const char* what) {
     if (count > remaining()) {
-        fail(kErrPastEnd, std::string("File is truncated or corrupt: ") + what + " at byte " +
-                              std::to_string(pos_) + " runs past the end");
+        fail(qel::rterr::InputPastEndOfFile, std::string("File is truncated or corrupt: ") + what +
+                                                 " at byte " + std::to_string(pos_) +
+                                                 " runs past the end");
     }
     auto* out = static_cast<char*>(buffer);
     int64_t done = 0;
@@ -145,7 +139,7 @@ void OCFileHandler::readExact(void* buffer, int64_t count, const char* what) {
         }
         if (n == 0) {
             // The file shrank under us.
-            fail(kErrPastEnd, std::string("File is truncated: ") + what);
+            fail(qel::rterr::InputPastEndOfFile, std::string("File is truncated: ") + what);
         }
         done += n;
     }
@@ -163,7 +157,7 @@ void OCFileHandler::writeAll(const void* buffer, int64_t count) {
                 continue;
             }
             if (errno == EBADF) {
-                fail(kErrBadFileMode, "File is open for reading only");
+                fail(qel::rterr::BadFileMode, "File is open for reading only");
             }
             failErrno(errno, "Cannot write file");
         }

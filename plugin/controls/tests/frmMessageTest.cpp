@@ -1,8 +1,10 @@
 #include "testing/TestFolders.h"
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +40,28 @@ protected:
     QTemporaryDir dir;
 };
 
+// The label's text as the user reads it: without the invisible word joiners.
+QString readable(const QLabel& label) {
+    return label.text().remove(QChar(0x2060));
+}
+
+// The lines the word-wrapping label shows, laid out at its width and font as the label does.
+std::vector<std::string> shownLines(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    std::vector<std::string> lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        const QString shown = label.text().mid(line.textStart(), line.textLength());
+        lines.push_back(QString(shown).remove(QChar(0x2060)).trimmed().toStdString());
+    }
+    layout.endLayout();
+    return lines;
+}
+
 } // namespace
 
 TEST_F(FrmMessageTest, ShowsCaptionMessageAndAnimation) {
@@ -57,13 +81,27 @@ TEST_F(FrmMessageTest, ShowsCaptionMessageAndAnimation) {
     EXPECT_FALSE(box.animation().bIsFile);
 
     box.Update("Searching for serial ports /dev/ttyS0");
-    EXPECT_EQ(box.label().text(), "Searching for serial ports /dev/ttyS0");
+    EXPECT_EQ(readable(box.label()), "Searching for serial ports /dev/ttyS0");
 
     const std::string artifacts = qel::test::artifactDir().string();
     EXPECT_TRUE(box.grab().save(QString::fromStdString(artifacts + "/please-wait-box.png")));
 
     frmMessage::unload();
     EXPECT_FALSE(frmMessage::loaded());
+}
+
+TEST_F(FrmMessageTest, DevicePathStaysOnOneLine) {
+    frmMessage& box = frmMessage::get();
+    box.ShowMe("Please wait", "Checking Fieldbus type", "FindFieldbus");
+    for (const char* port : {"/dev/ttyS0", "/dev/ttyUSB10", "/dev/pts/7", "/dev/rfcomm-0"}) {
+        const std::string message = std::string("Searching for serial ports ") + port;
+        box.Update(message);
+        EXPECT_EQ(readable(box.label()).toStdString(), message);
+        EXPECT_THAT(shownLines(box.label()), ::testing::Contains(std::string(port)));
+    }
+    // Words without a path keep their usual breaks and their text as given.
+    box.Update("Waiting for the gateway - answer 3 of 5");
+    EXPECT_EQ(box.label().text(), "Waiting for the gateway - answer 3 of 5");
 }
 
 TEST_F(FrmMessageTest, IconsSearchGifOverridesTheResource) {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/AutomationError.h"
-#include "platform/PromptExpectations.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/MbxFileFormat.h"
 #include "plugin/editors/tests/MailboxTestSupport.h"
+#include "testing/PromptExpectations.h"
 
 namespace kiv::test {
 namespace {

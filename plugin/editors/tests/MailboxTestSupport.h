@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/editors/CmbxHandler.h"
+#include "testing/TestEnvironment.h"
 
 namespace kiv::test {
 
@@ -38,27 +39,7 @@ private:
     fs::path path_;
 };
 
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
+using qel::test::ScopedEnv;
 
 using Bytes = std::vector<uint8_t>;
 

@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "plugin/model/COptReader.h"
 #include "plugin/model/OCFileHandler.h"
+#include "testing/TestEnvironment.h"
 
 using namespace kiv;
 using kivtest::fixture;
@@ -31,10 +32,10 @@ class CommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(product);
-        setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+        userData.emplace("XDG_DATA_HOME", (dir / "xdg").string());
         ASSERT_TRUE(opt.Load(fixture("proto.opt").string(), texts));
     }
-    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+    std::optional<qel::test::ScopedEnv> userData;
 
     fs::path userFile() const { return dir / "xdg" / "qelconfig" / "RS485" / "ProtoUser.cmd"; }
     std::string standardPath() const { return (product / "RS485" / "Proto.cmd").string(); }

@@ -4,7 +4,7 @@
 
 #include "TestFiles.h"
 #include "platform/AutomationError.h"
-#include "platform/TestErrors.h"
+#include "testing/TestErrors.h"
 
 using namespace kiv;
 using qel::test::errorNumberOf;

@@ -1,5 +1,6 @@
 // The link wrappers through the real link library against the simulated gateway on a
 // pseudo-terminal, with the shipped language texts. These tests wait on line timing.
+#include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class LinkOnTheLine : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(sim.start()) << sim.errorText();
-        ::setenv("QELCONFIG_EXTRA_PORTS", sim.devicePath().c_str(), 1);
+        extraPorts.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
         lang.setPath(binDir() + "/lang");
         lang.setAppID(qel::kPluginAppID);
         lang.setLCID(1033);
@@ -43,7 +44,6 @@ protected:
         if (link) {
             link->api().Close();
         }
-        ::unsetenv("QELCONFIG_EXTRA_PORTS");
     }
     void goOnline() {
         link->setCurrentPort(sim.devicePath());
@@ -52,6 +52,7 @@ protected:
     }
 
     qel::sim::GatewaySimulator sim;
+    std::optional<qel::test::ScopedEnv> extraPorts;
     qel::Parlance lang;
     std::unique_ptr<gwycfgDecl> link;
 };

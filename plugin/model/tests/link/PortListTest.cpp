@@ -14,6 +14,7 @@
 #include "platform/Prompts.h"
 #include "plugin/controls/frmMessage.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "testing/TestEnvironment.h"
 
 using namespace kiv;
 using namespace kivtest;
@@ -181,13 +182,13 @@ TEST_F(PortList, ListingWindowShowsEveryPortWithItsAttributes) {
 }
 
 TEST(SystemPorts, ExtraPortsFromTheEnvironment) {
-    ::setenv("QELCONFIG_EXTRA_PORTS", "/tmp/vport-a::/tmp/vport-b:/tmp/vport-a", 1);
+    const qel::test::ScopedEnv extraPorts("QELCONFIG_EXTRA_PORTS",
+                                          "/tmp/vport-a::/tmp/vport-b:/tmp/vport-a");
     std::vector<std::string> names;
     for (const SerialPortEntry& p : gwycfgDecl::systemPorts()) {
         if (p.name.rfind("/tmp/vport-", 0) == 0) {
             names.push_back(p.name);
         }
     }
-    ::unsetenv("QELCONFIG_EXTRA_PORTS");
     EXPECT_EQ(names, (std::vector<std::string>{"/tmp/vport-a", "/tmp/vport-b"}));
 }
