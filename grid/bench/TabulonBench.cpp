@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QLocale>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
@@ -90,6 +91,21 @@ void BM_FillAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// The same for a control that has never been filled: nothing measured or ordered before.
+void BM_FirstFillAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        qel::Tabulon t;
+        t.resize(kWidth, kHeight);
+        t.show();
+        t.setMode(qel::Cathegorized);
+        Fill(t, static_cast<int>(state.range(0)));
+        t.Paint();
+        t.repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FirstFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_TreeFillAndPaint(benchmark::State& state) {
     QTreeView v;
     QStandardItemModel m;
@@ -104,6 +120,21 @@ void BM_TreeFillAndPaint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TreeFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeFirstFillAndPaint(benchmark::State& state) {
+    for (auto _ : state) {
+        QTreeView v;
+        QStandardItemModel m;
+        v.resize(kWidth, kHeight);
+        v.setModel(&m);
+        v.show();
+        FillCategorized(m, static_cast<int>(state.range(0)));
+        ShowCategorized(v, m);
+        v.repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeFirstFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // Switch between the alphabetic and the categorized order, painting each.
 void BM_Resort(benchmark::State& state) {
@@ -147,6 +178,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                     : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // A user's locale orders by collation; the C locale would compare code points.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
