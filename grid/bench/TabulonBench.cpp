@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QStandardItemModel>
+#include <QTest>
 #include <QTreeView>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,14 @@ namespace {
 
 constexpr int kWidth = 400;
 constexpr int kHeight = 600;
+
+// A window paints only once the platform has shown it.
+void Show(QWidget& w) {
+    w.resize(kWidth, kHeight);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w))
+        qFatal("the window was never shown");
+}
 
 // Row i of every case: its name, shown value, kind and category.
 struct BenchRow {
@@ -79,8 +88,7 @@ void ShowFlat(QTreeView& v, QStandardItemModel& m) {
 // Fill and one paint of the whole control, in categorized mode.
 void BM_FillAndPaint(benchmark::State& state) {
     qel::Tabulon t;
-    t.resize(kWidth, kHeight);
-    t.show();
+    Show(t);
     t.setMode(qel::Cathegorized);
     for (auto _ : state) {
         Fill(t, static_cast<int>(state.range(0)));
@@ -95,8 +103,7 @@ BENCHMARK(BM_FillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 void BM_FirstFillAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         qel::Tabulon t;
-        t.resize(kWidth, kHeight);
-        t.show();
+        Show(t);
         t.setMode(qel::Cathegorized);
         Fill(t, static_cast<int>(state.range(0)));
         t.Paint();
@@ -109,9 +116,8 @@ BENCHMARK(BM_FirstFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 void BM_TreeFillAndPaint(benchmark::State& state) {
     QTreeView v;
     QStandardItemModel m;
-    v.resize(kWidth, kHeight);
     v.setModel(&m);
-    v.show();
+    Show(v);
     for (auto _ : state) {
         FillCategorized(m, static_cast<int>(state.range(0)));
         ShowCategorized(v, m);
@@ -125,9 +131,8 @@ void BM_TreeFirstFillAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         QTreeView v;
         QStandardItemModel m;
-        v.resize(kWidth, kHeight);
         v.setModel(&m);
-        v.show();
+        Show(v);
         FillCategorized(m, static_cast<int>(state.range(0)));
         ShowCategorized(v, m);
         v.repaint();
@@ -139,8 +144,7 @@ BENCHMARK(BM_TreeFirstFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 // Switch between the alphabetic and the categorized order, painting each.
 void BM_Resort(benchmark::State& state) {
     qel::Tabulon t;
-    t.resize(kWidth, kHeight);
-    t.show();
+    Show(t);
     Fill(t, static_cast<int>(state.range(0)));
     int mode = 0;
     for (auto _ : state) {
@@ -155,8 +159,7 @@ void BM_TreeResort(benchmark::State& state) {
     QTreeView v;
     QStandardItemModel categorized;
     QStandardItemModel flat;
-    v.resize(kWidth, kHeight);
-    v.show();
+    Show(v);
     FillCategorized(categorized, static_cast<int>(state.range(0)));
     FillFlat(flat, static_cast<int>(state.range(0)));
     ShowFlat(v, flat);
