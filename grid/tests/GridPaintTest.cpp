@@ -104,6 +104,25 @@ TEST_F(TabulonPaint, FiveThousandRowsFillOnlyTheRowsInView) {
               "0x" + QStringLiteral("%1").arg(r.Value.toInt(), 4, 16, QChar(u'0')).toUpper());
 }
 
+// Widths are kept between fills, but only for the font they were measured in.
+TEST_F(TabulonPaint, NameWidthsFollowTheFont) {
+    const QString name = "Baud rate";
+    grid->Add(name, tbText);
+    grid->Paint();
+    EXPECT_EQ(grid->NameWidth(), QFontMetrics(grid->font()).horizontalAdvance(name));
+
+    QFont large = grid->font();
+    large.setPointSizeF(large.pointSizeF() * 2);
+    grid->SetFont(large);
+    grid->clear();
+    grid->Add(name, tbText);
+    grid->Paint();
+    const int wide = QFontMetrics(large).horizontalAdvance(name);
+    ASSERT_GT(wide, QFontMetrics(QApplication::font()).horizontalAdvance(name));
+    EXPECT_EQ(grid->NameWidth(), wide);
+    EXPECT_EQ(grid->grid()->colWidth(1), wide + 10);
+}
+
 // The grid's text for a stored value is the text the editor shows once it serves the row.
 TEST(TabulonDisplayText, IsWhatTheEditorShows) {
     PinLocale();
