@@ -5,6 +5,7 @@
 #include "MyCombo.h"
 #include "MyLabel.h"
 #include "MyText.h"
+#include "TabulonTypes.h"
 #include "VkKeys.h"
 
 #include <QApplication>
@@ -164,10 +165,7 @@ QString EditBox::GetText(short kind, const QString& value, double min, double ma
                          const QString& packedList) {
     switch (childFor(kind)) {
     case Child::Text:
-        myText_->hide();
-        setUpText(kind, min, max);
-        myText_->setText(value, kind >= 8, false, MyText::OnRefused::KeepGiven);
-        return myText_->Text();
+        return MyText::DisplayText(value, kind == tbHex || kind == tbStaticHex, min, max);
     case Child::Combo:
         if (kind == 2 || kind == 11) {
             if (packedList.isEmpty())

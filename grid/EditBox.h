@@ -16,8 +16,9 @@ public:
     ~EditBox() override;
 
     void Init(short kind, const QString& value, double min, double max, const QString& packedList);
-    QString GetText(short kind, const QString& value, double min, double max,
-                    const QString& packedList);
+    // The text a row of the kind shows for a stored value; the editor is left as it is.
+    static QString GetText(short kind, const QString& value, double min, double max,
+                           const QString& packedList);
     QString Value();
     void SetActive();
     void SetInactive();

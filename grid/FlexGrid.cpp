@@ -13,18 +13,18 @@ namespace {
 constexpr int kCols = 3;
 }
 
-FlexGrid::FlexGrid(QWidget* parent) : QWidget(parent), colWidths_(kCols, 64) {
+FlexGrid::FlexGrid(QWidget* parent)
+    : QWidget(parent), colWidths_(kCols, 64), cells_(kCols), rowData_(1, 0), pending_(1, 0) {
     setObjectName(QStringLiteral("MSFlexGrid1"));
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    cells_.resize(kCols);
-    rowData_.resize(1, 0);
 }
 
 void FlexGrid::setRows(int rows) {
     rows_ = std::max(0, rows);
     cells_.resize(static_cast<size_t>(rows_) * kCols);
     rowData_.resize(static_cast<size_t>(rows_), 0);
+    pending_.resize(static_cast<size_t>(rows_), 0);
     if (row_ >= rows_)
         row_ = std::max(0, rows_ - 1);
     update();
@@ -52,12 +52,41 @@ int FlexGrid::colPos(int col) const {
     return x;
 }
 
+void FlexGrid::refill() {
+    std::fill(pending_.begin(), pending_.end(), filler_ ? 1 : 0);
+    filledSinceRefill_ = 0;
+    update();
+}
+
+void FlexGrid::ensureFilled(int row) {
+    char& pending = pending_[static_cast<size_t>(row)];
+    if (!pending)
+        return;
+    pending = 0;
+    ++filledSinceRefill_;
+    if (!filler_)
+        return;
+    const bool wasFilling = filling_;
+    filling_ = true;
+    filler_(row);
+    filling_ = wasFilling;
+}
+
+void FlexGrid::updateCell(int row, int col) {
+    // A row filled while painting must not ask for another paint.
+    if (!filling_)
+        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+}
+
 FlexGrid::Cell* FlexGrid::cell(int row, int col) {
     if (row < 0 || row >= rows_ || col < 0 || col >= kCols)
         return nullptr;
+    ensureFilled(row);
     return &cells_[static_cast<size_t>(row) * kCols + static_cast<size_t>(col)];
 }
 
+// Reading a cell fills its row first; the filled row is what the cell has always been meant to
+// show, so the grid stays logically unchanged.
 const FlexGrid::Cell* FlexGrid::cell(int row, int col) const {
     return const_cast<FlexGrid*>(this)->cell(row, col);
 }
@@ -70,7 +99,7 @@ QString FlexGrid::text(int row, int col) const {
 void FlexGrid::setText(int row, int col, const QString& text) {
     if (Cell* c = cell(row, col)) {
         c->text = text;
-        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+        updateCell(row, col);
     }
 }
 
@@ -82,7 +111,7 @@ QColor FlexGrid::cellBackColor(int row, int col) const {
 void FlexGrid::setCellBackColor(int row, int col, const QColor& color) {
     if (Cell* c = cell(row, col)) {
         c->back = color;
-        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+        updateCell(row, col);
     }
 }
 
@@ -94,7 +123,7 @@ QColor FlexGrid::cellForeColor(int row, int col) const {
 void FlexGrid::setCellForeColor(int row, int col, const QColor& color) {
     if (Cell* c = cell(row, col)) {
         c->fore = color;
-        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+        updateCell(row, col);
     }
 }
 
@@ -106,14 +135,14 @@ bool FlexGrid::cellBold(int row, int col) const {
 void FlexGrid::setCellBold(int row, int col, bool bold) {
     if (Cell* c = cell(row, col)) {
         c->bold = bold;
-        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+        updateCell(row, col);
     }
 }
 
 void FlexGrid::setCellPicture(int row, int col, const QPixmap& picture) {
     if (Cell* c = cell(row, col)) {
         c->picture = picture;
-        update(colPos(col), row * rowHeight_, colWidth(col), rowHeight_);
+        updateCell(row, col);
     }
 }
 
@@ -123,17 +152,23 @@ QPixmap FlexGrid::cellPicture(int row, int col) const {
 }
 
 int FlexGrid::rowData(int row) const {
-    return row >= 0 && row < rows_ ? rowData_[static_cast<size_t>(row)] : 0;
+    if (row < 0 || row >= rows_)
+        return 0;
+    const_cast<FlexGrid*>(this)->ensureFilled(row);
+    return rowData_[static_cast<size_t>(row)];
 }
 
 void FlexGrid::setRowData(int row, int data) {
-    if (row >= 0 && row < rows_)
+    if (row >= 0 && row < rows_) {
+        ensureFilled(row);
         rowData_[static_cast<size_t>(row)] = data;
+    }
 }
 
 void FlexGrid::clearCells() {
     std::fill(cells_.begin(), cells_.end(), Cell{});
     std::fill(rowData_.begin(), rowData_.end(), 0);
+    std::fill(pending_.begin(), pending_.end(), 0);
     update();
 }
 
@@ -186,7 +221,7 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
             const int w = colWidths_[static_cast<size_t>(c)];
             if (w <= 0)
                 continue;
-            const Cell& cl = cells_[static_cast<size_t>(r) * kCols + static_cast<size_t>(c)];
+            const Cell& cl = *cell(r, c);
             const QRect rc(left, top, w, rowHeight_);
             p.fillRect(rc, cl.back.isValid() ? cl.back : sys::Window(this));
             if (!cl.picture.isNull()) {
@@ -202,8 +237,8 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
             p.setPen(lineColour);
             p.drawLine(rc.right(), rc.top(), rc.right(), rc.bottom());
             // Equal non-empty texts in column 0 merge: no line between them.
-            const bool merged = c == 0 && r + 1 < rows_ && !cl.text.isEmpty() &&
-                                cells_[static_cast<size_t>(r + 1) * kCols].text == cl.text;
+            const bool merged =
+                c == 0 && r + 1 < rows_ && !cl.text.isEmpty() && cell(r + 1, 0)->text == cl.text;
             if (!merged)
                 p.drawLine(rc.left(), rc.bottom(), rc.right(), rc.bottom());
             left += w;

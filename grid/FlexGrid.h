@@ -3,9 +3,12 @@
 // number per row, one row height, column widths, a current cell, and notifications of leaving and
 // entering a cell, click, double click and focus. Neighbouring equal non-empty texts of column 0
 // merge into one block. The grid never scrolls itself: its owner moves it inside a pane, and it
-// paints only the rows inside the exposed area.
+// paints only the rows inside the exposed area. An owner with many rows may hand their cells over
+// on demand: after refill() each row asks the row filler for its cells the first time anything
+// reads, sets or paints one of them, so a grid of thousands of rows costs only the rows shown.
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 namespace qel {
@@ -36,7 +39,18 @@ public:
     QPixmap cellPicture(int row, int col) const;
     int rowData(int row) const;
     void setRowData(int row, int data);
+    // Empties every cell and row number; no row asks the filler again until the next refill().
     void clearCells();
+
+    // Called with a row number to set that row's cells through the setters above; it must not
+    // touch other rows. Cell changes inside it schedule no repaint.
+    using RowFiller = std::function<void(int row)>;
+    void setRowFiller(RowFiller filler) { filler_ = std::move(filler); }
+    // Every row asks the filler again before its cells are next used. Cells the filler leaves
+    // alone keep what they held.
+    void refill();
+    // Rows that have asked the filler since the last refill().
+    int filledRows() const { return filledSinceRefill_; }
 
     int row() const { return row_; }
     int col() const { return col_; }
@@ -72,12 +86,18 @@ private:
     };
     Cell* cell(int row, int col);
     const Cell* cell(int row, int col) const;
+    void ensureFilled(int row);
+    void updateCell(int row, int col);
 
     int rows_ = 1;
     int rowHeight_ = 16;
     std::vector<int> colWidths_;
     std::vector<Cell> cells_;
     std::vector<int> rowData_;
+    std::vector<char> pending_;
+    RowFiller filler_;
+    bool filling_ = false;
+    int filledSinceRefill_ = 0;
     int row_ = 0;
     int col_ = 0;
     bool pressed_ = false;

@@ -16,6 +16,7 @@ MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("MyText1"));
     text1_->setObjectName(QStringLiteral("Text1"));
     text1_->setFrame(false);
+    text1_->setMaxLength(kMaxLength);
     text1_->setCursor(Qt::ArrowCursor);
     text1_->move(3, 2);
     text1_->installEventFilter(this);
@@ -58,10 +59,8 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
         pal.setColor(QPalette::Text, textColour);
         text1_->setPalette(pal);
     }
-    if (IsHex) {
-        const qsizetype len = gridtext::DoubleToHex(max).size();
-        hexDigits_ = static_cast<short>(len == 1 || len == 3 ? 4 : len > 4 ? 8 : len);
-    }
+    if (IsHex)
+        hexDigits_ = HexDigitsFor(max);
     if (!dontValidate) {
         quiet_ = true;
         const bool ok = ValidateAndFormat();
@@ -124,34 +123,50 @@ bool MyText::ValidateAndFormat() {
         }
     }
     if (IsHex) {
-        const qsizetype x = t.indexOf(u'x', 0, Qt::CaseInsensitive);
-        QString digits;
-        double n = 0;
-        if (x >= 0) {
-            digits = t.mid(x + 1);
-            n = gridtext::HexToDouble(digits);
-            // Bad digits read as -1; refuse them as not a number whatever the lower limit is.
-            if (n < 0) {
-                refuse();
-                return false;
-            }
-        } else {
-            const auto v = gridtext::ToDouble(t);
-            if (!v) {
-                refuse();
-                return false;
-            }
-            n = *v;
-            digits = gridtext::DoubleToHex(n);
-        }
-        if (n < min || n > max) {
+        const std::optional<QString> formatted = FormatHex(t, min, max, hexDigits_);
+        if (!formatted) {
             refuse();
             return false;
         }
-        text1_->setText(QStringLiteral("0x") +
-                        (QStringLiteral("00000000") + digits.toUpper()).right(hexDigits_));
+        text1_->setText(*formatted);
     }
     return true;
+}
+
+short MyText::HexDigitsFor(double max) {
+    const qsizetype len = gridtext::DoubleToHex(max).size();
+    return static_cast<short>(len == 1 || len == 3 ? 4 : len > 4 ? 8 : len);
+}
+
+std::optional<QString> MyText::FormatHex(const QString& text, double min, double max,
+                                         short hexDigits) {
+    const qsizetype x = text.indexOf(u'x', 0, Qt::CaseInsensitive);
+    QString digits;
+    double n = 0;
+    if (x >= 0) {
+        digits = text.mid(x + 1);
+        n = gridtext::HexToDouble(digits);
+        // Bad digits read as -1; refuse them as not a number whatever the lower limit is.
+        if (n < 0)
+            return std::nullopt;
+    } else {
+        const auto v = gridtext::ToDouble(text);
+        if (!v)
+            return std::nullopt;
+        n = *v;
+        digits = gridtext::DoubleToHex(n);
+    }
+    if (n < min || n > max)
+        return std::nullopt;
+    return QStringLiteral("0x") + (QStringLiteral("00000000") + digits.toUpper()).right(hexDigits);
+}
+
+QString MyText::DisplayText(const QString& text, bool isHex, double min, double max) {
+    // The line edit keeps no more than its maximum length of a given text.
+    const QString held = text.left(kMaxLength);
+    if (!isHex)
+        return held;
+    return FormatHex(held, min, max, HexDigitsFor(max)).value_or(held);
 }
 
 void MyText::refuse() {

@@ -2,6 +2,7 @@
 // In-place editor of the text, number and hex kinds; also the formatter of their display texts.
 #include <QVariant>
 #include <QWidget>
+#include <optional>
 
 class QLineEdit;
 
@@ -10,6 +11,9 @@ namespace qel {
 class MyText : public QWidget {
     Q_OBJECT
 public:
+    // The most a text holds, as long as a line edit holds by default.
+    static constexpr int kMaxLength = 32767;
+
     explicit MyText(QWidget* parent = nullptr);
     ~MyText() override;
 
@@ -36,6 +40,15 @@ public:
     // A double for number and hex editors, the text otherwise; invalid when a number cannot be
     // read.
     QVariant Value();
+
+    // The digits a hex text shows for an upper limit.
+    static short HexDigitsFor(double max);
+    // A hex text as the editor formats it, or nothing when it is refused: digits after an "x", or a
+    // decimal number, within the limits.
+    static std::optional<QString> FormatHex(const QString& text, double min, double max,
+                                            short hexDigits);
+    // The text a program-given value shows, as setText with OnRefused::KeepGiven leaves it.
+    static QString DisplayText(const QString& text, bool isHex, double min, double max);
 
     QString lastText() const { return lastText_; }
     short hexDigits() const { return hexDigits_; }

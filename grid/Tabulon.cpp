@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCollatorSortKey>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
@@ -35,6 +36,9 @@ QPixmap ExpanderPicture(bool plus) {
 bool IsStatic(int kind) {
     return kind >= tbStaticText && kind <= tbStaticBoolean;
 }
+
+// Measured name widths kept across fills; past this many texts they start afresh.
+constexpr qsizetype kWidthMemo = 4 * Tabulon::kMaxRows;
 
 } // namespace
 
@@ -132,6 +136,7 @@ Tabulon::Tabulon(QWidget* parent)
     connect(tabBar_, &QTabBar::tabBarClicked, this, &Tabulon::tabClicked);
     connect(qApp, &QApplication::focusChanged, this, &Tabulon::focusChanged);
 
+    grid_->setRowFiller([this](int gridRow) { fillGridRow(gridRow); });
     clear();
     selectedName_.clear();
     grid_->setRowHeight(editBox_->height() - 1);
@@ -142,6 +147,7 @@ Tabulon::~Tabulon() {
     // The children go after this object has stopped being a Tabulon: nothing they report while
     // they are torn down may reach it.
     disconnect(qApp, nullptr, this, nullptr);
+    grid_->setRowFiller({});
     editBox_->blockSignals(true);
     grid_->blockSignals(true);
     splitter_->blockSignals(true);
@@ -185,22 +191,27 @@ void Tabulon::Add(const QString& name, int iType, const QString& value, double m
                   const QString& alternatives, const QString& headLine, const QString& body,
                   const QString& category) {
     const QString cat = category.isEmpty() ? defaultCategory_ : category;
-    int hit = 0;
-    for (int c : categoryRows_) {
-        if (collator_.compare(rows_[static_cast<size_t>(c)].Name, cat) == 0) {
-            hit = c;
-            break;
+    // A text seen before needs no collation: equal texts have the same first equal category.
+    const auto known = categoryByText_.constFind(cat);
+    int hit = known != categoryByText_.cend() ? *known : 0;
+    if (known == categoryByText_.cend()) {
+        for (int c : categoryRows_) {
+            if (collator_.compare(rows_[static_cast<size_t>(c)].Name, cat) == 0) {
+                hit = c;
+                break;
+            }
         }
     }
     // Refused before anything changes: the store's links are 16-bit.
     if (rowCount_ + (hit ? 1 : 2) > kMaxRows)
         throw AutomationError(rterr::Overflow, "Tabulon", "Overflow");
 
-    auto append = [this](PropertyRow r) {
+    auto append = [this](PropertyRow r, int categoryRow) {
         ++rowCount_;
         r.Prev = static_cast<short>(rowCount_ - 1);
         r.Next = static_cast<short>(rowCount_ + 1);
         rows_.push_back(std::move(r));
+        categoryOf_.push_back(categoryRow);
     };
     PropertyRow r;
     r.Category = cat;
@@ -212,7 +223,7 @@ void Tabulon::Add(const QString& name, int iType, const QString& value, double m
     r.Alternatives = alternatives;
     r.HeadLine = headLine;
     r.Body = body;
-    append(std::move(r));
+    append(std::move(r), hit ? hit : rowCount_ + 2);
 
     if (!hit) {
         PropertyRow c;
@@ -220,11 +231,14 @@ void Tabulon::Add(const QString& name, int iType, const QString& value, double m
         c.Name = cat;
         c.Kind = kCategoryRow;
         c.Expanded = -1;
-        append(std::move(c));
+        append(std::move(c), rowCount_ + 1);
         categoryRows_.push_back(rowCount_);
+        hit = rowCount_;
         if (collapsed_.Exist(cat))
             ToggleCategory(rowCount_);
     }
+    if (known == categoryByText_.cend())
+        categoryByText_.insert(cat, hit);
     listHead_ = 1;
     listTail_ = rowCount_;
 }
@@ -257,6 +271,12 @@ void Tabulon::clear() {
     rowCount_ = 0;
     rows_.resize(1);
     categoryRows_.clear();
+    categoryOf_.assign(1, 0);
+    categoryByText_.clear();
+    sorted_[0] = {};
+    sorted_[1] = {};
+    gridOrder_.clear();
+    rowWidths_.assign(1, -1);
     grid_->clearCells();
     nameWidth_ = 0;
     categoryWidth_ = 0;
@@ -299,31 +319,37 @@ int Tabulon::currentStoreRow() const {
 
 // ---- ordering ----
 
+QString Tabulon::sortText(const PropertyRow& r) const {
+    if (mode_ == Alphabetic)
+        return r.Name;
+    if (r.Kind == kCategoryRow)
+        return r.Category;
+    static const QString blanks(20, u' ');
+    return r.Category + blanks + r.Name;
+}
+
 void Tabulon::rebuildList() {
-    // Sort keys once per paint; equal keys may come in any order, so a stable sort of the store
-    // order gives the same shown order as ranking the rows one by one.
+    // Equal keys keep the store order. Rows added since the last sort are sorted on their own and
+    // merged behind their equals, which is where a stable sort of all rows puts them; a mode
+    // switch on unchanged rows sorts nothing.
+    SortedOrder& sorted = sorted_[mode_ == Alphabetic ? 0 : 1];
     const int n = rowCount_;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(static_cast<size_t>(n) + 1);
-    keys.push_back(collator_.sortKey(QString()));
-    const QString blanks(20, u' ');
-    for (int i = 1; i <= n; ++i) {
-        const PropertyRow& r = rows_[static_cast<size_t>(i)];
-        QString key;
-        if (mode_ == Alphabetic)
-            key = r.Name;
-        else if (r.Kind == kCategoryRow)
-            key = r.Category;
-        else
-            key = r.Category + blanks + r.Name;
-        keys.push_back(collator_.sortKey(key));
+    const auto done = static_cast<std::ptrdiff_t>(sorted.order.size());
+    if (done < n) {
+        sorted.keys.reserve(static_cast<size_t>(n));
+        sorted.order.reserve(static_cast<size_t>(n));
+        for (int i = static_cast<int>(done) + 1; i <= n; ++i) {
+            sorted.keys.push_back(collator_.sortKey(sortText(rows_[static_cast<size_t>(i)])));
+            sorted.order.push_back(i);
+        }
+        const auto less = [&keys = sorted.keys](int a, int b) {
+            return keys[static_cast<size_t>(a - 1)].compare(keys[static_cast<size_t>(b - 1)]) < 0;
+        };
+        std::stable_sort(sorted.order.begin() + done, sorted.order.end(), less);
+        std::inplace_merge(sorted.order.begin(), sorted.order.begin() + done, sorted.order.end(),
+                           less);
     }
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[static_cast<size_t>(i)] = i + 1;
-    std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {
-        return keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]) < 0;
-    });
+    const std::vector<int>& order = sorted.order;
     for (int i = 0; i < n; ++i) {
         PropertyRow& r = rows_[static_cast<size_t>(order[static_cast<size_t>(i)])];
         r.Prev = static_cast<short>(i == 0 ? 0 : order[static_cast<size_t>(i - 1)]);
@@ -347,15 +373,17 @@ void Tabulon::SortAlphabetic() {
 
 void Tabulon::SortCategorized() {
     rebuildList();
-    QString hidden;
+    // A row's category text compares equal to the name of its own category row and to no other
+    // (no two category rows compare equal), so its category row stands for the comparison.
+    int hidden = 0;
     int p = listHead_;
     for (int i = 0; i < rowCount_ && p >= 1 && p <= rowCount_; ++i) {
         const PropertyRow& r = rows_[static_cast<size_t>(p)];
         const int next = r.Next;
         if (r.Kind == kCategoryRow) {
             if (r.Expanded == 0)
-                hidden = r.Name;
-        } else if (!hidden.isEmpty() && collator_.compare(r.Category, hidden) == 0) {
+                hidden = r.Name.isEmpty() ? 0 : p;
+        } else if (hidden != 0 && categoryOf_[static_cast<size_t>(p)] == hidden) {
             UnlinkRow(p);
         }
         p = next;
@@ -397,11 +425,68 @@ void Tabulon::SetNameColumnWidth(int width) {
     grid_->setColWidth(2, avail - d);
 }
 
-void Tabulon::paintCellColours(int gridRow, int kind) {
-    const QColor fore = IsStatic(kind) ? sys::GrayText(this) : sys::WindowText(this);
-    grid_->setCellBackColor(gridRow, 1, sys::Window(this));
-    grid_->setCellForeColor(gridRow, 1, fore);
-    grid_->setCellForeColor(gridRow, 2, fore);
+void Tabulon::fillGridRow(int gridRow) {
+    if (gridRow < 0 || static_cast<size_t>(gridRow) >= gridOrder_.size())
+        return;
+    const int g = gridRow;
+    const int n = gridOrder_[static_cast<size_t>(g)];
+    const PropertyRow& r = rows_[static_cast<size_t>(n)];
+    grid_->setText(
+        g, 2, EditBox::GetText(static_cast<short>(r.Kind), r.Value, r.Min, r.Max, r.Alternatives));
+    grid_->setRowData(g, n);
+    grid_->setText(g, 1, r.Name);
+    const QColor& fore = IsStatic(r.Kind) ? grayText_ : windowText_;
+    grid_->setCellBackColor(g, 1, window_);
+    grid_->setCellForeColor(g, 1, fore);
+    grid_->setCellForeColor(g, 2, fore);
+    if (r.Kind == kCategoryRow) {
+        grid_->setCellBold(g, 1, true);
+        grid_->setCellPicture(g, 0, r.Expanded ? minus_ : plus_);
+        grid_->setText(g, 0, QString());
+    } else {
+        grid_->setCellBold(g, 1, false);
+        grid_->setCellPicture(g, 0, QPixmap());
+        grid_->setText(g, 0, QStringLiteral(" "));
+    }
+}
+
+int Tabulon::nameWidthOf(int n, const QFontMetrics& metrics, QHash<QString, int>& known) {
+    int& width = rowWidths_[static_cast<size_t>(n)];
+    if (width >= 0)
+        return width;
+    const QString& name = rows_[static_cast<size_t>(n)].Name;
+    const auto it = known.constFind(name);
+    if (it != known.cend()) {
+        width = *it;
+    } else {
+        width = metrics.horizontalAdvance(name);
+        if (known.size() >= kWidthMemo)
+            known.clear();
+        known.insert(name, width);
+    }
+    return width;
+}
+
+void Tabulon::measureNames() {
+    const QFont normalFont = font();
+    if (normalFont != measuredFont_) {
+        measuredFont_ = normalFont;
+        widthByName_.clear();
+        widthByCategory_.clear();
+        std::fill(rowWidths_.begin(), rowWidths_.end(), -1);
+    }
+    rowWidths_.resize(static_cast<size_t>(rowCount_) + 1, -1);
+    QFont boldFont = normalFont;
+    boldFont.setBold(true);
+    const QFontMetrics normalMetrics(normalFont);
+    const QFontMetrics boldMetrics(boldFont);
+    for (int n : gridOrder_) {
+        if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow)
+            categoryWidth_ =
+                std::max(categoryWidth_, nameWidthOf(n, boldMetrics, widthByCategory_));
+        else
+            nameWidth_ = std::max(nameWidth_, nameWidthOf(n, normalMetrics, widthByName_));
+    }
 }
 
 void Tabulon::Paint() {
@@ -418,8 +503,15 @@ void Tabulon::Paint() {
         grid_->setColWidth(0, 0);
     }
     grid_->setRows(std::max(1, shownCount_));
+    // The grid's rows get their cells when first shown or used, from the order and colours of
+    // now: a paint costs the rows in view, not all rows.
+    gridOrder_ = DisplayOrder();
+    window_ = sys::Window(this);
+    windowText_ = sys::WindowText(this);
+    grayText_ = sys::GrayText(this);
+    grid_->refill();
 
-    const std::vector<int> order = DisplayOrder();
+    const std::vector<int>& order = gridOrder_;
     int target = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         const PropertyRow& r = rows_[static_cast<size_t>(order[i])];
@@ -438,32 +530,8 @@ void Tabulon::Paint() {
     cellBusy_ = true;
     layoutGridPane();
 
-    QFont boldFont = font();
-    boldFont.setBold(true);
-    const QFontMetrics normalMetrics(font());
-    const QFontMetrics boldMetrics(boldFont);
     grid_->setRowHeight(editBox_->height() - 1);
-    for (size_t i = 0; i < order.size(); ++i) {
-        const int g = static_cast<int>(i);
-        const PropertyRow& r = rows_[static_cast<size_t>(order[i])];
-        grid_->setText(
-            g, 2,
-            editBox_->GetText(static_cast<short>(r.Kind), r.Value, r.Min, r.Max, r.Alternatives));
-        grid_->setRowData(g, order[i]);
-        grid_->setText(g, 1, r.Name);
-        paintCellColours(g, r.Kind);
-        if (r.Kind == kCategoryRow) {
-            grid_->setCellBold(g, 1, true);
-            categoryWidth_ = std::max(categoryWidth_, boldMetrics.horizontalAdvance(r.Name));
-            grid_->setCellPicture(g, 0, r.Expanded ? minus_ : plus_);
-            grid_->setText(g, 0, QString());
-        } else {
-            grid_->setCellBold(g, 1, false);
-            nameWidth_ = std::max(nameWidth_, normalMetrics.horizontalAdvance(r.Name));
-            grid_->setCellPicture(g, 0, QPixmap());
-            grid_->setText(g, 0, QStringLiteral(" "));
-        }
-    }
+    measureNames();
     grid_->setCurrent(target, 1);
     layoutGridPane();
     cellBusy_ = savedBusy;

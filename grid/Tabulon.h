@@ -5,6 +5,8 @@
 #include "TabulonTypes.h"
 
 #include <QCollator>
+#include <QFont>
+#include <QHash>
 #include <QPixmap>
 #include <QWidget>
 #include <vector>
@@ -108,15 +110,17 @@ protected:
 
 private:
     // ordering and painting
-    bool keyLess(int a, int b) const;
     void rebuildList();
+    QString sortText(const PropertyRow& r) const;
     void SortAlphabetic();
     void SortCategorized();
     void UnlinkRow(int n);
     void ToggleCategory(int n);
     void SetNameColumnWidth(int width);
     int currentStoreRow() const;
-    void paintCellColours(int gridRow, int kind);
+    void fillGridRow(int gridRow);
+    void measureNames();
+    int nameWidthOf(int n, const QFontMetrics& metrics, QHash<QString, int>& known);
     // interaction
     void cellEntry();
     void cellLeave();
@@ -142,8 +146,31 @@ private:
     bool paintDescriptionPane();
     int scrollBarWidth() const;
 
+    // The sorted store numbers of one mode and the collation keys they were sorted by, one per
+    // store row. Names and categories never change once added, so both hold until clear().
+    struct SortedOrder {
+        std::vector<QCollatorSortKey> keys;
+        std::vector<int> order;
+    };
+
     std::vector<PropertyRow> rows_;
     std::vector<int> categoryRows_;
+    // The category row of each store row (its own number for a category row).
+    std::vector<int> categoryOf_;
+    // Category texts already looked up: the texts compare equal to their row's name.
+    QHash<QString, int> categoryByText_;
+    SortedOrder sorted_[2];
+    // Store numbers of the grid's rows as the last paint laid them out, and the colours it used.
+    std::vector<int> gridOrder_;
+    QColor window_;
+    QColor windowText_;
+    QColor grayText_;
+    // Widths of names in the font they were measured with; per store row and, across fills, per
+    // text, since a refilled control mostly shows names it has shown before.
+    QFont measuredFont_;
+    std::vector<int> rowWidths_;
+    QHash<QString, int> widthByName_;
+    QHash<QString, int> widthByCategory_;
     int rowCount_ = 0;
     int listHead_ = 1;
     int listTail_ = 0;
