@@ -270,9 +270,13 @@ bool TFwDlForm::waitForAnswer() {
 
 void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
                    std::chrono::milliseconds total, int steps, bool stepProgress) {
-    const auto slice = total / steps;
-    for (int i = 0; i < steps && !cancel.isSet() && !link.closing(); ++i) {
-        std::this_thread::sleep_for(slice);
+    const auto stopped = [&] { return cancel.isSet() || link.closing(); };
+    const auto slice = std::chrono::duration_cast<std::chrono::microseconds>(total) / steps;
+    // A slice can be a whole second: it is slept in short pieces so a close is seen at once.
+    constexpr std::chrono::microseconds piece = std::chrono::milliseconds(10);
+    for (int i = 0; i < steps && !stopped(); ++i) {
+        for (auto left = slice; left.count() > 0 && !stopped(); left -= piece)
+            std::this_thread::sleep_for(std::min(left, piece));
         if (stepProgress)
             link.progressStep();
     }
