@@ -51,6 +51,10 @@ public:
 
     // True once the library is closing: a running download stops at its next wait.
     virtual bool closing() const = 0;
+
+    // The downloads' time: watchdogs and pauses run on it (the library's clock).
+    virtual std::chrono::steady_clock::time_point now() const = 0;
+    virtual void sleep(std::chrono::microseconds duration) = 0;
 };
 
 // The fixed waits of the downloads.
@@ -72,5 +76,9 @@ struct FirmwareTiming {
 // very same request with the waits scaled down.
 enum class FirmwareRequest { Gateway, GatewayAndConfiguration, Module };
 int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const FirmwareTiming& timing);
+// The work of such a request on the library's link, as its request thread runs it; the fuzz
+// targets run it on their own thread.
+int16_t runFirmwareRequest(FirmwareRequest kind, const std::string& path,
+                           const FirmwareTiming& timing, GwyCom& link);
 
 } // namespace gwycom

@@ -75,7 +75,11 @@ TickThread::~TickThread() {
         thread_.join();
 }
 
-void TickThread::sleep(std::chrono::milliseconds duration) {
+std::chrono::steady_clock::time_point TickThread::now() const {
+    return std::chrono::steady_clock::now();
+}
+
+void TickThread::sleep(std::chrono::microseconds duration) {
     std::this_thread::sleep_for(duration);
 }
 

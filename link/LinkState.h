@@ -49,14 +49,16 @@ struct ResponseRecord {
     uint8_t crc[2] = {};
 };
 
-// The time base of the serial transaction: a count of 100 ms ticks, and the short sleeps between
-// looks at the port. The library runs on TickThread; the fuzz targets and tests put a simulated
-// clock in its place (see initLibrary) so answers can be fed without waiting on real time.
+// The time base of the requests: a count of 100 ms ticks for the serial transaction, the steady
+// time of the firmware downloads' watchdogs, and every sleep between looks at the port. The
+// library runs on TickThread; the fuzz targets and tests put a simulated clock in its place (see
+// initLibrary) so answers can be fed without waiting on real time.
 class LinkClock {
 public:
     virtual ~LinkClock() = default;
     virtual uint32_t tick() const = 0;
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    virtual std::chrono::steady_clock::time_point now() const = 0;
+    virtual void sleep(std::chrono::microseconds duration) = 0;
 };
 
 // Counts 100 ms ticks on its own thread; every serial time-out is measured on it.
@@ -68,7 +70,8 @@ public:
     TickThread& operator=(const TickThread&) = delete;
 
     uint32_t tick() const override { return counter_.load(std::memory_order_relaxed); }
-    void sleep(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::time_point now() const override;
+    void sleep(std::chrono::microseconds duration) override;
 
 private:
     std::atomic<uint32_t> counter_{0};
@@ -96,6 +99,7 @@ public:
     std::unique_ptr<RequestThread> requestThread;
 
     uint32_t tick() const { return clock_->tick(); }
+    LinkClock& clock() const { return *clock_; }
     // Sleeps until the tick counter has changed (checking every 10 ms).
     uint32_t waitNextTick() const;
     // Sleeps `duration` in short slices; returns false, early, once the library is closing.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace gwycom {
 
@@ -20,11 +19,11 @@ FirmwareTiming FirmwareTiming::scaledDown(int divisor) {
 }
 
 void Watchdog::restart(std::chrono::milliseconds after) {
-    deadline_ = std::chrono::steady_clock::now() + after;
+    deadline_ = link_.now() + after;
 }
 
 bool Watchdog::expired() const {
-    return deadline_ && std::chrono::steady_clock::now() >= *deadline_;
+    return deadline_ && link_.now() >= *deadline_;
 }
 
 bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path) {
@@ -57,7 +56,7 @@ uint16_t programAreaCrc(FirmwareLink& link, S19& s19, uint32_t start) {
 }
 
 TFwDlForm::TFwDlForm(FirmwareLink& link, const FirmwareTiming& timing)
-    : link_(link), timing_(timing) {}
+    : link_(link), timing_(timing), watchdog_(link) {}
 
 int TFwDlForm::prepare(const std::string& path) {
     watchdog_.stop();
@@ -212,7 +211,7 @@ TFwDlForm::Sent TFwDlForm::resend() {
     // A message that cannot go out is a failure, never an empty block.
     if (!link_.portOpen())
         return Sent::Failed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    link_.sleep(std::chrono::milliseconds(2));
     return link_.writePort(mbm_->message().telegram(link_)) ? Sent::Out : Sent::Failed;
 }
 
@@ -264,7 +263,7 @@ bool TFwDlForm::waitForAnswer() {
             return true;
         if (watchdog_.expired() || cancelled())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        link_.sleep(std::chrono::milliseconds(1));
     }
 }
 
@@ -276,7 +275,7 @@ void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
     constexpr std::chrono::microseconds piece = std::chrono::milliseconds(10);
     for (int i = 0; i < steps && !stopped(); ++i) {
         for (auto left = slice; left.count() > 0 && !stopped(); left -= piece)
-            std::this_thread::sleep_for(std::min(left, piece));
+            link.sleep(std::min(left, piece));
         if (stepProgress)
             link.progressStep();
     }

@@ -23,14 +23,16 @@ private:
     std::atomic<bool> flag_{false};
 };
 
-// A restartable deadline.
+// A restartable deadline on the link's clock.
 class Watchdog {
 public:
+    explicit Watchdog(const FirmwareLink& link) : link_(link) {}
     void restart(std::chrono::milliseconds after);
     void stop() { deadline_.reset(); }
     bool expired() const;
 
 private:
+    const FirmwareLink& link_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 

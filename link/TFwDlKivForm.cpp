@@ -5,7 +5,7 @@
 namespace gwycom {
 
 TFwDlKivForm::TFwDlKivForm(FirmwareLink& link, const FirmwareTiming& timing)
-    : link_(link), timing_(timing) {}
+    : link_(link), timing_(timing), watchdog_(link) {}
 
 int TFwDlKivForm::prepare(const std::string& path) {
     watchdog_.stop();
