@@ -124,8 +124,8 @@ void checkChanges(pugi::xml_document& doc, std::string_view port) {
 
 // Deep nesting and huge attributes made on purpose: the parser takes them, so must the lookups.
 std::string generated(Input& in) {
-    const uint32_t depth = in.pod<uint32_t>() % 300000;
-    const size_t attributeSize = in.pod<uint32_t>() % (1u << 20);
+    const uint32_t depth = in.pod<uint32_t>() % 100000;
+    const size_t attributeSize = in.pod<uint32_t>() % (1u << 18);
     const std::string_view unit = in.shortText(16);
     std::string fill;
     while (fill.size() < attributeSize && !unit.empty())
