@@ -43,9 +43,10 @@ void checkHexText(std::string_view text) {
         return std::isxdigit(static_cast<unsigned char>(c));
     });
     QEL_FUZZ_CHECK(allHex ? v >= 0.0 : v == -1.0, std::string(text));
-    if (!allHex || v > 9007199254740992.0)
+    // Below 2^53 every whole number is exact, so the hex text comes back digit for digit. A read
+    // value below 2^53 means the text's value is below it too: rounding never goes down past it.
+    if (!allHex || v >= 9007199254740992.0)
         return;
-    // Up to 2^53 every whole number is exact, so the hex text comes back digit for digit.
     QEL_FUZZ_CHECK(DoubleToHex(v) == hexDigitsOnly(text),
                    std::string(text) + " -> " + DoubleToHex(v));
     try {

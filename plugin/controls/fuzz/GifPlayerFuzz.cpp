@@ -28,7 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     app = std::make_unique<QApplication>(*argc, *argv);
     scratch = fs::temp_directory_path() / ("qel-gif-fuzz-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
-    std::atexit([] { fs::remove_all(scratch); });
+    // Registered after Qt's own exit handlers, so this runs first: the application object goes
+    // while the state it tears down still exists.
+    std::atexit([] {
+        app.reset();
+        fs::remove_all(scratch);
+    });
     qel::setPromptHandler([](const qel::Prompt& p) {
         messages.push_back(p.text);
         return qel::defaultAnswer(p);
