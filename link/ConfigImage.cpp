@@ -9,9 +9,26 @@
 #include "platform/SaveFile.h"
 
 #include <cstdio>
+#include <memory>
 #include <string_view>
 
 namespace gwycom {
+
+uint16_t ConfigImage::word(size_t offset) const {
+    std::lock_guard g(imageLock_);
+    return static_cast<uint16_t>(image[offset] << 8 | image[offset + 1]);
+}
+
+void ConfigImage::setWord(size_t offset, uint16_t value) {
+    std::lock_guard g(imageLock_);
+    image[offset] = static_cast<uint8_t>(value >> 8);
+    image[offset + 1] = static_cast<uint8_t>(value & 0xFF);
+}
+
+void ConfigImage::publish(const Image& received) {
+    std::lock_guard g(imageLock_);
+    image = received;
+}
 
 bool ConfigImage::readFile(const std::string& path) {
     bool ok = false;
@@ -50,6 +67,7 @@ int16_t uploadImage(GwyCom& g, ConfigImage& config) {
         config.progress.close();
         return status;
     };
+    auto received = std::make_unique<ConfigImage::Image>();
     for (int k = 0; k < ConfigImage::Packets; ++k) {
         logf("CONFIG: Package request #%d", k);
         const uint8_t packet = static_cast<uint8_t>(k);
@@ -78,9 +96,10 @@ int16_t uploadImage(GwyCom& g, ConfigImage& config) {
             return stop(StFailed);
         }
         std::copy(g.response.data, g.response.data + expect,
-                  config.image.begin() + static_cast<long>(ConfigImage::PacketSize * k));
+                  received->begin() + static_cast<long>(ConfigImage::PacketSize * k));
         config.progress.step();
     }
+    config.publish(*received);
     g.configValid = true;
     config.progress.close();
     return StDone;
@@ -158,6 +177,8 @@ int32_t GWYCOM_OpenCfgFile(const char* path) {
 int32_t GWYCOM_SaveCfgFile(const char* path) {
     log("GWYCOM: Save Cfg file");
     Library& l = lib();
+    if (insideBlockingWait())
+        return 0; // the image may be half-way through a transfer
     if (!path || !l.config) {
         showErrorBox("Save failed");
         return 0;
@@ -173,17 +194,19 @@ int16_t GWYCOM_iGetConfigValue(int32_t offset) {
     }
     if (!offsetOk(offset))
         return 0;
-    const auto& im = l.config->image;
-    return static_cast<int16_t>(static_cast<uint16_t>(im[offset] << 8 | im[offset + 1]));
+    return static_cast<int16_t>(l.config->word(static_cast<size_t>(offset)));
 }
 
 void GWYCOM_SetConfigValue(int32_t offset, int16_t value) {
     Library& l = lib();
+    // A change during a blocking wait could go out half-way through a download.
+    if (insideBlockingWait()) {
+        log("CONFIG: Set refused while a request is waited for.");
+        return;
+    }
     if (!l.config || !offsetOk(offset))
         return;
-    const auto v = static_cast<uint16_t>(value);
-    l.config->image[offset] = static_cast<uint8_t>(v >> 8);
-    l.config->image[offset + 1] = static_cast<uint8_t>(v & 0xFF);
+    l.config->setWord(static_cast<size_t>(offset), static_cast<uint16_t>(value));
 }
 
 int16_t GWYCOM_UploadCfgRequest(void) {

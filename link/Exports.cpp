@@ -7,17 +7,13 @@
 #include "SerialPort.h"
 #include "gwycom.h"
 
-using namespace gwycom;
+namespace gwycom {
 
-extern "C" {
-
-void GWYCOM_Init(void* owner, int32_t debug) {
+void initLibrary(void* owner, int32_t debug, std::unique_ptr<LinkClock> clock) {
     Library& l = lib();
-    if (insideBlockingWait()) {
-        log("GWYCOM: Init refused while a request is waited for.");
-        return;
-    }
-    // No thread of the previous initialisation may outlive the state it updates.
+    // No thread of the previous initialisation may outlive the state it updates; a request that
+    // still runs gives up its wait.
+    l.cancelRequested = true;
     if (l.link)
         l.link->shutdown();
     l.debug.reset();
@@ -26,7 +22,7 @@ void GWYCOM_Init(void* owner, int32_t debug) {
         l.debug->switchLoggingOn();
     l.link.reset();
     l.cancelRequested = false;
-    l.link = std::make_unique<GwyCom>(owner); // logs the timer line and starts the tick thread
+    l.link = std::make_unique<GwyCom>(std::move(clock)); // logs the timer line
     l.config = std::make_unique<ConfigImage>();
     l.crc = std::make_unique<CrcCalculator>();
     // A port left open by an earlier initialisation is closed, not forgotten: it would otherwise
@@ -35,11 +31,25 @@ void GWYCOM_Init(void* owner, int32_t debug) {
         log("GWYCOM: Closing current comport.");
 }
 
+} // namespace gwycom
+
+using namespace gwycom;
+
+extern "C" {
+
+void GWYCOM_Init(void* owner, int32_t debug) {
+    if (insideBlockingWait()) {
+        log("GWYCOM: Init refused while a request is waited for.");
+        return;
+    }
+    initLibrary(owner, debug, std::make_unique<TickThread>());
+}
+
 void GWYCOM_Close(void) {
     Library& l = lib();
     if (insideBlockingWait()) {
         // The waiting export still uses the state; it closes the library once its wait is over.
-        // A running download stops at its next wait, so that close comes within a second.
+        // The running request gives up its wait at once, so that close comes within a tick.
         l.closeDeferred = true;
         l.cancelRequested = true;
         return;

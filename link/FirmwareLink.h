@@ -11,17 +11,15 @@
 
 #include "LinkState.h"
 
-#define GWYCOM_FW_API __attribute__((visibility("default")))
-
 namespace gwycom {
 
-class GWYCOM_FW_API FirmwareLink {
+class FirmwareLink {
 public:
     virtual ~FirmwareLink() = default;
 
     // Sends a frame without waiting for its answer (N transmissions, first resend after T s).
     virtual void send(uint8_t command, const std::vector<uint8_t>& data, int n, int t) = 0;
-    // Waits for the answer to the last frame sent: TxOk, TxTimeout or TxFailed.
+    // Waits for the answer to the last frame sent: TxOk, TxTimeout, TxFailed or TxCancelled.
     virtual int receive() = 0;
     // The answer of the last successful receive.
     virtual uint8_t responseCode() const = 0;
@@ -53,10 +51,14 @@ public:
 
     // True once the library is closing: a running download stops at its next wait.
     virtual bool closing() const = 0;
+
+    // The downloads' time: watchdogs and pauses run on it (the library's clock).
+    virtual std::chrono::steady_clock::time_point now() const = 0;
+    virtual void sleep(std::chrono::microseconds duration) = 0;
 };
 
 // The fixed waits of the downloads.
-struct GWYCOM_FW_API FirmwareTiming {
+struct FirmwareTiming {
     using ms = std::chrono::milliseconds;
     ms exchangeWatchdog{5000};   // gateway: answer to each mailbox message
     ms lastBlockWatchdog{15000}; // gateway: answer to the end message after the last block
@@ -73,7 +75,10 @@ struct GWYCOM_FW_API FirmwareTiming {
 // The three firmware requests. The exports run them with the default timing; the tests run the
 // very same request with the waits scaled down.
 enum class FirmwareRequest { Gateway, GatewayAndConfiguration, Module };
-GWYCOM_FW_API int16_t startFirmwareRequest(FirmwareRequest kind, const char* path,
-                                           const FirmwareTiming& timing);
+int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const FirmwareTiming& timing);
+// The work of such a request on the library's link, as its request thread runs it; the fuzz
+// targets run it on their own thread.
+int16_t runFirmwareRequest(FirmwareRequest kind, const std::string& path,
+                           const FirmwareTiming& timing, GwyCom& link);
 
 } // namespace gwycom

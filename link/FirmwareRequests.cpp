@@ -72,20 +72,35 @@ public:
         return lib().config && gwycom::downloadImage(g_, *lib().config) == StDone;
     }
     bool closing() const override { return lib().cancelRequested; }
+    std::chrono::steady_clock::time_point now() const override { return g_.clock().now(); }
+    void sleep(std::chrono::microseconds duration) override { g_.clock().sleep(duration); }
 
 private:
     GwyCom& g_;
 };
 
-// The request thread's work: download `Download` run on the library's own link.
-template <class Download> Work downloadWork(std::string file, FirmwareTiming timing) {
-    return [file = std::move(file), timing](GwyCom& g) -> int16_t {
-        LinkFirmwareAdapter link(g);
-        return Download(file, timing).execute(link);
+// The request thread's work.
+Work downloadWork(FirmwareRequest kind, std::string file, FirmwareTiming timing) {
+    return [kind, file = std::move(file), timing](GwyCom& g) -> int16_t {
+        return runFirmwareRequest(kind, file, timing, g);
     };
 }
 
 } // namespace
+
+int16_t runFirmwareRequest(FirmwareRequest kind, const std::string& path,
+                           const FirmwareTiming& timing, GwyCom& g) {
+    LinkFirmwareAdapter link(g);
+    switch (kind) {
+    case FirmwareRequest::Gateway:
+        return THR_FwDl(path, timing).execute(link);
+    case FirmwareRequest::GatewayAndConfiguration:
+        return THR_DlAll(path, timing).execute(link);
+    case FirmwareRequest::Module:
+        return THR_FwDlKiv(path, timing).execute(link);
+    }
+    return StOther;
+}
 
 int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const FirmwareTiming& timing) {
     // The hourglass shows on the client's thread while it waits.
@@ -94,14 +109,14 @@ int16_t startFirmwareRequest(FirmwareRequest kind, const char* path, const Firmw
     switch (kind) {
     case FirmwareRequest::Gateway:
         return startRequestChecked("CONFIG: FWDL thread started.", Wait::Blocking, path != nullptr,
-                                   downloadWork<THR_FwDl>(file, timing));
+                                   downloadWork(kind, file, timing));
     case FirmwareRequest::GatewayAndConfiguration:
         // A missing path ends like a file that does not open.
         return startRequest("CONFIG: DlAll thread started.", Wait::Blocking,
-                            downloadWork<THR_DlAll>(file, timing));
+                            downloadWork(kind, file, timing));
     case FirmwareRequest::Module:
         return startRequestChecked("CONFIG: FWDL KIV thread started.", Wait::Blocking,
-                                   path != nullptr, downloadWork<THR_FwDlKiv>(file, timing));
+                                   path != nullptr, downloadWork(kind, file, timing));
     }
     return StOther;
 }

@@ -52,15 +52,15 @@ void logf(const char* format, ...) {
     log(buf);
 }
 
-TickThread::TickThread(std::atomic<uint32_t>& counter) {
-    thread_ = std::thread([this, &counter] {
+TickThread::TickThread() {
+    thread_ = std::thread([this] {
         auto next = std::chrono::steady_clock::now();
         std::unique_lock lk(m_);
         while (!stop_) {
             next += 100ms;
             if (cv_.wait_until(lk, next, [this] { return stop_; }))
                 break;
-            counter.fetch_add(1, std::memory_order_relaxed);
+            counter_.fetch_add(1, std::memory_order_relaxed);
         }
     });
 }
@@ -75,9 +75,16 @@ TickThread::~TickThread() {
         thread_.join();
 }
 
-GwyCom::GwyCom(void* ownerComponent) : owner(ownerComponent) {
+std::chrono::steady_clock::time_point TickThread::now() const {
+    return std::chrono::steady_clock::now();
+}
+
+void TickThread::sleep(std::chrono::microseconds duration) {
+    std::this_thread::sleep_for(duration);
+}
+
+GwyCom::GwyCom(std::unique_ptr<LinkClock> clock) : clock_(std::move(clock)) {
     log("CONFIG: Timer thread started.");
-    tickThread_ = std::make_unique<TickThread>(tickCounter);
 }
 
 GwyCom::~GwyCom() {
@@ -86,7 +93,7 @@ GwyCom::~GwyCom() {
 
 void GwyCom::shutdown() {
     requestThread.reset();
-    tickThread_.reset();
+    clock_.reset();
 }
 
 void GwyCom::releaseRequestThread() {
@@ -97,13 +104,26 @@ uint32_t GwyCom::waitNextTick() const {
     const uint32_t at = tick();
     uint32_t now = at;
     while ((now = tick()) == at)
-        std::this_thread::sleep_for(10ms);
+        clock_->sleep(10ms);
     return now;
+}
+
+bool GwyCom::closing() {
+    return lib().cancelRequested.load();
+}
+
+bool GwyCom::pause(std::chrono::milliseconds duration) const {
+    for (auto left = duration; left > 0ms; left -= 10ms) {
+        if (closing())
+            return false;
+        clock_->sleep(std::min(left, std::chrono::milliseconds(10ms)));
+    }
+    return !closing();
 }
 
 namespace {
 // The device has gone (adapter pulled out): the port is closed and later requests answer 4.
-void forgetLostPort(const SerialPort& port) {
+void forgetLostPort(const LinkPort& port) {
     logf("GWYCOM: Serial port %s lost.", port.name().c_str());
     portRef().clearIf(&port);
 }
@@ -162,8 +182,8 @@ int GwyCom::transact(uint8_t command, const uint8_t* data, size_t length, uint8_
 int GwyCom::receiveAnswer() {
     auto since = [](uint32_t now, uint32_t then) { return static_cast<int32_t>(now - then); };
     auto discardAfterPause = [this] {
-        std::this_thread::sleep_for(1s);
-        (void)readRaw();
+        if (pause(1s))
+            (void)readRaw();
     };
     const uint32_t start = waitNextTick();
     uint32_t deadline = start + firstResend_ * 10u;
@@ -171,6 +191,10 @@ int GwyCom::receiveAnswer() {
     unsigned d = 0;
     ResponseRecord& r = response;
     for (;;) {
+        if (closing()) {
+            log("MAIN: Answer wait given up, the library closes");
+            return TxCancelled;
+        }
         const uint32_t now = tick();
         // Resend at the deadline, but never once the total wait is over: N transmissions in all.
         if (since(now, deadline) >= 0 &&
@@ -194,7 +218,6 @@ int GwyCom::receiveAnswer() {
                     discardAfterPause();
                     return TxFailed;
                 }
-                r.stx = b;
             } else if (p == 1) {
                 r.code = b;
             } else if (p == 2) {
@@ -224,7 +247,7 @@ int GwyCom::receiveAnswer() {
         }
         if (since(tick(), start) >= static_cast<int32_t>(totalWaitTicks_))
             return TxTimeout;
-        std::this_thread::sleep_for(10ms);
+        clock_->sleep(10ms);
     }
 }
 

@@ -3,6 +3,7 @@
 // (send a frame, receive its answer with resends) and the log helpers. Request threads reach all
 // of it through the GwyCom reference they are given (see RequestModel.h).
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -35,29 +36,45 @@ enum Status : int16_t {
     StListenComplete = 9,
 };
 
-// Results of one transaction.
-enum TxResult : int { TxOk = 0, TxTimeout = 3, TxFailed = 5 };
+// Results of one transaction. TxCancelled: the library is closing and the wait was given up.
+enum TxResult : int { TxOk = 0, TxTimeout = 3, TxFailed = 5, TxCancelled = 7 };
 // The usual turn of a transaction result into a status: 0 -> 0, 3 -> 2, 5 -> 3, other -> 6.
 int16_t statusOf(int txResult);
 
 // The last answer frame received.
 struct ResponseRecord {
-    uint8_t stx = 0;
     uint8_t code = 0; // response code: the command echoed, bit 7 set for an error answer
     uint8_t length = 0;
     uint8_t data[255] = {};
     uint8_t crc[2] = {};
 };
 
-// Counts 100 ms ticks on its own thread; every serial time-out is measured on it.
-class TickThread {
+// The time base of the requests: a count of 100 ms ticks for the serial transaction, the steady
+// time of the firmware downloads' watchdogs, and every sleep between looks at the port. The
+// library runs on TickThread; the fuzz targets and tests put a simulated clock in its place (see
+// initLibrary) so answers can be fed without waiting on real time.
+class LinkClock {
 public:
-    explicit TickThread(std::atomic<uint32_t>& counter);
-    ~TickThread(); // stops and joins
+    virtual ~LinkClock() = default;
+    virtual uint32_t tick() const = 0;
+    virtual std::chrono::steady_clock::time_point now() const = 0;
+    virtual void sleep(std::chrono::microseconds duration) = 0;
+};
+
+// Counts 100 ms ticks on its own thread; every serial time-out is measured on it.
+class TickThread final : public LinkClock {
+public:
+    TickThread();
+    ~TickThread() override; // stops and joins
     TickThread(const TickThread&) = delete;
     TickThread& operator=(const TickThread&) = delete;
 
+    uint32_t tick() const override { return counter_.load(std::memory_order_relaxed); }
+    std::chrono::steady_clock::time_point now() const override;
+    void sleep(std::chrono::microseconds duration) override;
+
 private:
+    std::atomic<uint32_t> counter_{0};
     std::mutex m_;
     std::condition_variable cv_;
     bool stop_ = false;
@@ -66,7 +83,7 @@ private:
 
 class GwyCom {
 public:
-    explicit GwyCom(void* owner);
+    explicit GwyCom(std::unique_ptr<LinkClock> clock);
     ~GwyCom(); // shutdown()
     GwyCom(const GwyCom&) = delete;
     GwyCom& operator=(const GwyCom&) = delete;
@@ -74,18 +91,21 @@ public:
     // Releases the request thread and stops the tick thread (nothing of this object runs after).
     void shutdown();
 
-    void* owner = nullptr;
     ResponseRecord response;
     // Written by a request thread after everything it publishes (the answer, the image).
     std::atomic<int16_t> requestStatus{0};
     std::atomic<bool> configValid{false};
     bool pollFlag = false; // client thread only
-    std::atomic<uint32_t> tickCounter{0};
     std::unique_ptr<RequestThread> requestThread;
 
-    uint32_t tick() const { return tickCounter.load(std::memory_order_relaxed); }
+    uint32_t tick() const { return clock_->tick(); }
+    LinkClock& clock() const { return *clock_; }
     // Sleeps until the tick counter has changed (checking every 10 ms).
     uint32_t waitNextTick() const;
+    // Sleeps `duration` in short slices; returns false, early, once the library is closing.
+    bool pause(std::chrono::milliseconds duration) const;
+    // True once GWYCOM_Close asked the running request to stop.
+    static bool closing();
 
     // Ask it to stop and wait until it has ended (waits for its transaction).
     void releaseRequestThread();
@@ -95,7 +115,8 @@ public:
     // discards stale input, so a late answer to an earlier frame is never taken for this one's.
     void sendFrame(uint8_t command, const uint8_t* data, size_t length, uint8_t transmissions,
                    uint8_t firstResendSeconds);
-    // Receives the answer to the last frame with its resend schedule: TxOk, TxTimeout, TxFailed.
+    // Receives the answer to the last frame with its resend schedule: TxOk, TxTimeout, TxFailed,
+    // or TxCancelled within 10 ms of the library starting to close.
     int receiveAnswer();
     // sendFrame + receiveAnswer.
     int transact(uint8_t command, const uint8_t* data, size_t length, uint8_t transmissions,
@@ -108,16 +129,12 @@ public:
     std::vector<uint8_t> readRaw();
     bool hasPort() const;
 
-    const std::vector<uint8_t>& lastFrame() const { return lastFrame_; }
-    uint8_t transmissions() const { return transmissions_; }
-    uint8_t firstResendSeconds() const { return firstResend_; }
-
 private:
     std::vector<uint8_t> lastFrame_;
     uint8_t transmissions_ = 1;
     uint8_t firstResend_ = 1;
     uint32_t totalWaitTicks_ = 10;
-    std::unique_ptr<TickThread> tickThread_;
+    std::unique_ptr<LinkClock> clock_;
 };
 
 // The library-wide objects.
@@ -126,13 +143,17 @@ struct Library {
     std::unique_ptr<GwyCom> link;
     std::unique_ptr<ConfigImage> config;
     std::unique_ptr<CrcCalculator> crc;
-    // Set by GWYCOM_Close before it waits for a running request: long downloads look at it.
+    // Set by GWYCOM_Close before it waits for a running request: every wait of a request looks
+    // at it (the answer wait, the pauses, the downloads).
     std::atomic<bool> cancelRequested{false};
     // > 0 while a blocking export waits for its request (the client's events run meanwhile).
     int blockingWaitDepth = 0;
     bool closeDeferred = false;
 };
 Library& lib();
+
+// GWYCOM_Init with the time base given: the export passes a new TickThread.
+void initLibrary(void* owner, int32_t debug, std::unique_ptr<LinkClock> clock);
 
 // --- log ---
 bool loggingOn();

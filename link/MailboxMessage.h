@@ -15,7 +15,7 @@ constexpr size_t MailboxHeaderSize = 32;
 constexpr size_t MailboxDataSize = 256;
 
 // Header words, big-endian on the wire.
-struct GWYCOM_FW_API MailboxHeader {
+struct MailboxHeader {
     uint16_t messageNumber = 0;
     uint16_t information = 0;
     uint16_t command = 0;
@@ -28,7 +28,7 @@ struct GWYCOM_FW_API MailboxHeader {
     static MailboxHeader parse(const uint8_t* bytes); // 32 bytes
 };
 
-struct GWYCOM_FW_API MailboxMessage {
+struct MailboxMessage {
     std::array<uint8_t, MailboxMessageSize> bytes{};
 
     MailboxHeader header() const { return MailboxHeader::parse(bytes.data()); }
@@ -37,13 +37,13 @@ struct GWYCOM_FW_API MailboxMessage {
 };
 
 // The library-wide message number: 0 at load, one more after every message built.
-GWYCOM_FW_API uint16_t nextMailboxMessageNumber();
+uint16_t nextMailboxMessageNumber();
 
 // "Updated: " with the local date and time, cut to 29 bytes (the time is left out at midnight).
-GWYCOM_FW_API std::string updatedText();
+std::string updatedText();
 
 // Builds the message of each exchange step.
-class GWYCOM_FW_API MailboxMessageBuilder {
+class MailboxMessageBuilder {
 public:
     struct Area {
         uint32_t start = 0;      // address of the first block

@@ -201,7 +201,7 @@ int16_t GWYCOM_MonTelegramSend(uint8_t length, const uint8_t* data) {
                                    // The node's answer is fetched with 0x32; the gateway needs a
                                    // moment for it.
                                    g.sendFrame(0x32, nullptr, 0, 5, 1);
-                                   std::this_thread::sleep_for(std::chrono::seconds(1));
+                                   g.pause(std::chrono::seconds(1));
                                    return statusOf(g.receiveAnswer());
                                });
 }

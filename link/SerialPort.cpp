@@ -135,18 +135,13 @@ void SerialPort::purgeInput() {
     tcflush(fd_, TCIFLUSH);
 }
 
-void SerialPort::purge() {
-    std::lock_guard g(lock_);
-    tcflush(fd_, TCIOFLUSH);
-}
-
-std::shared_ptr<SerialPort> PortRef::get() const {
+std::shared_ptr<LinkPort> PortRef::get() const {
     std::lock_guard g(lock_);
     return port_;
 }
 
-void PortRef::set(std::shared_ptr<SerialPort> port) {
-    std::shared_ptr<SerialPort> old;
+void PortRef::set(std::shared_ptr<LinkPort> port) {
+    std::shared_ptr<LinkPort> old;
     {
         std::lock_guard g(lock_);
         old = std::move(port_);
@@ -154,13 +149,13 @@ void PortRef::set(std::shared_ptr<SerialPort> port) {
     }
 }
 
-std::shared_ptr<SerialPort> PortRef::take() {
+std::shared_ptr<LinkPort> PortRef::take() {
     std::lock_guard g(lock_);
     return std::move(port_);
 }
 
-void PortRef::clearIf(const SerialPort* port) {
-    std::shared_ptr<SerialPort> old;
+void PortRef::clearIf(const LinkPort* port) {
+    std::shared_ptr<LinkPort> old;
     std::lock_guard g(lock_);
     if (port_.get() == port)
         old = std::move(port_);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
 
 namespace gwycom {
 
@@ -20,11 +19,11 @@ FirmwareTiming FirmwareTiming::scaledDown(int divisor) {
 }
 
 void Watchdog::restart(std::chrono::milliseconds after) {
-    deadline_ = std::chrono::steady_clock::now() + after;
+    deadline_ = link_.now() + after;
 }
 
 bool Watchdog::expired() const {
-    return deadline_ && std::chrono::steady_clock::now() >= *deadline_;
+    return deadline_ && link_.now() >= *deadline_;
 }
 
 bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path) {
@@ -57,7 +56,7 @@ uint16_t programAreaCrc(FirmwareLink& link, S19& s19, uint32_t start) {
 }
 
 TFwDlForm::TFwDlForm(FirmwareLink& link, const FirmwareTiming& timing)
-    : link_(link), timing_(timing) {}
+    : link_(link), timing_(timing), watchdog_(link) {}
 
 int TFwDlForm::prepare(const std::string& path) {
     watchdog_.stop();
@@ -212,7 +211,7 @@ TFwDlForm::Sent TFwDlForm::resend() {
     // A message that cannot go out is a failure, never an empty block.
     if (!link_.portOpen())
         return Sent::Failed;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    link_.sleep(std::chrono::milliseconds(2));
     return link_.writePort(mbm_->message().telegram(link_)) ? Sent::Out : Sent::Failed;
 }
 
@@ -264,15 +263,19 @@ bool TFwDlForm::waitForAnswer() {
             return true;
         if (watchdog_.expired() || cancelled())
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        link_.sleep(std::chrono::milliseconds(1));
     }
 }
 
 void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
                    std::chrono::milliseconds total, int steps, bool stepProgress) {
-    const auto slice = total / steps;
-    for (int i = 0; i < steps && !cancel.isSet() && !link.closing(); ++i) {
-        std::this_thread::sleep_for(slice);
+    const auto stopped = [&] { return cancel.isSet() || link.closing(); };
+    const auto slice = std::chrono::duration_cast<std::chrono::microseconds>(total) / steps;
+    // A slice can be a whole second: it is slept in short pieces so a close is seen at once.
+    constexpr std::chrono::microseconds piece = std::chrono::milliseconds(10);
+    for (int i = 0; i < steps && !stopped(); ++i) {
+        for (auto left = slice; left.count() > 0 && !stopped(); left -= piece)
+            link.sleep(std::min(left, piece));
         if (stepProgress)
             link.progressStep();
     }

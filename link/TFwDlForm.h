@@ -23,21 +23,23 @@ private:
     std::atomic<bool> flag_{false};
 };
 
-// A restartable deadline.
-class GWYCOM_FW_API Watchdog {
+// A restartable deadline on the link's clock.
+class Watchdog {
 public:
+    explicit Watchdog(const FirmwareLink& link) : link_(link) {}
     void restart(std::chrono::milliseconds after);
     void stop() { deadline_.reset(); }
     bool expired() const;
 
 private:
+    const FirmwareLink& link_;
     std::optional<std::chrono::steady_clock::time_point> deadline_;
 };
 
 // Waits `total` in `steps` equal slices, stepping the progress bar after each when asked; ends
 // early once `cancel` is set or the library closes.
-GWYCOM_FW_API void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
-                                 std::chrono::milliseconds total, int steps, bool stepProgress);
+void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
+                   std::chrono::milliseconds total, int steps, bool stepProgress);
 
 // The preparation both downloads share. Loads and reads the S-record file into `s19`, logging
 // what the reader reports; false when refused.
@@ -48,7 +50,7 @@ bool holdsProgram(FirmwareLink& link, const S19& s19, uint32_t minTop, uint32_t 
 // The CRC over the program from `start` up to the file's CRC top; stored in `s19` and logged.
 uint16_t programAreaCrc(FirmwareLink& link, S19& s19, uint32_t start);
 
-class GWYCOM_FW_API TFwDlForm {
+class TFwDlForm {
 public:
     TFwDlForm(FirmwareLink& link, const FirmwareTiming& timing);
 

@@ -5,7 +5,7 @@
 namespace gwycom {
 
 TFwDlKivForm::TFwDlKivForm(FirmwareLink& link, const FirmwareTiming& timing)
-    : link_(link), timing_(timing) {}
+    : link_(link), timing_(timing), watchdog_(link) {}
 
 int TFwDlKivForm::prepare(const std::string& path) {
     watchdog_.stop();
@@ -79,10 +79,10 @@ bool TFwDlKivForm::listen(bool receiveFirst, int result) {
         if (result == TxFailed) {
             if (link_.logging())
                 link_.log("ComErr 1st try");
-            return fail(3);
+            return fail(StFailed);
         }
         if (result != TxTimeout)
-            return fail(6);
+            return fail(StOther);
         if (!keepListening())
             return false;
     }
@@ -93,10 +93,10 @@ bool TFwDlKivForm::keepListening() {
         link_.log("Timeout 1st try");
     if (watchdog_.expired()) {
         watchdogExpired_ = true;
-        return fail(2);
+        return fail(StTimeout);
     }
     if (cancelled())
-        return fail(6);
+        return fail(StOther);
     return true;
 }
 
@@ -114,20 +114,20 @@ bool TFwDlKivForm::erasePhaseStep() {
         if (!listen(false, first))
             return false;
         if (!answeredZero())
-            return fail(6);
+            return fail(StOther);
         phase_ = 1;
         return true;
     }
     case 1: {
         if (cancelled())
-            return fail(6);
+            return fail(StOther);
         link_.send(0x14, {}, 1, 1);
         for (int i = 0; i < 11; ++i) {
             second();
             restartWatchdog();
             link_.progressStep();
             if (cancelled())
-                return fail(6);
+                return fail(StOther);
         }
         // Any answer, even a bad one, ends the erase run.
         while (link_.receive() == TxTimeout) {
@@ -157,7 +157,7 @@ bool TFwDlKivForm::sendBlock(uint16_t number, const uint8_t* block) {
     if (!awaitAnswer())
         return false;
     if (cancelled())
-        return fail(6);
+        return fail(StOther);
     restartWatchdog();
     link_.send(0x17, std::vector<uint8_t>(block + 128, block + 256), 1, 1);
     return awaitAnswer();
@@ -165,7 +165,7 @@ bool TFwDlKivForm::sendBlock(uint16_t number, const uint8_t* block) {
 
 bool TFwDlKivForm::transferPhaseStep() {
     if (cancelled() && phase_ >= 3 && phase_ <= 5)
-        return fail(6);
+        return fail(StOther);
     switch (phase_) {
     case 3:
         restartWatchdog();
@@ -173,16 +173,16 @@ bool TFwDlKivForm::transferPhaseStep() {
         if (!awaitAnswer())
             return false;
         if (!answeredZero())
-            return fail(6);
+            return fail(StOther);
         phase_ = 4;
         return true;
     case 4: {
         const auto& image = s19_->image();
         for (int b = 1; b <= blockCount_; ++b) {
             if (cancelled())
-                return fail(6);
+                return fail(StOther);
             if (position_ + 256 > image.size())
-                return fail(6);
+                return fail(StOther);
             const uint8_t* block = image.data() + position_;
             position_ += 256;
             const bool erased =
@@ -201,7 +201,7 @@ bool TFwDlKivForm::transferPhaseStep() {
         if (!awaitAnswer())
             return false;
         if (!answeredZero())
-            return fail(6);
+            return fail(StOther);
         // Done: a slow reset answer must not turn the finished download into a time-out.
         watchdog_.stop();
         phase_ = 6;
@@ -209,7 +209,7 @@ bool TFwDlKivForm::transferPhaseStep() {
     case 6:
         link_.send(0x01, {}, 1, 1);
         link_.receive();
-        status_ = 0;
+        status_ = StDone;
         return false;
     default:
         return false;

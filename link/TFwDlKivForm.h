@@ -9,7 +9,7 @@
 
 namespace gwycom {
 
-class GWYCOM_FW_API TFwDlKivForm {
+class TFwDlKivForm {
 public:
     TFwDlKivForm(FirmwareLink& link, const FirmwareTiming& timing);
 

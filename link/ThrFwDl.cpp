@@ -16,15 +16,15 @@ void logLine(FirmwareLink& link, const char* line) {
         link.log(line);
 }
 
-// Closes the progress window on every way out.
-struct ProgressWindow {
+// Opens the progress window and closes it on every way out.
+struct ProgressScope {
     FirmwareLink& link;
-    ProgressWindow(FirmwareLink& l, const std::string& caption, int maximum) : link(l) {
+    ProgressScope(FirmwareLink& l, const std::string& caption, int maximum) : link(l) {
         link.progressOpen(caption, maximum);
     }
-    ~ProgressWindow() { link.progressClose(); }
-    ProgressWindow(const ProgressWindow&) = delete;
-    ProgressWindow& operator=(const ProgressWindow&) = delete;
+    ~ProgressScope() { link.progressClose(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
 };
 
 // How the gateway answered the requests that move it into its boot loader.
@@ -92,17 +92,17 @@ BootEntry enterBootLoader(FirmwareLink& link, TFwDlForm& form, const FirmwareTim
 int16_t entryFailure(BootEntry entry) {
     switch (entry) {
     case BootEntry::ComError:
-        return 3;
+        return StFailed;
     case BootEntry::SecondUnanswered:
-        return 2;
+        return StTimeout;
     default:
-        return 6;
+        return StOther;
     }
 }
 
 // A download stopped by the library's close never counts as done.
 int16_t finalStatus(const TFwDlForm& form, int16_t status) {
-    return status != 0 && form.cancelled() ? int16_t{6} : status;
+    return status != StDone && form.cancelled() ? int16_t{StOther} : status;
 }
 
 // The firmware exchange, the pause and the configuration image download.
@@ -127,16 +127,16 @@ int16_t THR_FwDl::execute(FirmwareLink& link) {
     TFwDlForm form(link, timing_);
     const int c = prepareDownload(link, form, path_);
     if (c == 0)
-        return 6;
+        return StOther;
     link.readPort();
-    ProgressWindow progress(link, "Firmware Download", c + 100);
+    ProgressScope progress(link, "Firmware Download", c + 100);
     int16_t status;
     switch (const BootEntry entry = enterBootLoader(link, form, timing_, 1, 2, true)) {
     case BootEntry::AlreadyInBootLoader:
-        status = !form.cancelled() && form.run(0) ? 0 : 2;
+        status = !form.cancelled() && form.run(0) ? StDone : StTimeout;
         break;
     case BootEntry::Erased:
-        status = !form.cancelled() && form.run(3) ? 0 : 6;
+        status = !form.cancelled() && form.run(3) ? StDone : StOther;
         break;
     default:
         status = entryFailure(entry);
@@ -148,16 +148,16 @@ int16_t THR_DlAll::execute(FirmwareLink& link) {
     TFwDlForm form(link, timing_);
     const int c = prepareDownload(link, form, path_);
     if (c == 0)
-        return 6;
+        return StOther;
     link.readPort();
-    ProgressWindow progress(link, "Download", c + 215);
+    ProgressScope progress(link, "Download", c + 215);
     int16_t status;
     switch (const BootEntry entry = enterBootLoader(link, form, timing_, 3, 1, false)) {
     case BootEntry::AlreadyInBootLoader:
-        status = firmwareAndConfiguration(link, form, timing_, 0) ? 0 : 3;
+        status = firmwareAndConfiguration(link, form, timing_, 0) ? StDone : StFailed;
         break;
     case BootEntry::Erased:
-        status = firmwareAndConfiguration(link, form, timing_, 3) ? 0 : 3;
+        status = firmwareAndConfiguration(link, form, timing_, 3) ? StDone : StFailed;
         break;
     default:
         status = entryFailure(entry);
@@ -169,24 +169,24 @@ int16_t THR_FwDlKiv::execute(FirmwareLink& link) {
     TFwDlKivForm form(link, timing_);
     const int blocks = prepareDownload(link, form, path_);
     if (blocks == 0)
-        return 6;
+        return StOther;
     {
-        ProgressWindow progress(link, "Erasing Flash", 10);
+        ProgressScope progress(link, "Erasing Flash", 10);
         while (form.erasePhaseStep()) {
         }
     }
     // The transfer follows only an erase that ran to its end.
     if (form.phase() == 3) {
-        ProgressWindow progress(link, "Firmware Download", blocks);
+        ProgressScope progress(link, "Firmware Download", blocks);
         while (form.transferPhaseStep()) {
         }
     }
     if (form.watchdogExpired())
-        return 2;
+        return StTimeout;
     if (form.status() < 0)
-        return 6; // every way out stores a final status
-    if (form.status() != 0 && form.cancelled())
-        return 6;
+        return StOther; // every way out stores a final status
+    if (form.status() != StDone && form.cancelled())
+        return StOther;
     return static_cast<int16_t>(form.status());
 }
 

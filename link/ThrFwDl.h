@@ -8,7 +8,7 @@
 
 namespace gwycom {
 
-class GWYCOM_FW_API THR_FwDl {
+class THR_FwDl {
 public:
     THR_FwDl(std::string path, FirmwareTiming timing) : path_(std::move(path)), timing_(timing) {}
     int16_t execute(FirmwareLink& link);
@@ -18,7 +18,7 @@ private:
     FirmwareTiming timing_;
 };
 
-class GWYCOM_FW_API THR_DlAll {
+class THR_DlAll {
 public:
     THR_DlAll(std::string path, FirmwareTiming timing) : path_(std::move(path)), timing_(timing) {}
     int16_t execute(FirmwareLink& link);
@@ -28,7 +28,7 @@ private:
     FirmwareTiming timing_;
 };
 
-class GWYCOM_FW_API THR_FwDlKiv {
+class THR_FwDlKiv {
 public:
     THR_FwDlKiv(std::string path, FirmwareTiming timing)
         : path_(std::move(path)), timing_(timing) {}

@@ -17,6 +17,9 @@ extern "C" {
 
 // Set-up and shut-down. owner: optional parent widget (QWidget*) of the debug window, may be null.
 // debug = 1 switches the debug log on (a window with a QApplication, standard error without one).
+// Close (and a second Init) stops a running request within a tick: its answer wait, pauses and
+// downloads give up. Called from an event during a blocking export's wait, Close takes effect
+// when that export returns.
 GWYCOM_EXPORT void GWYCOM_Init(void* owner, int32_t debug);
 GWYCOM_EXPORT void GWYCOM_Close(void);
 
@@ -25,10 +28,14 @@ GWYCOM_EXPORT uint8_t GWYCOM_OpenComPort(const char* portName);
 // true when a port was open.
 GWYCOM_EXPORT bool GWYCOM_CloseComPort(void);
 
-// The 16368-byte configuration image and its ".cfg" file. 1 done, 0 failed.
+// The 16368-byte configuration image and its ".cfg" file. 1 done, 0 failed. While a blocking
+// export waits (the client's events run meanwhile) the image belongs to the transfer: open, save
+// and set are refused then, and a get reads the image as it was before an upload until the whole
+// upload has come.
 GWYCOM_EXPORT int32_t GWYCOM_OpenCfgFile(const char* path);
 GWYCOM_EXPORT int32_t GWYCOM_SaveCfgFile(const char* path);
-// Big-endian 16-bit word at a byte offset (0 to 16366).
+// Big-endian 16-bit word at a byte offset (0 to 16366); 0 for another offset, and 0 with an
+// error box while no valid image is there (none opened, or the last upload failed).
 GWYCOM_EXPORT int16_t GWYCOM_iGetConfigValue(int32_t offset);
 GWYCOM_EXPORT void GWYCOM_SetConfigValue(int32_t offset, int16_t value);
 
@@ -41,7 +48,8 @@ GWYCOM_EXPORT uint32_t GWYCOM_CalculateChecksum(const uint8_t* first, const uint
 // collected with GWYCOM_CommandResponse).
 GWYCOM_EXPORT int16_t GWYCOM_UploadCfgRequest(void);
 GWYCOM_EXPORT int16_t GWYCOM_DownloadCfgRequest(void);
-// The first text is not used; the password (at most 6 bytes are sent) is required.
+// The first text is not used; the password is required: its first 6 bytes are sent, a shorter
+// one padded with zero bytes.
 GWYCOM_EXPORT int16_t GWYCOM_PasswordCfgRequest(const char* ignored, const char* password);
 
 // Firmware downloads from an S-record file (blocking).
@@ -51,7 +59,9 @@ GWYCOM_EXPORT int16_t GWYCOM_DownloadAllRequest(const char* path);
 
 GWYCOM_EXPORT int16_t GWYCOM_ErasePswdRequest(const char* accessWord);
 
-// Monitor and service requests (non-blocking unless noted).
+// Monitor and service requests (non-blocking unless noted). A length outside the range a request
+// can send is refused with 6 and nothing is sent: field bus reads 0 to 255 bytes, writes 0 to 251
+// (the data may be null only for 0), telegrams 0 to 255.
 GWYCOM_EXPORT int16_t GWYCOM_MonReadStatusRequest(void);
 GWYCOM_EXPORT int16_t GWYCOM_MonReadInformationRequest(void);
 GWYCOM_EXPORT int16_t GWYCOM_MonReadFbDataRequest(uint16_t offset, int32_t length);
@@ -62,9 +72,10 @@ GWYCOM_EXPORT int16_t GWYCOM_MonStartNodeRequest(int32_t node);
 GWYCOM_EXPORT int16_t GWYCOM_MonStopNodeRequest(int32_t node);
 GWYCOM_EXPORT int16_t GWYCOM_MonStartNetRequest(void);
 GWYCOM_EXPORT int16_t GWYCOM_MonStopNetRequest(void);
+// length: log entries; the gateway is asked for length x 5 words (the low 16 bits of that).
 GWYCOM_EXPORT int16_t GWYCOM_MonStartListenRequest(uint8_t mode, int32_t length);
 GWYCOM_EXPORT int16_t GWYCOM_MonStopListenRequest(void);
-// Telegram send (blocking, returns 0 once done; length: low byte used).
+// Telegram send (blocking, returns 0 once done; the data may be null only for length 0).
 GWYCOM_EXPORT int16_t GWYCOM_MonTelegramSendRequest(int32_t length, const uint8_t* data);
 GWYCOM_EXPORT int16_t GWYCOM_MonTelegramSend(uint8_t length, const uint8_t* data);
 // Does nothing, returns 0.
@@ -76,8 +87,9 @@ GWYCOM_EXPORT int16_t GWYCOM_GetFatalEventRecordRequest(void);
 GWYCOM_EXPORT int16_t GWYCOM_ProdTestSetRs232Rs422Rs485(int32_t mode);
 GWYCOM_EXPORT int16_t GWYCOM_PollRequest(void);
 
-// Collects the current request's status. *outLength gets the answer's data length (0 unless the
-// status is 0); *outData gets the address of the answer's first data byte, valid until the next
+// Collects the current request's status. *outLength gets the answer's data length: 0 unless the
+// status is 0, or 5 for an error answer (its data then is the gateway's error byte). When that
+// length is not 0, *outData gets the address of the answer's first data byte, valid until the next
 // request starts: copy it at once.
 GWYCOM_EXPORT int16_t GWYCOM_CommandResponse(uint8_t* outLength, const uint8_t** outData);
 

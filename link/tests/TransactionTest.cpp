@@ -238,6 +238,47 @@ TEST_F(RequestModelOnLine, DeviceGoneDuringARequestGivesThreeThenFour) {
     EXPECT_FALSE(GWYCOM_CloseComPort());
 }
 
+// Closing (or initialising again) while a request waits for an answer that never comes gives
+// up the wait at once, whatever its time-out: the production test waits 29 s in all.
+TEST(CloseDuringRequest, GivesUpTheAnswerWaitWithinATick) {
+    struct Case {
+        const char* name;
+        int16_t (*start)();
+        bool initAgain;
+    };
+    const std::vector<Case> cases = {
+        {"production test", GWYCOM_MonProductionTestRequest, false},
+        {"status read", GWYCOM_MonReadStatusRequest, false},
+        {"poll", GWYCOM_PollRequest, false},
+        {"production test, init again", GWYCOM_MonProductionTestRequest, true},
+    };
+    for (const auto& c : cases) {
+        qel::sim::GatewaySimulator sim;
+        ASSERT_TRUE(sim.start());
+        sim.addFault({.silent = true});
+        GWYCOM_Init(nullptr, 1);
+        ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+        ASSERT_EQ(c.start(), 0) << c.name;
+        ASSERT_TRUE(sim.waitForFrames(1, 2s)) << c.name;
+        std::this_thread::sleep_for(150ms); // well inside the wait
+        const auto t0 = Clock::now();
+        if (c.initAgain)
+            GWYCOM_Init(nullptr, 0);
+        else
+            GWYCOM_Close();
+        EXPECT_LT(secondsBetween(t0, Clock::now()), 0.3) << c.name;
+        EXPECT_EQ(sim.frameCount(), 1u) << c.name;
+        if (c.initAgain) {
+            // The new initialisation works: its requests are not taken for cancelled.
+            sim.clearFaults();
+            ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+            ASSERT_EQ(GWYCOM_MonReadStatusRequest(), 0);
+            EXPECT_EQ(collect().status, 0) << c.name;
+            GWYCOM_Close();
+        }
+    }
+}
+
 } // namespace
 
 namespace {

@@ -9,6 +9,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <unistd.h>
 
 namespace {
 
@@ -61,17 +66,17 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     int maximum = -1;
     int lastValue = -1;
     std::vector<int16_t> nested;
-    int ticks = 0;
+    bool grabbed = false;
     bool closeAsked = false;
     std::string logAtWindowClose;
     std::string logAtClose;
     int positionAtWindowClose = 0;
     QSize windowSize;
     QRect barGeometry;
+    Clock::time_point closedAt{};
     QTimer timer;
     timer.setInterval(100);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        ++ticks;
         if (QWidget* p = gwycom::lib().config ? gwycom::lib().config->progress.widget() : nullptr) {
             caption = p->windowTitle();
             windowSize = p->size();
@@ -80,8 +85,8 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
                 lastValue = bar->value();
                 barGeometry = bar->geometry();
             }
-            if (const char* dir = std::getenv("QEL_ARTIFACT_DIR"); dir && ticks == 30)
-                p->grab().save(QString(dir) + "/gwycom-progress.png");
+            if (const char* dir = std::getenv("QEL_ARTIFACT_DIR"); dir && lastValue > 0 && !grabbed)
+                grabbed = p->grab().save(QString(dir) + "/gwycom-progress.png");
         }
         if (lastValue > 0 && nested.empty()) {
             nested.push_back(GWYCOM_MonReadStatusRequest());
@@ -96,11 +101,13 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
         } else if (!logAtWindowClose.empty() && !closeAsked && lastValue > positionAtWindowClose) {
             closeAsked = true;
             logAtClose = logText();
-            GWYCOM_Close(); // the upload still runs: closing waits until it has ended
+            closedAt = Clock::now();
+            GWYCOM_Close(); // the upload gives up at once; the close follows the wait
         }
     });
     timer.start();
     EXPECT_EQ(GWYCOM_UploadCfgRequest(), 0);
+    const auto returnedAt = Clock::now();
     timer.stop();
 
     EXPECT_EQ(caption, "Upload");
@@ -112,10 +119,104 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     ASSERT_TRUE(closeAsked);
     EXPECT_NE(logAtWindowClose.find("CONFIG: Package request #"), std::string::npos);
     EXPECT_EQ(logAtClose, logAtWindowClose);
-    EXPECT_EQ(sim.frameCount(), 65u); // only the upload's packets
+    // The upload stopped at the close, and nothing but its packets went out.
+    EXPECT_LT(secondsBetween(closedAt, returnedAt), 0.35);
+    const auto frames = sim.frames();
+    EXPECT_LT(frames.size(), 65u);
+    for (const auto& f : frames)
+        EXPECT_EQ(f.command(), 0x20);
     // The deferred close has run now.
     EXPECT_EQ(gwycom::lib().link, nullptr);
     EXPECT_EQ(GWYCOM_CommandResponse(nullptr, nullptr), 6);
+}
+
+// The image belongs to the transfer while a blocking export waits: an event may read whole words
+// of the image the client had before, but cannot save or change it.
+class ImageDuringWait : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start());
+        GWYCOM_Init(nullptr, 0);
+        ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("gwycom-wait-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        // The client's image: byte i = i mod 251; the gateway's: its complement.
+        Bytes mine(16368);
+        for (size_t i = 0; i < mine.size(); ++i)
+            mine[i] = static_cast<uint8_t>(i % 251);
+        theirs = mine;
+        for (auto& b : theirs)
+            b = static_cast<uint8_t>(~b);
+        sim.lock()->image = theirs;
+        const auto path = dir / "mine.cfg";
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(mine.data()), std::streamsize(mine.size()));
+        ASSERT_EQ(GWYCOM_OpenCfgFile(path.c_str()), 1);
+        this->mine = mine;
+    }
+    void TearDown() override {
+        GWYCOM_Close();
+        std::filesystem::remove_all(dir);
+    }
+    static int16_t word(const Bytes& image, size_t offset) {
+        return static_cast<int16_t>(image[offset] << 8 | image[offset + 1]);
+    }
+    // Runs `inWait` from a timer event once `packets` packets of the transfer have gone out.
+    void duringTransfer(int16_t (*transfer)(), size_t packets,
+                        const std::function<void()>& inWait) {
+        bool done = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!done && sim.frameCount() >= packets) {
+                done = true;
+                inWait();
+            }
+        });
+        timer.start(10);
+        EXPECT_EQ(transfer(), 0);
+        timer.stop();
+        EXPECT_TRUE(done);
+        EXPECT_EQ(collect().status, 0);
+    }
+
+    qel::sim::GatewaySimulator sim;
+    std::filesystem::path dir;
+    Bytes mine;
+    Bytes theirs;
+};
+
+TEST_F(ImageDuringWait, UploadIsSeenWholeOrNotAtAll) {
+    std::vector<int16_t> seen;
+    int32_t saved = -1;
+    duringTransfer(GWYCOM_UploadCfgRequest, 10, [&] {
+        // Packets 0 to 8 have come: their words still read as the client's image.
+        for (size_t offset : {0u, 300u, 2000u, 16000u})
+            seen.push_back(GWYCOM_iGetConfigValue(int32_t(offset)));
+        saved = GWYCOM_SaveCfgFile((dir / "half.cfg").c_str());
+    });
+    EXPECT_EQ(seen, (std::vector<int16_t>{word(mine, 0), word(mine, 300), word(mine, 2000),
+                                          word(mine, 16000)}));
+    EXPECT_EQ(saved, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "half.cfg"));
+    // Once the upload has ended, the whole gateway image is there.
+    EXPECT_EQ(GWYCOM_iGetConfigValue(0), word(theirs, 0));
+    EXPECT_EQ(GWYCOM_iGetConfigValue(16000), word(theirs, 16000));
+    ASSERT_EQ(GWYCOM_SaveCfgFile((dir / "up.cfg").c_str()), 1);
+    std::ifstream in(dir / "up.cfg", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), theirs);
+}
+
+TEST_F(ImageDuringWait, DownloadSendsTheImageAsItWasWhenItStarted) {
+    duringTransfer(GWYCOM_DownloadCfgRequest, 5, [&] {
+        // Packet 40 has not gone yet.
+        GWYCOM_SetConfigValue(40 * 255, int16_t(0x1234));
+    });
+    EXPECT_EQ(sim.lock()->image, mine);
+    EXPECT_EQ(GWYCOM_iGetConfigValue(40 * 255), word(mine, 40 * 255));
+    // Between requests a change is taken.
+    GWYCOM_SetConfigValue(40 * 255, int16_t(0x1234));
+    EXPECT_EQ(GWYCOM_iGetConfigValue(40 * 255), int16_t(0x1234));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <QTimer>
 
+#include <functional>
+#include <optional>
+
 using fwtest::FirmwareLine;
 using gwycom::FirmwareRequest;
 using namespace std::chrono_literals;
@@ -39,4 +42,46 @@ TEST_F(FirmwareLine, CloseFromAnEventStopsTheDownload) {
     EXPECT_EQ(collect(), 6);
     std::this_thread::sleep_for(timing.downloadAllPause + 200ms);
     EXPECT_EQ(framedCount(0x21), 0u);
+}
+
+// The client closes the library from an event while a blocking export waits for an answer the
+// gateway never gives: the export returns within a tick or two, not at the end of its time-outs.
+TEST_F(FirmwareLine, CloseFromAnEventEndsASilentWaitAtOnce) {
+    const std::string path =
+        file("fw.s19",
+             fwtest::firmwareText({{0x10400, fwtest::pattern(4 * 256, 5)}}, '3', '7', 0x10400));
+    struct Case {
+        const char* name;
+        std::function<int16_t()> start;
+    };
+    const std::vector<Case> cases = {
+        {"gateway firmware", [&] { return GWYCOM_FirmwareDownloadRequest(path.c_str()); }},
+        {"download-all", [&] { return GWYCOM_DownloadAllRequest(path.c_str()); }},
+        {"module firmware", [&] { return GWYCOM_FirmwareDownloadToKIVRequest(path.c_str()); }},
+        {"configuration upload", [] { return GWYCOM_UploadCfgRequest(); }},
+        {"configuration download", [] { return GWYCOM_DownloadCfgRequest(); }},
+    };
+    sim.addFault({.silent = true});
+    for (const auto& c : cases) {
+        GWYCOM_Init(nullptr, 0);
+        ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
+        sim.clearFrames();
+        std::optional<std::chrono::steady_clock::time_point> closedAt;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!closedAt && sim.frameCount() > 0) {
+                std::this_thread::sleep_for(100ms); // inside the answer wait
+                closedAt = std::chrono::steady_clock::now();
+                GWYCOM_Close();
+            }
+        });
+        timer.start(5);
+        EXPECT_EQ(c.start(), 0) << c.name;
+        const auto returnedAt = std::chrono::steady_clock::now();
+        timer.stop();
+        ASSERT_TRUE(closedAt) << c.name;
+        EXPECT_LT(returnedAt - *closedAt, 350ms) << c.name;
+        EXPECT_EQ(sim.frameCount(), 1u) << c.name;
+        EXPECT_EQ(collect(), 6) << c.name; // closed: nothing to collect
+    }
 }

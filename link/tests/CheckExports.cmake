@@ -1,0 +1,32 @@
+# cmake -DLIBRARY=<libgwycom.so> -DHEADER=<gwycom.h> -DNM=<nm> -P CheckExports.cmake
+# Fails unless the library's defined dynamic symbols are exactly the functions the header exports.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
+                RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(exported "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* +[A-Za-z] +(.+)$")
+    list(APPEND exported ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "GWYCOM_EXPORT[^;]*[ *](GWYCOM_[A-Za-z0-9_]+)\\(" declarations "${header}")
+set(declared "")
+foreach(d IN LISTS declarations)
+  string(REGEX MATCH "(GWYCOM_[A-Za-z0-9_]+)\\($" name "${d}")
+  list(APPEND declared ${CMAKE_MATCH_1})
+endforeach()
+
+set(stray ${exported})
+list(REMOVE_ITEM stray ${declared})
+set(missing ${declared})
+list(REMOVE_ITEM missing ${exported})
+list(LENGTH declared count)
+if(stray OR missing OR count EQUAL 0)
+  message(FATAL_ERROR "Exported but not declared: ${stray}\nDeclared but not exported: ${missing}")
+endif()
+message(STATUS "${count} GWYCOM_* exports, nothing else")
