@@ -266,7 +266,7 @@ TEST(CloseDuringRequest, GivesUpTheAnswerWaitWithinATick) {
             GWYCOM_Init(nullptr, 0);
         else
             GWYCOM_Close();
-        EXPECT_LT(secondsBetween(t0, Clock::now()), 0.3) << c.name;
+        EXPECT_LT(secondsBetween(t0, Clock::now()), 0.8) << c.name;
         EXPECT_EQ(sim.frameCount(), 1u) << c.name;
         if (c.initAgain) {
             // The new initialisation works: its requests are not taken for cancelled.

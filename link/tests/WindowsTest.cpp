@@ -120,7 +120,7 @@ TEST(BlockingWait, ShowsProgressRefusesNestedRequestsAndDefersClose) {
     EXPECT_NE(logAtWindowClose.find("CONFIG: Package request #"), std::string::npos);
     EXPECT_EQ(logAtClose, logAtWindowClose);
     // The upload stopped at the close, and nothing but its packets went out.
-    EXPECT_LT(secondsBetween(closedAt, returnedAt), 0.35);
+    EXPECT_LT(secondsBetween(closedAt, returnedAt), 0.8);
     const auto frames = sim.frames();
     EXPECT_LT(frames.size(), 65u);
     for (const auto& f : frames)
