@@ -25,10 +25,16 @@ Probe probeOf(const pugi::xml_document& doc) {
     Probe p;
     size_t seen = 0;
     for (pugi::xml_node n = doc.first_child(); n && seen < 64;) {
+        // Each distinct lookup once: a deep generated document repeats a few names, and every
+        // lookup walks the whole tree.
         if (n.type() == pugi::node_element) {
-            p.names.emplace_back(n.name());
-            if (pugi::xml_attribute a = n.first_attribute())
-                p.attributes.emplace_back(a.name(), a.value());
+            if (std::find(p.names.begin(), p.names.end(), n.name()) == p.names.end())
+                p.names.emplace_back(n.name());
+            if (pugi::xml_attribute a = n.first_attribute()) {
+                std::pair<std::string, std::string> av(a.name(), a.value());
+                if (std::find(p.attributes.begin(), p.attributes.end(), av) == p.attributes.end())
+                    p.attributes.push_back(std::move(av));
+            }
             ++seen;
         }
         // Walk without recursion: the document may be nested very deep.
