@@ -16,76 +16,32 @@ using namespace hosttest;
 
 namespace {
 
-struct LogLine {
-    long long ms;
-    std::string event;
-    std::string name;
-};
-
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        fs::copy_file(QEL_PROGRAM, folder.prog() / "Configurator");
-        // The program's libraries, but no plug-in: each test brings its own.
-        for (const auto& e : fs::directory_iterator(qel::test::binDir()))
-            if (e.path().extension() == ".so" && e.path().filename() != "KIVVRNConfig.so")
-                fs::create_symlink(e.path(), folder.prog() / e.path().filename());
+        folder.addProgram();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         shots = qel::test::artifactDir() / "program" / info->name();
         fs::remove_all(shots);
         fs::create_directories(shots);
     }
 
-    struct Run {
-        std::unique_ptr<QProcess> process;
-        fs::path log;
-        std::chrono::steady_clock::time_point started;
-    };
-
+    using Run = ProgramRun;
     Run start(const std::vector<std::string>& args, const std::string& close,
               const std::string& answer = {}, const fs::path& program = {}) {
         static int count = 0;
-        Run run;
-        run.log = folder.root() / ("driver-" + std::to_string(++count) + ".log");
-        run.process = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_PLUGIN_PATH", QEL_QT_TEST_PLUGINS);
-        env.insert("QT_QPA_GENERIC_PLUGINS", "qeltestdriver");
-        env.insert("QEL_DRIVER_LOG", QString::fromStdString(run.log.string()));
-        env.insert("QEL_DRIVER_SHOTS", QString::fromStdString(shots.string()));
-        env.insert("QEL_DRIVER_CLOSE", QString::fromStdString(close));
-        env.insert("QEL_DRIVER_ANSWER", QString::fromStdString(answer));
-        run.process->setProcessEnvironment(env);
-        run.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList qargs;
-        for (const std::string& a : args)
-            qargs << QString::fromStdString(a);
-        run.started = std::chrono::steady_clock::now();
-        const fs::path exe = program.empty() ? folder.prog() / "Configurator" : program;
-        run.process->start(QString::fromStdString(exe.string()), qargs);
-        EXPECT_TRUE(run.process->waitForStarted(5000));
+        const fs::path log = folder.root() / ("driver-" + std::to_string(++count) + ".log");
+        Run run = startProgram(program.empty() ? folder.prog() / "Configurator" : program, args,
+                               log, shots, close, answer);
+        EXPECT_EQ(run.process->state(), QProcess::Running);
         return run;
     }
-
-    static std::vector<LogLine> logOf(const Run& run) {
-        std::vector<LogLine> lines;
-        std::ifstream in(run.log);
-        for (LogLine l; in >> l.ms >> l.event >> l.name;)
-            lines.push_back(l);
-        return lines;
-    }
-    static std::vector<std::string> eventsOf(const Run& run) {
-        std::vector<std::string> out;
-        for (const LogLine& l : logOf(run))
-            out.push_back(l.event + " " + l.name);
-        return out;
-    }
+    static std::vector<std::string> eventsOf(const Run& run) { return run.events(); }
     // Waits until the log holds the line; false after the time-out.
     static bool waitFor(const Run& run, const std::string& line, int timeoutMs = 30000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (std::chrono::steady_clock::now() < end) {
-            const auto events = eventsOf(run);
+            const auto events = run.events();
             if (std::find(events.begin(), events.end(), line) != events.end())
                 return true;
             if (run.process->state() == QProcess::NotRunning)
@@ -112,12 +68,8 @@ TEST_F(RealProgram, StartsWithThePlugInShowsSplashThenMainWindowAndWritesSetting
     EXPECT_EQ(finish(run), 0);
     EXPECT_THAT(eventsOf(run), ::testing::ElementsAre("shown frmSplash", "shown frmMain",
                                                       "closing frmMain", "quit -"));
-    const auto lines = logOf(run);
-    if (lines.size() >= 2) {
-        const long long splashToMain = lines[1].ms - lines[0].ms;
-        std::cout << "splash to main window: " << splashToMain << " ms\n";
-        RecordProperty("SplashToMainMs", static_cast<int>(splashToMain));
-    }
+    // Reported, not judged: the bench measures the start.
+    RecordProperty("MainWindowAfterMs", static_cast<int>(run.shownAfterMs("frmMain")));
     for (const char* shot : {"frmSplash.png", "frmMain.png", "frmMain-final.png"})
         EXPECT_TRUE(fs::exists(shots / shot)) << shot;
     EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, "Software\\QelTestPlugIn\\Options",

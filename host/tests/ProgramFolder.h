@@ -5,8 +5,9 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
-#include <gtest/gtest.h>
+#include <QProcess>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,14 @@ public:
         // Cut inside its code, far before its metadata.
         std::ofstream(prog() / "libTruncated.so", std::ios::binary) << bytes.substr(0, 65536);
     }
+    // A copy of the program with symbolic links to its libraries, but no plug-in: each test
+    // brings its own.
+    void addProgram() {
+        fs::copy_file(QEL_PROGRAM, prog() / "Configurator");
+        for (const auto& e : fs::directory_iterator(qel::test::binDir()))
+            if (e.path().extension() == ".so" && e.path().filename() != "KIVVRNConfig.so")
+                fs::create_symlink(e.path(), prog() / e.path().filename());
+    }
     fs::path markerFile() const { return dir_.path() / "marker-loaded"; }
 
     std::vector<std::string> calls() const {
@@ -85,6 +94,68 @@ private:
     qel::test::IsolatedUserDirs user_;
     qel::test::ScopedEnv marker_{"QEL_MARKER_FILE", (dir_.path() / "marker-loaded").string()};
 };
+
+// One start of the real program with the window driver (see testing/qtdriver).
+struct ProgramRun {
+    std::unique_ptr<QProcess> process;
+    fs::path log;
+    long long startedMs = 0; // milliseconds since the epoch, as the driver logs them
+
+    struct Line {
+        long long ms;
+        std::string event;
+        std::string name;
+    };
+    std::vector<Line> lines() const {
+        std::vector<Line> out;
+        std::ifstream in(log);
+        for (Line l; in >> l.ms >> l.event >> l.name;)
+            out.push_back(l);
+        return out;
+    }
+    std::vector<std::string> events() const {
+        std::vector<std::string> out;
+        for (const Line& l : lines())
+            out.push_back(l.event + " " + l.name);
+        return out;
+    }
+    // When the driver first saw the window, in milliseconds after the start; -1 when never.
+    long long shownAfterMs(const std::string& window) const {
+        for (const Line& l : lines())
+            if (l.event == "shown" && l.name == window)
+                return l.ms - startedMs;
+        return -1;
+    }
+};
+
+// Starts exe with the driver: close is the driver's QEL_DRIVER_CLOSE, answer its
+// QEL_DRIVER_ANSWER; screenshots go to shots.
+inline ProgramRun startProgram(const fs::path& exe, const std::vector<std::string>& args,
+                               const fs::path& log, const fs::path& shots, const std::string& close,
+                               const std::string& answer = {}) {
+    ProgramRun run;
+    run.log = log;
+    run.process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_PLUGIN_PATH", QEL_QT_TEST_PLUGINS);
+    env.insert("QT_QPA_GENERIC_PLUGINS", "qeltestdriver");
+    env.insert("QEL_DRIVER_LOG", QString::fromStdString(log.string()));
+    env.insert("QEL_DRIVER_SHOTS", QString::fromStdString(shots.string()));
+    env.insert("QEL_DRIVER_CLOSE", QString::fromStdString(close));
+    env.insert("QEL_DRIVER_ANSWER", QString::fromStdString(answer));
+    run.process->setProcessEnvironment(env);
+    run.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList qargs;
+    for (const std::string& a : args)
+        qargs << QString::fromStdString(a);
+    run.startedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    run.process->start(QString::fromStdString(exe.string()), qargs);
+    run.process->waitForStarted(5000);
+    return run;
+}
 
 inline std::string joined(const std::vector<std::string>& lines) {
     std::ostringstream s;
