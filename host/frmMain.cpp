@@ -307,11 +307,18 @@ bool frmMain::step(const std::function<void()>& work) {
     }
 }
 
+qel::IQELGenericXMLConfig& frmMain::plugIn() const {
+    if (!DeviceConfig)
+        throw AutomationError(qel::rterr::ObjectNotSet, kProductName,
+                              "Object variable or With block variable not set");
+    return *DeviceConfig;
+}
+
 std::string frmMain::query(int32_t actionIndex) {
     XmlDocument none;
     XmlDocument noneToo;
     std::string key;
-    return DeviceConfig->Action(actionIndex, none, noneToo, key);
+    return plugIn().Action(actionIndex, none, noneToo, key);
 }
 
 QAction* frmMain::toolButton(const char* key) const {
@@ -385,14 +392,14 @@ void frmMain::Load() {
             int32_t index = -25;
             XmlDocument none, noneToo;
             std::string key = std::to_string(Lcid);
-            DeviceConfig->Action(index, none, noneToo, key);
+            plugIn().Action(index, none, noneToo, key);
         }))
         return;
     if (!step([&] {
             splash_ = std::make_unique<frmSplash>(Parlance1);
             splash_->setProduct(QString::fromStdString(query(-46)));
             splash_->setVersion(QString::fromStdString(query(-38)));
-            if (qel::PicturePtr picture = DeviceConfig->Picture())
+            if (qel::PicturePtr picture = plugIn().Picture())
                 splash_->setPicture(QPixmap::fromImage(*picture));
             splash_->show();
             splash_->repaint();
@@ -404,7 +411,7 @@ void frmMain::Load() {
         return;
     if (!step([&] {
             std::string noLanguage;
-            OptionsDoc = DeviceConfig->Options(noLanguage);
+            OptionsDoc = plugIn().Options(noLanguage);
         }))
         return;
     if (!OptionsDoc) {
@@ -454,7 +461,7 @@ void frmMain::Load() {
     if (!step([&] { Parlance1.LoadResStrings(this); }))
         return;
     if (!step([&] {
-            const QString name = QString::fromStdString(DeviceConfig->Name());
+            const QString name = QString::fromStdString(plugIn().Name());
             for (QAction* a : {mnuFileApply, mnuFileScan})
                 a->setText(a->text().replace("XXXX", name));
             for (const char* key : {"Apply", "Scan"})
@@ -469,7 +476,7 @@ void frmMain::Load() {
         return;
     if (!step([&] { SplitterX = width() / 2; }))
         return;
-    if (!step([&] { ProgramTitle = DeviceConfig->Name() + " " + Parlance1.GetString(1036); }))
+    if (!step([&] { ProgramTitle = plugIn().Name() + " " + Parlance1.GetString(1036); }))
         return;
     // The task-bar text of -47 belongs to a hidden owner window that this program does not have:
     // the plug-in is asked, nothing is set.
@@ -478,7 +485,7 @@ void frmMain::Load() {
     if (!step([&] {
             for (int32_t n = 1;; ++n) {
                 int32_t index = n;
-                qel::PicturePtr icon = DeviceConfig->Icon(index);
+                qel::PicturePtr icon = plugIn().Icon(index);
                 if (!icon)
                     break;
                 ilsIcons.emplace_back(QPixmap::fromImage(*icon));
@@ -538,26 +545,24 @@ void frmMain::PushHostSettings(bool WithLanguage) {
 
 void frmMain::mnuViewOptions_Click() {
     frmOptions dialog(Parlance1);
+    bool goOn = true;
     try {
         dialog.setWindowIcon(windowIcon());
         setEnabled(false);
         dialog.ShowOptions(WarningOnDelete, WarningOnUnsaved, NoWizardInNewMenu, Lcid, OptionsDoc,
-                           ConfigDoc, *DeviceConfig);
-        setEnabled(true);
-        if (isVisible())
-            activateWindow();
+                           ConfigDoc, plugIn());
     } catch (...) {
-        if (!ErrorResume(currentError(), OptionsDoc, ConfigDoc)) {
-            setEnabled(true);
-            if (isVisible())
-                activateWindow();
-            return;
-        }
+        goOn = ErrorResume(currentError(), OptionsDoc, ConfigDoc);
     }
+    setEnabled(true);
+    if (isVisible())
+        activateWindow();
+    if (!goOn)
+        return;
     try {
         PushHostSettings(false);
         std::string key;
-        DeviceConfig->Validate(OptionsDoc, ConfigDoc, key);
+        plugIn().Validate(OptionsDoc, ConfigDoc, key);
     } catch (...) {
         ErrorResume(currentError(), OptionsDoc, ConfigDoc);
     }

@@ -146,6 +146,8 @@ private:
     void Form_Unload();
     // Runs one step of a sequence under the error routine; false when the sequence must end.
     bool step(const std::function<void()>& work);
+    // The plug-in object; raises run-time error 91 when there is none.
+    qel::IQELGenericXMLConfig& plugIn() const;
     std::string query(int32_t actionIndex);
     QAction* toolButton(const char* key) const;
     void readOptionSettings();

@@ -3,6 +3,7 @@
 #include "common/SplitterBar.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "platform/Settings.h"
 #include "platform/Twips.h"
 #include "testing/ModalDriver.h"
 
@@ -280,4 +281,16 @@ TEST_F(Layout, TooLowAWindowGivesEmptyPanesAndTooNarrowOneSnapsBack) {
     main.resize(120, 300);
     QApplication::processEvents();
     EXPECT_EQ(main.width(), qel::twipsToPixels(3000));
+}
+
+TEST_F(StartedHost, ClosingIsRefusedWhileAFileCommandRuns) {
+    main->Busy = true;
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->isVisible());
+    main->Busy = false;
+    main->WarningOnDelete = false;
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, "Software\\QelTestPlugIn\\Options",
+                                 "WarningOnDelete"),
+              "0");
 }
