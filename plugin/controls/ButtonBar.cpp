@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "plugin/controls/EventErrors.h"
 #include "plugin/controls/FlatEdge.h"
 
 namespace kiv {
@@ -115,7 +116,8 @@ void ButtonBar::mouseReleaseEvent(QMouseEvent* event) {
     hot_ = barButtonAt(places_, event->position().toPoint().x());
     captured_ = true;
     if (hot_ > 0) {
-        emit ButtonClick(buttons_[hot_ - 1].key);
+        const std::string key = buttons_[hot_ - 1].key;
+        raiseEvent([&] { emit ButtonClick(key); });
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/AutomationError.h"
 #include "platform/Twips.h"
 #include "plugin/controls/AboutBoxLauncher.h"
+#include "plugin/controls/EventErrors.h"
 #include "plugin/controls/OleColour.h"
 
 namespace kiv {
@@ -244,11 +245,8 @@ bool HyperLabel::eventFilter(QObject* watched, QEvent* event) {
         const bool click = pressedOn_ == watched && onPart && !busy_;
         pressedOn_ = nullptr;
         if (click) {
-            try {
-                clicked();
-            } catch (const std::exception&) {
-                // A failing handler of the events ends the click; the label stays usable.
-            }
+            // A failing handler of the events ends the click; the label stays usable.
+            raiseEvent([this] { clicked(); });
             return true;
         }
         break;

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "plugin/controls/EventErrors.h"
 #include "plugin/controls/FlatEdge.h"
 
 namespace kiv {
@@ -47,7 +48,7 @@ void MinButton::mouseReleaseEvent(QMouseEvent* event) {
     update();
     if (rect().contains(event->position().toPoint())) {
         hot_ = true; // before the event: its handler may hide or destroy the button
-        emit Click();
+        raiseEvent([this] { emit Click(); });
     }
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
 #include "plugin/controls/ButtonBar.h"
 #include "plugin/controls/MinButton.h"
 
@@ -150,6 +152,22 @@ TEST_F(ButtonBarWidget, NoBorderMovesTheButtonsOnePixelAfterRefresh) {
     bar.Refresh();
     EXPECT_EQ(bar.places().at(0).left, 1);
     EXPECT_EQ(bar.places().at(0).textY, 1);
+}
+
+TEST_F(ButtonBarWidget, AFailingClickHandlerIsShownAndTheBarGoesOn) {
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage("handler failed");
+    std::vector<std::string> keys;
+    QObject::connect(&bar, &ButtonBar::ButtonClick, [&keys](const std::string& key) {
+        keys.push_back(key);
+        if (keys.size() == 1)
+            throw qel::AutomationError(qel::rterr::InvalidCall, "test", "handler failed");
+    });
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, middleOf(1));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, middleOf(2));
+    EXPECT_EQ(keys, (std::vector<std::string>{"SelectAll", "DeselectAll"}));
+    EXPECT_TRUE(answers.failures().empty());
+    EXPECT_EQ(answers.pending(), 0u);
 }
 
 TEST(MinButtonWidget, ClickRaisesClickAndHoverFollowsThePointer) {
