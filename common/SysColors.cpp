@@ -1,4 +1,4 @@
-#include "SysColors.h"
+#include "common/SysColors.h"
 
 #include <QPalette>
 #include <QWidget>

@@ -1,5 +1,6 @@
 #pragma once
-// The system colours the grid paints with, taken from the widget palette in one place.
+// The system colours the grids and in-cell editors paint with, taken from the widget palette in
+// one place.
 #include <QColor>
 
 class QWidget;

@@ -1,11 +1,13 @@
 #pragma once
-// A painted grid of cells for the property grid: per-cell text, colours, bold and picture, a data
-// number per row, one row height, column widths, a current cell, and notifications of leaving and
-// entering a cell, click, double click and focus. Neighbouring equal non-empty texts of column 0
-// merge into one block. The grid never scrolls itself: its owner moves it inside a pane, and it
-// paints only the rows inside the exposed area. An owner with many rows may hand their cells over
-// on demand: after refill() each row asks the row filler for its cells the first time anything
-// reads, sets or paints one of them, so a grid of thousands of rows costs only the rows shown.
+// A painted grid of cells: per-cell text, colours, bold and picture, a data number per row, one row
+// height, column widths, a current cell, and notifications of leaving and entering a cell, click,
+// double click and focus. By default column 0 holds block keys, as the property grid's categories:
+// its text is not shown and neighbouring equal non-empty texts merge into one block; a grid with a
+// plain first column shows it like any other. The grid never scrolls itself: its owner moves it
+// inside a pane, and it paints only the rows inside the exposed area. An owner with many rows may
+// hand their cells over on demand: after refill() each row asks the row filler for its cells the
+// first time anything reads, sets or paints one of them, so a grid of thousands of rows costs only
+// the rows shown.
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
@@ -21,6 +23,11 @@ public:
     int Rows() const { return rows_; }
     void setRows(int rows);
     int Cols() const { return static_cast<int>(colWidths_.size()); }
+    // Keeps the cells of the columns that remain; new columns start empty and 64 pixels wide.
+    void setCols(int cols);
+    // Whether column 0 shows its text and draws every row line (true), or merges blocks (false).
+    bool plainFirstColumn() const { return plainFirstColumn_; }
+    void setPlainFirstColumn(bool plain);
     int rowHeight() const { return rowHeight_; }
     void setRowHeight(int h);
     int colWidth(int col) const;
@@ -37,6 +44,8 @@ public:
     void setCellBold(int row, int col, bool bold);
     void setCellPicture(int row, int col, const QPixmap& picture);
     QPixmap cellPicture(int row, int col) const;
+    // The top of a row in the grid's own pixels.
+    int rowPos(int row) const { return row * rowHeight_; }
     int rowData(int row) const;
     void setRowData(int row, int data);
     // Empties every cell and row number; no row asks the filler again until the next refill().
@@ -89,7 +98,12 @@ private:
     void ensureFilled(int row);
     void updateCell(int row, int col);
 
+    size_t index(int row, int col) const {
+        return static_cast<size_t>(row) * colWidths_.size() + static_cast<size_t>(col);
+    }
+
     int rows_ = 1;
+    bool plainFirstColumn_ = false;
     int rowHeight_ = 16;
     std::vector<int> colWidths_;
     std::vector<Cell> cells_;

@@ -1,4 +1,4 @@
-#include "VkKeys.h"
+#include "common/VkKeys.h"
 
 namespace qel::vk {
 
@@ -85,6 +85,15 @@ short Ascii(const QKeyEvent* e) {
     if (c == u'\t' || c == 127)
         return 0;
     return static_cast<short>(c);
+}
+
+bool KeyDownSwallows(const QKeyEvent* e,
+                     const std::function<void(short& code, short& shift)>& handler) {
+    const short original = KeyCode(e->key());
+    short code = original;
+    short shift = ShiftMask(e->modifiers());
+    handler(code, shift);
+    return original != 0 && code == 0;
 }
 
 } // namespace qel::vk

@@ -1,6 +1,6 @@
-#include "FlexGrid.h"
+#include "common/FlexGrid.h"
 
-#include "SysColors.h"
+#include "common/SysColors.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,11 +10,12 @@
 namespace qel {
 
 namespace {
-constexpr int kCols = 3;
+constexpr int kDefaultCols = 3;
 }
 
 FlexGrid::FlexGrid(QWidget* parent)
-    : QWidget(parent), colWidths_(kCols, 64), cells_(kCols), rowData_(1, 0), pending_(1, 0) {
+    : QWidget(parent), colWidths_(kDefaultCols, 64), cells_(kDefaultCols), rowData_(1, 0),
+      pending_(1, 0) {
     setObjectName(QStringLiteral("MSFlexGrid1"));
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -22,11 +23,31 @@ FlexGrid::FlexGrid(QWidget* parent)
 
 void FlexGrid::setRows(int rows) {
     rows_ = std::max(0, rows);
-    cells_.resize(static_cast<size_t>(rows_) * kCols);
+    cells_.resize(static_cast<size_t>(rows_) * colWidths_.size());
     rowData_.resize(static_cast<size_t>(rows_), 0);
     pending_.resize(static_cast<size_t>(rows_), 0);
     if (row_ >= rows_)
         row_ = std::max(0, rows_ - 1);
+    update();
+}
+
+void FlexGrid::setCols(int cols) {
+    const size_t newCols = static_cast<size_t>(std::max(1, cols));
+    const size_t oldCols = colWidths_.size();
+    if (newCols == oldCols)
+        return;
+    std::vector<Cell> cells(static_cast<size_t>(rows_) * newCols);
+    for (size_t r = 0; r < static_cast<size_t>(rows_); ++r)
+        for (size_t c = 0; c < std::min(oldCols, newCols); ++c)
+            cells[r * newCols + c] = std::move(cells_[r * oldCols + c]);
+    cells_ = std::move(cells);
+    colWidths_.resize(newCols, 64);
+    col_ = std::min(col_, static_cast<int>(newCols) - 1);
+    update();
+}
+
+void FlexGrid::setPlainFirstColumn(bool plain) {
+    plainFirstColumn_ = plain;
     update();
 }
 
@@ -79,10 +100,10 @@ void FlexGrid::updateCell(int row, int col) {
 }
 
 FlexGrid::Cell* FlexGrid::cell(int row, int col) {
-    if (row < 0 || row >= rows_ || col < 0 || col >= kCols)
+    if (row < 0 || row >= rows_ || col < 0 || col >= Cols())
         return nullptr;
     ensureFilled(row);
-    return &cells_[static_cast<size_t>(row) * kCols + static_cast<size_t>(col)];
+    return &cells_[index(row, col)];
 }
 
 // Reading a cell fills its row first; the filled row is what the cell has always been meant to
@@ -174,7 +195,7 @@ void FlexGrid::clearCells() {
 
 void FlexGrid::setCurrent(int row, int col) {
     row = std::clamp(row, 0, std::max(0, rows_ - 1));
-    col = std::clamp(col, 0, kCols - 1);
+    col = std::clamp(col, 0, Cols() - 1);
     if (row == row_ && col == col_)
         return;
     emit leaveCell();
@@ -194,7 +215,7 @@ int FlexGrid::colAt(int x) const {
     if (x < 0)
         return -1;
     int left = 0;
-    for (int c = 0; c < kCols; ++c) {
+    for (int c = 0; c < Cols(); ++c) {
         left += colWidths_[static_cast<size_t>(c)];
         if (x < left)
             return c;
@@ -217,7 +238,7 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
     for (int r = first; r <= last; ++r) {
         const int top = r * rowHeight_;
         int left = 0;
-        for (int c = 0; c < kCols; ++c) {
+        for (int c = 0; c < Cols(); ++c) {
             const int w = colWidths_[static_cast<size_t>(c)];
             if (w <= 0)
                 continue;
@@ -229,7 +250,7 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
                 p.drawPixmap(rc.left() + (w - ps.width()) / 2,
                              rc.top() + (rowHeight_ - ps.height()) / 2, cl.picture);
             }
-            if (c > 0 && !cl.text.isEmpty()) {
+            if ((c > 0 || plainFirstColumn_) && !cl.text.isEmpty()) {
                 p.setFont(cl.bold ? bold : normal);
                 p.setPen(cl.fore.isValid() ? cl.fore : sys::WindowText(this));
                 p.drawText(rc.adjusted(2, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter, cl.text);
@@ -237,8 +258,8 @@ void FlexGrid::paintEvent(QPaintEvent* e) {
             p.setPen(lineColour);
             p.drawLine(rc.right(), rc.top(), rc.right(), rc.bottom());
             // Equal non-empty texts in column 0 merge: no line between them.
-            const bool merged =
-                c == 0 && r + 1 < rows_ && !cl.text.isEmpty() && cell(r + 1, 0)->text == cl.text;
+            const bool merged = c == 0 && !plainFirstColumn_ && r + 1 < rows_ &&
+                                !cl.text.isEmpty() && cell(r + 1, 0)->text == cl.text;
             if (!merged)
                 p.drawLine(rc.left(), rc.bottom(), rc.right(), rc.bottom());
             left += w;
