@@ -267,6 +267,11 @@ void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
                        std::string("Enabled") + kListSeparator + "Disabled",
                        std::string("0") + kListSeparator + "1", false, disabled ? "1" : "0",
                        record.Category, record.Description, "");
+    // A reading into options that still hold the definition (another decode, a reload of the
+    // definitions) would otherwise leave two of one name, and the first one would count.
+    const std::string name = PreloadedMailboxName(index);
+    while (pugi::xml_node old = PropertyDefinition(folder, name))
+        folder.remove_child(old);
     folder.append_copy(writer.Current().last_child());
 }
 

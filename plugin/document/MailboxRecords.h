@@ -65,8 +65,8 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
                        pugi::xml_node configuration);
 
 // Appends the enable property definition of preloaded message `index` (list "Enabled" 0 /
-// "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder; nothing when the
-// options have none.
+// "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder, in place of an
+// older definition of that name; nothing when the options have none.
 void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
                                  pugi::xml_node optionsRoot, bool disabled);
 

@@ -690,6 +690,21 @@ TEST_F(FieldbusTypeChange, WithoutUserMessagesSwitchesWithoutAsking) {
               std::string("0"));
 }
 
+TEST_F(FieldbusTypeChange, EnableDefinitionIsReplacedNotRepeated) {
+    startDefined();
+    kiv::AddPreloadedMailboxProperty(state.MailboxRecord(5), 5, *options, true);
+    std::vector<pugi::xml_node> found;
+    for (pugi::xml_node c : fieldbusFolder().children())
+        if (std::string(c.attribute("Name").value()) == "PreloadedMailbox5")
+            found.push_back(c);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0], fieldbusFolder().last_child());
+    EXPECT_STREQ(found[0].child_value("Default"), "1");
+    EXPECT_STREQ(found[0].child_value("DisplayName"), "Extra");
+    EXPECT_STREQ(found[0].child_value("List"), "Enabled\x01"
+                                               "Disabled");
+}
+
 TEST_F(FieldbusTypeChange, WithUserMessagesAsksFirst) {
     startDefined(mailbox("T1134", 7));
     state.MailboxRecord(7) = newUserMessage();
