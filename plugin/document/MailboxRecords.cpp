@@ -379,7 +379,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
     int32_t n = image.GetImageWord(mbximage::CountOffset);
     if (n > kMbxMaxMessages) {
         rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(n),
-                                  state.Text(kTextUserMessage)));
+                                  state.Text(kTextUserMessage), std::to_string(kMbxMaxMessages)));
         n = kMbxMaxMessages;
     }
     int32_t count = 0;
@@ -390,7 +390,8 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         MbxMessageRecord r = readRecord(image, a);
         if (r.DataSize() > kMbxMaxDataSize) {
             rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(r.DataSize()),
-                                      MbxHeaderCaption(mbxword::DataSize)));
+                                      MbxHeaderCaption(mbxword::DataSize),
+                                      std::to_string(kMbxMaxDataSize)));
             r.Header[mbxword::DataSize] = kMbxMaxDataSize;
         }
         readEntries(image, a, r);

@@ -609,6 +609,22 @@ TEST_F(MailboxRegion, DamagedValuesAreClampedAndHeaderWordsKeptUnsigned) {
     EXPECT_EQ(r.Entries[256], 0);
 }
 
+TEST(ErrorRows, OutOfRangeTextIsFilledIn) {
+    struct Case {
+        const char* text;
+        const char* want;
+    };
+    for (const Case& c : {Case{"The value XXXX of YYYY is out of range.",
+                               "The value 300 of Data size is out of range."},
+                          Case{"XXXX/YYYY: ZZZZ, not XXXX", "300/Data size: 256, not 300"},
+                          Case{"T1170", "T1170"}}) {
+        const kiv::ErrorRow row = kiv::OutOfRangeRow(c.text, "300", "Data size", "256");
+        EXPECT_EQ(row.Text, c.want) << c.text;
+        EXPECT_EQ(row.TextNumber, 1170);
+        EXPECT_EQ(row.Icon, kiv::kErrorRowIcon);
+    }
+}
+
 TEST_F(MailboxRegion, RandomRegionsNeverReadPastTheRegion) {
     std::mt19937 random(20261214);
     for (int round = 0; round < 40; ++round) {
