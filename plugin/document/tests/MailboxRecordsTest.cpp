@@ -225,8 +225,7 @@ protected:
 
     // The state as a new configuration of the defined type has it, plus user records.
     void usePreloaded(std::vector<MbxMessageRecord> user = {}) {
-        kiv::CmbxHandler h(state.Texts(), state.PluginFolder);
-        h.Load(kDefinedType, false);
+        kiv::CmbxHandler h = kiv::LoadMailboxHandler(state, kDefinedType);
         ASSERT_EQ(h.Count(), kPreloaded);
         for (int i = 1; i <= h.Count(); ++i)
             state.MailboxRecord(i) = h.GetMessageRecord(i);
@@ -656,8 +655,7 @@ protected:
                                      mailbox("T1267", 1) + mailbox("T1268", 2) +
                                      mailbox("T1130", 3) + mailbox("T1130", 4) +
                                      mailbox("T1130", 5) + extra + mailbox("T1269", 6)));
-        kiv::CmbxHandler h(state.Texts(), state.PluginFolder);
-        h.Load(kDefinedType, false);
+        kiv::CmbxHandler h = kiv::LoadMailboxHandler(state, kDefinedType);
         kiv::AddCustomFieldProperties(h, *options, {});
         for (int i : {3, 4, 5})
             kiv::AddPreloadedMailboxProperty(state.MailboxRecord(i), i, *options, false);
@@ -749,8 +747,7 @@ TEST_F(FieldbusTypeChange, WithUserMessagesAsksFirst) {
 
 TEST_F(FieldbusTypeChange, CustomFieldsShowOnlyWhileAnEnabledMessageNeedsThem) {
     startDefined();
-    kiv::CmbxHandler h(state.Texts(), state.PluginFolder);
-    h.Load(kDefinedType, false);
+    kiv::CmbxHandler h = kiv::LoadMailboxHandler(state, kDefinedType);
     // An old definition of another letter case is replaced as well.
     fieldbusFolder()
         .append_copy(kiv::PropertyDefinition(fieldbusFolder(), "[MailboxCustomMessages%%-20%%]"))
