@@ -37,10 +37,6 @@ bool wholeInRange(double value, double low, double high, int64_t& out) {
     return true;
 }
 
-int codePage(const PluginState& state) {
-    return qel::requireCodePageForLcid(static_cast<uint32_t>(state.Language().LCID()));
-}
-
 // The first `count` characters of a UTF-8 text (a character is a lead byte and its followers).
 std::string firstCharacters(const std::string& text, size_t count) {
     size_t chars = 0;
@@ -53,6 +49,10 @@ std::string firstCharacters(const std::string& text, size_t count) {
 }
 
 } // namespace
+
+int ImageCodePage(const PluginState& state) {
+    return qel::requireCodePageForLcid(static_cast<uint32_t>(state.Language().LCID()));
+}
 
 void SetImageWord(PluginState& state, int32_t offset, double value) {
     int64_t word = 0;
@@ -75,7 +75,7 @@ int32_t GetImageWord(PluginState& state, int32_t offset) {
 void WriteImageText(PluginState& state, int32_t offset, const std::string& text) {
     requireWordOffset(offset);
     requireWordOffset(offset + kImageTextBytes - 2);
-    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), codePage(state));
+    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), ImageCodePage(state));
     bytes.resize(kImageTextBytes, '\0');
     for (int32_t m = 0; m < kImageTextBytes / 2; ++m) {
         const bool stored = 2 * m < kImageTextStored;
@@ -96,7 +96,7 @@ std::string ReadImageText(PluginState& state, int32_t offset) {
     }
     std::string text(bytes.data(), bytes.size());
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
-    return text.empty() ? text : qel::toUtf8(text, codePage(state));
+    return text.empty() ? text : qel::toUtf8(text, ImageCodePage(state));
 }
 
 void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count) {

@@ -18,6 +18,10 @@ constexpr int32_t kLastWordOffset = kImageBytes - 2;
 constexpr int32_t kImageTextBytes = 20;
 constexpr int32_t kImageTextStored = 18;
 
+// The code page of 8-bit texts in the image: the one of the language control's LCID. An LCID
+// without a known code page raises AutomationError 5.
+int ImageCodePage(const PluginState& state);
+
 // Stores Value (rounded to a whole number, halves to even) big-endian at Offset. A value outside
 // 0 to 65535 raises AutomationError 6 (overflow), an offset outside 0 to 16366 raises 9
 // (subscript out of range); neither writes anything.
