@@ -67,12 +67,12 @@ TEST_F(ImageAccess, TextFieldStoresEighteenBytesPairSwapped) {
         {"Node", {0x6F, 0x4E, 0x65, 0x64, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Node"},
         {"Pump3", {'u', 'P', 'p', 'm', 0, '3', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "Pump3"},
         {"ABCDEFGHIJKLMNOPQRS",
-         {'B', 'A', 'D', 'C', 'F', 'E', 'H', 'G', 'J', 'I', 'L', 'K', 'N', 'M', 'P', 'O', 'R', 'Q',
-          0, 0},
+         {'B', 'A', 'D', 'C', 'F', 'E', 'H', 'G', 'J', 'I',
+          'L', 'K', 'N', 'M', 'P', 'O', 'R', 'Q', 0,   0},
          "ABCDEFGHIJKLMNOPQR"},
         {"ABCDEFGHIJKLMNOPQRSTUVW",
-         {'B', 'A', 'D', 'C', 'F', 'E', 'H', 'G', 'J', 'I', 'L', 'K', 'N', 'M', 'P', 'O', 'R', 'Q',
-          0, 0},
+         {'B', 'A', 'D', 'C', 'F', 'E', 'H', 'G', 'J', 'I',
+          'L', 'K', 'N', 'M', 'P', 'O', 'R', 'Q', 0,   0},
          "ABCDEFGHIJKLMNOPQR"},
         {"", Bytes(20, 0), ""},
     };
@@ -96,8 +96,8 @@ TEST_F(ImageAccess, ReadingStopsAtTheFirstZeroByte) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {{'B', 0, 'D', 'C'}, ""},              // first byte (stored second) zero
-        {{0, 'A', 0, 'C'}, "A"},               // a zero in the middle cuts
+        {{'B', 0, 'D', 'C'}, ""},               // first byte (stored second) zero
+        {{0, 'A', 0, 'C'}, "A"},                // a zero in the middle cuts
         {Bytes(20, 'x'), std::string(20, 'x')}, // no zero at all: the whole field
     };
     for (const Case& c : cases) {

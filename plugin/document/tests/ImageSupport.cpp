@@ -4,13 +4,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "EngineDocuments.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageLayout.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
 #include "plugin/model/FrameObjIDs.h"
-#include "EngineDocuments.h"
 #include "testing/TestFolders.h"
 
 namespace kivdoc {
@@ -28,7 +28,8 @@ ImageFixture::~ImageFixture() {
 void ImageFixture::load(const Bytes& image) {
     const fs::path file = dir / "in.cfg";
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        .write(reinterpret_cast<const char*>(image.data()),
+               static_cast<std::streamsize>(image.size()));
     ASSERT_EQ(link.api().OpenCfgFile(file.c_str()), 1);
 }
 
@@ -42,8 +43,7 @@ Bytes ImageFixture::saved() {
 std::shared_ptr<pugi::xml_document> ImageFixture::shippedOptions(int32_t interfaceIndex,
                                                                  int32_t protocolIndex) {
     const auto skeleton = kiv::BuildOptionsDocument(state, "", protocolIndex, interfaceIndex);
-    const std::string base =
-        kiv::ProtocolFileBase(state, interfaceIndex, protocolIndex, *skeleton);
+    const std::string base = kiv::ProtocolFileBase(state, interfaceIndex, protocolIndex, *skeleton);
     auto options = kiv::BuildOptionsDocument(state, base, protocolIndex, interfaceIndex);
     state.ProtocolIndex = protocolIndex;
     state.InterfaceIndex = interfaceIndex;
