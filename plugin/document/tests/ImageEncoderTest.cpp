@@ -8,6 +8,7 @@
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
 
 namespace kivdoc {
@@ -186,6 +187,14 @@ TEST_F(ImageEncoder, WritesTheLayoutWorkedOutByHand) {
         ASSERT_EQ(image[i], expected[i]) << "byte " << i;
     }
     EXPECT_EQ(kiv::ComputeImageEnd(kiv::DeviceElement(*config, "Sub-network"), *options), 4198);
+
+    // Header words from 0x8000 up come back as they were.
+    const kiv::MbxMessageRecord written = state.MailboxRecord(1);
+    state.MailboxRecord(1) = {};
+    ASSERT_TRUE(kiv::DecodeConfigImage(state, *options, rows));
+    EXPECT_EQ(state.MailboxRecord(1).Header, written.Header);
+    EXPECT_EQ(state.MailboxRecord(1).Entries, written.Entries);
+    EXPECT_EQ(state.ConfigName, "Line3");
 }
 
 TEST_F(ImageEncoder, CountsAndWritesOnlyTransactionsOfBroadcasterHandlerAndNodes) {
