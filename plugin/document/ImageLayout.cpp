@@ -54,9 +54,16 @@ std::vector<StoredDefinition> ImageLayout::StoredDefinitions(pugi::xml_node fold
     std::vector<StoredDefinition> out;
     for (const pugi::xml_node d : ChildrenOfType(folder, doctype::Property)) {
         const int32_t offset = DefinitionOffset(d);
-        if (offset != -1) {
-            out.push_back({d, d.attribute("Name").value(), offset});
+        if (offset == -1) {
+            continue;
         }
+        StoredDefinition stored{d, d.attribute("Name").value(), offset};
+        const std::string type = qel::ChildText("Type", d);
+        stored.min = qel::ChildNumber("Min", d);
+        stored.max = qel::ChildNumber("Max", d);
+        stored.ranged = (type == "Numeric" || type == "Hex" || type == "List") &&
+                        (stored.min != 0 || stored.max != 0);
+        out.push_back(std::move(stored));
     }
     return out;
 }
