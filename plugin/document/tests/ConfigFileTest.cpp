@@ -4,8 +4,6 @@
 #include "ConfigIOSupport.h"
 #include "EngineDocuments.h"
 
-#include <map>
-
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
@@ -17,36 +15,6 @@
 #include "testing/FileSizeLimit.h"
 
 namespace kivdoc {
-
-// The configuration as the comparisons see it: every element but properties with its type, its
-// name (nodes' names are kept by the image, so their UserName is not compared) and its own
-// property values, and mailbox records by their content.
-std::string normalForm(const pugi::xml_document& doc) {
-    std::string out;
-    const auto walk = [&out](auto&& self, pugi::xml_node element, int depth) -> void {
-        for (pugi::xml_node e : element.children()) {
-            if (e.type() != pugi::node_element || std::string_view(e.name()) == "Property") {
-                continue;
-            }
-            out += std::string(2 * depth, ' ') + kiv::TypeOf(e).data() + " \"" +
-                   e.attribute("Name").value() + "\"";
-            if (!kiv::HasType(e, kiv::doctype::Node)) {
-                out += " user " + std::to_string(kiv::UserNameOf(e));
-            }
-            std::map<std::string, double> values;
-            for (pugi::xml_node p : e.children("Property")) {
-                values[p.attribute("Name").value()] = std::stod(p.attribute("Value").value());
-            }
-            for (const auto& [name, value] : values) {
-                out += " " + name + "=" + std::to_string(value);
-            }
-            out += "\n";
-            self(self, e, depth + 1);
-        }
-    };
-    walk(walk, doc.document_element(), 0);
-    return out;
-}
 
 namespace {
 

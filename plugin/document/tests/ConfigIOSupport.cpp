@@ -1,5 +1,9 @@
 #include "ConfigIOSupport.h"
 
+#include <map>
+
+#include "plugin/document/ConfigurationDocument.h"
+
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
 #include "testing/TestFolders.h"
@@ -109,6 +113,33 @@ void ConfigIOFixture::bindLinkLibrary() {
     link.bindLibrary(qel::test::binDir() / "libgwycom.so");
     link.api().Init(nullptr, 0);
     linkBound_ = true;
+}
+
+std::string normalForm(const pugi::xml_document& doc) {
+    std::string out;
+    const auto walk = [&out](auto&& self, pugi::xml_node element, int depth) -> void {
+        for (pugi::xml_node e : element.children()) {
+            if (e.type() != pugi::node_element || std::string_view(e.name()) == "Property") {
+                continue;
+            }
+            out += std::string(2 * depth, ' ') + kiv::TypeOf(e).data() + " \"" +
+                   e.attribute("Name").value() + "\"";
+            if (!kiv::HasType(e, kiv::doctype::Node)) {
+                out += " user " + std::to_string(kiv::UserNameOf(e));
+            }
+            std::map<std::string, double> values;
+            for (pugi::xml_node p : e.children("Property")) {
+                values[p.attribute("Name").value()] = std::stod(p.attribute("Value").value());
+            }
+            for (const auto& [name, value] : values) {
+                out += " " + name + "=" + std::to_string(value);
+            }
+            out += "\n";
+            self(self, e, depth + 1);
+        }
+    };
+    walk(walk, doc.document_element(), 0);
+    return out;
 }
 
 } // namespace kivdoc

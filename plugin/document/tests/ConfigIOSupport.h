@@ -79,4 +79,9 @@ protected:
     bool linkBound_ = false;
 };
 
+// The configuration as the round-trip comparisons see it: every element but properties with its
+// type, its name, who named it (not for nodes: the image keeps their names, not the mark) and its
+// own property values as numbers, one line each, indented by depth.
+std::string normalForm(const pugi::xml_document& doc);
+
 } // namespace kivdoc
