@@ -84,3 +84,20 @@ std::string contentOf(const pugi::xml_document& doc) {
 }
 
 } // namespace kivfront
+
+namespace kivfront {
+
+void expectGolden(const std::string& name, const std::string& text) {
+    const fs::path file = fs::path(KIV_FRONT_GOLDEN) / name;
+    if (const char* update = std::getenv("QEL_UPDATE_GOLDEN"); update && *update == '1') {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden file " << file;
+    const std::string golden{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(text, golden) << "differs from " << file;
+}
+
+} // namespace kivfront

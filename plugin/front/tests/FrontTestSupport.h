@@ -8,7 +8,9 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "plugin/front/CQELGenericXMLConfig.h"
@@ -64,5 +66,51 @@ protected:
 std::string xmlText(pugi::xml_node node);
 // The document's text with the host's keys left out, for comparing content.
 std::string contentOf(const pugi::xml_document& doc);
+
+} // namespace kivfront
+
+namespace kivfront {
+
+// Editors' windows that record what the front hands them and answer as the test says.
+class RecordingWindows : public kiv::FrontWindows {
+public:
+    struct Selection {
+        bool editOnDblClick;
+        int32_t typeOfCommand;
+        int32_t messageScheme;
+    };
+    std::vector<Selection> selections;
+    int32_t commandAnswer = 0;
+
+    std::vector<std::string> sections;
+    std::vector<kiv::FrameCell> cells;
+    int shown = 0;
+    int32_t shownInstanceType = 0;
+    // nullopt: Cancel; otherwise the values handed back (the cells' own values when empty).
+    std::optional<std::vector<std::string>> frameAnswer = std::vector<std::string>{};
+
+    int32_t SelectCommand(const qel::PicturePtr&, kiv::CModbusCommands&,
+                          const std::vector<std::string>&, const std::vector<std::string>&,
+                          int32_t messageScheme, bool editOnDblClick, int32_t typeOfCommand,
+                          const std::string&, const std::string&, pugi::xml_node) override {
+        selections.push_back({editOnDblClick, typeOfCommand, messageScheme});
+        return commandAnswer;
+    }
+    void ClearFrames() override {
+        sections.clear();
+        cells.clear();
+    }
+    void AddSection(const std::string& name) override { sections.push_back(name); }
+    void AddFrameObject(const kiv::FrameCell& cell) override { cells.push_back(cell); }
+    std::optional<std::vector<std::string>> ShowMe(const qel::PicturePtr&, int32_t instanceType,
+                                                   pugi::xml_node, pugi::xml_node) override {
+        ++shown;
+        shownInstanceType = instanceType;
+        return frameAnswer;
+    }
+};
+
+// Compares text with a golden file; QEL_UPDATE_GOLDEN=1 writes the file instead.
+void expectGolden(const std::string& name, const std::string& text);
 
 } // namespace kivfront
