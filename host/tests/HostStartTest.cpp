@@ -21,6 +21,8 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+
 using namespace hosttest;
 using host::frmMain;
 using ::testing::ElementsAre;
@@ -131,6 +133,33 @@ TEST(CAddIn, OnlyLibrariesDeclaringTheClassAreLoadedAndOnlyThoseAnsweringKept) {
     EXPECT_THAT(folder.callsOf("A"), ElementsAre("create", "Name", "destroy"));
     EXPECT_FALSE(std::filesystem::exists(folder.markerFile()))
         << "a library without the class was loaded";
+}
+
+TEST(CAddIn, EachCreationOffersThePreviousLibraryForUnloading) {
+    auto mapped = [](const std::string& file) {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(file) != std::string::npos)
+                return true;
+        return false;
+    };
+    ProgramFolder folder;
+    folder.addPlugIn("First", "First");
+    folder.addPlugIn("Second", "Second");
+    host::CAddIn finder(folder.prog());
+    finder.ServerClassName = host::kServerClassName;
+    auto first = finder.CreateDllObject((folder.prog() / "libFirst.so").string());
+    ASSERT_TRUE(first);
+    auto kept = finder.CreateDllObject((folder.prog() / "libSecond.so").string());
+    EXPECT_TRUE(mapped("libFirst.so")) << "a library whose object lives stays";
+    first.reset();
+    auto again = finder.CreateDllObject((folder.prog() / "libSecond.so").string());
+    EXPECT_TRUE(mapped("libFirst.so")) << "only the library loaded last is offered";
+    kept.reset();
+    again.reset();
+    finder.UnloadDll();
+    EXPECT_FALSE(mapped("libSecond.so"));
+    EXPECT_FALSE(finder.CreateDllObject(QEL_LIB_PLAIN)) << "no class, no object";
 }
 
 TEST(CAddIn, WithTheRegistryTakesRegisteredNamesHoldingTheClassNameInItsCase) {
