@@ -4,6 +4,7 @@
 #include "grid/Tabulon.h"
 #include "host/CAddIn.h"
 #include "host/CommandLine.h"
+#include "host/MAppIcon.h"
 #include "host/frmMain.h"
 #include "host/frmSelectAddIn.h"
 #include "host/frmSplash.h"
@@ -268,6 +269,9 @@ TEST(HostStart, TheChosenOfTwoPlugInsIsCreatedAfreshAndTheStartCompletes) {
     EXPECT_EQ(main.splash()->lblProduct->text(), "Test Product Caption");
     EXPECT_EQ(main.splash()->lblVersion->text(), "Version 1.2.3");
     EXPECT_FALSE(main.splash()->Image1->pixmap().isNull());
+    EXPECT_EQ(main.splash()->Label1->text(), "Generic Configurator");
+    EXPECT_EQ(main.splash()->lblCompany->text(),
+              "Configuration software for GWY fieldbus gateways");
     saveShot(main.splash(), "HostStart_splash.png");
     EXPECT_EQ(main.MsgTitle, "Test Message Title");
     EXPECT_EQ(main.ProgramTitle, "Beta Module Generic Configurator");
@@ -436,4 +440,20 @@ TEST(SetCaption, TheTemplateNamesProgramAndFile) {
     EXPECT_EQ(main.windowTitle(), "Beta Generic Configurator - /plant/a%rpn.cfg");
     main.SetCaption(true);
     EXPECT_EQ(main.windowTitle(), "Beta Generic Configurator - Untitled");
+}
+
+TEST(SetAppIcon, OnlyAWindowLendsTheApplicationItsIcon) {
+    QWidget window;
+    QWidget child(&window);
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    window.setWindowIcon(QIcon(red));
+    child.setWindowIcon(QIcon(blue));
+    QApplication::setWindowIcon(QIcon());
+    EXPECT_FALSE(host::SetAppIcon(&child));
+    EXPECT_FALSE(host::SetAppIcon(nullptr));
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    EXPECT_TRUE(host::SetAppIcon(&window));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.windowIcon().cacheKey());
 }
