@@ -73,7 +73,8 @@ void CFlexEdit::Init(qel::FlexGrid& grid, QScrollBar& scroll, IRowEditor& editor
 }
 
 void CFlexEdit::Clear() {
-    if (frameObj1_)
+    // The editor object lives as long as its placed control.
+    if (frameObj1_ && frameObj_)
         frameObj1_->setKeyDownHandler({});
     if (grid_)
         grid_->disconnect(this);

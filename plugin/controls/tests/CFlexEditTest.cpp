@@ -281,9 +281,10 @@ TEST_F(RowEditorOwner, MembersNeedBinding) {
          }},
     };
     flex.Clear();
-    for (const auto& [name, call] : members) {
-        EXPECT_EQ(errorNumberOf([&] { call(loose); }), 91) << name << " before Init";
-        EXPECT_EQ(errorNumberOf([&] { call(flex); }), 91) << name << " after Clear";
+    for (const auto& member : members) {
+        const auto& call = member.second;
+        EXPECT_EQ(errorNumberOf([&] { call(loose); }), 91) << member.first << " before Init";
+        EXPECT_EQ(errorNumberOf([&] { call(flex); }), 91) << member.first << " after Clear";
     }
     fill(3);
     grid->setCurrent(2, 0);
@@ -306,4 +307,25 @@ TEST_F(RowEditorOwner, HandlerErrorsPassAndTheBindingRecovers) {
     EXPECT_EQ(key, 0);
     EXPECT_EQ(log, (QStringList{"leave 2", "enter 3"})) << "the failed step left it hidden";
     EXPECT_TRUE(editor->isVisible());
+}
+
+// The row editor's grid keeps what it held when it drops to two columns, and shows its captions.
+TEST(RowEditorGrid, TwoPlainColumns) {
+    qel::FlexGrid grid;
+    grid.setRows(2);
+    grid.resize(200, 40);
+    for (int c = 0; c < 3; ++c)
+        grid.setText(1, c, QStringLiteral("cell %1").arg(c));
+    grid.setCurrent(1, 2);
+    grid.setCols(2);
+    EXPECT_EQ(grid.Cols(), 2);
+    EXPECT_EQ(grid.text(1, 0), "cell 0");
+    EXPECT_EQ(grid.text(1, 1), "cell 1");
+    EXPECT_EQ(grid.text(1, 2), "");
+    EXPECT_EQ(grid.col(), 1);
+    grid.setColWidth(0, 100);
+    const QImage merged = grid.grab(QRect(0, 0, 100, 40)).toImage();
+    grid.setPlainFirstColumn(true);
+    const QImage plain = grid.grab(QRect(0, 0, 100, 40)).toImage();
+    EXPECT_NE(merged, plain) << "the caption is drawn";
 }

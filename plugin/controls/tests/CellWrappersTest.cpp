@@ -316,9 +316,11 @@ TEST_F(WrapperWindow, FullHeightFollowsTheFont) {
     EXPECT_EQ(combo->height(), combo->FullHeight());
 }
 
-// After FreeMem every member but Font and SetStyle raises 91; SetStyle chooses a box again.
+// After FreeMem every member of a box raises 91; Font and SetStyle stay usable, SetStyle
+// chooses a box again.
 TEST_F(WrapperWindow, FreeMemLeavesOnlyFontAndSetStyle) {
     fill(2);
+    combo->setTag("row 3");
     combo->FreeMem();
     const std::pair<const char*, std::function<void()>> members[] = {
         {"Style", [&] { (void)combo->Style(); }},
@@ -345,6 +347,7 @@ TEST_F(WrapperWindow, FreeMemLeavesOnlyFontAndSetStyle) {
     EXPECT_EQ(errorNumberOf([&] { combo->setFont(f); }), 0);
     EXPECT_TRUE(combo->Font().italic());
     combo->resize(150, 30); // a resize without a box in use must not fail either
+    EXPECT_EQ(combo->Tag(), "row 3") << "the owner's slot is no member of a box";
     combo->SetStyle(0);
     EXPECT_EQ(combo->ListCount(), 2);
 }
