@@ -1,0 +1,486 @@
+#include "plugin/document/MailboxRecords.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/CXMLWriter.h"
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ErrorRows.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/editors/CmbxHandler.h"
+#include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/GatewayMemory.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSource = "Mailbox";
+constexpr const char* kPreloadedPrefix = "PreloadedMailbox";
+constexpr char kListSeparator = '\x01';
+
+// Language texts.
+constexpr int32_t kTextAskFieldbusChange = 1126;
+constexpr int32_t kTextAskTitle = 1128;
+constexpr int32_t kTextUserMessage = 1134;
+constexpr int32_t kTextOutOfRange = 1170;
+constexpr int32_t kTextEarlyEnd = 1194;
+
+constexpr int32_t kEnableDisabled = 1;
+
+using RecordBytes = std::array<uint8_t, mbximage::RecordSize>;
+
+[[noreturn]] void subscriptError(const std::string& what) {
+    throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource, what);
+}
+
+// Adds <Mailbox Type="Mailbox" Name=".." MailBoxIndex=".."/> to the writer's current element.
+void writeMailboxElement(qel::CXMLWriter& writer, const std::string& name, int32_t index) {
+    writer.AddFolder(doctype::Mailbox, "Type", doctype::Mailbox, "Name", name, "MailBoxIndex",
+                     std::to_string(index));
+    writer.MoveBack();
+}
+
+pugi::xml_node appendMailboxElement(pugi::xml_node parent, const std::string& name, int32_t index) {
+    pugi::xml_node m = parent.append_child(doctype::Mailbox);
+    m.append_attribute("Type").set_value(doctype::Mailbox);
+    m.append_attribute("Name").set_value(name.c_str());
+    m.append_attribute("MailBoxIndex").set_value(std::to_string(index).c_str());
+    return m;
+}
+
+bool containsNoCase(std::string_view text, std::string_view part) {
+    const auto it =
+        std::search(text.begin(), text.end(), part.begin(), part.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+    return it != text.end();
+}
+
+// Value as `count` bytes, most significant first, at buffer[k]; too large a value keeps its
+// lowest bytes. The caller has checked that the bytes fit.
+void putValueBytes(RecordBytes& buffer, size_t k, double value, int count) {
+    if (value < 0)
+        throw qel::AutomationError(qel::rterr::Overflow, kSource,
+                                   "negative mailbox value " + qel::FormatDouble(value));
+    // Values come from property texts; the fraction of a non-whole one is dropped.
+    double rest = std::floor(value);
+    for (int b = count - 1; b >= 0; --b) {
+        const double high = std::floor(rest / 256);
+        buffer[k + static_cast<size_t>(b)] = static_cast<uint8_t>(rest - high * 256);
+        rest = high;
+    }
+}
+
+// Builds the 288 bytes of one record: header words, extended words and data bytes.
+class RecordPacker {
+public:
+    RecordPacker(const CmbxCustomFields& fields, pugi::xml_node configuration,
+                 pugi::xml_node options, pugi::xml_node fieldbus)
+        : fields_(fields), configuration_(configuration), options_(options), fieldbus_(fieldbus) {}
+
+    RecordBytes pack(const MbxMessageRecord& record, int32_t index) {
+        RecordBytes out{};
+        for (int w = 0; w < mbxword::Count; ++w) {
+            out[static_cast<size_t>(2 * w)] = static_cast<uint8_t>(record.Header[w] >> 8);
+            out[static_cast<size_t>(2 * w + 1)] = static_cast<uint8_t>(record.Header[w] & 0xFF);
+        }
+        const int dataSize = record.DataSize();
+        if (dataSize > kMbxMaxDataSize)
+            subscriptError("mailbox " + std::to_string(index) + ": Data size " +
+                           std::to_string(dataSize) + " is more than " +
+                           std::to_string(kMbxMaxDataSize));
+        RecordBytes data{};
+        int k = 0;
+        while (k < dataSize) {
+            // An entry list shorter than the data reads as zero bytes.
+            const int16_t e = static_cast<size_t>(k) < record.Entries.size()
+                                  ? record.Entries[static_cast<size_t>(k)]
+                                  : int16_t{0};
+            if (e >= 0) {
+                data[static_cast<size_t>(k)] = static_cast<uint8_t>(e & 0xFF);
+                k += 1;
+            } else if (e >= mbxref::IOSizeOut) {
+                put(data, k, referenceValue(e), 2, index);
+                k += 2;
+            } else {
+                const int32_t f = fields_.IndexFromType(e);
+                if (f == 0) {
+                    k += 1;
+                    continue;
+                }
+                const int n = fields_.NumOfBytes(f);
+                put(data, k, fields_.bytes(e, configuration_, options_), n, index);
+                k += n;
+            }
+        }
+        std::copy(data.begin(), data.begin() + kMbxMaxDataSize, out.begin() + mbximage::DataOffset);
+        return out;
+    }
+
+private:
+    void put(RecordBytes& data, int k, double value, int count, int32_t index) {
+        if (count < 1 || k + count > kMbxMaxDataSize)
+            subscriptError("mailbox " + std::to_string(index) + ": a reference at data byte " +
+                           std::to_string(k) + " passes the data area");
+        putValueBytes(data, static_cast<size_t>(k), value, count);
+    }
+
+    double referenceValue(int16_t e) {
+        if (!areas_)
+            areas_ = UsedAreaSizes(options_, configuration_);
+        const double in = areas_->inUse;
+        const double out = areas_->inOutUse - areas_->inUse;
+        const bool ioSizes = (e == mbxref::IOSizeIn || e == mbxref::IOSizeOut) &&
+                             qel::GetPropertyValue("[IOSizes]", fieldbus_, options_) == 2;
+        switch (e) {
+        case mbxref::InAreaLength:
+            return in;
+        case mbxref::OutAreaLength:
+            return out;
+        case mbxref::IOSizeIn:
+            return ioSizes ? qel::GetPropertyValue("[InIOSize]", fieldbus_, options_) : in;
+        default:
+            return ioSizes ? qel::GetPropertyValue("[OutIOSize]", fieldbus_, options_) : out;
+        }
+    }
+
+    const CmbxCustomFields& fields_;
+    pugi::xml_node configuration_;
+    pugi::xml_node options_;
+    pugi::xml_node fieldbus_;
+    std::optional<UsedAreas> areas_;
+};
+
+MbxMessageRecord readRecord(ImageWords& image, int32_t address) {
+    MbxMessageRecord r;
+    for (int w = 0; w < mbxword::Count; ++w)
+        r.Header[w] = image.GetImageWord(address + 2 * w);
+    return r;
+}
+
+// Data bytes of a record read into its entries, the entry at index Data size left 0.
+void readEntries(ImageWords& image, int32_t address, MbxMessageRecord& r) {
+    const int dataSize = r.DataSize();
+    r.WordCount = static_cast<int16_t>(MbxWordCount(dataSize));
+    r.Entries.assign(static_cast<size_t>(dataSize) + 1, 0);
+    for (int p = 0; p < r.WordCount; ++p) {
+        const uint16_t word = image.GetImageWord(address + mbximage::DataOffset + 2 * p);
+        r.Entries[static_cast<size_t>(2 * p)] = static_cast<int16_t>(word >> 8);
+        if (2 * p + 1 < dataSize)
+            r.Entries[static_cast<size_t>(2 * p + 1)] = static_cast<int16_t>(word & 0xFF);
+    }
+}
+
+// The language files hold no text for a message without a free record.
+ErrorRow noFreeRecordRow(int32_t j) {
+    return ErrorRow{"Mailbox message " + std::to_string(j) +
+                        " of the image finds no free mailbox record and is left out.",
+                    0, kErrorRowIcon};
+}
+
+} // namespace
+
+CmbxHandler LoadMailboxHandler(const PluginState& state, int32_t fieldbusType) {
+    CmbxHandler handler(state.Texts(), state.PluginFolder);
+    handler.Load(fieldbusType, false);
+    return handler;
+}
+
+void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml_node fieldbus,
+                             pugi::xml_node options) {
+    state.IOSizeEditing = handler.IOSizeEdit ? 1 : 0;
+    state.PreloadedCount = handler.Count();
+    state.MailboxCount = handler.Count();
+    for (int32_t i = 1; i <= handler.Count(); ++i) {
+        MbxMessageRecord& record = state.MailboxRecord(i);
+        record = handler.GetMessageRecord(i);
+        record.Removed = false;
+        if (record.AllowUserEnable)
+            AddPreloadedMailboxProperty(record, i, OptionsRoot(options), false);
+        appendMailboxElement(fieldbus, handler.MessageCaption(record), i);
+    }
+    // The needed marks are set on the handler's fields before the state takes a copy of them.
+    AddCustomFieldProperties(handler, options, {});
+    state.CustomFields = std::make_shared<CmbxCustomFields>(handler.CustomMessages());
+}
+
+std::string PreloadedMailboxName(int32_t index) {
+    return kPreloadedPrefix + std::to_string(index);
+}
+
+void InitMailboxRecord(MbxMessageRecord& record) {
+    record = MbxMessageRecord{};
+    record.Entries.clear();
+    record.Header[mbxword::MessageId] = 1;
+    record.Header[mbxword::MessageInformation] = 0x4001;
+    record.Header[mbxword::Command] = 4;
+    record.Header[mbxword::DataSize] = 0;
+    record.Header[mbxword::FrameCount] = 1;
+    record.Header[mbxword::FrameNumber] = 1;
+}
+
+bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node options,
+                       pugi::xml_node configuration) {
+    pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    if (!fieldbus)
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+                                   "the configuration has no Fieldbus device");
+    if (state.MailboxCount != state.PreloadedCount) {
+        const int answer =
+            qel::msgBox(state.Text(kTextAskFieldbusChange), qel::mb::YesNo | qel::mb::Exclamation,
+                        state.Text(kTextAskTitle));
+        if (answer == qel::mb::No) {
+            SetPropertyValue(fieldbus, "[FieldbusType]", state.FieldbusType);
+            return false;
+        }
+    }
+    // The definitions are read before anything is removed, so a damaged definition file leaves
+    // the configuration as it was.
+    CmbxHandler handler = LoadMailboxHandler(state, newType);
+
+    for (pugi::xml_node m : DescendantsOfType(fieldbus, doctype::Mailbox))
+        m.parent().remove_child(m);
+    if (pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options)) {
+        for (int32_t n = 1; n <= state.PreloadedCount; ++n)
+            if (pugi::xml_node d = PropertyDefinition(folder, PreloadedMailboxName(n)))
+                folder.remove_child(d);
+    }
+
+    state.FieldbusType = newType;
+    ApplyPreloadedMailboxes(state, handler, fieldbus, options);
+    return true;
+}
+
+void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
+                                 pugi::xml_node optionsRoot, bool disabled) {
+    pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, optionsRoot);
+    if (!folder)
+        return;
+    qel::CXMLWriter writer;
+    writer.Create("MBX", "MBX");
+    writer.AddProperty(PreloadedMailboxName(index), record.Name, "List", -1, 1, 2,
+                       std::string("Enabled") + kListSeparator + "Disabled",
+                       std::string("0") + kListSeparator + "1", false, disabled ? "1" : "0",
+                       record.Category, record.Description, "");
+    // A reading into options that still hold the definition (another decode, a reload of the
+    // definitions) would otherwise leave two of one name, and the first one would count.
+    const std::string name = PreloadedMailboxName(index);
+    while (pugi::xml_node old = PropertyDefinition(folder, name))
+        folder.remove_child(old);
+    folder.append_copy(writer.Current().last_child());
+}
+
+void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
+                              pugi::xml_node configuration) {
+    CmbxCustomFields& fields = handler.CustomMessages();
+    const pugi::xml_node fieldbus =
+        configuration ? DeviceElement(configuration, doctype::Fieldbus) : pugi::xml_node();
+    // A configuration without a Fieldbus device has no enable values: every message counts as
+    // enabled, as without a configuration.
+    const bool everyNeeded = !fieldbus;
+    for (int32_t i = 1; i <= fields.Count(); ++i)
+        fields.SetNeeded(i, everyNeeded);
+    if (!everyNeeded) {
+        for (int32_t b = 1; b <= handler.Count(); ++b) {
+            if (qel::GetPropertyValue(PreloadedMailboxName(b), fieldbus, options) ==
+                kEnableDisabled)
+                continue;
+            for (int16_t e : handler.GetMessageRecord(b).Entries)
+                if (e <= mbxgroup::Decimal)
+                    if (const int32_t f = fields.IndexFromType(e))
+                        fields.SetNeeded(f, true);
+        }
+    }
+
+    qel::CXMLWriter writer;
+    writer.Create("Temp", "Temp");
+    for (int32_t i = 1; i <= fields.Count(); ++i) {
+        const int32_t root = fields.iTypeRoot(i);
+        const char* type = root == mbxgroup::Choice      ? "List"
+                           : root == mbxgroup::IPAddress ? "Text"
+                           : root == mbxgroup::Hex       ? "Hex"
+                           : root == mbxgroup::Decimal   ? "Numeric"
+                                                         : nullptr;
+        if (!type)
+            continue;
+        const std::string defaultValue = root == mbxgroup::IPAddress
+                                             ? IPNumberToText(fields.Value(i))
+                                             : qel::FormatDouble(fields.Value(i));
+        writer.AddProperty(fields.XMLIdentifier(i), fields.Caption(i), type, -1, fields.Min(i),
+                           fields.Max(i), fields.ListItems(i), fields.ListData(i),
+                           !fields.Needed(i) || !fields.Visible(i), defaultValue,
+                           fields.Category(i), fields.Description(i), "");
+    }
+
+    pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options);
+    if (!folder)
+        return;
+    std::vector<pugi::xml_node> old;
+    for (pugi::xml_node c : folder.children())
+        if (HasType(c, doctype::Property) &&
+            containsNoCase(c.attribute("Name").value(), CmbxCustomFields::XMLSearchString()))
+            old.push_back(c);
+    for (pugi::xml_node c : old)
+        folder.remove_child(c);
+    for (pugi::xml_node d : writer.Current().children())
+        folder.append_copy(d);
+}
+
+void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node configuration,
+                     pugi::xml_node options) {
+    const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    const CmbxCustomFields noFields;
+    const CmbxCustomFields& fields = state.CustomFields ? *state.CustomFields : noFields;
+    RecordPacker packer(fields, configuration, options, fieldbus);
+
+    // Everything is packed and checked first: a refused encode writes no word.
+    std::vector<RecordBytes> records;
+    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const int32_t index = MailboxIndexOf(m);
+        const MbxMessageRecord& record = state.MailboxRecord(index);
+        if (record.Removed || qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus,
+                                                    options) == kEnableDisabled)
+            continue;
+        if (records.size() == static_cast<size_t>(kMbxMaxMessages))
+            subscriptError("more than " + std::to_string(kMbxMaxMessages) +
+                           " mailbox messages to store");
+        records.push_back(packer.pack(record, index));
+    }
+
+    int32_t address = mbximage::FirstRecord;
+    for (const RecordBytes& bytes : records) {
+        for (size_t p = 0; p < bytes.size(); p += 2)
+            image.SetImageWord(address + static_cast<int32_t>(p),
+                               static_cast<uint16_t>(bytes[p] << 8 | bytes[p + 1]));
+        address += mbximage::RecordSize;
+    }
+    image.SetImageWord(mbximage::CountOffset, static_cast<uint16_t>(records.size()));
+}
+
+DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
+                                 qel::CXMLWriter& writer, int32_t fieldbusType,
+                                 pugi::xml_node options, ErrorRowSink& rows) {
+    CmbxHandler handler = LoadMailboxHandler(state, fieldbusType);
+    AddCustomFieldProperties(handler, options, {});
+    const pugi::xml_node optionsRoot = OptionsRoot(options);
+
+    DecodedMailboxes out;
+    out.FieldbusType = fieldbusType;
+    out.PreloadedCount = handler.Count();
+    for (MbxMessageRecord& r : out.Records)
+        r.Removed = true;
+
+    int32_t n = image.GetImageWord(mbximage::CountOffset);
+    if (n > kMbxMaxMessages) {
+        rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(n),
+                                  state.Text(kTextUserMessage), std::to_string(kMbxMaxMessages)));
+        n = kMbxMaxMessages;
+    }
+    int32_t count = 0;
+    int32_t next = handler.Count();
+    pugi::xml_node restoreAfter; // the Mailbox element of the text-1268 message
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t a = mbximage::FirstRecord + mbximage::RecordSize * (j - 1);
+        MbxMessageRecord r = readRecord(image, a);
+        if (r.DataSize() > kMbxMaxDataSize) {
+            rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(r.DataSize()),
+                                      MbxHeaderCaption(mbxword::DataSize),
+                                      std::to_string(kMbxMaxDataSize)));
+            r.Header[mbxword::DataSize] = kMbxMaxDataSize;
+        }
+        readEntries(image, a, r);
+
+        const int16_t m = handler.MatchMessage(r);
+        r.Removed = false;
+        const int caption = CmbxHandler::MessageCaptionText(r);
+        if (m < 1) {
+            if (next >= kMbxMaxMessages) {
+                rows.AddRow(noFreeRecordRow(j));
+            } else {
+                ++count;
+                ++next;
+                out.Records[static_cast<size_t>(next)] = r;
+                writeMailboxElement(writer, state.Text(kTextUserMessage), next);
+            }
+        } else {
+            ++count;
+            const MbxMessageRecord stored = handler.GetMessageRecord(m);
+            // The stored definition keeps its texts and its reference codes over their whole
+            // width; the header words are the image's.
+            MbxMessageRecord& kept = out.Records[static_cast<size_t>(m)];
+            kept = stored;
+            kept.Header = r.Header;
+            kept.Removed = false;
+            writeMailboxElement(writer, handler.MessageCaption(r), m);
+            if (caption == mbxtext::Caption2)
+                restoreAfter = writer.Current().last_child();
+            if (stored.AllowUserEnable)
+                AddPreloadedMailboxProperty(stored, m, optionsRoot, false);
+        }
+        if (caption == mbxtext::Caption3 && j < n) {
+            rows.AddRow(ErrorRow{state.Text(kTextEarlyEnd), kTextEarlyEnd, kErrorRowIcon});
+            break;
+        }
+    }
+
+    if (restoreAfter) {
+        pugi::xml_node after = restoreAfter;
+        for (int32_t i = 1; i <= handler.Count(); ++i) {
+            MbxMessageRecord& record = out.Records[static_cast<size_t>(i)];
+            const MbxMessageRecord stored = handler.GetMessageRecord(i);
+            if (!stored.AllowUserEnable || !record.Removed)
+                continue;
+            ++count;
+            record = stored;
+            record.Removed = false;
+            pugi::xml_node m = after.parent().insert_child_after(doctype::Mailbox, after);
+            m.append_attribute("Type").set_value(doctype::Mailbox);
+            m.append_attribute("Name").set_value(handler.MessageCaption(record).c_str());
+            m.append_attribute("MailBoxIndex").set_value(std::to_string(i).c_str());
+            after = m;
+            AddPreloadedMailboxProperty(record, i, optionsRoot, true);
+        }
+    }
+
+    if (handler.IOSizeEdit) {
+        writer.SetProperty("[InIOSize]", handler.InIOSize);
+        writer.SetProperty("[OutIOSize]", handler.OutIOSize);
+    }
+    const CmbxCustomFields& fields = handler.CustomMessages();
+    for (int32_t i = 1; i <= fields.Count(); ++i) {
+        if (fields.iTypeRoot(i) == mbxgroup::IPAddress)
+            writer.SetPropertyString(fields.XMLIdentifier(i),
+                                     IPNumberToText(handler.CustomValues(i)));
+        else
+            writer.SetProperty(fields.XMLIdentifier(i), handler.CustomValues(i));
+    }
+
+    out.Count = static_cast<int16_t>(count);
+    out.IOSizeEdit = handler.IOSizeEdit;
+    out.CustomFields = fields;
+    return out;
+}
+
+void TakeDecodedMailboxes(PluginState& state, DecodedMailboxes decoded) {
+    for (int32_t i = 1; i <= kMbxMaxMessages; ++i)
+        state.MailboxRecord(i) = std::move(decoded.Records[static_cast<size_t>(i)]);
+    state.MailboxCount = decoded.Count;
+    state.PreloadedCount = decoded.PreloadedCount;
+    state.IOSizeEditing = decoded.IOSizeEdit ? 1 : 0;
+    state.CustomFields = std::make_shared<CmbxCustomFields>(std::move(decoded.CustomFields));
+    state.FieldbusType = decoded.FieldbusType;
+}
+
+} // namespace kiv

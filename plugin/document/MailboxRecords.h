@@ -1,0 +1,129 @@
+#pragma once
+// The fieldbus side's mailbox messages of a configuration: the records the plug-in holds, the
+// mailbox region of the configuration image (byte 0x3000 on: a record count and up to 14 records
+// of 288 bytes), the enable and custom-field property definitions they add to the options
+// document, and the switch to another fieldbus type.
+//
+// Image access goes through ImageWords, which the image encoder and decoder pass in: words are
+// unsigned 16-bit, big-endian, at byte offsets. The mailbox code itself never reads or writes
+// outside 0x3000 to 0x3FC1.
+//
+// Errors are AutomationError. The encoder checks every record before it writes its first word,
+// so a refused encode leaves the image as it was. The decoder leaves the plug-in state alone: it
+// returns what it read, and the caller hands that to TakeDecodedMailboxes once the whole image
+// has been decoded.
+#include <array>
+#include <cstdint>
+
+#include <pugixml.hpp>
+
+#include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/editors/CmbxHandler.h"
+#include "plugin/editors/MbxMessageRecord.h"
+
+namespace qel {
+class CXMLWriter;
+}
+
+namespace kiv {
+
+class ErrorRowSink;
+class PluginState;
+
+// Word access to the configuration image. GetImageWord gives 0 to 65535; SetImageWord stores the
+// word high byte first. Offsets passed by the mailbox code are 0x3000 to 0x3FC0.
+class ImageWords {
+public:
+    virtual ~ImageWords() = default;
+    virtual uint16_t GetImageWord(int32_t offset) = 0;
+    virtual void SetImageWord(int32_t offset, uint16_t value) = 0;
+};
+
+// The mailbox region of the image.
+namespace mbximage {
+constexpr int32_t CountOffset = 0x3000;
+constexpr int32_t FirstRecord = 0x3002;
+constexpr int32_t RecordSize = 288;
+constexpr int32_t DataOffset = 32;                                  // data bytes within a record
+constexpr int32_t End = FirstRecord + RecordSize * kMbxMaxMessages; // 0x3FC2
+} // namespace mbximage
+
+// Name of the enable property of preloaded message i: "PreloadedMailbox" followed by i.
+std::string PreloadedMailboxName(int32_t index);
+
+// The mailbox definitions of a fieldbus type as the plug-in reads them: with the state's language
+// texts, from the per-user data folder or beside the plug-in. A missing file gives no messages
+// and no custom fields; a damaged one raises CmbxHandler::Load's error.
+CmbxHandler LoadMailboxHandler(const PluginState& state, int32_t fieldbusType);
+
+// Makes the handler's preloaded messages the configuration's: records 1 to its count, one
+// Mailbox element each appended to the Fieldbus device, enable definitions for those the user
+// may switch (enabled), the custom-field definitions, the custom fields, the preloaded and
+// in-use counts and the I/O-size flag. Records above the preloaded ones keep their content.
+void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml_node fieldbus,
+                             pugi::xml_node options);
+
+// Fills the record of a new user message: everything cleared, then Message ID 1, Message
+// information 0x4001, Command 4, Data size 0, Frame count 1, Frame number 1, no entries.
+void InitMailboxRecord(MbxMessageRecord& record);
+
+// Switches the configuration to the preloaded messages of another fieldbus type. When messages
+// other than the preloaded ones are in use the user is asked first (text 1126); on No the
+// "[FieldbusType]" value of the Fieldbus device is set back to the state's type and false is
+// returned. Otherwise the Mailbox elements and enable definitions of the old type go, the new
+// type's preloaded messages, enable definitions and custom fields come, and true is returned.
+// A configuration without a Fieldbus device raises the object error (91).
+bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node options,
+                       pugi::xml_node configuration);
+
+// Appends the enable property definition of preloaded message `index` (list "Enabled" 0 /
+// "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder, in place of an
+// older definition of that name; nothing when the options have none.
+void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
+                                 pugi::xml_node optionsRoot, bool disabled);
+
+// Replaces the custom-field property definitions of the options' "Fieldbus" folder by one per
+// field of the handler, and sets the fields' needed marks: without a configuration (null node)
+// every field is needed; with one, a field is needed when an enabled preloaded message refers to
+// it. A definition of a field not needed, or not visible, is hidden. When the options have no
+// "Fieldbus" folder only the needed marks change.
+void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
+                              pugi::xml_node configuration);
+
+// Writes the mailbox region from the state's records: one packed record per Mailbox element of
+// the configuration in document order, left out when its record is removed or its preloaded
+// message is disabled, and the number written at 0x3000. Raises, before any word is written:
+// the subscript error (9) for a MailBoxIndex outside 1 to 14, for more than 14 records to write,
+// or for a reference whose bytes would pass the 256-byte data area; the overflow error (6) for a
+// negative value under a reference. Bytes of the region after the last record are not touched.
+void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node configuration,
+                     pugi::xml_node options);
+
+// What the decoder read from the mailbox region; becomes the plug-in's with TakeDecodedMailboxes.
+struct DecodedMailboxes {
+    int32_t FieldbusType = 0;
+    std::array<MbxMessageRecord, kMbxMaxMessages + 1> Records{}; // index 1 to 14; 0 unused
+    int16_t Count = 0;                                           // messages in use
+    int16_t PreloadedCount = 0; // messages of the type's mailbox definition file
+    bool IOSizeEdit = false;
+    CmbxCustomFields CustomFields;
+};
+
+// Reads the mailbox region into records and adds one Mailbox element per message to the
+// writer's current element (the "Fieldbus" device of the configuration being built), the
+// "[InIOSize]"/"[OutIOSize]" properties (when some preloaded message refers to them) and one
+// property per custom field. Preloaded messages are recognised by content; the others become
+// user messages numbered after the preloaded ones. The options get the enable and custom-field
+// definitions of the type. Damage that a count or size in the region shows (a count over 14, a
+// Data size over 256, more user messages than free records) is clamped to what the records hold
+// and reported as an error-list row; the reading never goes past 0x3FC1. A text-1269 message
+// before the last record adds row 1194 and ends the reading. Mailbox definition file errors
+// propagate (AutomationError from CmbxHandler::Load).
+DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
+                                 qel::CXMLWriter& writer, int32_t fieldbusType,
+                                 pugi::xml_node options, ErrorRowSink& rows);
+
+// Makes a decode the plug-in's: records, counts, I/O-size flag, custom fields and fieldbus type.
+void TakeDecodedMailboxes(PluginState& state, DecodedMailboxes decoded);
+
+} // namespace kiv
