@@ -7,7 +7,8 @@
 //
 // After FreeMem no box is in use: every member but Font, SetStyle and Tag raises 91 until SetStyle
 // chooses a box again. Index errors: List and ListIndex raise 381 and 380, RemoveItem and
-// AddItem raise 5.
+// AddItem raise 5. An error of the owner's handler reaches the owner when its own call raised the
+// event (setListIndex), and shows in a message box when the user's pick or key did.
 #include "common/ComboHook.h"
 
 #include <QFont>

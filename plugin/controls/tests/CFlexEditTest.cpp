@@ -1,3 +1,4 @@
+#include "testing/PromptExpectations.h"
 #include "testing/TestErrors.h"
 #include <gtest/gtest.h>
 
@@ -306,6 +307,26 @@ TEST_F(RowEditorOwner, HandlerErrorsPassAndTheBindingRecovers) {
     flex.m_FrameObj1_KeyDown(key, shift);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(log, (QStringList{"leave 2", "enter 3"})) << "the failed step left it hidden";
+    EXPECT_TRUE(editor->isVisible());
+}
+
+// When the user's key or click caused the row change, the error is shown and the editing goes on.
+TEST_F(RowEditorOwner, HandlerErrorsOfTheUsersMovesAreShown) {
+    open(5);
+    qel::ExpectPrompts answers;
+    answers.expectMessage("bad value");
+    answers.expectMessage("bad value");
+    int failures = 2;
+    QObject::connect(&flex, &CFlexEdit::LeaveRow, [&] {
+        if (failures > 0 && failures--)
+            throw qel::AutomationError(13, "owner", "bad value");
+    });
+    QTest::keyClick(editor->edit, Qt::Key_Down);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(200, grid->rowPos(3) + 5));
+    EXPECT_EQ(grid->row(), 0) << "a refused leave keeps the row";
+    log.clear();
+    QTest::keyClick(editor->edit, Qt::Key_Down);
+    EXPECT_EQ(log, (QStringList{"leave 0v", "enter 1v"}));
     EXPECT_TRUE(editor->isVisible());
 }
 

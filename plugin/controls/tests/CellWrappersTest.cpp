@@ -1,3 +1,4 @@
+#include "testing/PromptExpectations.h"
 #include "testing/TestErrors.h"
 #include "testing/TestFolders.h"
 #include <gtest/gtest.h>
@@ -400,4 +401,34 @@ TEST(WrapperScreenshot, ListOpenUpwardOverAGridCell) {
     const QString dir = QString::fromStdString(qel::test::artifactDir().string());
     EXPECT_TRUE(pixmap.save(dir + "/combo-wrapper-list-upward.png"));
     combo->combo2()->hidePopup();
+}
+
+// A failing handler of an event the user caused is shown and the control goes on; one raised by
+// the owner's own call reaches the owner.
+TEST_F(WrapperWindow, HandlerErrorsOfUserEventsAreShown) {
+    qel::ExpectPrompts answers;
+    answers.expectMessage("click failed");
+    answers.expectMessage("change failed");
+    fill(3);
+    combo->setListIndex(0);
+    int clicks = 0;
+    QObject::connect(combo, &ComboWrapper::Click, [&] {
+        if (++clicks == 1)
+            throw qel::AutomationError(5, "owner", "click failed");
+    });
+    QTest::keyClick(combo->combo1(), Qt::Key_Down);
+    QTest::keyClick(combo->combo1(), Qt::Key_Down);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(combo->ListIndex(), 2);
+    clicks = 0;
+    EXPECT_EQ(errorNumberOf([&] { combo->setListIndex(1); }), 5);
+
+    bool fail = true;
+    QObject::connect(text, &TextWrapper::Change, [&] {
+        if (fail)
+            throw qel::AutomationError(13, "owner", "change failed");
+    });
+    QTest::keyClick(text->text1(), Qt::Key_Z);
+    EXPECT_TRUE(text->Text().endsWith("z"));
+    EXPECT_EQ(errorNumberOf([&] { text->setText("by the owner"); }), 13);
 }
