@@ -1,5 +1,6 @@
 #include "plugin/controls/frmMessage.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "plugin/controls/AnimatedGifCtl.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/PluginFolder.h"
 
 namespace kiv {
@@ -18,11 +20,6 @@ namespace {
 frmMessage*& theBox() {
     static frmMessage* box = nullptr;
     return box;
-}
-
-std::function<void(QWidget*)>& relabelHook() {
-    static std::function<void(QWidget*)> hook;
-    return hook;
 }
 
 // Line breaking may split a word after "/" or "-", which tears a device path such as "/dev/ttyS0"
@@ -72,7 +69,7 @@ bool frmMessage::loaded() {
 }
 
 void frmMessage::setRelabel(std::function<void(QWidget*)> relabel) {
-    relabelHook() = std::move(relabel);
+    setFormRelabel(std::move(relabel));
 }
 
 frmMessage::frmMessage()
@@ -93,13 +90,7 @@ frmMessage::frmMessage()
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    if (relabelHook()) {
-        try {
-            relabelHook()(this);
-        } catch (const std::exception&) {
-            // The box works without the language's font settings.
-        }
-    }
+    relabelForm(this); // the box carries no text numbers: only its font follows the language
 }
 
 frmMessage::~frmMessage() = default;
@@ -136,16 +127,24 @@ void frmMessage::Update(const std::string& Message) {
 }
 
 PleaseWait::PleaseWait(const std::string& caption, const std::string& message,
-                       const std::string& gifId) {
-    frmMessage::get().ShowMe(caption, message, gifId);
+                       const std::string& gifId)
+    : shown_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    // A process without widgets (a script, a test harness) does its work without the box.
+    if (shown_) {
+        frmMessage::get().ShowMe(caption, message, gifId);
+    }
 }
 
 PleaseWait::~PleaseWait() {
-    frmMessage::unload();
+    if (shown_) {
+        frmMessage::unload();
+    }
 }
 
 void PleaseWait::Update(const std::string& message) {
-    frmMessage::get().Update(message);
+    if (shown_) {
+        frmMessage::get().Update(message);
+    }
 }
 
 } // namespace kiv

@@ -22,7 +22,8 @@ public:
     static void unload();
     static bool loaded();
 
-    // Hands the form to the language control for relabelling when it is first made.
+    // Hands the form to the language control for relabelling when it is first made (the same
+    // relabelling as setFormRelabel in FormRelabel.h registers for every form).
     static void setRelabel(std::function<void(QWidget*)> relabel);
 
     // Shows the box with the caption and message and starts the animation: "Icons\Search.gif"
@@ -44,7 +45,8 @@ private:
     QLabel* Label1 = nullptr;
 };
 
-// Shows the box for the life of the object and unloads it at the end.
+// Shows the box for the life of the object and unloads it at the end; without a QApplication
+// there is no box and the object does nothing.
 class PleaseWait {
 public:
     PleaseWait(const std::string& caption, const std::string& message,
@@ -53,6 +55,9 @@ public:
     PleaseWait(const PleaseWait&) = delete;
     PleaseWait& operator=(const PleaseWait&) = delete;
     void Update(const std::string& message);
+
+private:
+    bool shown_;
 };
 
 } // namespace kiv

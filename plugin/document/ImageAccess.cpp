@@ -1,0 +1,121 @@
+#include "plugin/document/ImageAccess.h"
+
+#include <array>
+#include <cmath>
+
+#include "language/Parlance.h"
+#include "platform/AutomationError.h"
+#include "platform/CodePage.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/gwycfgDecl.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSource = "ConfigImage";
+
+[[noreturn]] void overflow(const std::string& what) {
+    throw qel::AutomationError(qel::rterr::Overflow, kSource, "Overflow: " + what);
+}
+
+void requireWordOffset(int32_t offset) {
+    if (offset < 0 || offset > kLastWordOffset) {
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+                                   "Subscript out of range: image offset " +
+                                       std::to_string(offset));
+    }
+}
+
+// Whole number as the conversions of values do it (halves to even); NaN counts as outside.
+bool wholeInRange(double value, double low, double high, int64_t& out) {
+    const double r = std::nearbyint(value);
+    if (!(r >= low && r <= high)) {
+        return false;
+    }
+    out = static_cast<int64_t>(r);
+    return true;
+}
+
+// The first `count` characters of a UTF-8 text (a character is a lead byte and its followers).
+std::string firstCharacters(const std::string& text, size_t count) {
+    size_t chars = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars++ == count) {
+            return text.substr(0, i);
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+int ImageCodePage(const PluginState& state) {
+    return qel::requireCodePageForLcid(static_cast<uint32_t>(state.Language().LCID()));
+}
+
+void SetImageWord(PluginState& state, int32_t offset, double value) {
+    int64_t word = 0;
+    if (!wholeInRange(value, 0.0, 65535.0, word)) {
+        overflow("image word " + std::to_string(value) + " at offset " + std::to_string(offset));
+    }
+    requireWordOffset(offset);
+    const GwycomTable& api = state.Link().api();
+    requireEntry(api.SetConfigValue, "GWYCOM_SetConfigValue")(
+        offset, static_cast<int16_t>(static_cast<uint16_t>(word)));
+}
+
+int32_t GetImageWord(PluginState& state, int32_t offset) {
+    requireWordOffset(offset);
+    const GwycomTable& api = state.Link().api();
+    return static_cast<uint16_t>(
+        requireEntry(api.iGetConfigValue, "GWYCOM_iGetConfigValue")(offset));
+}
+
+void WriteImageText(PluginState& state, int32_t offset, const std::string& text) {
+    requireWordOffset(offset);
+    requireWordOffset(offset + kImageTextBytes - 2);
+    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), ImageCodePage(state));
+    bytes.resize(kImageTextBytes, '\0');
+    for (int32_t m = 0; m < kImageTextBytes / 2; ++m) {
+        const bool stored = 2 * m < kImageTextStored;
+        const auto low = stored ? static_cast<unsigned char>(bytes[2 * m]) : 0u;
+        const auto high = stored ? static_cast<unsigned char>(bytes[2 * m + 1]) : 0u;
+        SetImageWord(state, offset + 2 * m, high * 256.0 + low);
+    }
+}
+
+std::string ReadImageText(PluginState& state, int32_t offset) {
+    requireWordOffset(offset);
+    requireWordOffset(offset + kImageTextBytes - 2);
+    std::array<char, kImageTextBytes> bytes{};
+    for (int32_t m = 0; m < kImageTextBytes / 2; ++m) {
+        const int32_t word = GetImageWord(state, offset + 2 * m);
+        bytes[2 * m] = static_cast<char>(word & 0xFF);
+        bytes[2 * m + 1] = static_cast<char>(word >> 8);
+    }
+    std::string text(bytes.data(), bytes.size());
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    return text.empty() ? text : qel::toUtf8(text, ImageCodePage(state));
+}
+
+void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count) {
+    int64_t rest = 0;
+    if (!wholeInRange(value, 0.0, 9.2e18, rest)) {
+        overflow("mailbox value " + std::to_string(value));
+    }
+    if (index < 0 || count < 0 ||
+        static_cast<size_t>(index) + static_cast<size_t>(count) > buffer.size()) {
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+                                   "Subscript out of range: " + std::to_string(count) +
+                                       " bytes at " + std::to_string(index) + " of " +
+                                       std::to_string(buffer.size()));
+    }
+    for (int32_t b = count - 1; b >= 0; --b) {
+        buffer[static_cast<size_t>(index + b)] = static_cast<uint8_t>(rest % 256);
+        rest /= 256;
+    }
+    index += count;
+}
+
+} // namespace kiv

@@ -1,0 +1,49 @@
+#pragma once
+// The configuration image as the document engine sees it: unsigned 16-bit words at byte offsets,
+// the 20-byte text field of the configuration and node names, and the byte packer of mailbox
+// data. The link library owns the 16368-byte image; every read and write of the engine goes
+// through here, so no offset outside the image ever reaches the library.
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kiv {
+
+class PluginState;
+
+// Bytes of the image, and the last offset at which a whole word fits.
+constexpr int32_t kImageBytes = 16368;
+constexpr int32_t kLastWordOffset = kImageBytes - 2;
+// Bytes of a text field; only the first kImageTextStored of them carry text.
+constexpr int32_t kImageTextBytes = 20;
+constexpr int32_t kImageTextStored = 18;
+
+// The code page of 8-bit texts in the image: the one of the language control's LCID. An LCID
+// without a known code page raises AutomationError 5.
+int ImageCodePage(const PluginState& state);
+
+// Stores Value (rounded to a whole number, halves to even) big-endian at Offset. A value outside
+// 0 to 65535 raises AutomationError 6 (overflow), an offset outside 0 to 16366 raises 9
+// (subscript out of range); neither writes anything.
+void SetImageWord(PluginState& state, int32_t offset, double value);
+
+// The word at Offset, 0 to 65535; 0 when the library holds no valid image (it has told the user).
+// An offset outside 0 to 16366 raises AutomationError 9.
+int32_t GetImageWord(PluginState& state, int32_t offset);
+
+// Writes the text field at Offset: the text cut to 20 characters, converted to the code page of
+// the language control's LCID, and its first 18 bytes stored pair by pair (byte 2m+1 before
+// byte 2m); the last two bytes of the field are always 0. Errors as SetImageWord, raised before
+// a word is written.
+void WriteImageText(PluginState& state, int32_t offset, const std::string& text);
+
+// The text field at Offset, cut before its first zero byte (empty when the first is zero),
+// converted from the code page of the language control's LCID. Errors as GetImageWord.
+std::string ReadImageText(PluginState& state, int32_t offset);
+
+// Stores Value as Count bytes, most significant first, at buffer[index] and advances index by
+// Count; a value too large for Count bytes keeps its lowest bytes. A negative value raises
+// AutomationError 6, bytes that would pass the buffer's end raise 9; neither writes anything.
+void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count);
+
+} // namespace kiv

@@ -1,0 +1,48 @@
+#pragma once
+// Turns the gateway's image back into a configuration document: device properties, mailbox
+// records, transactions with their frame objects placed under broadcaster, error handler and
+// nodes. Values outside their definitions' ranges and too many transactions become error-list
+// rows and the decoding goes on; a structure that cannot be followed (a pointer or object outside
+// the transaction area, a kind number without a kind, a missing options folder) ends it with an
+// error that names the positions reached. The plug-in's state changes only after a whole decode.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "plugin/document/ErrorRows.h"
+
+namespace kiv {
+
+class PluginState;
+
+// The value to store for a definition: Value itself, or the definition's "Default" when the
+// definition ("Numeric", "Hex" or "List" with Min and Max not both 0) puts it below Min or above
+// Max. Each violation adds a row (language text 1170, "XXXX" the value, "YYYY" the display name,
+// "ZZZZ" the default) and sets `changed`. Never raises for a definition without numbers (they
+// count 0); a "Default" that is no number raises AutomationError 13.
+double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double value,
+                       pugi::xml_node definition, bool& changed);
+
+// Appends to `parent` one "FrameObject" element of the kind read at image offset `offset` and
+// advances `offset` past it. Values go through CheckValueRange. A kind without an options folder
+// raises AutomationError 91, an offset outside the transaction area raises 9.
+void DecodeFrameObject(PluginState& state, ErrorRowSink& rows, const std::string& kindName,
+                       pugi::xml_node parent, pugi::xml_node options, int32_t& offset,
+                       bool& changed);
+
+// Decodes the image the link library holds. `options` must be the options document built for the
+// protocol and physical interface stored in the image; the mailbox definitions' custom-field
+// properties are added to it. Rows collected on the way go to `rows` at the end, whether the
+// decoding succeeded or not (the caller shows the error list).
+// On success the state takes the mailbox count and records, the protocol and interface indexes
+// (kept when the image's options have no such property), the configuration name, the I/O-size
+// editing flag, the custom fields and the changed flag (set when a value was replaced).
+// Failure: AutomationError 0x80040201, source "LoadCfg", description "Cfg file corrupt  " + the
+// failure's own description + the diagnostic lines (positions reached, hexadecimal; transaction
+// index decimal); no document, the state and `options` as they were.
+std::shared_ptr<pugi::xml_document>
+DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink& rows);
+
+} // namespace kiv
