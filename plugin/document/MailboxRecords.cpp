@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,7 @@
 #include "platform/Prompts.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
+#include "plugin/document/ImageAccess.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
@@ -68,21 +69,6 @@ bool containsNoCase(std::string_view text, std::string_view part) {
     return it != text.end();
 }
 
-// Value as `count` bytes, most significant first, at buffer[k]; too large a value keeps its
-// lowest bytes. The caller has checked that the bytes fit.
-void putValueBytes(RecordBytes& buffer, size_t k, double value, int count) {
-    if (value < 0)
-        throw qel::AutomationError(qel::rterr::Overflow, kSource,
-                                   "negative mailbox value " + qel::FormatDouble(value));
-    // Values come from property texts; the fraction of a non-whole one is dropped.
-    double rest = std::floor(value);
-    for (int b = count - 1; b >= 0; --b) {
-        const double high = std::floor(rest / 256);
-        buffer[k + static_cast<size_t>(b)] = static_cast<uint8_t>(rest - high * 256);
-        rest = high;
-    }
-}
-
 // Builds the 288 bytes of one record: header words, extended words and data bytes.
 class RecordPacker {
 public:
@@ -113,16 +99,14 @@ public:
                 k += 1;
             } else if (e >= mbxref::IOSizeOut) {
                 put(data, k, referenceValue(e), 2, index);
-                k += 2;
             } else {
                 const int32_t f = fields_.IndexFromType(e);
                 if (f == 0) {
                     k += 1;
                     continue;
                 }
-                const int n = fields_.NumOfBytes(f);
-                put(data, k, fields_.bytes(e, configuration_, options_), n, index);
-                k += n;
+                put(data, k, fields_.bytes(e, configuration_, options_), fields_.NumOfBytes(f),
+                    index);
             }
         }
         std::copy(data.begin(), data.begin() + kMbxMaxDataSize, out.begin() + mbximage::DataOffset);
@@ -130,11 +114,13 @@ public:
     }
 
 private:
-    void put(RecordBytes& data, int k, double value, int count, int32_t index) {
+    // Stores the value under a reference at data byte k and moves k past it.
+    void put(RecordBytes& data, int& k, double value, int count, int32_t index) {
+        // A width of 0 would never move on.
         if (count < 1 || k + count > kMbxMaxDataSize)
             subscriptError("mailbox " + std::to_string(index) + ": a reference at data byte " +
                            std::to_string(k) + " passes the data area");
-        putValueBytes(data, static_cast<size_t>(k), value, count);
+        PutValueBytes(std::span<uint8_t>(data.data(), kMbxMaxDataSize), k, value, count);
     }
 
     double referenceValue(int16_t e) {

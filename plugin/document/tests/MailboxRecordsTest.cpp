@@ -3,6 +3,7 @@
 // file writer, and the options document built from the shipped product files.
 #include "DocumentTestSupport.h"
 #include "EngineDocuments.h"
+#include "ImageSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
+#include "plugin/document/ImageAccess.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
@@ -28,9 +30,8 @@ namespace kivdoc {
 namespace {
 
 using kiv::MbxMessageRecord;
-using Bytes = std::vector<uint8_t>;
 
-constexpr int32_t kImageSize = 16368;
+constexpr int32_t kImageSize = kiv::kImageBytes;
 constexpr int32_t kDefinedType = 0x21; // has a mailbox definition file
 constexpr int32_t kBareType = 0x22;    // has none
 constexpr int kPreloaded = 6;          // messages of the defined type
@@ -192,34 +193,18 @@ std::vector<MailboxEntry> mailboxesOf(pugi::xml_node fieldbus) {
     return out;
 }
 
-class MailboxRegion : public EngineFixture {
+class MailboxRegion : public ImageFixture {
 protected:
     MailboxRegion() {
         fs::copy(productData(), product.path(), fs::copy_options::recursive);
         writeDefinitions(product.path());
         state.PluginFolder = product.path();
-        link.bindLibrary(qel::test::binDir() / "libgwycom.so");
-        api().Init(nullptr, 0);
-        openImage(Bytes(kImageSize, 0));
         options = kiv::BuildOptionsDocument(state, "", 1, 1);
     }
-    ~MailboxRegion() override { api().Close(); }
 
     const kiv::GwycomTable& api() { return link.api(); }
-
-    void openImage(const Bytes& bytes) {
-        const fs::path file = files / "in.cfg";
-        writeText(file, std::string(bytes.begin(), bytes.end()));
-        ASSERT_EQ(api().OpenCfgFile(file.c_str()), 1);
-    }
-    Bytes savedImage() {
-        const fs::path file = files / "out.cfg";
-        EXPECT_EQ(api().SaveCfgFile(file.c_str()), 1);
-        const std::string text = readText(file);
-        return Bytes(text.begin(), text.end());
-    }
     Bytes savedRegion() {
-        const Bytes all = savedImage();
+        const Bytes all = saved();
         return Bytes(all.begin() + 0x3000, all.end());
     }
 
@@ -255,7 +240,6 @@ protected:
     }
 
     TempDir product;
-    TempDir files;
     std::shared_ptr<pugi::xml_document> options;
 };
 
@@ -299,7 +283,7 @@ TEST_F(MailboxRegion, EncodesPackedRecordsAsComputedByHand) {
          {Case{"2", {0x00, 0x10, 0x00, 0x08}}, Case{"1", {0x01, 0x2C, 0x00, 0x14}}}) {
         SCOPED_TRACE(std::string("[IOSizes] ") + c.ioSizes);
         usePreloaded({newUserMessage(), highUserMessage()});
-        openImage(Bytes(kImageSize, 0));
+        load(Bytes(kImageSize, 0));
         const auto config = parse(mailboxConfig(definedFieldbus(c.ioSizes)));
         LinkImage image(api());
         kiv::EncodeMailboxes(state, image, *config, *options);
@@ -314,7 +298,7 @@ TEST_F(MailboxRegion, EncodesPackedRecordsAsComputedByHand) {
              {{1, 0x4001, 4, 0, 1, 1}, {}},
              {{0x8001, 0x4001, 4, 3, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFF}, {0xAB, 0xCD, 0xEF}},
              {{0x14, 1, 3, 0, 1, 1}, {}}});
-        const Bytes image0 = savedImage();
+        const Bytes image0 = saved();
         const Bytes got(image0.begin() + 0x3000, image0.end());
         EXPECT_EQ(got, want) << hexDiff(got, want);
         EXPECT_TRUE(std::all_of(image0.begin(), image0.begin() + 0x3000, [](uint8_t b) {
@@ -340,17 +324,17 @@ TEST_F(MailboxRegion, FourteenFullMessagesFillTheRegionToItsEnd) {
     // Bytes after the last record are not the encoder's: they keep what the image held.
     Bytes marked(kImageSize, 0);
     std::fill(marked.begin() + 0x3FC2, marked.end(), 0x5A);
-    openImage(marked);
+    load(marked);
 
     LinkImage image(api());
     kiv::EncodeMailboxes(state, image, *config, *options);
     EXPECT_EQ(image.highest, 0x3FC2);
-    const Bytes saved = savedImage();
-    EXPECT_EQ(saved[0x3000], 0);
-    EXPECT_EQ(saved[0x3001], 14);
-    EXPECT_EQ(saved[0x3002 + 13 * 288 + 32 + 255], (14 * 37 + 255 * 11) & 0xFF);
+    const Bytes written = saved();
+    EXPECT_EQ(written[0x3000], 0);
+    EXPECT_EQ(written[0x3001], 14);
+    EXPECT_EQ(written[0x3002 + 13 * 288 + 32 + 255], (14 * 37 + 255 * 11) & 0xFF);
     EXPECT_TRUE(
-        std::all_of(saved.begin() + 0x3FC2, saved.end(), [](uint8_t b) { return b == 0x5A; }));
+        std::all_of(written.begin() + 0x3FC2, written.end(), [](uint8_t b) { return b == 0x5A; }));
 
     LinkImage reader(api());
     Decoded d;
@@ -416,7 +400,7 @@ TEST_F(MailboxRegion, RefusedEncodingWritesNoWord) {
             c.change(state);
         Bytes marked(kImageSize, 0);
         std::fill(marked.begin() + 0x3000, marked.end(), 0x5A);
-        openImage(marked);
+        load(marked);
         const auto config = parse(mailboxConfig(c.extraFieldbus + mailbox("T1267", 1) +
                                                 mailbox("T1268", 2) + mailbox("T1269", 6)));
         LinkImage image(api());
@@ -427,7 +411,7 @@ TEST_F(MailboxRegion, RefusedEncodingWritesNoWord) {
             EXPECT_EQ(e.number(), c.error) << e.description();
         }
         EXPECT_EQ(image.writes, 0);
-        EXPECT_EQ(savedImage(), marked);
+        EXPECT_EQ(saved(), marked);
     }
 }
 
@@ -485,7 +469,7 @@ TEST_F(MailboxRegion, DecodingGivesBackWhatWasEncoded) {
     const pugi::xml_node empty = kiv::DeviceElement(*again, "Fieldbus");
     kiv::SetPropertyValue(empty.parent().insert_copy_before(fb, empty), "[IOSizes]", 2);
     empty.parent().remove_child(empty);
-    openImage(Bytes(kImageSize, 0));
+    load(Bytes(kImageSize, 0));
     LinkImage writer2(api());
     kiv::EncodeMailboxes(state, writer2, *again, newOptions);
     EXPECT_EQ(savedRegion(), first) << hexDiff(savedRegion(), first);
@@ -512,16 +496,12 @@ TEST_F(MailboxRegion, DisabledMessagesComeBackOnlyWithTheInitialisationMessage) 
 // --- Damaged regions
 
 TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
-    auto word = [](Bytes& b, int32_t at, uint16_t v) {
-        b[static_cast<size_t>(at)] = static_cast<uint8_t>(v >> 8);
-        b[static_cast<size_t>(at + 1)] = static_cast<uint8_t>(v);
-    };
     auto userRecord = [&](Bytes& b, int j, uint16_t dataSize) {
         const int32_t a = 0x3002 + 288 * (j - 1);
-        word(b, a, static_cast<uint16_t>(0x200 + j));
-        word(b, a + 2, 0x4001);
-        word(b, a + 4, 4);
-        word(b, a + 6, dataSize);
+        putWord(b, a, static_cast<uint16_t>(0x200 + j));
+        putWord(b, a + 2, 0x4001);
+        putWord(b, a + 4, 4);
+        putWord(b, a + 6, dataSize);
     };
     struct Case {
         const char* what;
@@ -534,7 +514,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
         {"count 15",
          kBareType,
          [&](Bytes& b) {
-             word(b, 0x3000, 15);
+             putWord(b, 0x3000, 15);
              for (int j = 1; j <= 14; ++j)
                  userRecord(b, j, 2);
          },
@@ -543,7 +523,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
         {"Data size 300",
          kBareType,
          [&](Bytes& b) {
-             word(b, 0x3000, 1);
+             putWord(b, 0x3000, 1);
              userRecord(b, 1, 300);
          },
          {1170},
@@ -551,7 +531,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
         {"more user messages than free records",
          kDefinedType,
          [&](Bytes& b) {
-             word(b, 0x3000, 11);
+             putWord(b, 0x3000, 11);
              for (int j = 1; j <= 11; ++j)
                  userRecord(b, j, 0);
          },
@@ -560,11 +540,11 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
         {"text-1269 message before the last",
          kDefinedType,
          [&](Bytes& b) {
-             word(b, 0x3000, 2);
+             putWord(b, 0x3000, 2);
              const int32_t a = 0x3002;
-             word(b, a, 0x14);
-             word(b, a + 2, 1);
-             word(b, a + 4, 3);
+             putWord(b, a, 0x14);
+             putWord(b, a + 2, 1);
+             putWord(b, a + 4, 3);
              userRecord(b, 2, 0);
          },
          {1194},
@@ -576,7 +556,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
         SCOPED_TRACE(c.what);
         Bytes bytes(kImageSize, 0);
         c.fill(bytes);
-        openImage(bytes);
+        load(bytes);
         LinkImage reader(api());
         Decoded d;
         decode(d, c.type, reader);
@@ -594,7 +574,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
 
 TEST_F(MailboxRegion, DamagedValuesAreClampedAndHeaderWordsKeptUnsigned) {
     Bytes bytes(kImageSize, 0xFF);
-    openImage(bytes);
+    load(bytes);
     LinkImage reader(api());
     Decoded d;
     decode(d, kBareType, reader);
@@ -633,7 +613,7 @@ TEST_F(MailboxRegion, RandomRegionsNeverReadPastTheRegion) {
         // Small counts too, so that records are matched and cut short.
         if (round % 2 == 0)
             bytes[0x3000] = 0;
-        openImage(bytes);
+        load(bytes);
         LinkImage reader(api());
         Decoded d;
         SCOPED_TRACE(round);
@@ -702,6 +682,40 @@ TEST_F(FieldbusTypeChange, WithoutUserMessagesSwitchesWithoutAsking) {
     EXPECT_EQ(state.CustomFields->Count(), 3);
     EXPECT_EQ(kiv::PropertyDefinition(fieldbusFolder(), "PreloadedMailbox3").child_value("Default"),
               std::string("0"));
+}
+
+TEST_F(FieldbusTypeChange, ShippedDefinitionsComeBackFromTheImage) {
+    // A new configuration switched to the shipped fieldbus type, saved and read again.
+    state.PluginFolder = productData();
+    config = parse(mailboxConfig(props({{"[FieldbusType]", "5"}})));
+    {
+        qel::ExpectPrompts none;
+        ASSERT_TRUE(kiv::ApplyFieldbusType(state, 5, *options, *config));
+    }
+    ASSERT_GT(state.PreloadedCount, 0);
+    const pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
+    LinkImage writer(api());
+    kiv::EncodeMailboxes(state, writer, *config, *options);
+
+    LinkImage reader(api());
+    Decoded d;
+    decode(d, 5, reader);
+    EXPECT_TRUE(d.rows.Rows().empty());
+    EXPECT_EQ(d.mailboxes.Count, state.MailboxCount);
+    EXPECT_EQ(d.mailboxes.PreloadedCount, state.PreloadedCount);
+    EXPECT_EQ(d.mailboxes.IOSizeEdit, state.IOSizeEditing != 0);
+    EXPECT_EQ(d.mailboxes.CustomFields.Count(), state.CustomFields->Count());
+    for (int i = 1; i <= state.PreloadedCount; ++i)
+        EXPECT_EQ(d.mailboxes.Records[static_cast<size_t>(i)], state.MailboxRecord(i))
+            << "record " << i;
+    EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(fb));
+    // Every custom field's value is the default the options gave the encoder.
+    for (int i = 1; i <= state.CustomFields->Count(); ++i) {
+        const std::string name = state.CustomFields->XMLIdentifier(i);
+        EXPECT_EQ(qel::GetPropertyText(name, d.fieldbus(), *d.options),
+                  qel::GetPropertyText(name, fb, *options))
+            << name;
+    }
 }
 
 TEST_F(FieldbusTypeChange, EnableDefinitionIsReplacedNotRepeated) {
