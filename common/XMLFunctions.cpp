@@ -2,8 +2,10 @@
 
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
+#include "platform/SaveFile.h"
 
 #include <cstring>
+#include <sstream>
 
 namespace qel {
 
@@ -289,8 +291,14 @@ std::shared_ptr<pugi::xml_document> LoadXMLFile(const std::string& path) {
 }
 
 void SaveXMLFile(const pugi::xml_document& document, const std::string& path) {
-    if (!document.save_file(path.c_str(), "\t", pugi::format_default, pugi::encoding_utf8))
-        throw AutomationError(kErrXml, "XMLFunctions", "Cannot write the file \"" + path + "\"");
+    std::ostringstream text;
+    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    try {
+        saveFile(path, text.str());
+    } catch (const AutomationError& e) {
+        throw AutomationError(kErrXml, "XMLFunctions",
+                              "Cannot write the file \"" + path + "\": " + e.description());
+    }
 }
 
 } // namespace qel

@@ -66,7 +66,8 @@ void CheckPortsMenu(const std::string& portName, pugi::xml_node options);
 // Reads an XML file into a new document. A missing or malformed file raises AutomationError
 // (number 0x80004005) whose description names the file and, for malformed text, the position.
 std::shared_ptr<pugi::xml_document> LoadXMLFile(const std::string& path);
-// Writes a document; failure raises AutomationError (0x80004005) naming the file.
+// Writes a document whole or not at all (a failure leaves the old file as it was); failure raises
+// AutomationError (0x80004005) naming the file and the reason.
 void SaveXMLFile(const pugi::xml_document& document, const std::string& path);
 
 } // namespace qel

@@ -1,5 +1,6 @@
 #include "plugin/controls/frmMessage.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QRegularExpression>
@@ -136,16 +137,24 @@ void frmMessage::Update(const std::string& Message) {
 }
 
 PleaseWait::PleaseWait(const std::string& caption, const std::string& message,
-                       const std::string& gifId) {
-    frmMessage::get().ShowMe(caption, message, gifId);
+                       const std::string& gifId)
+    : shown_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+    // A process without widgets (a script, a test harness) does its work without the box.
+    if (shown_) {
+        frmMessage::get().ShowMe(caption, message, gifId);
+    }
 }
 
 PleaseWait::~PleaseWait() {
-    frmMessage::unload();
+    if (shown_) {
+        frmMessage::unload();
+    }
 }
 
 void PleaseWait::Update(const std::string& message) {
-    frmMessage::get().Update(message);
+    if (shown_) {
+        frmMessage::get().Update(message);
+    }
 }
 
 } // namespace kiv

@@ -44,7 +44,8 @@ private:
     QLabel* Label1 = nullptr;
 };
 
-// Shows the box for the life of the object and unloads it at the end.
+// Shows the box for the life of the object and unloads it at the end; without a QApplication
+// there is no box and the object does nothing.
 class PleaseWait {
 public:
     PleaseWait(const std::string& caption, const std::string& message,
@@ -53,6 +54,9 @@ public:
     PleaseWait(const PleaseWait&) = delete;
     PleaseWait& operator=(const PleaseWait&) = delete;
     void Update(const std::string& message);
+
+private:
+    bool shown_;
 };
 
 } // namespace kiv

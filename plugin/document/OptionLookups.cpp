@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "platform/Paths.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/COptReader.h"
 #include "plugin/model/TextUtil.h"
@@ -63,6 +65,23 @@ int32_t checked(int64_t value, const std::string& name) {
 
 } // namespace
 
+std::string FindProductPath(const std::filesystem::path& pluginFolder, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) {
+        return path;
+    }
+    const fs::path p(path);
+    const fs::path rel = p.lexically_normal().lexically_relative(pluginFolder.lexically_normal());
+    std::optional<fs::path> found;
+    if (!rel.empty() && *rel.begin() != "..") {
+        found = qel::findProductFile(pluginFolder, rel.generic_string());
+    } else if (p.has_parent_path()) {
+        found = qel::findProductFile(p.parent_path(), p.filename().string());
+    }
+    return found ? found->string() : path;
+}
+
 std::string ProtocolFileBase(const PluginState& state, int32_t interfaceIndex,
                              int32_t protocolIndex, pugi::xml_node options) {
     std::string result = state.PluginFolder.string() + "/";
@@ -79,6 +98,14 @@ std::string ProtocolFileBase(const PluginState& state, int32_t interfaceIndex,
         // The parts already formed stand.
     }
     return result;
+}
+
+std::string OptionListEntry(pugi::xml_node options, const char* item, int32_t index) {
+    const auto entries = numberedEntries(options, item);
+    if (index < 0 || static_cast<size_t>(index) >= entries.size()) {
+        return {};
+    }
+    return entries[static_cast<size_t>(index)];
 }
 
 int32_t ListValueToIndex(int32_t value, const std::string& name, pugi::xml_node options) {

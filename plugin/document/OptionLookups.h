@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace kiv {
@@ -17,6 +18,14 @@ class PluginState;
 // Never raises.
 std::string ProtocolFileBase(const PluginState& state, int32_t interfaceIndex,
                              int32_t protocolIndex, pugi::xml_node options);
+
+// The existing file that a path below (or outside) the plug-in folder names, its elements matched
+// regardless of letter case; the path itself when there is none.
+std::string FindProductPath(const std::filesystem::path& pluginFolder, const std::string& path);
+
+// Entry Index of the options item "Paths" or "ProtocolFiles" (entries separated by the character 1,
+// counted from 1; entry 0 is empty); empty for an index outside the list. Never raises.
+std::string OptionListEntry(pugi::xml_node options, const char* item, int32_t index);
 
 // Position (at least 1) of a value of the list definition Name: Value - (Min - 1). Overflow
 // raises error 6.

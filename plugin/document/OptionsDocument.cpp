@@ -45,24 +45,6 @@ std::string messageText(Opt2XmlMessage message, const std::string& folder,
     return {};
 }
 
-// The existing file that the path names, its elements matched regardless of letter case; the
-// path itself when there is none.
-std::string findFile(const fs::path& pluginFolder, const std::string& path) {
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) {
-        return path;
-    }
-    const fs::path p(path);
-    const fs::path rel = p.lexically_normal().lexically_relative(pluginFolder.lexically_normal());
-    std::optional<fs::path> found;
-    if (!rel.empty() && *rel.begin() != "..") {
-        found = qel::findProductFile(pluginFolder, rel.generic_string());
-    } else if (p.has_parent_path()) {
-        found = qel::findProductFile(p.parent_path(), p.filename().string());
-    }
-    return found ? found->string() : path;
-}
-
 // What the build has learnt so far; the state gets it only when the whole build succeeded.
 struct Build {
     int32_t messageScheme = 0;
@@ -198,7 +180,7 @@ void openFiles(const PluginState& state, const std::string& base, COptReader& in
     const std::string folder = state.PluginFolder.string();
     const auto fail = [&](Opt2XmlMessage m) { raise(messageText(m, folder, base)); };
     try {
-        if (!ini.Load(findFile(state.PluginFolder, folder + "/radova.ini"), state.Texts())) {
+        if (!ini.Load(FindProductPath(state.PluginFolder, folder + "/radova.ini"), state.Texts())) {
             fail(Opt2XmlMessage::SettingsFileMissing);
         }
         if (!ini.FindSection("[ModuleConfig]")) {
@@ -213,7 +195,7 @@ void openFiles(const PluginState& state, const std::string& base, COptReader& in
         if (base.empty()) {
             return;
         }
-        if (!opt.Load(findFile(state.PluginFolder, base + ".opt"), state.Texts())) {
+        if (!opt.Load(FindProductPath(state.PluginFolder, base + ".opt"), state.Texts())) {
             fail(Opt2XmlMessage::ProtocolFileMissing);
         }
         if (!opt.FindSection("[SubNetworkConfig]")) {
@@ -284,10 +266,10 @@ std::shared_ptr<pugi::xml_document> BuildOptionsDocument(PluginState& state,
         commands = std::make_shared<CModbusCommands>(state.Texts());
         commands->setProductBase(state.PluginFolder);
         commands->EditStandard = state.HasStartSwitch("cmdedit");
-        commands->Load(opt,
-                       base.empty() ? base + ".cmd" : findFile(state.PluginFolder, base + ".cmd"),
-                       listEntry(paths, interfaceIndex - 1, "interface"),
-                       listEntry(protocolFiles, protocolIndex - 1, "protocol"));
+        commands->Load(
+            opt, base.empty() ? base + ".cmd" : FindProductPath(state.PluginFolder, base + ".cmd"),
+            listEntry(paths, interfaceIndex - 1, "interface"),
+            listEntry(protocolFiles, protocolIndex - 1, "protocol"));
         b.inName = commands->InName;
         b.outName = commands->OutName;
 

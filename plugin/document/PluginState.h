@@ -109,6 +109,7 @@ public:
     std::string UploadPassword;   // at most 6 characters
     std::string DownloadPassword; // at most 6 characters
     bool Changed = false;
+    std::string LastErrorText;         // the description of the last error Config get or set raised
     std::vector<std::string> InLinks;  // custom In property names; entry 0 empty
     std::vector<std::string> OutLinks; // custom Out property names; entry 0 empty
     std::string ErrorTypeList;         // "[ErrorType]" List, entries separated by code 1

@@ -408,16 +408,23 @@ void GatewaySimulator::installDefaultHandlers() {
             return one(0xA1, {0x02}); // ERROR_ILLEGAL_DATA_SIZE
         std::copy(d.begin(), d.end(), st.image.begin() + 255 * k);
         st.downloadPacket = k == 64 ? 0 : k + 1;
+        if (k == 64) {
+            st.downloadPassword.assign(st.image.begin() + 848, st.image.begin() + 854);
+            st.uploadPassword.assign(st.image.begin() + 854, st.image.begin() + 860);
+        }
         return one(0x21, {static_cast<uint8_t>(k)});
     };
     handlers_[0x22] = [](GatewaySimulator& s, const ReceivedFrame& f) {
         const Bytes d = f.data();
-        if (d == s.state_.password)
-            return one(0x22, {0, 0});
-        return one(0x22, {1, 1});
+        auto locked = [&d](const Bytes& stored) -> uint8_t {
+            const bool set = std::any_of(stored.begin(), stored.end(), [](uint8_t b) { return b; });
+            return set && d != stored ? 1 : 0;
+        };
+        return one(0x22, {locked(s.state_.downloadPassword), locked(s.state_.uploadPassword)});
     };
     handlers_[0x23] = [](GatewaySimulator& s, const ReceivedFrame&) {
-        s.state_.password.assign(6, 0);
+        s.state_.downloadPassword.assign(6, 0);
+        s.state_.uploadPassword.assign(6, 0);
         return one(0x23, {0});
     };
     handlers_[0x30] = [](GatewaySimulator& s, const ReceivedFrame&) {

@@ -16,7 +16,9 @@
 //   sim.closeLine();                 // closes the master, as an adapter pulled out
 //   sim.stop();                      // also done by the destructor
 // Gateway state reachable under lock(): image, status byte, status record, information record,
-// fieldbus memory, log buffer, password, fatal-event record, telegram answer.
+// fieldbus memory, log buffer, passwords, fatal-event record, telegram answer.
+// The password request 0x22 answers [download locked, upload locked]: a transfer is locked while
+// its password is set and the one sent differs.
 //
 // Modes: a Mode gets every byte the client writes and may send anything back through send().
 // The default FramedMode hunts STX frames, checks their CRC and answers through the handler table;
@@ -108,8 +110,11 @@ struct GatewayState {
     Bytes fieldbusMemory = Bytes(4096, 0); // 0x33 / 0x34
     Bytes logBuffer;                       // handed out by 0x38 in pieces of up to 255
     size_t logPosition = 0;
-    bool logComplete = false;     // 0x37 answers [02]
-    Bytes password = Bytes(6, 0); // 0x22 compares against it
+    bool logComplete = false; // 0x37 answers [02]
+    // The passwords a download brought: image bytes 848-853 (download) and 854-859 (upload),
+    // taken when the download's last packet has come. All zero: that transfer is not locked.
+    Bytes downloadPassword = Bytes(6, 0);
+    Bytes uploadPassword = Bytes(6, 0);
     Bytes fatalRecord = {0xDE, 0xAD, 0xBE, 0xEF};
     std::optional<Bytes> telegramAnswer; // 0x32 answer data; none: the telegram echoed
     Bytes lastTelegram;                  // data of the last 0x31

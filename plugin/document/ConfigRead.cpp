@@ -1,0 +1,362 @@
+#include "plugin/document/ConfigRead.h"
+
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "interfaces/IQELGenericXMLConfig.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ErrorRows.h"
+#include "plugin/document/IPluginFront.h"
+#include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageDecoder.h"
+#include "plugin/document/NameExtension.h"
+#include "plugin/document/NewDefaultDocument.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/OptionsDocument.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/model/FrameKindTable.h"
+#include "plugin/model/gwycfgDecl.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSource = "Config";
+constexpr const char* kWizardClass = "CGWYWizard";
+
+[[noreturn]] void raise(const PluginState& state, int text, const char* source = kSource) {
+    throw qel::AutomationError(qel::kErrAbort, source, state.Text(text));
+}
+
+// The plug-in's values a read may change, put back unless the read succeeded: a read that fails
+// or returns nothing leaves the plug-in as it was.
+class StateBackup {
+public:
+    explicit StateBackup(PluginState& state)
+        : state_(state), kinds_(state.Kinds()), paths_(state.Paths),
+          protocolFiles_(state.ProtocolFiles), commands_(state.Commands),
+          customFields_(state.CustomFields ? std::make_shared<CmbxCustomFields>(*state.CustomFields)
+                                           : nullptr),
+          inLinks_(state.InLinks), outLinks_(state.OutLinks), errorTypeList_(state.ErrorTypeList),
+          errorTypeListData_(state.ErrorTypeListData), currentPath_(state.CurrentPath),
+          configName_(state.ConfigName), uploadPassword_(state.UploadPassword),
+          downloadPassword_(state.DownloadPassword), messageScheme_(state.MessageScheme),
+          maxNodes_(state.MaxNodes), minNodes_(state.MinNodes), defaultNodes_(state.DefaultNodes),
+          protocolIndex_(state.ProtocolIndex), interfaceIndex_(state.InterfaceIndex),
+          fieldbusType_(state.FieldbusType), broadcasting_(state.Broadcasting),
+          changed_(state.Changed), mailboxCount_(state.MailboxCount),
+          preloadedCount_(state.PreloadedCount), ioSizeEditing_(state.IOSizeEditing) {
+        for (int32_t i = 1; i <= PluginState::kMailboxSlots; ++i) {
+            records_[static_cast<size_t>(i)] = state.MailboxRecord(i);
+        }
+    }
+    StateBackup(const StateBackup&) = delete;
+    StateBackup& operator=(const StateBackup&) = delete;
+    ~StateBackup() {
+        if (!kept_) {
+            restore();
+        }
+    }
+    void keep() { kept_ = true; }
+
+private:
+    void restore() {
+        state_.Kinds() = kinds_;
+        state_.Paths = paths_;
+        state_.ProtocolFiles = protocolFiles_;
+        state_.Commands = commands_;
+        state_.CustomFields = customFields_;
+        state_.InLinks = inLinks_;
+        state_.OutLinks = outLinks_;
+        state_.ErrorTypeList = errorTypeList_;
+        state_.ErrorTypeListData = errorTypeListData_;
+        state_.CurrentPath = currentPath_;
+        state_.ConfigName = configName_;
+        state_.UploadPassword = uploadPassword_;
+        state_.DownloadPassword = downloadPassword_;
+        state_.MessageScheme = messageScheme_;
+        state_.MaxNodes = maxNodes_;
+        state_.MinNodes = minNodes_;
+        state_.DefaultNodes = defaultNodes_;
+        state_.ProtocolIndex = protocolIndex_;
+        state_.InterfaceIndex = interfaceIndex_;
+        state_.FieldbusType = fieldbusType_;
+        state_.Broadcasting = broadcasting_;
+        state_.Changed = changed_;
+        state_.MailboxCount = mailboxCount_;
+        state_.PreloadedCount = preloadedCount_;
+        state_.IOSizeEditing = ioSizeEditing_;
+        for (int32_t i = 1; i <= PluginState::kMailboxSlots; ++i) {
+            state_.MailboxRecord(i) = records_[static_cast<size_t>(i)];
+        }
+    }
+
+    PluginState& state_;
+    FrameKindTable kinds_;
+    std::vector<std::string> paths_, protocolFiles_;
+    std::shared_ptr<CModbusCommands> commands_;
+    std::shared_ptr<CmbxCustomFields> customFields_;
+    std::vector<std::string> inLinks_, outLinks_;
+    std::string errorTypeList_, errorTypeListData_, currentPath_, configName_, uploadPassword_,
+        downloadPassword_;
+    int32_t messageScheme_, maxNodes_, minNodes_, defaultNodes_, protocolIndex_, interfaceIndex_,
+        fieldbusType_;
+    bool broadcasting_, changed_;
+    int16_t mailboxCount_, preloadedCount_, ioSizeEditing_;
+    std::array<MbxMessageRecord, PluginState::kMailboxSlots + 1> records_{};
+    bool kept_ = false;
+};
+
+// Rows collected while reading an image, shown once at the end (also when the reading failed).
+class ErrorListShown {
+public:
+    explicit ErrorListShown(IPluginFront& front) : front_(front) {}
+    ErrorListShown(const ErrorListShown&) = delete;
+    ErrorListShown& operator=(const ErrorListShown&) = delete;
+    ~ErrorListShown() {
+        if (!rows_.Rows().empty()) {
+            try {
+                front_.ShowErrorList(rows_.Rows());
+            } catch (...) {
+                // The list only reports; the read's own outcome stands.
+            }
+        }
+    }
+    ErrorRowSink& rows() { return rows_; }
+
+private:
+    IPluginFront& front_;
+    ErrorRowRecorder rows_;
+};
+
+// The configuration held in the link library's image after an upload or a file read, with the
+// options built for it.
+XmlDocumentPtr decodeImage(PluginState& state, IPluginFront& front, int16_t device,
+                           pugi::xml_node current, XmlDocumentPtr& newOptions) {
+    ErrorListShown list(front);
+    newOptions = OptionsForImage(state, list.rows(), device, current);
+    if (!newOptions) {
+        raise(state, configtext::NoOptions);
+    }
+    return DecodeConfigImage(state, *newOptions, list.rows());
+}
+
+bool uploadLocked(double answer) {
+    return (static_cast<int64_t>(answer) / 256) % 256 != 0;
+}
+
+XmlDocumentPtr readGateway(PluginState& state, IPluginFront& front, int16_t& device,
+                           pugi::xml_node current, XmlDocumentPtr& newOptions) {
+    gwycfgDecl& link = state.Link();
+    if (link.CheckOffline(false)) {
+        raise(state, configtext::NoGateway);
+    }
+    // A password entered here opens this upload only; it is not kept.
+    double answer = link.PasswordCfg("", state.UploadPassword);
+    while (uploadLocked(answer)) {
+        std::string entered;
+        if (!front.NewPassword(entered)) {
+            device = qel::DevCancel;
+            return nullptr;
+        }
+        answer = link.PasswordCfg("", entered);
+    }
+    if (link.UploadCfgRequest() == 1) {
+        raise(state, configtext::Busy);
+    }
+    const int16_t result = link.WaitResponseExcept3();
+    if (result == 2 || result == 4) {
+        raise(state, configtext::NoGateway);
+    }
+    if (result != 0) {
+        return nullptr; // the host reports the failed upload; the open configuration stays
+    }
+    XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
+    if (state.KeptDocument) {
+        MergeNameExtensionDocument(state, *state.KeptDocument, *newOptions, *doc);
+    }
+    state.CurrentPath = state.Text(configtext::NewName);
+    state.Changed = true;
+    return doc;
+}
+
+XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t device,
+                        pugi::xml_node current, const std::string& path,
+                        XmlDocumentPtr& newOptions) {
+    // File names go to the library as the file system spells them (UTF-8), so any name works.
+    if (requireEntry(state.Link().api().OpenCfgFile, "GWYCOM_OpenCfgFile")(path.c_str()) != 1) {
+        return nullptr; // the link library has told the user
+    }
+    XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
+    LoadNameExtensionFile(state, *newOptions, *doc, path);
+    state.CurrentPath = path;
+    state.Changed = false;
+    return doc;
+}
+
+XmlDocumentPtr newDocument(PluginState& state, pugi::xml_node current, XmlDocumentPtr& newOptions) {
+    ErrorRowRecorder unused; // a new configuration reads nothing from the image
+    newOptions = OptionsForImage(state, unused, qel::DevNewDocument, current);
+    if (!newOptions) {
+        raise(state, configtext::NoOptions);
+    }
+    XmlDocumentPtr doc = NewDefaultDocument(state, *newOptions);
+    state.CurrentPath = state.Text(configtext::NewName);
+    state.ConfigName = state.Text(configtext::NewName);
+    state.UploadPassword.clear();
+    state.DownloadPassword.clear();
+    state.Changed = false;
+    return doc;
+}
+
+// What every configuration read brings into the plug-in.
+void adoptDocument(PluginState& state, IPluginFront& front, const XmlDocumentPtr& doc,
+                   pugi::xml_node options) {
+    state.KeepConfigSnapshot(doc.get());
+    state.InLinks.assign(1, std::string());
+    state.OutLinks.assign(1, std::string());
+    CollectCustomFieldNames(state, OptionsFolder(options, doctype::Node));
+    const pugi::xml_node errorType =
+        qel::FindByAttribute("Name", "[ErrorType]", OptionsRoot(options));
+    state.ErrorTypeList = errorType ? errorType.child("List").text().get() : "";
+    state.ErrorTypeListData = errorType ? errorType.child("ListData").text().get() : "";
+    state.FieldbusType = qel::ToInt32(
+        PropertyValue(DeviceElement(*doc, doctype::Fieldbus), "[FieldbusType]", options));
+    front.SetAddressDefaults(options, *doc, true);
+}
+
+} // namespace
+
+XmlDocumentPtr ConfigGet(PluginState& state, IPluginFront& front, int16_t& device,
+                         XmlDocumentPtr& options, const std::string& path) {
+    qel::WaitCursor wait;
+    const pugi::xml_node current = options ? pugi::xml_node(*options) : pugi::xml_node();
+    try {
+        StateBackup backup(state);
+        XmlDocumentPtr newOptions;
+        XmlDocumentPtr doc;
+        switch (device) {
+        case qel::DevNewDocument:
+            doc = newDocument(state, current, newOptions);
+            break;
+        case qel::DevModule:
+            doc = readGateway(state, front, device, current, newOptions);
+            break;
+        case qel::DevDisk:
+            doc = readFile(state, front, device, current, path, newOptions);
+            break;
+        default:
+            break;
+        }
+        if (!doc) {
+            return nullptr;
+        }
+        adoptDocument(state, front, doc, *newOptions);
+        backup.keep();
+        options = newOptions;
+        return doc;
+    } catch (const qel::AutomationError& e) {
+        state.LastErrorText = e.description();
+        throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());
+    } catch (const std::exception& e) {
+        state.LastErrorText = e.what();
+        throw qel::AutomationError(qel::kErrAbort, kSource, e.what());
+    }
+}
+
+void NewConfiguration(PluginState& state, IPluginFront& front, int16_t device,
+                      const std::string& basePath, XmlDocumentPtr& config,
+                      XmlDocumentPtr& options) {
+    XmlDocumentPtr doc = ConfigGet(state, front, device, options, basePath + ".cfg");
+    if (!doc) {
+        raise(state, configtext::NewPathFailed, "NewPath");
+    }
+    config = doc;
+}
+
+void NewConfigByWizard(PluginState& state, IPluginFront& front, XmlDocumentPtr& config,
+                       XmlDocumentPtr& options, std::string& nodeKey) {
+    if (state.NoWizard) {
+        nodeKey = "Cancel";
+        return;
+    }
+    nodeKey.clear();
+    const int32_t savedProtocol = state.ProtocolIndex;
+    const int32_t savedInterface = state.InterfaceIndex;
+    qel::ComPtr<qel::IGWYWizard> wizard;
+    {
+        const WizardList list = front.ListWizards(kWizardClass, state.UseRegistry);
+        if (list.Names.empty()) {
+            nodeKey = "Cancel";
+            return;
+        }
+        bool noWizardInNewMenu = false;
+        const int16_t answer = front.SelectModule(list, noWizardInNewMenu);
+        if (answer >= 0 && noWizardInNewMenu) {
+            nodeKey = "NoWizardInNewMenu";
+        }
+        if (answer > 0 && static_cast<size_t>(answer) <= list.Names.size()) {
+            wizard = front.CreateWizard(list, answer - 1, state.UseRegistry);
+        }
+    }
+    if (!wizard) {
+        nodeKey += "Cancel";
+        return;
+    }
+    const auto freshFor = [&](int32_t protocol, int32_t interfaceIndex) {
+        state.ProtocolIndex = protocol;
+        state.InterfaceIndex = interfaceIndex;
+        const pugi::xml_node current = options ? pugi::xml_node(*options) : pugi::xml_node();
+        NewConfiguration(state, front, qel::DevNewDocument,
+                         ProtocolFileBase(state, interfaceIndex, protocol, current), config,
+                         options);
+        state.Changed = false;
+    };
+    try {
+        freshFor(wizard->Protocol(), wizard->PhysicalInterface());
+        qel::ComPtr<qel::IUnknown> configurator = front.PluginObject();
+        if (!wizard->Execute(configurator, config, options)) {
+            freshFor(savedProtocol, savedInterface);
+        }
+    } catch (...) {
+        // A wizard that fails leaves the protocol and interface the user had.
+        state.ProtocolIndex = savedProtocol;
+        state.InterfaceIndex = savedInterface;
+        throw;
+    }
+    nodeKey += "Rebuild";
+    nodeKey += "NewCfg";
+}
+
+XmlDocumentPtr OptionsForImage(PluginState& state, ErrorRowSink& rows, int16_t device,
+                               pugi::xml_node options) {
+    int32_t protocol = state.ProtocolIndex;
+    int32_t interfaceIndex = state.InterfaceIndex;
+    if (device != qel::DevNewDocument) {
+        ReadImageProtocol(state, rows, interfaceIndex, protocol, options);
+    }
+    return BuildOptionsDocument(state, ProtocolFileBase(state, interfaceIndex, protocol, options),
+                                protocol, interfaceIndex);
+}
+
+void ReadImageProtocol(PluginState& state, ErrorRowSink& rows, int32_t& interfaceIndex,
+                       int32_t& protocolIndex, pugi::xml_node options) {
+    const auto read = [&](const char* name, int32_t& index) {
+        const pugi::xml_node definition = FindOptionDefinition(name, options);
+        // Options without the definition keep the index: reading offset 0 would take a word that
+        // means something else.
+        if (!definition || DefinitionOffset(definition) == -1) {
+            return;
+        }
+        bool changed = false;
+        const double value = CheckValueRange(
+            state, rows, GetImageWord(state, DefinitionOffset(definition)), definition, changed);
+        index = ListValueToIndex(qel::ToInt32(value), name, options);
+    };
+    read("[Protocol]", protocolIndex);
+    read("[PhysicalInterface]", interfaceIndex);
+}
+
+} // namespace kiv

@@ -1,0 +1,225 @@
+#include "plugin/document/ConfigWrite.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "interfaces/IQELGenericXMLConfig.h"
+#include "platform/AutomationError.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+#include "platform/SaveFile.h"
+#include "plugin/controls/frmMessage.h"
+#include "plugin/document/ConfigChecks.h"
+#include "plugin/document/ConfigRead.h"
+#include "plugin/document/FirmwareChoice.h"
+#include "plugin/document/IPluginFront.h"
+#include "plugin/document/ImageEncoder.h"
+#include "plugin/document/NameExtension.h"
+#include "plugin/document/NewDefaultDocument.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/gwycfgDecl.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSource = "Config";
+
+[[noreturn]] void raise(const PluginState& state, int text) {
+    throw qel::AutomationError(qel::kErrAbort, kSource, state.Text(text));
+}
+
+bool downloadLocked(double answer) {
+    return static_cast<int64_t>(answer) % 256 != 0;
+}
+
+// The hourglass while the writer works, the normal pointer while the user is asked something.
+class Pointer {
+public:
+    Pointer() { wait_.emplace(); }
+    void normal() { wait_.reset(); }
+    void busy() { wait_.emplace(); }
+
+private:
+    std::optional<qel::WaitCursor> wait_;
+};
+
+void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
+               const std::string& path, pugi::xml_node config) {
+    bool found = false;
+    front.CheckHandshakeAreas(options, config, false, found);
+    EncodeConfigImage(state, config, options, false);
+    // File names go to the library as the file system spells them (UTF-8), so any name works.
+    if (requireEntry(state.Link().api().SaveCfgFile, "GWYCOM_SaveCfgFile")(path.c_str()) == 0) {
+        raise(state, configtext::SaveFailed);
+    }
+    SaveNameExtensionFile(state, options, config, path);
+    state.Changed = false;
+}
+
+// Unlocks the gateway for the download; false when the user gave up.
+bool unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer) {
+    gwycfgDecl& link = state.Link();
+    if (!downloadLocked(link.PasswordCfg("", ""))) {
+        return true;
+    }
+    double answer = link.PasswordCfg("", state.DownloadPassword);
+    while (downloadLocked(answer)) {
+        // A password entered here opens this download only; it is not kept.
+        std::string entered;
+        pointer.normal();
+        const bool ok = front.NewPassword(entered);
+        pointer.busy();
+        if (!ok) {
+            return false;
+        }
+        answer = link.PasswordCfg("", entered);
+    }
+    return true;
+}
+
+// Only a final status of 0 is a finished download: a refused or cancelled firmware download
+// ends with 6, which is no success either.
+void finishDownload(const PluginState& state, int16_t started, int16_t result) {
+    if (started == 1) {
+        raise(state, configtext::Busy);
+    }
+    if (result != 0) {
+        raise(state, configtext::DownloadFailed);
+    }
+}
+
+void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
+                  pugi::xml_node config, Pointer& pointer) {
+    gwycfgDecl& link = state.Link();
+    if (link.CheckOffline(false)) {
+        return;
+    }
+    bool found = false;
+    front.CheckHandshakeAreas(options, config, true, found);
+
+    const InformationRecord info = link.ReadInformation();
+    if (link.LastWaitResult() == 0 && info.ProductType > 0 && info.ProductType != state.GWYType) {
+        pointer.normal();
+        qel::msgBox(state.Text(configtext::OtherProduct), qel::mb::OKOnly | qel::mb::Exclamation,
+                    state.Text(configtext::Warning));
+        return;
+    }
+
+    StatusRecord status;
+    {
+        PleaseWait box(state.Text(doctext::SearchCaption), state.Text(doctext::SearchingFieldbus),
+                       "FindFieldbus");
+        status = link.ReadStatus();
+    }
+    const int16_t statusResult = link.LastWaitResult();
+    if (statusResult == 5) {
+        raise(state, configtext::Busy);
+    }
+    if (statusResult != 0) {
+        status = StatusRecord{};
+    } else if (state.FieldbusType != status.FieldbusType) {
+        pointer.normal();
+        if (qel::msgBox(state.Text(configtext::OtherFieldbus),
+                        qel::mb::YesNo | qel::mb::Exclamation,
+                        state.Text(configtext::Question)) != qel::mb::Yes) {
+            return;
+        }
+        pointer.busy();
+    }
+
+    if (!state.DownloadPassword.empty()) {
+        pointer.normal();
+        if (qel::msgBox(state.Text(configtext::DownloadPasswordSet),
+                        qel::mb::YesNo | qel::mb::Question,
+                        state.Text(configtext::Question)) != qel::mb::Yes &&
+            !front.SelectName(state.ConfigName, state.UploadPassword, state.DownloadPassword,
+                              state.NoPassword)) {
+            return;
+        }
+        pointer.busy();
+    }
+    if (!unlockDownload(state, front, pointer)) {
+        return;
+    }
+    EncodeConfigImage(state, config, options, true);
+
+    const std::string base =
+        ProtocolFileBase(state, state.InterfaceIndex, state.ProtocolIndex, options);
+    const std::string firmware = FindProductPath(state.PluginFolder, base + ".a37");
+    std::error_code ec;
+    const bool haveFirmware = std::filesystem::is_regular_file(firmware, ec);
+    FirmwareVersion fileVersion;
+    if (haveFirmware) {
+        front.ReadFirmwareFileVersion(firmware, fileVersion.Major, fileVersion.Minor);
+    }
+    FirmwareChoice choice =
+        ChooseFirmware(haveFirmware, fileVersion, status,
+                       ListIndexToValue(state.ProtocolIndex, "[Protocol]", options),
+                       ListIndexToValue(state.InterfaceIndex, "[PhysicalInterface]", options));
+    if (choice == FirmwareChoice::AskNewerGateway) {
+        pointer.normal();
+        if (front.ShowVersionInfo(state.VendorURL) != 0) {
+            return;
+        }
+        pointer.busy();
+        choice = FirmwareChoice::ConfigurationOnly;
+    }
+
+    if (choice == FirmwareChoice::ConfigurationOnly) {
+        const int16_t started = link.DownloadCfgRequest();
+        finishDownload(state, started, started == 1 ? 0 : link.WaitResponse());
+        return;
+    }
+    // The log sits with the product files' relative path in the per-user data folder.
+    const std::string relative = OptionListEntry(options, "Paths", state.InterfaceIndex) +
+                                 OptionListEntry(options, "ProtocolFiles", state.ProtocolIndex) +
+                                 ".log";
+    qel::saveFile(qel::userWritePath(relative),
+                  FirmwareLogText(firmware, fileVersion,
+                                  {status.SoftwareVersionHigh, status.SoftwareVersionLow}));
+    const int16_t started =
+        state.HasStartSwitch("dev") ? link.DownloadCfgRequest() : link.DownloadAllRequest(firmware);
+    finishDownload(state, started, started == 1 ? 0 : link.WaitResponseLowest());
+}
+
+} // namespace
+
+void ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
+               std::string& path, pugi::xml_node config) {
+    try {
+        if (HasDuplicateSlaveAddress(config, options) &&
+            qel::msgBox(state.Text(configtext::DuplicateAddress),
+                        qel::mb::YesNo | qel::mb::Question,
+                        state.Text(configtext::Question)) != qel::mb::Yes) {
+            return;
+        }
+        Pointer pointer;
+        if (CheckIOSizes(state, options, config)) {
+            raise(state, configtext::IOSizes);
+        }
+        if (state.ConfigName.empty() || state.ConfigName == state.Text(configtext::NewName)) {
+            std::string name =
+                path.empty() ? state.Text(configtext::NewName) : ProposedConfigName(path);
+            if (!front.SelectName(name, state.UploadPassword, state.DownloadPassword,
+                                  state.NoPassword)) {
+                return;
+            }
+            state.ConfigName = name;
+        }
+        if (device == qel::DevDisk) {
+            writeFile(state, front, options, path, config);
+        } else if (device == qel::DevModule) {
+            writeGateway(state, front, options, config, pointer);
+        }
+    } catch (const qel::AutomationError& e) {
+        state.LastErrorText = e.description();
+        throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());
+    } catch (const std::exception& e) {
+        state.LastErrorText = e.what();
+        throw qel::AutomationError(qel::kErrAbort, kSource, e.what());
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,307 @@
+// Configurations written to and read from ".cfg" files through the real link library: byte-exact
+// round trips, the name window's proposal, the names file, the checks before writing, failed
+// writes, and files that are no configuration.
+#include "ConfigIOSupport.h"
+#include "EngineDocuments.h"
+
+#include "interfaces/IQELGenericXMLConfig.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/ConfigRead.h"
+#include "plugin/document/ConfigWrite.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/LargestConfiguration.h"
+#include "plugin/document/Validate.h"
+#include "testing/FileSizeLimit.h"
+
+namespace kivdoc {
+
+namespace {
+
+// The largest configuration for the protocol and interface (values equal to the shipped
+// indexes), cut down to what the image keeps whole: two nodes with different
+// slave addresses and one pair of transactions each (two transactions where the scheme puts them
+// straight under the node), addressed to their node and not error-handler commands; no
+// broadcaster and no error-handler transactions (the error handler stays, empty). Not for the
+// shipped Modbus files: their "[ErrorType]" starts at 2, so every transaction of theirs reads back
+// as an error-handler command.
+void keepWhatTheImageHolds(pugi::xml_node config, int32_t interfaceIndex, int32_t protocolIndex) {
+    pugi::xml_node gateway = kiv::DeviceElement(config, kiv::doctype::Gateway);
+    kiv::SetPropertyValue(gateway, "[Protocol]", protocolIndex);
+    kiv::SetPropertyValue(gateway, "[PhysicalInterface]", interfaceIndex);
+    pugi::xml_node sub = kiv::DeviceElement(config, kiv::doctype::SubNetwork);
+    for (pugi::xml_node b : kiv::ChildrenOfType(sub, kiv::doctype::Broadcaster)) {
+        sub.remove_child(b);
+    }
+    for (pugi::xml_node h : kiv::ChildrenOfType(sub, kiv::doctype::ErrorHandler)) {
+        for (pugi::xml_node t : kiv::DescendantsOfType(h, kiv::doctype::Transaction)) {
+            t.parent().remove_child(t);
+        }
+    }
+    int slave = 0;
+    for (pugi::xml_node n : kiv::ChildrenOfType(sub, kiv::doctype::Node)) {
+        if (++slave > 2) {
+            sub.remove_child(n);
+            continue;
+        }
+        kiv::SetPropertyValue(n, "[SlaveAddress]", slave);
+        int kept = 0;
+        for (pugi::xml_node t : kiv::DescendantsOfType(n, kiv::doctype::Transaction)) {
+            if (++kept > 2) {
+                pugi::xml_node parent = t.parent();
+                parent.remove_child(t);
+                if (kiv::HasType(parent, kiv::doctype::Transactions) && !parent.first_child()) {
+                    parent.parent().remove_child(parent);
+                }
+                continue;
+            }
+            kiv::SetPropertyValue(t, "[SlaveAddress]", slave);
+            if (pugi::xml_node first = kiv::FrameObjects(t).front();
+                kiv::OwnProperty(first, "[Value]")) {
+                kiv::SetPropertyValue(first, "[Value]", slave);
+            }
+        }
+    }
+}
+
+class ConfigFiles : public ConfigIOFixture {
+protected:
+    kiv::XmlDocumentPtr get(int16_t device, const std::string& path = "") {
+        int16_t d = device;
+        return kiv::ConfigGet(state, front, d, options, path);
+    }
+    void set(int16_t device, std::string path, const kiv::XmlDocumentPtr& doc) {
+        kiv::ConfigSet(state, front, device, *options, path, *doc);
+    }
+    void expectPromptsDone() const {
+        EXPECT_TRUE(prompts.failures().empty())
+            << (prompts.failures().empty() ? "" : prompts.failures().front());
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+    TempDir dir;
+    qel::ScriptedAnswerer prompts;
+};
+
+TEST_F(ConfigFiles, NewSaveOpenSaveIsByteExactForEveryShippedPair) {
+    for (const ShippedPair& pair : shippedPairs()) {
+        SCOPED_TRACE(pair.name);
+        useShipped(pair.interfaceIndex, pair.protocolIndex);
+        const auto fresh = get(qel::DevNewDocument);
+        ASSERT_TRUE(fresh);
+        EXPECT_EQ(state.ConfigName, "T1112");
+
+        const std::string path =
+            (dir / (std::string("it's ") + pair.name + " \xC3\xBC.v2.cfg")).string();
+        front.names.push_back(ScriptedFront::NameAnswer{"Line 3", "", ""});
+        set(qel::DevDisk, path, fresh);
+        EXPECT_EQ(front.proposedNames.back(), std::string("it's ") + pair.name + " \xC3\xBC");
+        EXPECT_EQ(state.ConfigName, "Line 3");
+        const std::string saved = readText(path);
+        ASSERT_EQ(saved.size(), 16368u);
+        EXPECT_FALSE(fs::exists(dir / (std::string("it's ") + pair.name + " \xC3\xBC.v2.cfx")));
+
+        state.ConfigName = "other";
+        const auto opened = get(qel::DevDisk, path);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(state.ConfigName, "Line 3");
+        EXPECT_EQ(state.CurrentPath, path);
+        EXPECT_FALSE(state.Changed);
+        EXPECT_EQ(state.InterfaceIndex, pair.interfaceIndex);
+        EXPECT_EQ(state.ProtocolIndex, pair.protocolIndex);
+
+        const std::string again = (dir / "again.cfg").string();
+        set(qel::DevDisk, again, opened);
+        EXPECT_EQ(readText(again), saved);
+    }
+    expectPromptsDone();
+}
+
+// Configurations with node transactions come back as they were saved (after the naming pass on
+// both sides), names given by the user included.
+TEST_F(ConfigFiles, ReopeningGivesTheSavedDocument) {
+    for (const int32_t protocol : {2, 3}) {
+        SCOPED_TRACE(protocol);
+        useShipped(1, protocol);
+        kiv::XmlDocumentPtr config = kiv::BuildLargestConfiguration(state, *options).config;
+        keepWhatTheImageHolds(*config, 1, protocol);
+        pugi::xml_node renamed = config->select_node("(//*[@Type='Transaction'])[3]").node();
+        renamed.attribute("Name").set_value("Pump 'on'");
+        kiv::SetUserName(renamed, kiv::namedby::User);
+        kiv::Validate(state, options, config, "");
+        const std::string givenName = nameAt(*config, "(//*[@Type='Transaction'])[3]");
+        state.ConfigName = "Largest";
+
+        const std::string path = (dir / "line3.cfg").string();
+        set(qel::DevDisk, path, config);
+        ASSERT_TRUE(fs::exists(dir / "line3.cfx"));
+        const auto savedOptions = options;
+        kiv::XmlDocumentPtr opened = get(qel::DevDisk, path);
+        ASSERT_TRUE(opened);
+        kiv::Validate(state, options, opened, "");
+        EXPECT_EQ(normalForm(*opened), normalForm(*config));
+        EXPECT_EQ(nameAt(*opened, "(//*[@Type='Transaction'])[3]"), givenName);
+        EXPECT_EQ(givenName.rfind("Pump 'on'", 0), 0u);
+        EXPECT_EQ(attrAt(*opened, "(//*[@Type='Transaction'])[3]", "UserName"), "1");
+        fs::remove(dir / "line3.cfx");
+    }
+    expectPromptsDone();
+}
+
+// The names file of another protocol is not applied: the names of the naming pass stay.
+TEST_F(ConfigFiles, NamesFileOfAnotherProtocolIsIgnored) {
+    useShipped(1, 3);
+    kiv::XmlDocumentPtr config = kiv::BuildLargestConfiguration(state, *options).config;
+    keepWhatTheImageHolds(*config, 1, 3);
+    kiv::Validate(state, options, config, "");
+    const std::string systemName = nameAt(*config, "(//*[@Type='Transaction'])[1]");
+    pugi::xml_node renamed = config->select_node("(//*[@Type='Transaction'])[1]").node();
+    renamed.attribute("Name").set_value("X");
+    kiv::SetUserName(renamed, kiv::namedby::User);
+    state.ConfigName = "Largest";
+    const std::string path = (dir / "line3.cfg").string();
+    set(qel::DevDisk, path, config);
+    std::string names = readText(dir / "line3.cfx");
+    const size_t at = names.find("<Protocol>Ascii<");
+    ASSERT_NE(at, std::string::npos);
+    names.replace(at, 16, "<Protocol>Generic<");
+    writeText(dir / "line3.cfx", names);
+
+    kiv::XmlDocumentPtr opened = get(qel::DevDisk, path);
+    ASSERT_TRUE(opened);
+    kiv::Validate(state, options, opened, "");
+    EXPECT_EQ(nameAt(*opened, "(//*[@Type='Transaction'])[1]"), systemName);
+}
+
+TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
+    useShipped(1, 1);
+    auto config = get(qel::DevNewDocument);
+    pugi::xml_node sub = kiv::DeviceElement(*config, kiv::doctype::SubNetwork);
+    for (int i = 0; i < 2; ++i) {
+        pugi::xml_node n = sub.append_child("Node");
+        n.append_attribute("Type").set_value("Node");
+        kiv::SetPropertyValue(n, "[SlaveAddress]", 9);
+    }
+    state.ConfigName = "line3";
+    prompts.expectMessageStyled("T1212", qel::mb::YesNo | qel::mb::Question, qel::mb::No);
+    set(qel::DevDisk, (dir / "line3.cfg").string(), config);
+    EXPECT_FALSE(fs::exists(dir / "line3.cfg"));
+    prompts.expectMessage("T1212", qel::mb::Yes);
+    set(qel::DevDisk, (dir / "line3.cfg").string(), config);
+    EXPECT_TRUE(fs::exists(dir / "line3.cfg"));
+    expectPromptsDone();
+}
+
+// User-set I/O sizes may reach the memory in use, not pass it (the handshake words make it 2).
+TEST_F(ConfigFiles, InIOSizeBeyondTheUsedInputAreaIsRefused) {
+    useShipped(1, 1);
+    auto config = get(qel::DevNewDocument);
+    state.ConfigName = "line3";
+    state.IOSizeEditing = 1;
+    pugi::xml_node fieldbus = kiv::DeviceElement(*config, kiv::doctype::Fieldbus);
+    kiv::SetPropertyValue(fieldbus, "[IOSizes]", 2);
+    kiv::SetPropertyValue(fieldbus, "[OutIOSize]", 2);
+    const std::string path = (dir / "line3.cfg").string();
+
+    kiv::SetPropertyValue(fieldbus, "[InIOSize]", 2);
+    set(qel::DevDisk, path, config);
+    EXPECT_TRUE(fs::exists(path));
+    fs::remove(path);
+
+    kiv::SetPropertyValue(fieldbus, "[InIOSize]", 3);
+    try {
+        set(qel::DevDisk, path, config);
+        ADD_FAILURE() << "no error";
+    } catch (const qel::AutomationError& e) {
+        EXPECT_EQ(e.number(), qel::kErrAbort);
+        EXPECT_EQ(e.source(), "Config");
+        EXPECT_EQ(e.description(), "T1163");
+        EXPECT_EQ(state.LastErrorText, "T1163");
+    }
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
+    useShipped(1, 1);
+    kiv::XmlDocumentPtr config = kiv::BuildLargestConfiguration(state, *options).config;
+    kiv::SetUserName(config->select_node("(//*[@Type='Transaction'])[1]").node(), 1);
+    state.ConfigName = "line3";
+    const std::string path = (dir / "line3.cfg").string();
+    set(qel::DevDisk, path, config);
+    const std::string oldImage = readText(path);
+    const std::string oldNames = readText(dir / "line3.cfx");
+
+    config->select_node("(//*[@Type='Transaction'])[1]").node().attribute("Name").set_value("New");
+    prompts.expectMessage("Save failed");
+    try {
+        qel::test::FileSizeLimit limit(100);
+        set(qel::DevDisk, path, config);
+        ADD_FAILURE() << "no error";
+    } catch (const qel::AutomationError& e) {
+        EXPECT_EQ(e.number(), qel::kErrAbort);
+        EXPECT_EQ(e.description(), "T1058");
+    }
+    EXPECT_EQ(readText(path), oldImage);
+    EXPECT_EQ(readText(dir / "line3.cfx"), oldNames);
+    expectPromptsDone();
+}
+
+// A file of the wrong size and images whose structure cannot be followed: the reader's message,
+// nothing returned, the plug-in's values and the options as they were.
+TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
+    useShipped(2, 3);
+    state.ConfigName = "current";
+    state.CurrentPath = "/somewhere/current.cfg";
+    const auto optionsBefore = options;
+    const std::string optionsText = xmlText(*options);
+    const int32_t schemeBefore = state.MessageScheme;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message; // the link library's box, or none
+        bool raises;
+    } cases[] = {
+        {"short", std::string(16367, '\0'), "Configuration file corrupt", false},
+        {"long", std::string(16369, '\0'), "Configuration file corrupt", false},
+        {"all 0xFF", std::string(16368, '\xFF'), nullptr, true},
+        {"pointer outside",
+         [] {
+             std::string b(16368, '\0');
+             b[17] = 2; // RS485 ... any protocol, its options exist
+             b[4096] = 0;
+             b[4097] = 1; // one transaction
+             b[4098] = '\x3F';
+             b[4099] = '\xF0'; // its block past the transaction area
+             return b;
+         }(),
+         nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "bad.cfg";
+        writeText(file, c.bytes);
+        if (c.message) {
+            prompts.expectMessage(c.message);
+        }
+        try {
+            EXPECT_FALSE(get(qel::DevDisk, file.string()));
+            EXPECT_FALSE(c.raises);
+        } catch (const qel::AutomationError& e) {
+            EXPECT_TRUE(c.raises);
+            EXPECT_EQ(e.number(), qel::kErrAbort);
+            EXPECT_EQ(e.source(), "LoadCfg");
+            EXPECT_EQ(e.description().rfind("Cfg file corrupt  ", 0), 0u) << e.description();
+        }
+        EXPECT_EQ(options, optionsBefore);
+        EXPECT_EQ(xmlText(*options), optionsText);
+        EXPECT_EQ(state.ConfigName, "current");
+        EXPECT_EQ(state.CurrentPath, "/somewhere/current.cfg");
+        EXPECT_EQ(state.InterfaceIndex, 2);
+        EXPECT_EQ(state.ProtocolIndex, 3);
+        EXPECT_EQ(state.MessageScheme, schemeBefore);
+    }
+    expectPromptsDone();
+}
+
+} // namespace
+} // namespace kivdoc
