@@ -6,8 +6,10 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
@@ -182,20 +184,20 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         });
         return true;
     case -12:
-        PropertyChanged(
-            state_, call, nodeKey, config, options,
-            [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
-                int16_t device = qel::DevNewDocument;
-                std::string path = ProtocolFileBase(state_, state_.InterfaceIndex,
-                                                    state_.ProtocolIndex, optionsRoot(opts)) +
-                                   ".cfg";
-                std::string language;
-                qel::XmlDocument made = Config(device, opts, path, language);
-                if (!made) {
-                    throw qel::AutomationError(qel::kErrAbort, "NewPath", state_.Text(1054));
-                }
-                cfg = std::move(made);
-            });
+        PropertyChanged(state_, call, nodeKey, config, options,
+                        [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
+                            NewConfiguration(state_, services_, qel::DevNewDocument,
+                                             ProtocolFileBase(state_, state_.InterfaceIndex,
+                                                              state_.ProtocolIndex,
+                                                              optionsRoot(opts)),
+                                             cfg, opts);
+                        });
+        return true;
+    case -6:
+        call.Run([&] {
+            state_.KeptDocument =
+                BuildNameExtensionDocument(state_, optionsRoot(options), requireConfig(config));
+        });
         return true;
     case 62:
         call.Run([&] { ReapplyFieldbusType(state_, nodeKey, config, options); });

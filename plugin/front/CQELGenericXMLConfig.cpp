@@ -3,6 +3,8 @@
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
+#include "plugin/document/ConfigRead.h"
+#include "plugin/document/ConfigWrite.h"
 #include "plugin/document/OptionsDocument.h"
 #include "plugin/document/Validate.h"
 #include "plugin/model/CModbusCommands.h"
@@ -74,10 +76,9 @@ qel::PicturePtr builtIn(const QString& resource) {
 CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     : ComObject(module), link_([this](int32_t n) { return language_.GetString(n); }),
       state_(language_, kinds_, link_), regSettings_("KIVVRNConfig"),
-      windows_(std::make_shared<FrontWindows>()), front_{state_, windows_.get(), [this] {
-                                                             int32_t zero = 0;
-                                                             return Icon(zero);
-                                                         }} {
+      windows_(std::make_shared<FrontWindows>()), front_{state_, windows_.get(),
+                                                         [this] { return windowIcon(); }},
+      services_(state_, [this] { return selfReference(); }) {
     COptReader ini;
     if (!ini.Load((state_.PluginFolder / "radova.ini").string(), state_.Texts())) {
         throw qel::AutomationError(qel::kErrAbort, "ClassInitialize",
@@ -109,6 +110,15 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
 }
 
 CQELGenericXMLConfig::~CQELGenericXMLConfig() = default;
+
+qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
+    int32_t zero = 0;
+    return Icon(zero);
+}
+
+qel::ComPtr<qel::IUnknown> CQELGenericXMLConfig::selfReference() {
+    return qel::ComPtr<qel::IUnknown>(static_cast<_CQELGenericXMLConfig*>(this));
+}
 
 void CQELGenericXMLConfig::LoadProductData() {
     auto get = [this](const char* key, const char* def, bool machine = true) {
@@ -159,16 +169,16 @@ std::string CQELGenericXMLConfig::Name() {
     return state_.ProductName;
 }
 
-void CQELGenericXMLConfig::Config(int16_t&, qel::XmlDocument&, std::string&, std::string&,
-                                  qel::XmlDocument&) {
-    throw qel::AutomationError(qel::kErrAbort, "Config",
-                               "Storing configurations is not part of this build of the plug-in");
+void CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,
+                                  std::string& Path, std::string&, qel::XmlDocument& value) {
+    ConfigSet(state_, services_, Device,
+              CurrentOptions ? CurrentOptions->document_element() : pugi::xml_node(), Path,
+              value ? value->document_element() : pugi::xml_node());
 }
 
-qel::XmlDocument CQELGenericXMLConfig::Config(int16_t&, qel::XmlDocument&, std::string&,
-                                              std::string&) {
-    throw qel::AutomationError(qel::kErrAbort, "Config",
-                               "Reading configurations is not part of this build of the plug-in");
+qel::XmlDocument CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,
+                                              std::string& Path, std::string&) {
+    return ConfigGet(state_, services_, Device, CurrentOptions, Path);
 }
 
 qel::XmlDocument CQELGenericXMLConfig::Options(std::string&) {

@@ -19,7 +19,7 @@ std::string upper(std::string s) {
 }
 
 TEST_F(PortChoice, StoredPortIsFoundInAnyLetterCaseElseTheFirstListedOne) {
-    GatewaySimulator first, second;
+    qel::sim::GatewaySimulator first, second;
     ASSERT_TRUE(first.start()) << first.errorText();
     ASSERT_TRUE(second.start()) << second.errorText();
     std::string a = first.devicePath(), b = second.devicePath();
