@@ -19,6 +19,7 @@
 #include "plugin/front/SavePrompt.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
+#include "plugin/model/TextUtil.h"
 
 #include <optional>
 
@@ -43,19 +44,6 @@ pugi::xml_node requireConfig(const qel::XmlDocument& config) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action", "There is no configuration");
     }
     return RootElement(*config);
-}
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(kListSeparator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
 }
 
 void replaceAll(std::string& text, const std::string& marker, const std::string& with) {
@@ -136,8 +124,8 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
             options ? qel::FindByAttribute("Name", "[Protocol]", optionsRoot(options))
                     : pugi::xml_node();
         if (definition && state_.ProtocolIndex > 0) {
-            const auto list = split(qel::ChildText("List", definition));
-            const auto data = split(qel::ChildText("ListData", definition));
+            const auto list = splitText(qel::ChildText("List", definition), kListSeparator);
+            const auto data = splitText(qel::ChildText("ListData", definition), kListSeparator);
             const int32_t value =
                 ListIndexToValue(state_.ProtocolIndex, "[Protocol]", optionsRoot(options));
             for (size_t i = 0; i < list.size() && i < data.size(); ++i) {

@@ -9,12 +9,10 @@
 #include "plugin/document/Validate.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/COptReader.h"
+#include "plugin/model/TextUtil.h"
 
 #include <QDir>
 #include <QImage>
-
-#include <algorithm>
-#include <cctype>
 
 namespace kiv {
 namespace {
@@ -22,12 +20,6 @@ namespace {
 constexpr const char* kProductData = "ProductData";
 // Where no serial port is found the link still needs a name to show and store.
 constexpr const char* kFallbackPort = "/dev/ttyS0";
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // Product values are converted as the settings store holds them; a value that does not convert
 // fails the creation, so a broken installation is reported rather than half used.
@@ -42,11 +34,10 @@ int16_t toInteger16(const std::string& key, const std::string& text) {
 }
 
 bool toBoolean(const std::string& key, const std::string& text) {
-    const std::string word = lower(text);
-    if (word == "true") {
+    if (equalsNoCase(text, "true")) {
         return true;
     }
-    if (word == "false") {
+    if (equalsNoCase(text, "false")) {
         return false;
     }
     const auto v = qel::TryParseDecimal(text);
@@ -148,7 +139,7 @@ void CQELGenericXMLConfig::SetUpLanguageAndPorts() {
     link_.FindPorts(false);
     std::string port = link_.PortCount() < 1 ? kFallbackPort : link_.PortName(1);
     for (int16_t i = 1; i <= link_.PortCount(); ++i) {
-        if (lower(link_.PortName(i)) == lower(state_.ComPort)) {
+        if (equalsNoCase(link_.PortName(i), state_.ComPort)) {
             port = link_.PortName(i);
             break;
         }

@@ -2,18 +2,9 @@
 
 #include "platform/AutomationError.h"
 #include "plugin/front/ElementChecks.h"
+#include "plugin/front/FrontWindows.h"
 
 namespace kiv {
-namespace {
-
-[[noreturn]] void missingWindow(const char* window) {
-    throw qel::AutomationError(qel::kErrAbort, window,
-                               std::string("The window ") + window +
-                                   " is not part of this build of the plug-in");
-}
-
-} // namespace
-
 FrontServices::FrontServices(PluginState& state, std::function<qel::ComPtr<qel::IUnknown>()> self)
     : state_(state), self_(std::move(self)) {}
 
@@ -29,31 +20,31 @@ void FrontServices::SetAddressDefaults(pugi::xml_node options, pugi::xml_node co
 }
 
 void FrontServices::ShowErrorList(const std::vector<ErrorRow>&) {
-    missingWindow("frmErrorList");
+    RaiseMissingWindow("frmErrorList");
 }
 
 bool FrontServices::SelectName(std::string&, std::string&, std::string&, bool) {
-    missingWindow("frmInputCfgName");
+    RaiseMissingWindow("frmInputCfgName");
 }
 
 bool FrontServices::NewPassword(std::string&) {
-    missingWindow("frmConfirmPassword");
+    RaiseMissingWindow("frmConfirmPassword");
 }
 
 int32_t FrontServices::ShowVersionInfo(const std::string&) {
-    missingWindow("frmVersionInfo");
+    RaiseMissingWindow("frmVersionInfo");
 }
 
 WizardList FrontServices::ListWizards(const std::string&, bool) {
-    missingWindow("CAddIn");
+    RaiseMissingWindow("CAddIn");
 }
 
 int16_t FrontServices::SelectModule(const WizardList&, bool&) {
-    missingWindow("frmSelectAddIn");
+    RaiseMissingWindow("frmSelectAddIn");
 }
 
 qel::ComPtr<qel::IGWYWizard> FrontServices::CreateWizard(const WizardList&, int32_t, bool) {
-    missingWindow("CAddIn");
+    RaiseMissingWindow("CAddIn");
 }
 
 qel::ComPtr<qel::IUnknown> FrontServices::PluginObject() {
