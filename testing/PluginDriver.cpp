@@ -5,6 +5,7 @@
 #include "testing/TestFolders.h"
 
 #include <cctype>
+#include <set>
 #include <stdexcept>
 #include <string_view>
 
@@ -25,28 +26,33 @@ void setItem(pugi::xml_node root, const char* name, const std::string& text) {
     item.text().set(text.c_str());
 }
 
-bool invisibleType(pugi::xml_node optionsRoot, std::string_view type) {
-    if (!optionsRoot || type.empty())
-        return false;
-    const pugi::xml_node definition = optionsRoot.find_node([type](pugi::xml_node n) {
-        return n.type() == pugi::node_element && type == n.attribute("Type").value();
-    });
-    return definition && std::string_view(definition.attribute("Invisible").value()) == "True";
+// Node types whose definition (the first element of that Type) says Invisible="True".
+std::set<std::string> invisibleTypes(pugi::xml_node optionsRoot) {
+    std::set<std::string> seen, invisible;
+    if (!optionsRoot)
+        return invisible;
+    for (pugi::xpath_node n : optionsRoot.select_nodes("//*[@Type]")) {
+        const std::string type = n.node().attribute("Type").value();
+        if (seen.insert(type).second &&
+            std::string_view(n.node().attribute("Invisible").value()) == "True")
+            invisible.insert(type);
+    }
+    return invisible;
 }
 
-void keyChildren(pugi::xml_node parent, pugi::xml_node optionsRoot, int& counter) {
+void keyChildren(pugi::xml_node parent, const std::set<std::string>& invisible, int& counter) {
     for (pugi::xml_node e = parent.first_child(); e; e = e.next_sibling()) {
         if (e.type() != pugi::node_element)
             continue;
         std::string tag = e.name();
         for (char& c : tag)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (tag == "property" || invisibleType(optionsRoot, e.attribute("Type").value()))
+        if (tag == "property" || invisible.count(e.attribute("Type").value()))
             continue;
         const std::string key = "Node-" + std::to_string(++counter);
         pugi::xml_attribute a = e.attribute("NodeKey");
         (a ? a : e.append_attribute("NodeKey")).set_value(key.c_str());
-        keyChildren(e, optionsRoot, counter);
+        keyChildren(e, invisible, counter);
     }
 }
 
@@ -132,7 +138,7 @@ void PluginDriver::rekey() {
         return;
     int counter = 0;
     keyChildren(config->document_element(),
-                options ? options->document_element() : pugi::xml_node(), counter);
+                invisibleTypes(options ? options->document_element() : pugi::xml_node()), counter);
 }
 
 std::string PluginDriver::keyAt(const std::string& xpath) const {

@@ -6,8 +6,10 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
@@ -17,6 +19,7 @@
 #include "plugin/front/SavePrompt.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
+#include "plugin/model/TextUtil.h"
 
 #include <optional>
 
@@ -41,19 +44,6 @@ pugi::xml_node requireConfig(const qel::XmlDocument& config) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action", "There is no configuration");
     }
     return RootElement(*config);
-}
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(kListSeparator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
 }
 
 void replaceAll(std::string& text, const std::string& marker, const std::string& with) {
@@ -134,8 +124,8 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
             options ? qel::FindByAttribute("Name", "[Protocol]", optionsRoot(options))
                     : pugi::xml_node();
         if (definition && state_.ProtocolIndex > 0) {
-            const auto list = split(qel::ChildText("List", definition));
-            const auto data = split(qel::ChildText("ListData", definition));
+            const auto list = splitText(qel::ChildText("List", definition), kListSeparator);
+            const auto data = splitText(qel::ChildText("ListData", definition), kListSeparator);
             const int32_t value =
                 ListIndexToValue(state_.ProtocolIndex, "[Protocol]", optionsRoot(options));
             for (size_t i = 0; i < list.size() && i < data.size(); ++i) {
@@ -182,20 +172,20 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         });
         return true;
     case -12:
-        PropertyChanged(
-            state_, call, nodeKey, config, options,
-            [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
-                int16_t device = qel::DevNewDocument;
-                std::string path = ProtocolFileBase(state_, state_.InterfaceIndex,
-                                                    state_.ProtocolIndex, optionsRoot(opts)) +
-                                   ".cfg";
-                std::string language;
-                qel::XmlDocument made = Config(device, opts, path, language);
-                if (!made) {
-                    throw qel::AutomationError(qel::kErrAbort, "NewPath", state_.Text(1054));
-                }
-                cfg = std::move(made);
-            });
+        PropertyChanged(state_, call, nodeKey, config, options,
+                        [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
+                            NewConfiguration(state_, services_, qel::DevNewDocument,
+                                             ProtocolFileBase(state_, state_.InterfaceIndex,
+                                                              state_.ProtocolIndex,
+                                                              optionsRoot(opts)),
+                                             cfg, opts);
+                        });
+        return true;
+    case -6:
+        call.Run([&] {
+            state_.KeptDocument =
+                BuildNameExtensionDocument(state_, optionsRoot(options), requireConfig(config));
+        });
         return true;
     case 62:
         call.Run([&] { ReapplyFieldbusType(state_, nodeKey, config, options); });

@@ -3,16 +3,16 @@
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
+#include "plugin/document/ConfigRead.h"
+#include "plugin/document/ConfigWrite.h"
 #include "plugin/document/OptionsDocument.h"
 #include "plugin/document/Validate.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/COptReader.h"
+#include "plugin/model/TextUtil.h"
 
 #include <QDir>
 #include <QImage>
-
-#include <algorithm>
-#include <cctype>
 
 namespace kiv {
 namespace {
@@ -20,12 +20,6 @@ namespace {
 constexpr const char* kProductData = "ProductData";
 // Where no serial port is found the link still needs a name to show and store.
 constexpr const char* kFallbackPort = "/dev/ttyS0";
-
-std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 // Product values are converted as the settings store holds them; a value that does not convert
 // fails the creation, so a broken installation is reported rather than half used.
@@ -40,11 +34,10 @@ int16_t toInteger16(const std::string& key, const std::string& text) {
 }
 
 bool toBoolean(const std::string& key, const std::string& text) {
-    const std::string word = lower(text);
-    if (word == "true") {
+    if (equalsNoCase(text, "true")) {
         return true;
     }
-    if (word == "false") {
+    if (equalsNoCase(text, "false")) {
         return false;
     }
     const auto v = qel::TryParseDecimal(text);
@@ -74,10 +67,9 @@ qel::PicturePtr builtIn(const QString& resource) {
 CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     : ComObject(module), link_([this](int32_t n) { return language_.GetString(n); }),
       state_(language_, kinds_, link_), regSettings_("KIVVRNConfig"),
-      windows_(std::make_shared<FrontWindows>()), front_{state_, windows_.get(), [this] {
-                                                             int32_t zero = 0;
-                                                             return Icon(zero);
-                                                         }} {
+      windows_(std::make_shared<FrontWindows>()), front_{state_, windows_.get(),
+                                                         [this] { return windowIcon(); }},
+      services_(state_, [this] { return selfReference(); }) {
     COptReader ini;
     if (!ini.Load((state_.PluginFolder / "radova.ini").string(), state_.Texts())) {
         throw qel::AutomationError(qel::kErrAbort, "ClassInitialize",
@@ -110,6 +102,15 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
 
 CQELGenericXMLConfig::~CQELGenericXMLConfig() = default;
 
+qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
+    int32_t zero = 0;
+    return Icon(zero);
+}
+
+qel::ComPtr<qel::IUnknown> CQELGenericXMLConfig::selfReference() {
+    return qel::ComPtr<qel::IUnknown>(static_cast<_CQELGenericXMLConfig*>(this));
+}
+
 void CQELGenericXMLConfig::LoadProductData() {
     auto get = [this](const char* key, const char* def, bool machine = true) {
         return regSettings_.GetSetting(machine, kProductData, key, def);
@@ -138,7 +139,7 @@ void CQELGenericXMLConfig::SetUpLanguageAndPorts() {
     link_.FindPorts(false);
     std::string port = link_.PortCount() < 1 ? kFallbackPort : link_.PortName(1);
     for (int16_t i = 1; i <= link_.PortCount(); ++i) {
-        if (lower(link_.PortName(i)) == lower(state_.ComPort)) {
+        if (equalsNoCase(link_.PortName(i), state_.ComPort)) {
             port = link_.PortName(i);
             break;
         }
@@ -159,16 +160,16 @@ std::string CQELGenericXMLConfig::Name() {
     return state_.ProductName;
 }
 
-void CQELGenericXMLConfig::Config(int16_t&, qel::XmlDocument&, std::string&, std::string&,
-                                  qel::XmlDocument&) {
-    throw qel::AutomationError(qel::kErrAbort, "Config",
-                               "Storing configurations is not part of this build of the plug-in");
+void CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,
+                                  std::string& Path, std::string&, qel::XmlDocument& value) {
+    ConfigSet(state_, services_, Device,
+              CurrentOptions ? CurrentOptions->document_element() : pugi::xml_node(), Path,
+              value ? value->document_element() : pugi::xml_node());
 }
 
-qel::XmlDocument CQELGenericXMLConfig::Config(int16_t&, qel::XmlDocument&, std::string&,
-                                              std::string&) {
-    throw qel::AutomationError(qel::kErrAbort, "Config",
-                               "Reading configurations is not part of this build of the plug-in");
+qel::XmlDocument CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,
+                                              std::string& Path, std::string&) {
+    return ConfigGet(state_, services_, Device, CurrentOptions, Path);
 }
 
 qel::XmlDocument CQELGenericXMLConfig::Options(std::string&) {

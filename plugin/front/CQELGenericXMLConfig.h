@@ -15,6 +15,7 @@
 #include "language/Parlance.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/front/FrontServices.h"
 #include "plugin/front/FrontWindows.h"
 #include "plugin/model/FrameKindTable.h"
 #include "plugin/model/gwycfgDecl.h"
@@ -69,6 +70,8 @@ private:
     bool DispatchInsert(int32_t index, ActionCall& call, qel::XmlDocument& config,
                         qel::XmlDocument& options, std::string& nodeKey);
     std::string Caption(const qel::XmlDocument& options);
+    qel::PicturePtr windowIcon();
+    qel::ComPtr<qel::IUnknown> selfReference();
 
     qel::Parlance language_;
     FrameKindTable kinds_;
@@ -77,6 +80,7 @@ private:
     qel::CRegSettings regSettings_;
     std::shared_ptr<FrontWindows> windows_;
     FrontContext front_;
+    FrontServices services_;
 };
 
 } // namespace kiv

@@ -29,6 +29,9 @@ struct FrameCell {
     int32_t FrameObjectID = 0;
 };
 
+// Raises error 0x80040201 naming a window that is not built yet.
+[[noreturn]] void RaiseMissingWindow(const char* window);
+
 class FrontWindows {
 public:
     virtual ~FrontWindows() = default;

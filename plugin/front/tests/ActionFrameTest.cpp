@@ -73,12 +73,12 @@ TEST_F(Frame, QueriesAnswerAtOnceWithoutDocuments) {
     driver->options.reset();
     struct Case {
         int32_t index;
-        const char* answer;
+        std::string answer;
     };
     const Case cases[] = {{-48, "KIVVRNConfig\\1"},
                           {-47, "GWY Config Tool"},
-                          {-46, T(1270).c_str()},
-                          {-45, T(1079).c_str()},
+                          {-46, T(1270)},
+                          {-45, T(1079)},
                           {-38, "1.0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);

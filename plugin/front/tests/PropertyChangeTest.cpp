@@ -180,6 +180,20 @@ TEST_F(PropertyChange, FieldbusPropertiesShowTheIOSizesOnlyWhenEditable) {
     }
 }
 
+TEST_F(PropertyChange, FieldbusTypeAppliedAgainRebuilds) {
+    useConfiguration("", "", prop("[FieldbusType]", std::to_string(state().FieldbusType)));
+    std::string key = "ignored";
+    driver->action(62, key);
+    EXPECT_EQ(key, "Rebuild");
+    EXPECT_TRUE(state().Changed);
+    // Without a fieldbus device there is nothing to apply the type to.
+    driver->useConfiguration("<Config Name=\"Config\"/>");
+    state().Changed = false;
+    key = "ignored";
+    EXPECT_THROW(driver->action(62, key), qel::AutomationError);
+    EXPECT_FALSE(state().Changed);
+}
+
 TEST_F(PropertyChange, KeyThatNamesNoElementIsAnErrorWithoutChange) {
     useConfiguration("", "");
     std::string key = "Node-'404'";
