@@ -1,8 +1,8 @@
 #include "CustomProp.h"
 
 #include "MyLabel.h"
-#include "SysColors.h"
-#include "VkKeys.h"
+#include "common/SysColors.h"
+#include "common/VkKeys.h"
 
 #include <QKeyEvent>
 #include <QPushButton>

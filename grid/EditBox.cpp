@@ -6,7 +6,7 @@
 #include "MyLabel.h"
 #include "MyText.h"
 #include "TabulonTypes.h"
-#include "VkKeys.h"
+#include "common/VkKeys.h"
 
 #include <QApplication>
 #include <QKeyEvent>

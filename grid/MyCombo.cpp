@@ -1,8 +1,8 @@
 #include "MyCombo.h"
 
 #include "MyLabel.h"
-#include "SysColors.h"
-#include "VkKeys.h"
+#include "common/SysColors.h"
+#include "common/VkKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,42 +14,13 @@
 
 namespace qel {
 
-DropCombo::DropCombo(MyCombo* owner) : QComboBox(owner), owner_(owner) {
-    setObjectName(QStringLiteral("Combo1"));
-    setFocusPolicy(Qt::NoFocus);
-    setEditable(false);
-}
-
-QRect DropCombo::DropDownRect(const QRect& box, int count, int itemHeight, int border,
-                              int screenHeight) {
-    const int h = itemHeight * std::min(count, 8) + 2 * border;
-    const int left = box.left() + 2;
-    const int width = box.width() - 4;
-    const int boxBottom = box.top() + box.height();
-    const int top = screenHeight >= boxBottom + h ? boxBottom - 3 : box.top() - h + 3;
-    return {left, top, width, h};
-}
-
-void DropCombo::showPopup() {
-    if (!owner_->isActive_)
-        owner_->SetActive();
-    emit owner_->DropDown();
-    QComboBox::showPopup();
-    QWidget* popup = view()->window();
-    if (!popup || popup == window())
-        return;
-    const int itemH = count() > 0 ? std::max(1, view()->sizeHintForRow(0)) : 0;
-    const QRect box(mapToGlobal(QPoint(0, 0)), size());
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screenH = screen ? screen->geometry().height() : 0;
-    popup->setGeometry(DropDownRect(box, count(), itemH, 1, screenH));
-    popup->update();
-}
-
 MyCombo::MyCombo(QWidget* parent)
-    : QWidget(parent), combo1_(new DropCombo(this)), label_(new MyLabel(this)),
+    : QWidget(parent), combo1_(new ComboHook(this)), label_(new MyLabel(this)),
       picture1_(new QWidget(this)) {
     setObjectName(QStringLiteral("MyCombo1"));
+    combo1_->setObjectName(QStringLiteral("Combo1"));
+    combo1_->setFocusPolicy(Qt::NoFocus);
+    combo1_->setEditable(false);
     picture1_->setObjectName(QStringLiteral("Picture1"));
     picture1_->setAutoFillBackground(true);
     QPalette pp = picture1_->palette();
@@ -65,6 +36,11 @@ MyCombo::MyCombo(QWidget* parent)
     picture1_->raise();
 
     connect(combo1_, &QComboBox::activated, this, [this](int) { comboClick(); });
+    connect(combo1_, &ComboHook::aboutToDrop, this, [this] {
+        if (!isActive_)
+            SetActive();
+        emit DropDown();
+    });
     connect(label_, &MyLabel::KeyUp, this, [this](short& code, short&) { labelKeyUp(code); });
     connect(label_, &MyLabel::MouseDown, this,
             [this](short, short, float, float) { labelMouseDown_ = true; });

@@ -2,30 +2,13 @@
 // In-place editor of the list and boolean kinds: a drop-down list that looks like a flat label.
 // Up and Down (wrapping), a double click, the open list or a first letter change the item; every
 // change to an index other than the last reported one raises Change.
-#include <QComboBox>
+#include "common/ComboHook.h"
+
 #include <QWidget>
 
 namespace qel {
 
 class MyLabel;
-class MyCombo;
-
-// The inner list box; it sizes and places its open list itself.
-class DropCombo : public QComboBox {
-    Q_OBJECT
-public:
-    explicit DropCombo(MyCombo* owner);
-    void showPopup() override;
-
-    // Where the open list goes for a box at `box` (screen pixels): at most 8 items high plus two
-    // borders, 2 pixels in from each side, below the box over its lowest 3 pixels, or above it
-    // over its top 3 pixels when the screen has no room below.
-    static QRect DropDownRect(const QRect& box, int count, int itemHeight, int border,
-                              int screenHeight);
-
-private:
-    MyCombo* owner_;
-};
 
 class MyCombo : public QWidget {
     Q_OBJECT
@@ -52,7 +35,7 @@ public:
     bool isLocked() const { return isLocked_; }
     short activeIndex() const { return activeIndex_; }
     MyLabel* label() const { return label_; }
-    DropCombo* combo() const { return combo1_; }
+    ComboHook* combo() const { return combo1_; }
     QList<QWidget*> keyWidgets() const;
 
 signals:
@@ -66,14 +49,13 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    friend class DropCombo;
     void comboClick();
     void selectThroughCombo(int index);
     void labelKeyUp(short code);
     void applyRestColours();
     int buttonWidth() const;
 
-    DropCombo* combo1_;
+    ComboHook* combo1_;
     MyLabel* label_;
     QWidget* picture1_;
     bool isActive_ = false;

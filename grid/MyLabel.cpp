@@ -1,7 +1,7 @@
 #include "MyLabel.h"
 
-#include "SysColors.h"
-#include "VkKeys.h"
+#include "common/SysColors.h"
+#include "common/VkKeys.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,8 +1,8 @@
 #include "MyText.h"
 
 #include "GridText.h"
-#include "SysColors.h"
-#include "VkKeys.h"
+#include "common/SysColors.h"
+#include "common/VkKeys.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

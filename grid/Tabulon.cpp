@@ -1,8 +1,8 @@
 #include "Tabulon.h"
 
 #include "EditBox.h"
-#include "FlexGrid.h"
-#include "SysColors.h"
+#include "common/FlexGrid.h"
+#include "common/SysColors.h"
 #include "common/SplitterBar.h"
 
 #include "platform/AutomationError.h"

@@ -2,9 +2,9 @@
 #include "Tabulon.h"
 
 #include "EditBox.h"
-#include "FlexGrid.h"
-#include "SysColors.h"
-#include "VkKeys.h"
+#include "common/FlexGrid.h"
+#include "common/SysColors.h"
+#include "common/VkKeys.h"
 
 #include <QKeyEvent>
 #include <QLabel>

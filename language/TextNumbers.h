@@ -287,6 +287,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1273, kPluginText, "gateway firmware dialog title"},
     {1274, kPluginText, "gateway firmware dialog filter"},
     {1275, kPluginText, "image size check"},
+    {1276, kPluginText, "error box details button"},
 };
 
 } // namespace qel

@@ -43,6 +43,8 @@ constexpr int32_t InvalidUseOfNull = 94;
 constexpr int32_t InvalidFileFormat = 321;
 constexpr int32_t ResourceNotFound = 326;
 constexpr int32_t InvalidProperty = 380;
+constexpr int32_t InvalidPropertyIndex = 381;
+constexpr int32_t ReadOnlyProperty = 383;
 constexpr int32_t EntryPointNotFound = 453;
 } // namespace rterr
 

@@ -166,6 +166,18 @@ void freeUnusedLibraries() {
     }
 }
 
+void freeLibraryIfUnused(const fs::path& file) {
+    std::error_code ec;
+    fs::path key = fs::weakly_canonical(file, ec);
+    if (ec)
+        key = file;
+    std::lock_guard lock(cacheMutex);
+    auto& libs = cache();
+    if (auto it = libs.find(key);
+        it != libs.end() && it->second->canUnloadNow() && it->second.use_count() == 1)
+        libs.erase(it);
+}
+
 int32_t registerServer(const void* addressInModule) {
     const fs::path file = modulePath(addressInModule);
     const auto tl = readTypeLibrary(file);

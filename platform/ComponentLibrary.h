@@ -73,5 +73,8 @@ std::vector<std::string> registeredProgIds(const std::string& containing);
 
 // Unloads every library loaded through these functions whose objects are all gone.
 void freeUnusedLibraries();
+// Offers one library loaded through these functions for unloading: it goes when none of its
+// objects lives. A file that was never loaded is left alone.
+void freeLibraryIfUnused(const std::filesystem::path& file);
 
 } // namespace qel

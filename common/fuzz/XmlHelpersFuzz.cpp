@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <pthread.h>
 #include <vector>
 
 using namespace qel;
@@ -25,10 +27,16 @@ Probe probeOf(const pugi::xml_document& doc) {
     Probe p;
     size_t seen = 0;
     for (pugi::xml_node n = doc.first_child(); n && seen < 64;) {
+        // Each distinct lookup once: a deep generated document repeats a few names, and every
+        // lookup walks the whole tree.
         if (n.type() == pugi::node_element) {
-            p.names.emplace_back(n.name());
-            if (pugi::xml_attribute a = n.first_attribute())
-                p.attributes.emplace_back(a.name(), a.value());
+            if (std::find(p.names.begin(), p.names.end(), n.name()) == p.names.end())
+                p.names.emplace_back(n.name());
+            if (pugi::xml_attribute a = n.first_attribute()) {
+                std::pair<std::string, std::string> av(a.name(), a.value());
+                if (std::find(p.attributes.begin(), p.attributes.end(), av) == p.attributes.end())
+                    p.attributes.push_back(std::move(av));
+            }
             ++seen;
         }
         // Walk without recursion: the document may be nested very deep.
@@ -123,8 +131,10 @@ void checkChanges(pugi::xml_document& doc, std::string_view port) {
 }
 
 // Deep nesting and huge attributes made on purpose: the parser takes them, so must the lookups.
+// The lookups run on a small stack (below), so a nesting a few thousand deep already overflows
+// any lookup that recurses per level, and each input stays quick enough to fuzz often.
 std::string generated(Input& in) {
-    const uint32_t depth = in.pod<uint32_t>() % 100000;
+    const uint32_t depth = in.pod<uint32_t>() % 20000;
     const size_t attributeSize = in.pod<uint32_t>() % (1u << 18);
     const std::string_view unit = in.shortText(16);
     std::string fill;
@@ -140,16 +150,36 @@ std::string generated(Input& in) {
     return doc + "</Root>";
 }
 
-} // namespace
+struct Run {
+    const uint8_t* data;
+    size_t size;
+};
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Input in(data, size);
+void* runOne(void* arg) {
+    const Run& run = *static_cast<const Run*>(arg);
+    Input in(run.data, run.size);
     const uint8_t mode = in.byte();
     const std::string text = mode % 8 == 7 ? generated(in) : std::string(in.rest());
     pugi::xml_document doc;
     if (!doc.load_buffer(text.data(), text.size()))
-        return 0;
+        return nullptr;
     checkLookups(doc);
     checkChanges(doc, in.shortText(16));
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // 1 MiB of stack: a recursion one frame per level runs out of it long before 20,000 levels.
+    Run run{data, size};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 1u << 20);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, runOne, &run) != 0)
+        abort();
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
     return 0;
 }

@@ -2,7 +2,7 @@
 // Shared set-up of the grid's widget tests: a pinned locale, a shown and active control, and
 // keys sent to whatever holds the focus, as a user's keys would be.
 #include "EditBox.h"
-#include "FlexGrid.h"
+#include "common/FlexGrid.h"
 #include "Tabulon.h"
 
 #include <QApplication>

@@ -13,6 +13,8 @@
 
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
+#include "plugin/controls/AboutBoxLauncher.h"
+#include "plugin/controls/OleColour.h"
 
 namespace kiv {
 namespace {
@@ -22,15 +24,6 @@ constexpr qint64 kMaxFileBytes = 64ll << 20;     // an animation file is a few k
 constexpr qint64 kMaxDecodedPixels = 32ll << 20; // all frames of one load together
 const char* const kSource = "AnimatedGifCtl";
 const char* const kNoFileText = "Sorry, you must first select an Animated Gif file to Load";
-
-std::function<void()>& aboutBoxLauncher() {
-    static std::function<void()> launcher;
-    return launcher;
-}
-
-QRgb rgbOf(int32_t colour) {
-    return qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
 
 // Decodes a one-image GIF file into the image's own bitmap: its top-left pixel is the image's
 // top-left pixel and its transparent pixels carry the key colour. The decoder is handed a copy
@@ -61,7 +54,7 @@ QImage decodeFrame(std::vector<uint8_t> file, const GifParse& gif, size_t k, int
         return {};
     }
     image = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb keyRgb = key >= 0 ? rgbOf(key) : qRgb(0, 0, 0);
+    const QRgb keyRgb = key >= 0 ? bgrToRgb(static_cast<uint32_t>(key)) : qRgb(0, 0, 0);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
@@ -69,28 +62,6 @@ QImage decodeFrame(std::vector<uint8_t> file, const GifParse& gif, size_t k, int
         }
     }
     return image.convertToFormat(QImage::Format_RGB32);
-}
-
-QColor systemColour(uint32_t index) {
-    const QPalette pal;
-    switch (index) {
-    case 5: // window
-        return pal.color(QPalette::Base);
-    case 8: // window text
-        return pal.color(QPalette::Text);
-    case 13:
-        return pal.color(QPalette::Highlight);
-    case 14:
-        return pal.color(QPalette::HighlightedText);
-    case 16:
-        return pal.color(QPalette::Dark);
-    case 18:
-        return pal.color(QPalette::ButtonText);
-    case 20:
-        return pal.color(QPalette::Light);
-    default: // 15, the button face, and the others
-        return pal.color(QPalette::Button);
-    }
 }
 
 } // namespace
@@ -118,21 +89,12 @@ void AnimatedGifCtl::setBorderStyle(int style) {
     update();
 }
 
-void AnimatedGifCtl::setAboutBoxLauncher(std::function<void()> launcher) {
-    aboutBoxLauncher() = std::move(launcher);
-}
-
 void AnimatedGifCtl::ShowAboutBox() {
-    if (aboutBoxLauncher()) {
-        aboutBoxLauncher()();
-    }
+    showAboutBox();
 }
 
 QColor AnimatedGifCtl::translatedBackColor() const {
-    if (backColor_ & 0x80000000u) {
-        return systemColour(backColor_ & 0xFFFFFFu);
-    }
-    return QColor(rgbOf(static_cast<int32_t>(backColor_ & 0xFFFFFFu)));
+    return oleColour(backColor_);
 }
 
 QImage AnimatedGifCtl::framePicture(size_t k) const {
@@ -281,7 +243,7 @@ void AnimatedGifCtl::RenderGif(int32_t& ctr) {
     }
     if (!picture.isNull()) {
         const int32_t key = f.transparentFlag ? gifKeyColour(bytes_, gif_, k) : -1;
-        const QRgb keyRgb = key >= 0 ? rgbOf(key) : 0;
+        const QRgb keyRgb = key >= 0 ? bgrToRgb(static_cast<uint32_t>(key)) : 0;
         const int w = std::min<int>({f.width, picture.width(), backBuffer_.width() - f.left});
         const int h = std::min<int>({f.height, picture.height(), backBuffer_.height() - f.top});
         for (int y = 0; y < h; ++y) {

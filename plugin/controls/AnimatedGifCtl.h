@@ -61,10 +61,8 @@ public:
     void PaintGif(int32_t& curframe);
     void StartTimer();
     void StopTimer();
+    // Shows the about box registered with setAboutBoxLauncher (AboutBoxLauncher.h).
     void ShowAboutBox();
-
-    // The about box shown by ShowAboutBox, registered by whoever provides it.
-    static void setAboutBoxLauncher(std::function<void()> launcher);
 
     // What the timer does on each tick (public so that the timing rule can be driven directly).
     void timerTick();

@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "plugin/controls/AnimatedGifCtl.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/PluginFolder.h"
 
 namespace kiv {
@@ -19,11 +20,6 @@ namespace {
 frmMessage*& theBox() {
     static frmMessage* box = nullptr;
     return box;
-}
-
-std::function<void(QWidget*)>& relabelHook() {
-    static std::function<void(QWidget*)> hook;
-    return hook;
 }
 
 // Line breaking may split a word after "/" or "-", which tears a device path such as "/dev/ttyS0"
@@ -73,7 +69,7 @@ bool frmMessage::loaded() {
 }
 
 void frmMessage::setRelabel(std::function<void(QWidget*)> relabel) {
-    relabelHook() = std::move(relabel);
+    setFormRelabel(std::move(relabel));
 }
 
 frmMessage::frmMessage()
@@ -94,13 +90,7 @@ frmMessage::frmMessage()
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
-    if (relabelHook()) {
-        try {
-            relabelHook()(this);
-        } catch (const std::exception&) {
-            // The box works without the language's font settings.
-        }
-    }
+    relabelForm(this); // the box carries no text numbers: only its font follows the language
 }
 
 frmMessage::~frmMessage() = default;

@@ -22,7 +22,8 @@ public:
     static void unload();
     static bool loaded();
 
-    // Hands the form to the language control for relabelling when it is first made.
+    // Hands the form to the language control for relabelling when it is first made (the same
+    // relabelling as setFormRelabel in FormRelabel.h registers for every form).
     static void setRelabel(std::function<void(QWidget*)> relabel);
 
     // Shows the box with the caption and message and starts the animation: "Icons\Search.gif"

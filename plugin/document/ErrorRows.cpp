@@ -13,10 +13,11 @@ void replaceAll(std::string& text, const std::string& what, const std::string& w
 } // namespace
 
 ErrorRow OutOfRangeRow(const std::string& text1170, const std::string& value,
-                       const std::string& name) {
+                       const std::string& name, const std::string& replacement) {
     std::string text = text1170;
     replaceAll(text, "XXXX", value);
     replaceAll(text, "YYYY", name);
+    replaceAll(text, "ZZZZ", replacement);
     return ErrorRow{std::move(text), 1170, kErrorRowIcon};
 }
 

@@ -20,10 +20,10 @@ struct ErrorRow {
     bool operator==(const ErrorRow&) const = default;
 };
 
-// Language text 1170 filled in: "XXXX" replaced by the value and "YYYY" by the name of what holds
-// it (every occurrence of each).
+// Language text 1170 filled in: "XXXX" replaced by the value, "YYYY" by the name of what holds
+// it and "ZZZZ" by the value taken instead (every occurrence of each).
 ErrorRow OutOfRangeRow(const std::string& text1170, const std::string& value,
-                       const std::string& name);
+                       const std::string& name, const std::string& replacement = {});
 
 class ErrorRowSink {
 public:

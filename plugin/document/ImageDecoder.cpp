@@ -97,7 +97,9 @@ void decodeFrameObject(PluginState& state, ErrorRowSink& rows, const ImageLayout
         if (k->fourBytes) {
             value = value * 65536 + GetImageWord(state, offset + d.offset + 2);
         }
-        value = CheckValueRange(state, rows, value, d.node, changed);
+        if (!d.Passes(value)) {
+            value = CheckValueRange(state, rows, value, d.node, changed);
+        }
         pugi::xml_node p = object.append_child(doctype::Property);
         p.append_attribute("Name").set_value(d.name.c_str());
         p.append_attribute("Value").set_value(qel::FormatDouble(value).c_str());
@@ -129,6 +131,9 @@ public:
         protocolIndex_ = listIndex(gateway, "[Protocol]", state_.ProtocolIndex);
         interfaceIndex_ = listIndex(gateway, "[PhysicalInterface]", state_.InterfaceIndex);
 
+        // Transactions wait in an element of their own until they are placed: moving them
+        // within the document is cheaper than copying them in from another.
+        holder_ = root.append_child("Holding");
         std::vector<pugi::xml_node> transactions = readTransactions();
 
         writer_.AddFolder("Device", "Type", doctype::SubNetwork, "Name",
@@ -136,6 +141,7 @@ public:
         const pugi::xml_node subNetwork = deviceProperties(doctype::SubNetwork);
         writer_.MoveBack();
         place(subNetwork, transactions);
+        root.remove_child(holder_);
 
         configName_ = ReadImageText(state_, imagemap::ConfigName);
         // The custom fields the decoded configuration needs, shown in the options.
@@ -163,13 +169,15 @@ private:
     pugi::xml_node deviceProperties(const char* type) {
         for (const StoredDefinition& d :
              ImageLayout::StoredDefinitions(OptionsFolder(options_, type))) {
-            writer_.SetProperty(d.name, check(GetImageWord(state_, d.offset), d.node));
+            writer_.SetProperty(d.name, check(GetImageWord(state_, d.offset), d));
         }
         return writer_.Current();
     }
 
-    double check(double value, pugi::xml_node definition) {
-        return CheckValueRange(state_, rows_, value, definition, changed_);
+    double check(double value, const StoredDefinition& definition) {
+        return definition.Passes(value)
+                   ? value
+                   : CheckValueRange(state_, rows_, value, definition.node, changed_);
     }
 
     // The list position of a gateway property; without the property the index stays.
@@ -194,7 +202,7 @@ private:
         }
         progress_.transactions = count;
         const int32_t areaStart = imagemap::PointerTable + 2 * count;
-        pugi::xml_node holder = scratch_.append_child("Transactions");
+        pugi::xml_node holder = holder_;
         std::vector<pugi::xml_node> out;
         for (int32_t i = 1; i <= count; ++i) {
             progress_.transactionIndex = i;
@@ -206,7 +214,7 @@ private:
             t.append_attribute("Type").set_value(doctype::Transaction);
             for (const StoredDefinition& d : layout_.TransactionDefinitions()) {
                 requireInArea("transaction value " + d.name, block + d.offset, 2, areaStart);
-                const double v = check(GetImageWord(state_, block + d.offset), d.node);
+                const double v = check(GetImageWord(state_, block + d.offset), d);
                 if (d.name != kNumberOfFrameObjects) {
                     pugi::xml_node p = t.append_child(doctype::Property);
                     p.append_attribute("Name").set_value(d.name.c_str());
@@ -263,7 +271,7 @@ private:
                     broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
                                           state_.Text(kTextBroadcaster));
                 }
-                broadcaster.append_copy(t);
+                broadcaster.append_move(t);
                 continue;
             }
             if (state_.MessageScheme == 2 && !handler) {
@@ -271,7 +279,7 @@ private:
                                   state_.Text(kTextErrorHandler));
             }
             if (where == Placement::ErrorHandler) {
-                handler.append_copy(t);
+                handler.append_move(t);
                 continue;
             }
             const double address = PropertyValue(t, kSlaveAddress, options);
@@ -285,22 +293,21 @@ private:
                 previous = address;
             }
             if (!paired) {
-                node.append_copy(t);
+                node.append_move(t);
             } else if (open) {
-                open.append_copy(t);
-                node.append_copy(open);
-                scratch_.remove_child(open);
+                open.append_move(t);
+                node.append_move(open);
                 open = {};
             } else {
-                open = scratch_.append_child("Transactions");
+                open = holder_.append_child("Transactions");
                 open.append_attribute("Type").set_value(doctype::Transactions);
                 open.append_attribute("Name").set_value(doctype::Transactions);
-                open.append_copy(t);
+                open.append_move(t);
             }
         }
         // An odd last transaction keeps a folder of its own rather than getting lost.
         if (open) {
-            node.append_copy(open);
+            node.append_move(open);
         }
         if (nodes == 0) {
             for (int32_t k = 0; k < state_.DefaultNodes; ++k) {
@@ -314,7 +321,7 @@ private:
     ErrorRowSink& rows_;
     ImageLayout layout_;
     qel::CXMLWriter writer_;
-    pugi::xml_document scratch_; // transactions before they are placed
+    pugi::xml_node holder_; // transactions before they are placed
     Progress progress_;
     bool changed_ = false;
     DecodedMailboxes mailboxes_;

@@ -54,9 +54,16 @@ std::vector<StoredDefinition> ImageLayout::StoredDefinitions(pugi::xml_node fold
     std::vector<StoredDefinition> out;
     for (const pugi::xml_node d : ChildrenOfType(folder, doctype::Property)) {
         const int32_t offset = DefinitionOffset(d);
-        if (offset != -1) {
-            out.push_back({d, d.attribute("Name").value(), offset});
+        if (offset == -1) {
+            continue;
         }
+        StoredDefinition stored{d, d.attribute("Name").value(), offset};
+        const std::string type = qel::ChildText("Type", d);
+        stored.min = qel::ChildNumber("Min", d);
+        stored.max = qel::ChildNumber("Max", d);
+        stored.ranged = (type == "Numeric" || type == "Hex" || type == "List") &&
+                        (stored.min != 0 || stored.max != 0);
+        out.push_back(std::move(stored));
     }
     return out;
 }
@@ -100,8 +107,9 @@ double StoredValue(pugi::xml_node element, const StoredDefinition& definition,
 Placement PlacementOf(PluginState& state, pugi::xml_node transaction, pugi::xml_node options,
                       double slaveAddress) {
     CModbusCommands* commands = state.Commands.get();
+    const int32_t command =
+        commands != nullptr ? IdentifyCommand(commands, transaction, options, false) : 0;
     if (commands != nullptr && commands->BroadcastReference >= 0) {
-        const int32_t command = IdentifyCommand(commands, transaction, options, false);
         std::shared_ptr<CModbusTransaction> query;
         try {
             query = commands->Query(command);
@@ -124,10 +132,20 @@ Placement PlacementOf(PluginState& state, pugi::xml_node transaction, pugi::xml_
             }
         }
     }
-    // A decoded transaction has the property exactly when its definition is stored.
+    if (state.MessageScheme != 2) {
+        return Placement::Node;
+    }
+    // A transaction of a known command belongs where its command does. Otherwise its stored
+    // error type decides, but only where the definition's range has room for "no error type":
+    // a range starting at an error type would send every node transaction to the handler.
+    if (command > 0) {
+        return IsErrorHandlerType(commands->TypeOfCommand(command)) ? Placement::ErrorHandler
+                                                                    : Placement::Node;
+    }
     const pugi::xml_node errorType =
         PropertyDefinition(OptionsFolder(options, doctype::Transaction), kErrorType);
-    if (state.MessageScheme == 2 && errorType && IsStoredDefinition(errorType) &&
+    if (errorType && IsStoredDefinition(errorType) &&
+        !IsErrorHandlerType(qel::ToInt32(qel::ChildNumber("Min", errorType))) &&
         IsErrorHandlerType(qel::ToInt32(LookupPropertyValue(transaction, kErrorType, options)))) {
         return Placement::ErrorHandler;
     }

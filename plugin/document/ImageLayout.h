@@ -32,6 +32,12 @@ struct StoredDefinition {
     pugi::xml_node node;
     std::string name;
     int32_t offset = 0;
+    // Values inside [min, max] pass CheckValueRange unchanged; without a range every value does.
+    bool ranged = false;
+    double min = 0;
+    double max = 0;
+
+    bool Passes(double value) const { return !ranged || (value >= min && value <= max); }
 };
 
 struct KindLayout {

@@ -8,6 +8,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ImageEncoder.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/FrameKindTable.h"
@@ -18,9 +19,7 @@ namespace kiv {
 
 namespace {
 
-// Where the transaction area starts and where the mailbox records begin.
-constexpr int32_t kPointerTable = 4098;
-constexpr int32_t kAreaEnd = 0x3000;
+constexpr int32_t kAreaEnd = imagemap::AreaEnd;
 constexpr int32_t kTextMailbox = 1134;
 
 // The stored properties of a folder's definitions, with their defaults.
@@ -59,7 +58,6 @@ public:
     Builder(PluginState& state, pugi::xml_node options) : state_(state), options_(options) {
         const pugi::xml_node transactionFolder = OptionsFolder(options, doctype::Transaction);
         const pugi::xml_node count = PropertyDefinition(transactionFolder, kNumberOfFrameObjects);
-        headBytes_ = (count ? DefinitionOffset(count) : 0) + 2;
         maxObjects_ = count ? qel::ToInt32(qel::ChildNumber("Max", count)) : 0;
         if (maxObjects_ <= 0) {
             maxObjects_ = 1000;
@@ -95,6 +93,7 @@ public:
         state_.MailboxCount = static_cast<int16_t>(PluginState::kMailboxSlots);
         device(root, doctype::Gateway, state_.ProductName);
         pugi::xml_node subNetwork = device(root, doctype::SubNetwork, state_.Text(1132));
+        subNetwork_ = subNetwork;
 
         // The limit counts every transaction; a paired protocol gives its odd one to the
         // broadcaster or error handler so the nodes' folders stay whole.
@@ -238,17 +237,7 @@ private:
         return at->second;
     }
 
-    int32_t imageEnd() const {
-        int32_t end = kPointerTable + 2 * static_cast<int32_t>(transactions_.size());
-        for (const auto& t : transactions_) {
-            const auto objects = FrameObjects(t);
-            end += headBytes_ + 2 * static_cast<int32_t>(objects.size());
-            for (const auto& o : objects) {
-                end += objectBytes_.at(KindID(std::string(TypeOf(o))));
-            }
-        }
-        return end;
-    }
+    int32_t imageEnd() const { return ComputeImageEnd(subNetwork_, options_); }
 
     // Adds the smallest kind's objects to the transactions in turn until none fits.
     void fill() {
@@ -302,7 +291,7 @@ private:
 
     PluginState& state_;
     pugi::xml_node options_;
-    int32_t headBytes_ = 2;
+    pugi::xml_node subNetwork_;
     int32_t maxObjects_ = 0;
     std::map<int32_t, int32_t> objectBytes_; // bytes of one object per kind the protocol defines
     std::vector<pugi::xml_node> transactions_;

@@ -44,10 +44,6 @@ using RecordBytes = std::array<uint8_t, mbximage::RecordSize>;
     throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource, what);
 }
 
-CmbxHandler makeHandler(const PluginState& state) {
-    return CmbxHandler(state.Texts(), state.PluginFolder);
-}
-
 // Adds <Mailbox Type="Mailbox" Name=".." MailBoxIndex=".."/> to the writer's current element.
 void writeMailboxElement(qel::CXMLWriter& writer, const std::string& name, int32_t index) {
     writer.AddFolder(doctype::Mailbox, "Type", doctype::Mailbox, "Name", name, "MailBoxIndex",
@@ -196,6 +192,30 @@ ErrorRow noFreeRecordRow(int32_t j) {
 
 } // namespace
 
+CmbxHandler LoadMailboxHandler(const PluginState& state, int32_t fieldbusType) {
+    CmbxHandler handler(state.Texts(), state.PluginFolder);
+    handler.Load(fieldbusType, false);
+    return handler;
+}
+
+void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml_node fieldbus,
+                             pugi::xml_node options) {
+    state.IOSizeEditing = handler.IOSizeEdit ? 1 : 0;
+    state.PreloadedCount = handler.Count();
+    state.MailboxCount = handler.Count();
+    for (int32_t i = 1; i <= handler.Count(); ++i) {
+        MbxMessageRecord& record = state.MailboxRecord(i);
+        record = handler.GetMessageRecord(i);
+        record.Removed = false;
+        if (record.AllowUserEnable)
+            AddPreloadedMailboxProperty(record, i, OptionsRoot(options), false);
+        appendMailboxElement(fieldbus, handler.MessageCaption(record), i);
+    }
+    // The needed marks are set on the handler's fields before the state takes a copy of them.
+    AddCustomFieldProperties(handler, options, {});
+    state.CustomFields = std::make_shared<CmbxCustomFields>(handler.CustomMessages());
+}
+
 std::string PreloadedMailboxName(int32_t index) {
     return kPreloadedPrefix + std::to_string(index);
 }
@@ -228,8 +248,7 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
     }
     // The definitions are read before anything is removed, so a damaged definition file leaves
     // the configuration as it was.
-    CmbxHandler handler = makeHandler(state);
-    handler.Load(newType, false);
+    CmbxHandler handler = LoadMailboxHandler(state, newType);
 
     for (pugi::xml_node m : DescendantsOfType(fieldbus, doctype::Mailbox))
         m.parent().remove_child(m);
@@ -240,19 +259,7 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
     }
 
     state.FieldbusType = newType;
-    state.IOSizeEditing = handler.IOSizeEdit ? 1 : 0;
-    state.PreloadedCount = handler.Count();
-    state.MailboxCount = handler.Count();
-    for (int32_t i = 1; i <= handler.Count(); ++i) {
-        MbxMessageRecord& record = state.MailboxRecord(i);
-        record = handler.GetMessageRecord(i);
-        record.Removed = false;
-        if (record.AllowUserEnable)
-            AddPreloadedMailboxProperty(record, i, OptionsRoot(options), false);
-        appendMailboxElement(fieldbus, handler.MessageCaption(record), i);
-    }
-    AddCustomFieldProperties(handler, options, {});
-    state.CustomFields = std::make_shared<CmbxCustomFields>(handler.CustomMessages());
+    ApplyPreloadedMailboxes(state, handler, fieldbus, options);
     return true;
 }
 
@@ -267,6 +274,11 @@ void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
                        std::string("Enabled") + kListSeparator + "Disabled",
                        std::string("0") + kListSeparator + "1", false, disabled ? "1" : "0",
                        record.Category, record.Description, "");
+    // A reading into options that still hold the definition (another decode, a reload of the
+    // definitions) would otherwise leave two of one name, and the first one would count.
+    const std::string name = PreloadedMailboxName(index);
+    while (pugi::xml_node old = PropertyDefinition(folder, name))
+        folder.remove_child(old);
     folder.append_copy(writer.Current().last_child());
 }
 
@@ -360,8 +372,7 @@ void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node confi
 DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
                                  qel::CXMLWriter& writer, int32_t fieldbusType,
                                  pugi::xml_node options, ErrorRowSink& rows) {
-    CmbxHandler handler = makeHandler(state);
-    handler.Load(fieldbusType, false);
+    CmbxHandler handler = LoadMailboxHandler(state, fieldbusType);
     AddCustomFieldProperties(handler, options, {});
     const pugi::xml_node optionsRoot = OptionsRoot(options);
 
@@ -374,7 +385,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
     int32_t n = image.GetImageWord(mbximage::CountOffset);
     if (n > kMbxMaxMessages) {
         rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(n),
-                                  state.Text(kTextUserMessage)));
+                                  state.Text(kTextUserMessage), std::to_string(kMbxMaxMessages)));
         n = kMbxMaxMessages;
     }
     int32_t count = 0;
@@ -385,7 +396,8 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         MbxMessageRecord r = readRecord(image, a);
         if (r.DataSize() > kMbxMaxDataSize) {
             rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(r.DataSize()),
-                                      MbxHeaderCaption(mbxword::DataSize)));
+                                      MbxHeaderCaption(mbxword::DataSize),
+                                      std::to_string(kMbxMaxDataSize)));
             r.Header[mbxword::DataSize] = kMbxMaxDataSize;
         }
         readEntries(image, a, r);

@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 
 #include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/MbxMessageRecord.h"
 
 namespace qel {
@@ -26,7 +27,6 @@ class CXMLWriter;
 
 namespace kiv {
 
-class CmbxHandler;
 class ErrorRowSink;
 class PluginState;
 
@@ -51,6 +51,18 @@ constexpr int32_t End = FirstRecord + RecordSize * kMbxMaxMessages; // 0x3FC2
 // Name of the enable property of preloaded message i: "PreloadedMailbox" followed by i.
 std::string PreloadedMailboxName(int32_t index);
 
+// The mailbox definitions of a fieldbus type as the plug-in reads them: with the state's language
+// texts, from the per-user data folder or beside the plug-in. A missing file gives no messages
+// and no custom fields; a damaged one raises CmbxHandler::Load's error.
+CmbxHandler LoadMailboxHandler(const PluginState& state, int32_t fieldbusType);
+
+// Makes the handler's preloaded messages the configuration's: records 1 to its count, one
+// Mailbox element each appended to the Fieldbus device, enable definitions for those the user
+// may switch (enabled), the custom-field definitions, the custom fields, the preloaded and
+// in-use counts and the I/O-size flag. Records above the preloaded ones keep their content.
+void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml_node fieldbus,
+                             pugi::xml_node options);
+
 // Fills the record of a new user message: everything cleared, then Message ID 1, Message
 // information 0x4001, Command 4, Data size 0, Frame count 1, Frame number 1, no entries.
 void InitMailboxRecord(MbxMessageRecord& record);
@@ -65,8 +77,8 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
                        pugi::xml_node configuration);
 
 // Appends the enable property definition of preloaded message `index` (list "Enabled" 0 /
-// "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder; nothing when the
-// options have none.
+// "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder, in place of an
+// older definition of that name; nothing when the options have none.
 void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
                                  pugi::xml_node optionsRoot, bool disabled);
 

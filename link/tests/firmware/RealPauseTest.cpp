@@ -11,6 +11,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// What a pause may take beyond its own length: the telegrams around it at line speed, and a
+// loaded machine's scheduling. Far below a second pause, which is what the bounds catch.
+constexpr auto kSlack = 3s;
+
 std::string firmware() {
     return fwtest::firmwareText({{0x10400, fwtest::pattern(600, 5)}}, '3', '7', 0x10400);
 }
@@ -49,7 +53,7 @@ TEST_F(FirmwareLine, ExportFromTheBootLoaderWaitsThroughTheErase) {
         sim.frames(), [](const auto& f) { return telegram(f, 0x06, 3); },
         [](const auto& f) { return telegram(f, 0x04, 1); });
     EXPECT_GE(erase, 10s);
-    EXPECT_LT(erase, 11s);
+    EXPECT_LT(erase, kSlack + 10s);
 }
 
 TEST_F(FirmwareLine, ExportDownloadAllWaitsAfterPreparationAndBeforeTheImage) {
@@ -63,12 +67,12 @@ TEST_F(FirmwareLine, ExportDownloadAllWaitsAfterPreparationAndBeforeTheImage) {
         frames, [](const auto& f) { return framed(f, 0x12); },
         [](const auto& f) { return telegram(f, 0x04, 1); });
     EXPECT_GE(afterPreparation, 10s);
-    EXPECT_LT(afterPreparation, 11s);
+    EXPECT_LT(afterPreparation, kSlack + 10s);
     const auto beforeImage = gap(
         frames, [](const auto& f) { return telegram(f, 0x04, 3); },
         [](const auto& f) { return framed(f, 0x21); });
     EXPECT_GE(beforeImage, 5s);
-    EXPECT_LT(beforeImage, 6s);
+    EXPECT_LT(beforeImage, kSlack + 5s);
     EXPECT_EQ(framedCount(0x21), 65u);
 }
 
@@ -83,7 +87,7 @@ TEST_F(FirmwareLine, ExportToTheModuleWaitsThroughItsEraseRun) {
         frames, [](const auto& f) { return framed(f, 0x14); },
         [](const auto& f) { return framed(f, 0x15); });
     EXPECT_GE(eraseRun, 11s);
-    EXPECT_LT(eraseRun, 12500ms);
+    EXPECT_LT(eraseRun, kSlack + 11s);
 }
 
 TEST_F(FirmwareLine, ExportToASilentModuleGivesUpAfterItsWatchdog) {
@@ -94,6 +98,6 @@ TEST_F(FirmwareLine, ExportToASilentModuleGivesUpAfterItsWatchdog) {
     EXPECT_EQ(collect(), 2);
     const auto took = std::chrono::steady_clock::now() - begin;
     EXPECT_GE(took, 10s);
-    EXPECT_LT(took, 12500ms);
+    EXPECT_LT(took, kSlack + 10s);
     EXPECT_EQ(framedCount(0x14), 0u);
 }

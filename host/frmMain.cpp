@@ -1,0 +1,612 @@
+#include "host/frmMain.h"
+
+#include "common/SplitterBar.h"
+#include "common/XMLFunctions.h"
+#include "common/frmError.h"
+#include "grid/Tabulon.h"
+#include "host/CAddIn.h"
+#include "host/CommandLine.h"
+#include "host/MAppIcon.h"
+#include "host/frmOptions.h"
+#include "host/frmSelectAddIn.h"
+#include "host/frmSplash.h"
+#include "platform/ComponentLibrary.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace host {
+
+using qel::AutomationError;
+using qel::XmlDocument;
+
+namespace {
+
+// Service buttons that only the "dev" switch shows.
+constexpr const char* kServiceButtons[] = {
+    "Poll",           "StopPoll", "FirmwareDownload", "FirmwareDownToKIV", "Reset",
+    "ProductionTest", "Info",     "KIVInfo"};
+
+void normalPointer() {
+    while (QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
+void hourglass() {
+    normalPointer();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// A stored flag: a number is true when not 0; "True" and "False" in any case. Anything else does
+// not convert.
+std::optional<bool> flagFromText(const std::string& text) {
+    const QString t = QString::fromStdString(text).trimmed();
+    if (t.compare("True", Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare("False", Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v != 0;
+}
+
+std::optional<int32_t> numberFromText(const std::string& text) {
+    bool ok = false;
+    const int v = QString::fromStdString(text).trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QPixmap connectionPicture(bool on) {
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(on ? QColor(0, 160, 0) : QColor(200, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 10, 10);
+    return pm;
+}
+
+} // namespace
+
+void PaintSurface::paintEvent(QPaintEvent*) {
+    if (!onPaint)
+        return;
+    QPainter p(this);
+    // No error leaves a paint event.
+    try {
+        onPaint(p);
+    } catch (...) {
+    }
+}
+
+void PaintSurface::resizeEvent(QResizeEvent*) {
+    if (!onResize)
+        return;
+    try {
+        onResize();
+    } catch (...) {
+    }
+}
+
+frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path programFolder)
+    : arguments_(std::move(arguments)), programFolder_(std::move(programFolder)) {
+    setObjectName("frmMain");
+    resize(760, 520);
+    surface_ = new PaintSurface(this);
+    surface_->setObjectName("Surface");
+    setCentralWidget(surface_);
+    buildMenus();
+    buildToolBar();
+    buildPanes();
+    surface_->onPaint = [this](QPainter& p) { Form_Paint(p); };
+    surface_->onResize = [this] { Form_Resize(); };
+}
+
+frmMain::~frmMain() {
+    // The plug-in's windows and its link close with its object, before the application ends.
+    OptionsDoc.reset();
+    ConfigDoc.reset();
+    DeviceConfig.reset();
+}
+
+void frmMain::buildMenus() {
+    auto item = [this](QMenu* menu, const char* name, int textId) {
+        QAction* a = menu->addAction(QString::number(textId));
+        a->setObjectName(name);
+        a->setProperty(qel::kTextIdProperty, textId);
+        return a;
+    };
+    auto menu = [this](const char* name, int textId) {
+        QMenu* m = menuBar()->addMenu(QString::number(textId));
+        m->setObjectName(name);
+        m->setProperty(qel::kTextIdProperty, textId);
+        return m;
+    };
+    // The file, help and tool commands arrive with the command handling.
+    QMenu* file = menu("mnuFile", 1000);
+    item(file, "mnuFileNew", 1001);
+    item(file, "mnuFileOpen", 1002);
+    item(file, "mnuFileSave", 1003);
+    item(file, "mnuFileSaveAs", 1004);
+    file->addSeparator();
+    item(file, "mnuFilePrint", 1008);
+    item(file, "mnuFileProperties", 1079);
+    file->addSeparator();
+    connect(item(file, "mnuFileExit", 1005), &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menu("mnuView", 1012);
+    mnuViewToolbar = item(view, "mnuViewToolbar", 1013);
+    mnuViewToolbar->setCheckable(true);
+    mnuViewToolbar->setChecked(true);
+    mnuViewStatusBar = item(view, "mnuViewStatusBar", 1014);
+    mnuViewStatusBar->setCheckable(true);
+    mnuViewStatusBar->setChecked(true);
+    connect(mnuViewToolbar, &QAction::triggered, this, [this] { mnuViewToolbar_Click(); });
+    connect(mnuViewStatusBar, &QAction::triggered, this, [this] { mnuViewStatusBar_Click(); });
+
+    QMenu* tools = menu("mnuTools", 1098);
+    mnuFileScan = item(tools, "mnuFileScan", 1006);
+    mnuFileApply = item(tools, "mnuFileApply", 1007);
+    tools->addSeparator();
+    mnuViewOptions = item(tools, "mnuViewOptions", 1015);
+    connect(mnuViewOptions, &QAction::triggered, this, [this] { mnuViewOptions_Click(); });
+
+    QMenu* help = menu("mnuHelp", 1016);
+    item(help, "mnuHelpContents", 1017);
+    item(help, "mnuHelpSearch", 1018);
+    item(help, "mnuHelpAbout", 1019);
+}
+
+void frmMain::buildToolBar() {
+    tbToolBar = new QToolBar(surface_);
+    tbToolBar->setObjectName("tbToolBar");
+    tbToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tbToolBar->setMovable(false);
+    const struct {
+        const char* key;
+        const char* text;
+        int tip;
+    } buttons[] = {
+        {"New", "New", 1020},       {"Open", "Open", 1021},     {"Save", "Save", 1022},
+        {"Cut", "Cut", 1059},       {"Copy", "Copy", 1060},     {"Paste", "Paste", 1061},
+        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"UpOneLevel", "Up", 1027},
+        {"Scan", "Scan", 1023},     {"Apply", "Apply", 1024}};
+    for (const auto& b : buttons) {
+        QAction* a = tbToolBar->addAction(b.text);
+        a->setObjectName(b.key);
+        a->setProperty(qel::kTipIdProperty, b.tip);
+    }
+    const struct {
+        const char* key;
+        const char* text;
+        const char* tip;
+    } service[] = {{"Poll", "Poll", "Poll the gateway"},
+                   {"StopPoll", "Stop", "Stop polling"},
+                   {"FirmwareDownload", "FW", "Download firmware to the gateway"},
+                   {"FirmwareDownToKIV", "FW KIV", "Download firmware to the fieldbus module"},
+                   {"Reset", "Reset", "Reset the gateway"},
+                   {"ProductionTest", "Test", "Production test"},
+                   {"Info", "Info", "Gateway information"},
+                   {"KIVInfo", "KIV Info", "Fieldbus module information"}};
+    for (const auto& b : service) {
+        QAction* a = tbToolBar->addAction(b.text);
+        a->setObjectName(b.key);
+        a->setToolTip(b.tip);
+        a->setVisible(false);
+    }
+}
+
+void frmMain::buildPanes() {
+    Label2 = new QLabel(surface_);
+    Label2->setObjectName("Label2");
+    Label2->setAutoFillBackground(true);
+    Label2->resize(100, 30);
+    Label1 = new QLabel(Label2->parentWidget());
+    Label1->setObjectName("Label1");
+    Label1->setAutoFillBackground(true);
+    QPalette band = Label1->palette();
+    band.setColor(QPalette::Window, band.color(QPalette::Inactive, QPalette::Highlight));
+    band.setColor(QPalette::WindowText, band.color(QPalette::HighlightedText));
+    Label1->setPalette(band);
+    QFont replyFont(QStringLiteral("Sans Serif"));
+    replyFont.setPointSizeF(13.5);
+    Label1->setFont(replyFont);
+
+    picTreeView = new PaintSurface(surface_);
+    picTreeView->setObjectName("picTreeView");
+    lblTitle1 = new QLabel(picTreeView);
+    lblTitle1->setObjectName("lblTitle1");
+    lblTitle1->setGeometry(0, 0, 100, 20);
+    tvTreeView = new QTreeWidget(picTreeView);
+    tvTreeView->setObjectName("tvTreeView");
+    tvTreeView->setHeaderHidden(true);
+    picTreeView->onPaint = [this](QPainter& p) { picTreeView_Paint(p); };
+    picTreeView->onResize = [this] { picTreeView_Resize(); };
+
+    sbSplitterBar = new qel::SplitterBar(false, surface_);
+    sbSplitterBar->setObjectName("sbSplitterBar");
+    connect(sbSplitterBar, &qel::SplitterBar::moved, this,
+            [this](int& position) { sbSplitterBar_Moved(position); });
+
+    lblTitle2 = new QLabel(surface_);
+    lblTitle2->setObjectName("lblTitle2");
+    lblTitle2->setGeometry(0, 0, 100, 20);
+    tbTabulon = new qel::Tabulon(surface_);
+    tbTabulon->setObjectName("tbTabulon");
+
+    sbStatusBar = new QStatusBar(surface_);
+    sbStatusBar->setObjectName("sbStatusBar");
+    sbStatusBar->setSizeGripEnabled(false);
+    connectionPicture_ = new QLabel(sbStatusBar);
+    connectionPicture_->setObjectName("ConnectionPicture");
+    sbStatusBar->addWidget(connectionPicture_);
+    connectionPanel = new QLabel(sbStatusBar);
+    connectionPanel->setObjectName("Connection");
+    sbStatusBar->addWidget(connectionPanel);
+    sbStatusBar->resize(100, sbStatusBar->sizeHint().height());
+
+    frameTree.setStyle(qel::COutlookBorder::Sunken);
+    frameTree.Init(surface_, picTreeView);
+    frameTreeTitle.setStyle(qel::COutlookBorder::Raised);
+    frameTreeTitle.Init(picTreeView, lblTitle1);
+    frameGridTitle.setStyle(qel::COutlookBorder::SunkenRaised);
+    frameGridTitle.Init(surface_, lblTitle2);
+    frameToolBar.setStyle(qel::COutlookBorder::Sunken);
+    frameToolBar.Init(surface_, tbToolBar);
+}
+
+AutomationError frmMain::currentError() {
+    try {
+        throw;
+    } catch (const AutomationError& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return AutomationError(qel::hresult::Fail, kProductName, e.what());
+    } catch (...) {
+        return AutomationError(qel::hresult::Fail, kProductName, "Unexpected failure");
+    }
+}
+
+bool frmMain::ErrorResume(const AutomationError& e, const XmlDocument& options,
+                          const XmlDocument& config) {
+    normalPointer();
+    InAction = false;
+    Busy = false;
+    if (e.number() == qel::kErrDialogCancelled)
+        return false;
+    qel::frmError box(qel::languageControlOf(Parlance1), qel::kHostErrorBoxTexts);
+    box.ShowMe(options, config, e.description(), MsgTitle);
+    return e.number() == qel::kErrShowAndGoOn;
+}
+
+bool frmMain::step(const std::function<void()>& work) {
+    try {
+        work();
+        return true;
+    } catch (...) {
+        const AutomationError e = currentError();
+        normalPointer();
+        if (ErrorResume(e, OptionsDoc, ConfigDoc))
+            return true;
+        StartAborted = true;
+        return false;
+    }
+}
+
+qel::IQELGenericXMLConfig& frmMain::plugIn() const {
+    if (!DeviceConfig)
+        throw AutomationError(qel::rterr::ObjectNotSet, kProductName,
+                              "Object variable or With block variable not set");
+    return *DeviceConfig;
+}
+
+std::string frmMain::query(int32_t actionIndex) {
+    XmlDocument none;
+    XmlDocument noneToo;
+    std::string key;
+    return plugIn().Action(actionIndex, none, noneToo, key);
+}
+
+QAction* frmMain::toolButton(const char* key) const {
+    return tbToolBar->findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
+}
+
+void frmMain::readOptionSettings() {
+    // A stored value that does not convert is replaced by its default, which the close writes
+    // back: a damaged setting never keeps the program from starting.
+    auto flag = [this](const char* key, const char* def) {
+        const std::string text = Settings.GetSetting(false, "Options", key, def);
+        return flagFromText(text).value_or(*flagFromText(def));
+    };
+    WarningOnDelete = flag("WarningOnDelete", "1");
+    WarningOnUnsaved = flag("WarningOnUnsaved", "1");
+    NoWizardInNewMenu = flag("NoWizardInNewMenu", "0");
+
+    const int32_t fallback = Parlance1.IdentifyLanguage();
+    const int32_t stored =
+        numberFromText(Settings.GetSetting(false, "Options", "Language", std::to_string(fallback)))
+            .value_or(fallback);
+    try {
+        Parlance1.setLCID(stored);
+    } catch (const AutomationError&) {
+        Parlance1.setLCID(fallback);
+    }
+    Lcid = Parlance1.LCID();
+    settingsRead_ = true;
+}
+
+void frmMain::Load() {
+    hourglass();
+    Parlance1.setAppID(qel::kHostAppID);
+    Parlance1.setPath((programFolder_ / "lang").string());
+    bool useRegistry = false;
+    std::unique_ptr<CAddIn> finder = std::make_unique<CAddIn>(programFolder_);
+
+    if (!step([&] {
+            useRegistry = hasSwitch(arguments_, "UseRegistry");
+            finder->ServerClassName = kServerClassName;
+            finder->Connect(useRegistry);
+        }))
+        return;
+    int16_t chosen = 0;
+    if (!step([&] {
+            if (finder->PlugInCount() > 1) {
+                normalPointer();
+                chosen = frmSelectAddIn::SelectModule(finder->Names(), Parlance1);
+                hourglass();
+            } else if (finder->PlugInCount() == 0) {
+                throw AutomationError(qel::kErrAbort, "Load", Parlance1.GetString(1076));
+            }
+        }))
+        return;
+    if (!step([&] {
+            const std::string candidate = finder->Class(chosen);
+            DeviceConfig = useRegistry ? createRegisteredPlugIn(candidate)
+                                       : finder->CreateDllObject(candidate);
+            if (!DeviceConfig)
+                throw AutomationError(qel::kErrAbort, "Load", Parlance1.GetString(1076));
+        }))
+        return;
+    // From here on the host holds exactly one plug-in object.
+    finder.reset();
+
+    if (!step([&] { Settings.setAppName(query(-48)); }))
+        return;
+    if (!step([&] { readOptionSettings(); }))
+        return;
+    if (!step([&] {
+            int32_t index = -25;
+            XmlDocument none, noneToo;
+            std::string key = std::to_string(Lcid);
+            plugIn().Action(index, none, noneToo, key);
+        }))
+        return;
+    if (!step([&] {
+            splash_ = std::make_unique<frmSplash>(Parlance1);
+            splash_->setProduct(QString::fromStdString(query(-46)));
+            splash_->setVersion(QString::fromStdString(query(-38)));
+            if (qel::PicturePtr picture = plugIn().Picture())
+                splash_->setPicture(QPixmap::fromImage(*picture));
+            splash_->show();
+            splash_->repaint();
+            // Lets the window system map and draw the splash before the start goes on.
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }))
+        return;
+    if (!step([&] { MsgTitle = query(-45); }))
+        return;
+    if (!step([&] {
+            std::string noLanguage;
+            OptionsDoc = plugIn().Options(noLanguage);
+        }))
+        return;
+    if (!OptionsDoc) {
+        normalPointer();
+        StartAborted = true;
+        return;
+    }
+    if (!step([&] { PushHostSettings(true); }))
+        return;
+    if (!step([&] {
+            const ConfigPathCut cut = cutConfigPath(
+                arguments_, qel::ChildText("FileType", OptionsDoc->document_element()));
+            CommandPath = cut.path;
+            CommandText = cut.rest;
+        }))
+        return;
+    if (!step([&] {
+            std::vector<std::string> rest;
+            for (const std::string& a : arguments_)
+                if (a != CommandPath)
+                    rest.push_back(a);
+            if (hasSwitch(rest, "dev")) {
+                for (const char* key : kServiceButtons)
+                    if (QAction* a = toolButton(key))
+                        a->setVisible(true);
+                tbToolBar->repaint();
+            }
+        }))
+        return;
+    if (!step([&] {
+            connectionPicture_->setPixmap(connectionPicture(false));
+            connectionPicture_->setProperty("picture", "Off");
+            connectionPanel->setText("  " + Parlance1.GetQString(1065));
+        }))
+        return;
+    if (!step([&] {
+            const pugi::xml_node root = OptionsDoc->document_element();
+            auto timing = [&](const char* name, int32_t def) {
+                const double v = std::nearbyint(qel::ChildNumber(name, root));
+                return v == 0 ? def : static_cast<int32_t>(v);
+            };
+            PollIntervalTime = timing("PollInterval", 500);
+            PollFirstTryTime = timing("PollFirstTry", 100);
+            PollTime = timing("Poll", 5000);
+        }))
+        return;
+    if (!step([&] { Parlance1.LoadResStrings(this); }))
+        return;
+    if (!step([&] {
+            const QString name = QString::fromStdString(plugIn().Name());
+            for (QAction* a : {mnuFileApply, mnuFileScan})
+                a->setText(a->text().replace("XXXX", name));
+            for (const char* key : {"Apply", "Scan"})
+                if (QAction* a = toolButton(key))
+                    a->setToolTip(a->toolTip().replace("XXXX", name));
+        }))
+        return;
+    if (!step([&] {
+            tbTabulon->setCaption(1, Parlance1.GetQString(1055));
+            tbTabulon->setCaption(2, Parlance1.GetQString(1056));
+        }))
+        return;
+    if (!step([&] { SplitterX = width() / 2; }))
+        return;
+    if (!step([&] { ProgramTitle = plugIn().Name() + " " + Parlance1.GetString(1036); }))
+        return;
+    // The task-bar text of -47 belongs to a hidden owner window that this program does not have:
+    // the plug-in is asked, nothing is set.
+    if (!step([&] { (void)query(-47); }))
+        return;
+    if (!step([&] {
+            for (int32_t n = 1;; ++n) {
+                int32_t index = n;
+                qel::PicturePtr icon = plugIn().Icon(index);
+                if (!icon)
+                    break;
+                ilsIcons.emplace_back(QPixmap::fromImage(*icon));
+            }
+        }))
+        return;
+    if (!step([&] {
+            const double n = qel::ChildNumber("IconIndex", OptionsDoc->document_element());
+            if (n > 0 && n <= static_cast<double>(ilsIcons.size())) {
+                setWindowIcon(ilsIcons[static_cast<size_t>(n) - 1]);
+                SetAppIcon(this);
+            }
+        }))
+        return;
+    if (!step([&] { tbTabulon->setMode(1); }))
+        return;
+    if (!step([&] {
+            // The splash stays on the screen for a second; nothing repaints meanwhile.
+            QThread::msleep(1000);
+            normalPointer();
+            show();
+        }))
+        return;
+}
+
+void frmMain::unloadSplash() {
+    splash_.reset();
+}
+
+void frmMain::SetCaption(bool Untitled) {
+    const QString namePart =
+        Untitled ? Parlance1.GetQString(1058) : QString::fromStdString(FilePath);
+    const QString title = QString::fromStdString(ProgramTitle);
+    QString caption = Parlance1.GetQString(1101);
+    if (caption.isEmpty())
+        caption = title + " - " + namePart;
+    else
+        caption.replace("%rpn", title, Qt::CaseSensitive)
+            .replace("%ccn", namePart, Qt::CaseSensitive);
+    setWindowTitle(caption);
+}
+
+void frmMain::PushHostSettings(bool WithLanguage) {
+    if (!OptionsDoc)
+        return;
+    pugi::xml_node root = OptionsDoc->document_element();
+    auto put = [&](const char* name, const std::string& text) {
+        pugi::xml_node element = qel::FindDescendant(name, root);
+        if (!element)
+            element = root.append_child(name);
+        element.text().set(text.c_str());
+    };
+    put("WarningOnUnsaved", WarningOnUnsaved ? "True" : "False");
+    if (WithLanguage)
+        put("IgnoreLocale", std::to_string(Lcid));
+}
+
+void frmMain::mnuViewOptions_Click() {
+    frmOptions dialog(Parlance1);
+    bool goOn = true;
+    try {
+        dialog.setWindowIcon(windowIcon());
+        setEnabled(false);
+        dialog.ShowOptions(WarningOnDelete, WarningOnUnsaved, NoWizardInNewMenu, Lcid, OptionsDoc,
+                           ConfigDoc, plugIn());
+    } catch (...) {
+        goOn = ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
+    setEnabled(true);
+    if (isVisible())
+        activateWindow();
+    if (!goOn)
+        return;
+    try {
+        PushHostSettings(false);
+        std::string key;
+        plugIn().Validate(OptionsDoc, ConfigDoc, key);
+    } catch (...) {
+        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
+}
+
+void frmMain::mnuViewToolbar_Click() {
+    tbToolBar->setVisible(mnuViewToolbar->isChecked());
+    LayoutPanes();
+}
+
+void frmMain::mnuViewStatusBar_Click() {
+    sbStatusBar->setVisible(mnuViewStatusBar->isChecked());
+    LayoutPanes();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (Busy) {
+        event->ignore();
+        return;
+    }
+    try {
+        tbTabulon->Validate();
+    } catch (...) {
+        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
+    Form_Unload();
+    event->accept();
+}
+
+void frmMain::Form_Unload() {
+    try {
+        // Settings never read (an abandoned start) are not written over with defaults.
+        if (settingsRead_) {
+            Settings.SaveSetting(false, "Options", "WarningOnDelete", WarningOnDelete ? "1" : "0");
+            Settings.SaveSetting(false, "Options", "WarningOnUnsaved",
+                                 WarningOnUnsaved ? "1" : "0");
+            Settings.SaveSetting(false, "Options", "NoWizardInNewMenu",
+                                 NoWizardInNewMenu ? "1" : "0");
+            Settings.SaveSetting(false, "Options", "Language", std::to_string(Lcid));
+        }
+    } catch (...) {
+        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
+    unloadSplash();
+}
+
+} // namespace host

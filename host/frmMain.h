@@ -1,0 +1,165 @@
+#pragma once
+// The main window and the program's start-up: it finds and creates the one plug-in object, takes
+// its settings, texts, pictures and options document, and lays out the toolbar, the reply band,
+// the tree panel and the property grid side by side, and the status bar. Every command ends in
+// ErrorResume, which shows the error box and says whether the command goes on.
+#include "common/COutlookBorder.h"
+#include "common/CRegSettings.h"
+#include "interfaces/IQELGenericXMLConfig.h"
+#include "language/Parlance.h"
+#include "platform/AutomationError.h"
+
+#include <QIcon>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QStatusBar;
+class QToolBar;
+class QTreeWidget;
+
+namespace qel {
+class SplitterBar;
+class Tabulon;
+} // namespace qel
+
+namespace host {
+
+class frmSplash;
+
+// The program's product name: where its settings live until the plug-in names another place.
+inline constexpr const char* kProductName = "Configurator";
+inline constexpr const char* kServerClassName = "CQELGenericXMLConfig";
+
+// A widget whose owner paints on it and follows its size.
+class PaintSurface : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    std::function<void(QPainter&)> onPaint;
+    std::function<void()> onResize;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+};
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program; programFolder: where the plug-ins and the
+    // "lang" folder are looked for.
+    frmMain(std::vector<std::string> arguments, std::filesystem::path programFolder);
+    ~frmMain() override;
+
+    // The start-up sequence. Afterwards StartAborted tells whether the start was abandoned; the
+    // window is shown when it was not.
+    void Load();
+    // Closes the splash window (after the first configuration).
+    void unloadSplash();
+
+    // The error routine of every command: shows the error box for e (not for a cancelled
+    // dialog) and answers whether the command goes on with its next statement.
+    bool ErrorResume(const qel::AutomationError& e, const qel::XmlDocument& options,
+                     const qel::XmlDocument& config);
+    // The error being handled (inside a catch block) as an automation error.
+    static qel::AutomationError currentError();
+
+    void SetCaption(bool Untitled);
+    // Writes the host's settings that the plug-in reads into the options document.
+    void PushHostSettings(bool WithLanguage);
+    void LayoutPanes();
+
+    // Menu commands.
+    void mnuViewOptions_Click();
+    void mnuViewToolbar_Click();
+    void mnuViewStatusBar_Click();
+
+    // State every host command uses.
+    bool StartAborted = false;
+    qel::ComPtr<qel::IQELGenericXMLConfig> DeviceConfig;
+    qel::CRegSettings Settings{kProductName};
+    qel::XmlDocument OptionsDoc;
+    qel::XmlDocument ConfigDoc;
+    std::string FilePath;
+    std::string ProgramTitle;
+    std::string MsgTitle;
+    bool WarningOnDelete = true;
+    bool WarningOnUnsaved = true;
+    bool NoWizardInNewMenu = false;
+    int32_t Lcid = 0;
+    int32_t PollIntervalTime = 0;
+    int32_t PollFirstTryTime = 0;
+    int32_t PollTime = 0;
+    bool Busy = false;
+    bool InAction = false;
+    int32_t SplitterX = 0;
+    int32_t LastScaleWidth = 0;
+    // The command line's configuration file and the text meant for the plug-in (steps that use
+    // them come with the file commands).
+    std::string CommandPath;
+    std::string CommandText;
+
+    qel::Parlance& language() { return Parlance1; }
+    frmSplash* splash() const { return splash_.get(); }
+    const std::vector<QIcon>& icons() const { return ilsIcons; }
+    QWidget* surface() const { return surface_; }
+
+    // Controls, by their names.
+    QToolBar* tbToolBar = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    PaintSurface* picTreeView = nullptr;
+    QLabel* lblTitle1 = nullptr;
+    QTreeWidget* tvTreeView = nullptr;
+    qel::SplitterBar* sbSplitterBar = nullptr;
+    QLabel* lblTitle2 = nullptr;
+    qel::Tabulon* tbTabulon = nullptr;
+    QStatusBar* sbStatusBar = nullptr;
+    QLabel* connectionPanel = nullptr;
+    QAction* mnuViewToolbar = nullptr;
+    QAction* mnuViewStatusBar = nullptr;
+    QAction* mnuViewOptions = nullptr;
+    QAction* mnuFileScan = nullptr;
+    QAction* mnuFileApply = nullptr;
+    // Frames A (tree panel), B (toolbar), C (tree title, on the panel), D (grid title).
+    qel::COutlookBorder frameTree, frameToolBar, frameTreeTitle, frameGridTitle;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildPanes();
+    void Form_Resize();
+    void Form_Paint(QPainter& p);
+    void picTreeView_Paint(QPainter& p);
+    void picTreeView_Resize();
+    void sbSplitterBar_Moved(int& position);
+    void Form_Unload();
+    // Runs one step of a sequence under the error routine; false when the sequence must end.
+    bool step(const std::function<void()>& work);
+    // The plug-in object; raises run-time error 91 when there is none.
+    qel::IQELGenericXMLConfig& plugIn() const;
+    std::string query(int32_t actionIndex);
+    QAction* toolButton(const char* key) const;
+    void readOptionSettings();
+
+    std::vector<std::string> arguments_;
+    std::filesystem::path programFolder_;
+    qel::Parlance Parlance1;
+    std::unique_ptr<frmSplash> splash_;
+    std::vector<QIcon> ilsIcons;
+    PaintSurface* surface_ = nullptr;
+    bool settingsRead_ = false;
+    QLabel* connectionPicture_ = nullptr;
+};
+
+} // namespace host

@@ -1,0 +1,96 @@
+// The main window's layout: every position follows from the inner size, the visibility of the
+// toolbar and the status bar, and the splitter position.
+#include "common/SplitterBar.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace host {
+
+namespace {
+
+constexpr int kMinimumOuterWidth = 200; // 3000 twips
+
+} // namespace
+
+void frmMain::LayoutPanes() {
+    const int W = surface_->width();
+    const int H = surface_->height();
+    // The status bar keeps to the bottom edge by itself.
+    sbStatusBar->setGeometry(0, H - sbStatusBar->height(), W, sbStatusBar->height());
+    surface_->update();
+
+    int toolBarHeight = 0;
+    if (!tbToolBar->isHidden()) {
+        toolBarHeight = tbToolBar->sizeHint().height() + 2;
+        frameToolBar.Move(0, 0, W, toolBarHeight);
+    }
+    const int top = Label2->height() + toolBarHeight;
+    int paneHeight = H - top;
+    if (!sbStatusBar->isHidden())
+        paneHeight -= sbStatusBar->height();
+    paneHeight = std::max(0, paneHeight);
+    const int gridHeight = std::max(0, paneHeight - frameGridTitle.Height());
+
+    sbSplitterBar->place(SplitterX - 1, top, 6, paneHeight);
+    sbSplitterBar->setMaxPos(W - 10);
+    sbSplitterBar->setMinPos(10);
+    frameTree.Move(0, top, SplitterX - 2, paneHeight);
+    frameGridTitle.Move(SplitterX + 5, top, W - SplitterX - 5, -1);
+    tbTabulon->setGeometry(SplitterX + 5, top + frameGridTitle.Height(),
+                           std::max(0, W - SplitterX - 5), gridHeight);
+    Label2->setGeometry(0, toolBarHeight, W, Label2->height());
+    Label1->setGeometry(0, toolBarHeight + 4, W, std::max(0, Label2->height() - 8));
+}
+
+void frmMain::Form_Resize() {
+    if (isMinimized())
+        return;
+    if (width() < kMinimumOuterWidth) {
+        resize(kMinimumOuterWidth, height());
+        return; // the resize that follows lays out the window
+    }
+    const int innerWidth = surface_->width();
+    if (innerWidth != LastScaleWidth) {
+        if (LastScaleWidth > 0) {
+            // The splitter keeps its share of the width; halves go to the even pixel.
+            const float share = static_cast<float>(SplitterX) / static_cast<float>(LastScaleWidth);
+            SplitterX = static_cast<int32_t>(
+                std::nearbyint(static_cast<double>(innerWidth) * static_cast<double>(share)));
+        }
+        LastScaleWidth = innerWidth;
+    }
+    LayoutPanes();
+}
+
+void frmMain::Form_Paint(QPainter& p) {
+    frameTree.Paint(p);
+    frameGridTitle.Paint(p);
+    frameToolBar.Paint(p);
+}
+
+void frmMain::picTreeView_Paint(QPainter& p) {
+    frameTreeTitle.Paint(p);
+}
+
+void frmMain::picTreeView_Resize() {
+    const int treeHeight = std::max(0, picTreeView->height() - frameTreeTitle.Height());
+    const int treeWidth = std::max(0, picTreeView->width());
+    tvTreeView->setGeometry(0, frameTreeTitle.Height(), treeWidth, treeHeight);
+    frameTreeTitle.Move(0, 0, picTreeView->width(), -1);
+}
+
+void frmMain::sbSplitterBar_Moved(int& position) {
+    SplitterX = position - 1;
+    LayoutPanes();
+}
+
+} // namespace host

@@ -1,0 +1,75 @@
+#pragma once
+// Turns a two-column grid, a vertical scroll bar and one value editor, siblings in one container,
+// into a list of named values edited in place: column 0 shows each row's caption, column 1 its
+// value, and the editor always sits over the value cell of the current row. Moving to another row
+// (mouse, or Up, Down, Page Up and Page Down inside the editor) raises LeaveRow for the old row and
+// EnterRow for the new one, each while the grid's current row is the row concerned. The grid is
+// made as tall as its rows plus one and slides up and down inside its area under the scroll bar,
+// so the editor is laid over a cell with plain container pixels.
+//
+// Owners: Init when the window loads, Move whenever the area changes, fill the rows, EnterCell,
+// show the window, LeaveCell to take the last edit back, Clear at unload. Before Init and after
+// Clear every member but Init raises 91. Errors of the owner's handlers reach the code that
+// caused the row change; the binding keeps working after them.
+#include "plugin/controls/IRowEditor.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QScrollBar;
+class QWidget;
+
+namespace qel {
+class FlexGrid;
+}
+
+namespace kiv {
+
+class CFlexEdit : public QObject {
+    Q_OBJECT
+public:
+    explicit CFlexEdit(QObject* parent = nullptr);
+    ~CFlexEdit() override;
+
+    // Binds the three controls; the grid gets two plain columns and rows one pixel taller than
+    // the editor, the scroll bar leaves the tab order.
+    void Init(qel::FlexGrid& grid, QScrollBar& scroll, IRowEditor& editor);
+    // Puts the editor on the current row (nothing is raised without rows).
+    void EnterCell();
+    // Hands the editor's value back for the current row and hides the editor.
+    void LeaveCell();
+    // The editor's key handler: without Shift, Ctrl or Alt, Up, Down, Page Up and Page Down
+    // change the current row and are kept from the editor, also when the row stays.
+    void m_FrameObj1_KeyDown(short& KeyCode, short& Shift);
+    // Places the editor over the current row again, after the grid was refilled.
+    void Scroll();
+    // Lays grid, scroll bar and editor out in the given area (container pixels).
+    void Move(int Left, int Top, int Width, int Height);
+    void Clear();
+
+signals:
+    void EnterRow();
+    void LeaveRow();
+
+private:
+    void requireBound() const;
+    void placeEditor();
+    void enterStep();
+    void leaveStep();
+    enum class Caption { Selected, Plain, Inactive };
+    void paintCaption(Caption look);
+    void scrolled(int value);
+    void focusChanged(QWidget* old, QWidget* now);
+    void clampCurrentRow();
+
+    QPointer<qel::FlexGrid> grid_;
+    QPointer<QScrollBar> scroll_;
+    QPointer<QWidget> frameObj_;
+    IRowEditor* frameObj1_ = nullptr;
+    bool busy_ = false;
+    bool navigating_ = false;
+    int areaTop_ = 0;
+    int areaHeight_ = 0;
+};
+
+} // namespace kiv

@@ -1,0 +1,119 @@
+// The configuration image decoder on any 16368 bytes, with the options of a shipped protocol whose
+// message scheme, broadcaster and error handler exercise every placement. A decode either gives a
+// document or fails with the corrupt-configuration error; a document that encodes again must
+// decode again, since what the encoder writes is what the decoder reads.
+#include "language/Parlance.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/ErrorRows.h"
+#include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageDecoder.h"
+#include "plugin/document/ImageEncoder.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/OptionsDocument.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/FrameKindTable.h"
+#include "plugin/model/gwycfgDecl.h"
+#include "testing/fuzz/FuzzCheck.h"
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace kiv;
+
+namespace {
+
+// The image the link library would hold, with its word exports.
+std::array<uint8_t, kImageBytes> image{};
+
+int16_t getWord(int32_t offset) {
+    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
+    return static_cast<int16_t>(image[static_cast<size_t>(offset)] << 8 |
+                                image[static_cast<size_t>(offset) + 1]);
+}
+
+void setWord(int32_t offset, int16_t value) {
+    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
+    image[static_cast<size_t>(offset)] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    image[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value & 0xFF);
+}
+
+struct Engine {
+    Engine()
+        : link([](int32_t n) { return "T" + std::to_string(n); }, table()),
+          state(language, kinds, link) {
+        language.setAppID(qel::kPluginAppID);
+        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
+        language.setLCID(0x409);
+        state.PluginFolder = KIV_PRODUCT_DATA;
+        const auto skeleton = BuildOptionsDocument(state, "", 1, 1);
+        const std::string base = ProtocolFileBase(state, 1, 1, *skeleton);
+        options = BuildOptionsDocument(state, base, 1, 1);
+    }
+    static GwycomTable table() {
+        GwycomTable t;
+        t.iGetConfigValue = getWord;
+        t.SetConfigValue = setWord;
+        return t;
+    }
+
+    qel::Parlance language;
+    FrameKindTable kinds;
+    gwycfgDecl link;
+    PluginState state;
+    std::shared_ptr<pugi::xml_document> options;
+};
+
+std::unique_ptr<Engine> engine;
+
+// A decode on a fresh copy of the options; null when the image is refused as corrupt.
+std::shared_ptr<pugi::xml_document> decode(pugi::xml_document& options) {
+    ErrorRowRecorder rows;
+    try {
+        return DecodeConfigImage(engine->state, options, rows);
+    } catch (const qel::AutomationError& e) {
+        QEL_FUZZ_CHECK(e.number() == qel::kErrAbort && e.source() == "LoadCfg",
+                       e.source() + ": " + e.description());
+        QEL_FUZZ_CHECK(e.description().rfind("Cfg file corrupt  ", 0) == 0, e.description());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const fs::path scratch =
+        fs::temp_directory_path() / ("qel-image-fuzz-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    // No file of the real user is read or written.
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
+    qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
+    engine = std::make_unique<Engine>();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    image.fill(0);
+    std::memcpy(image.data(), data, std::min(size, image.size()));
+    pugi::xml_document options;
+    options.reset(*engine->options);
+    const auto document = decode(options);
+    if (!document) {
+        return 0;
+    }
+    try {
+        EncodeConfigImage(engine->state, *document, options, false);
+    } catch (const qel::AutomationError&) {
+        // Blocks that shared objects may not fit once laid out apart; values may be refused.
+        return 0;
+    }
+    pugi::xml_document again;
+    again.reset(*engine->options);
+    QEL_FUZZ_CHECK(decode(again) != nullptr, "an image the encoder wrote is refused");
+    return 0;
+}

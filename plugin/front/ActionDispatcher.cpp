@@ -1,0 +1,377 @@
+// The plug-in object's command entry: entry steps, the table of action indexes, the size check
+// after insertions, and the end steps that keep the snapshot, compute the caption and raise the
+// call's recorded error.
+#include "plugin/front/CQELGenericXMLConfig.h"
+
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ImageEncoder.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/front/ActionCall.h"
+#include "plugin/front/ElementChecks.h"
+#include "plugin/front/ElementInserts.h"
+#include "plugin/front/NodeFile.h"
+#include "plugin/front/PropertyChange.h"
+#include "plugin/front/SavePrompt.h"
+#include "plugin/front/TreeEditing.h"
+#include "plugin/model/CModbusCommands.h"
+
+#include <optional>
+
+namespace kiv {
+namespace {
+
+constexpr int32_t kTextSplashCaption = 1270;
+constexpr int32_t kTextMessageTitle = 1079;
+constexpr int32_t kTextCaption = 1266;
+constexpr char kListSeparator = '\x01';
+
+pugi::xml_node rootOf(const qel::XmlDocument& doc) {
+    return doc ? RootElement(*doc) : pugi::xml_node();
+}
+
+pugi::xml_node optionsRoot(const qel::XmlDocument& doc) {
+    return doc ? doc->document_element() : pugi::xml_node();
+}
+
+pugi::xml_node requireConfig(const qel::XmlDocument& config) {
+    if (!config || !RootElement(*config)) {
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action", "There is no configuration");
+    }
+    return RootElement(*config);
+}
+
+std::vector<std::string> split(const std::string& text) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(kListSeparator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+void replaceAll(std::string& text, const std::string& marker, const std::string& with) {
+    for (size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + with.size())) {
+        text.replace(at, marker.size(), with);
+    }
+}
+
+// The configuration as it was when an inserting action began, with the mailbox bookkeeping that
+// goes with it; taken before the row changes anything.
+struct EntryCopy {
+    std::shared_ptr<pugi::xml_document> config;
+    MailboxBooks books;
+    EntryCopy(const qel::XmlDocument& current, const PluginState& state)
+        : config(current ? CopyDocument(*current) : nullptr), books(state) {}
+};
+
+// After an insertion: the handshake warning (unless left out), then the image size; a
+// configuration too large for the image is replaced by a new document equal to the one on entry.
+void sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
+               const qel::XmlDocument& options, const EntryCopy& entry, bool handshake) {
+    if (handshake) {
+        call.Run([&] { CheckHandshakeAreas(state, optionsRoot(options), rootOf(config), false); });
+    }
+    call.Run([&] {
+        if (CheckImageSize(state, optionsRoot(options), rootOf(config)) && entry.config) {
+            config = CopyDocument(*entry.config);
+            entry.books.PutBack(state);
+        }
+    });
+}
+
+} // namespace
+
+std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument& CurrentConfig,
+                                         qel::XmlDocument& CurrentOptions, std::string& NodeKey) {
+    ActionCall call(state_);
+    if (CurrentOptions) {
+        state_.WarningOnUnsaved = qel::ChildBool("WarningOnUnsaved", optionsRoot(CurrentOptions));
+    }
+    const int32_t index = ActionIndex;
+
+    // Queries that answer at once: no snapshot, no caption, never an error.
+    switch (index) {
+    case -48:
+        return regSettings_.AppName();
+    case -47:
+        return state_.ProgramName;
+    case -46:
+        return state_.Text(kTextSplashCaption);
+    case -45:
+        return state_.Text(kTextMessageTitle);
+    case -42:
+        return link_.IsOffline() ? "False" : "True";
+    case -38:
+        return state_.ProductVersion;
+    default:
+        break;
+    }
+
+    if (!Dispatch(index, call, CurrentConfig, CurrentOptions, NodeKey) && index > 0) {
+        call.Record(qel::kErrAbort, "Action Index " + std::to_string(index) + " not recognized");
+    }
+
+    state_.KeepConfigSnapshot(CurrentConfig.get());
+    const std::string caption = Caption(CurrentOptions);
+    if (call.HasError()) {
+        throw qel::AutomationError(call.ErrorNumber(), "Action", call.ErrorText());
+    }
+    return caption;
+}
+
+std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
+    std::string protocol;
+    try {
+        const pugi::xml_node definition =
+            options ? qel::FindByAttribute("Name", "[Protocol]", optionsRoot(options))
+                    : pugi::xml_node();
+        if (definition && state_.ProtocolIndex > 0) {
+            const auto list = split(qel::ChildText("List", definition));
+            const auto data = split(qel::ChildText("ListData", definition));
+            const int32_t value =
+                ListIndexToValue(state_.ProtocolIndex, "[Protocol]", optionsRoot(options));
+            for (size_t i = 0; i < list.size() && i < data.size(); ++i) {
+                const auto number = qel::TryParseDecimal(data[i]);
+                if (number && qel::ToInt32(*number) == value) {
+                    protocol = list[i];
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        protocol.clear();
+    }
+    std::string caption = state_.Text(kTextCaption);
+    if (caption.empty()) {
+        return state_.ProductName + " " + protocol + " - " + state_.ConfigName;
+    }
+    replaceAll(caption, "%rpn", state_.ProductName);
+    replaceAll(caption, "%ipn", protocol);
+    replaceAll(caption, "%ccn", state_.ConfigName);
+    return caption;
+}
+
+bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDocument& config,
+                                    qel::XmlDocument& options, std::string& nodeKey) {
+    switch (index) {
+    case -25:
+        call.Run([&] { language_.setLCID(qel::ToInt32(qel::ParseDecimal(nodeKey))); });
+        call.Run([&] { SetUpLanguageAndPorts(); });
+        return true;
+    case -49:
+        call.Run([&] { language_.setLCID(qel::ToInt32(qel::ParseDecimal(nodeKey))); });
+        return true;
+    case -1:
+    case -2:
+    case -5:
+        call.Run([&] { nodeKey = AskSaveChanges(state_); });
+        return true;
+    case -7:
+        call.Run([&] {
+            nodeKey = AskSaveChanges(state_);
+            if (nodeKey.empty()) {
+                SaveComPort();
+            }
+        });
+        return true;
+    case -12:
+        PropertyChanged(
+            state_, call, nodeKey, config, options,
+            [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
+                int16_t device = qel::DevNewDocument;
+                std::string path = ProtocolFileBase(state_, state_.InterfaceIndex,
+                                                    state_.ProtocolIndex, optionsRoot(opts)) +
+                                   ".cfg";
+                std::string language;
+                qel::XmlDocument made = Config(device, opts, path, language);
+                if (!made) {
+                    throw qel::AutomationError(qel::kErrAbort, "NewPath", state_.Text(1054));
+                }
+                cfg = std::move(made);
+            });
+        return true;
+    case 62:
+        call.Run([&] { ReapplyFieldbusType(state_, nodeKey, config, options); });
+        return true;
+    case -15:
+        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config)); });
+        return true;
+    case -16:
+        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config)); });
+        call.Run([&] { DeleteNode(state_, nodeKey, requireConfig(config)); });
+        return true;
+    case -17:
+        call.Run([&] { DeleteNode(state_, nodeKey, requireConfig(config)); });
+        return true;
+    case -14:
+    case -20: {
+        const EntryCopy entry(config, state_);
+        call.Run([&] { PasteNode(state_, nodeKey, requireConfig(config), index == -20); });
+        sizeCheck(state_, call, config, options, entry, true);
+        return true;
+    }
+    case -32:
+        call.Run([&] {
+            SetUserName(RequireElement(requireConfig(config), nodeKey), namedby::User);
+            state_.Changed = true;
+            nodeKey = reply::Rename;
+        });
+        return true;
+    case 61:
+        nodeKey = reply::StartLabelEdit;
+        return true;
+    case 14:
+        call.Run(
+            [&] { EditTransaction(front_, nodeKey, requireConfig(config), optionsRoot(options)); });
+        return true;
+    case 27:
+        call.Run([&] { SaveNodeToFile(state_, requireConfig(config), nodeKey); });
+        return true;
+    case 28:
+    case 29: {
+        const EntryCopy entry(config, state_);
+        call.Run([&] { LoadNodeFromFile(state_, nodeKey, requireConfig(config), index == 29); });
+        sizeCheck(state_, call, config, options, entry, true);
+        return true;
+    }
+    default:
+        return DispatchInsert(index, call, config, options, nodeKey);
+    }
+}
+
+bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::XmlDocument& config,
+                                          qel::XmlDocument& options, std::string& nodeKey) {
+    const pugi::xml_node opts = optionsRoot(options);
+    // The selected element, or its parent for the rows that insert in front of it.
+    auto deciding = [&](bool parent) {
+        const pugi::xml_node e = RequireElement(requireConfig(config), nodeKey);
+        return parent ? e.parent() : e;
+    };
+    auto instanceOf = [&](bool parent) {
+        return qel::ToInt32(qel::GetPropertyValue("[InstanceType]", deciding(parent), opts));
+    };
+
+    struct NewTransaction {
+        int32_t index;
+        bool before;
+        int32_t instance;
+    };
+    static constexpr NewTransaction kTransactions[] = {
+        {4, false, 0}, {47, false, 2}, {48, false, 1}, {25, true, 0}, {49, true, 2}, {50, true, 1}};
+    for (const NewTransaction& row : kTransactions) {
+        if (row.index == index) {
+            call.Run([&] {
+                const std::string_view type = TypeOf(deciding(row.before));
+                if (type == doctype::Node || type == doctype::Broadcaster) {
+                    AddTransaction(state_, nodeKey, requireConfig(config), row.before,
+                                   type == doctype::Broadcaster, row.instance);
+                }
+            });
+            return true;
+        }
+    }
+
+    struct NewFrameObject {
+        int32_t index;
+        const char* kind;
+        bool before;
+        bool instanceFromElement;
+    };
+    static constexpr NewFrameObject kFrameObjects[] = {{8, "Data", false, true},
+                                                       {45, "VariableDataObject", false, true},
+                                                       {37, "Data", true, true},
+                                                       {46, "VariableDataObject", true, true},
+                                                       {9, "Checksum", false, false},
+                                                       {11, "Byte", false, false},
+                                                       {12, "Word", false, false},
+                                                       {13, "DWord", false, false},
+                                                       {32, "ByteInterval", false, false},
+                                                       {33, "WordInterval", false, false},
+                                                       {34, "DWordInterval", false, false},
+                                                       {35, "RuntimeModifyable", false, false},
+                                                       {38, "Byte", true, false},
+                                                       {39, "Word", true, false},
+                                                       {40, "DWord", true, false},
+                                                       {41, "ByteInterval", true, false},
+                                                       {42, "WordInterval", true, false},
+                                                       {43, "DWordInterval", true, false},
+                                                       {44, "RuntimeModifyable", true, false}};
+    for (const NewFrameObject& row : kFrameObjects) {
+        if (row.index == index) {
+            call.Run([&] {
+                const int32_t instance = row.instanceFromElement ? instanceOf(row.before) : 0;
+                AddFrameObject(state_, nodeKey, config, opts, row.kind, row.before, instance);
+            });
+            return true;
+        }
+    }
+
+    switch (index) {
+    case 2:
+    case 22:
+        call.Run(
+            [&] { AddNode(state_, nodeKey, requireConfig(config), doctype::Node, index == 22); });
+        return true;
+    case 30:
+        call.Run([&] { AddBroadcaster(state_, nodeKey, requireConfig(config), false); });
+        return true;
+    case 15:
+    case 23:
+        call.Run(
+            [&] { AddTransactionsFolder(state_, nodeKey, requireConfig(config), index == 23); });
+        return true;
+    default:
+        break;
+    }
+
+    const bool fromList = index >= 10000 && index <= 10999;
+    if (index == 17 || index == 24 || index == 36 || fromList) {
+        const EntryCopy entry(config, state_);
+        const bool before = index == 24;
+        call.Run([&] {
+            const std::string_view type = index == 36 ? doctype::Node : TypeOf(deciding(before));
+            const bool node = type == doctype::Node;
+            const bool broadcaster = type == doctype::Broadcaster;
+            if (!node && !broadcaster) {
+                if (index == 17 || fromList) {
+                    ChooseCommand(front_, true, 0, opts);
+                }
+                return;
+            }
+            int32_t command = 0;
+            if (fromList) {
+                if (!state_.Commands) {
+                    throw qel::AutomationError(
+                        qel::rterr::ObjectNotSet, "Action",
+                        "The command list of the protocol has not been loaded");
+                }
+                command = state_.Commands->IndexFromCommandNumber(index - 10000);
+            } else {
+                command = ChooseCommand(front_, false, index == 36 ? 2 : (node ? 0 : -1), opts);
+            }
+            if (command == 0) {
+                return;
+            }
+            if (node && index != 36) {
+                AddTransactionsFromCommand(state_, nodeKey, command, requireConfig(config), opts,
+                                           before);
+            } else {
+                AddTransactionFromCommand(state_, nodeKey, command, requireConfig(config), opts,
+                                          before);
+            }
+        });
+        // Row 36 goes without the handshake warning.
+        sizeCheck(state_, call, config, options, entry, index != 36);
+        return true;
+    }
+    return false;
+}
+
+} // namespace kiv

@@ -1,0 +1,56 @@
+#pragma once
+// The editors' windows that the plug-in front opens from its actions: the command list and the
+// frame dialog. The windows fill this interface where they are built; until then every entry
+// raises error 0x80040201 naming the window, so an action never takes a missing window for a
+// user's Cancel.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "interfaces/ContractTypes.h"
+
+namespace kiv {
+
+class CModbusCommands;
+
+// One value cell of the frame dialog.
+struct FrameCell {
+    std::string Name;    // shown caption (the definition's DisplayName)
+    std::string OptName; // the property's name
+    int16_t iType = 0;   // editor type
+    std::string Value;
+    double Min = 0;
+    double Max = 0;
+    std::string List;     // items separated by the character with code 1
+    std::string ListData; // one value per item, same separator
+    int32_t FrameObjectID = 0;
+};
+
+class FrontWindows {
+public:
+    virtual ~FrontWindows() = default;
+
+    // The command list, shown modally: the 1-based index of the chosen command in commands, 0
+    // when none was chosen.
+    virtual int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,
+                                  const std::vector<std::string>& inLinks,
+                                  const std::vector<std::string>& outLinks, int32_t messageScheme,
+                                  bool editOnDblClick, int32_t typeOfCommand,
+                                  const std::string& errorList, const std::string& errorListData,
+                                  pugi::xml_node options);
+
+    // The frame dialog: emptied, then one section per frame object holding its cells, then shown
+    // modally. ShowMe gives the cells' values in the order they were added, nullopt on Cancel.
+    virtual void ClearFrames();
+    virtual void AddSection(const std::string& name);
+    virtual void AddFrameObject(const FrameCell& cell);
+    virtual std::optional<std::vector<std::string>> ShowMe(const qel::PicturePtr& icon,
+                                                           int32_t instanceType,
+                                                           pugi::xml_node options,
+                                                           pugi::xml_node config);
+};
+
+} // namespace kiv

@@ -1,0 +1,134 @@
+#include "plugin/front/NodeFile.h"
+
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "platform/SaveFile.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/front/FrontContext.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace kiv {
+namespace {
+
+constexpr int32_t kTextSaveFailed = 1058;
+constexpr int32_t kTextFilter = 1104;
+constexpr int32_t kTextSaveTitle = 1105;
+constexpr int32_t kTextOpenTitle = 1106;
+constexpr int32_t kTextOverwrite = 1107;
+constexpr int32_t kTextOverwriteTitle = 1108;
+constexpr int32_t kTextWrongFile = 1123;
+constexpr const char* kNodeFile = "NodeFile";
+
+const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
+                             const char* what) {
+    if (index < 1 || index > static_cast<int32_t>(list.size())) {
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, "Action",
+                                   std::string("No ") + what + " number " + std::to_string(index) +
+                                       " is known");
+    }
+    return list[static_cast<size_t>(index - 1)];
+}
+
+std::string filter(const PluginState& state) {
+    return state.Text(kTextFilter) + " (*.xml)";
+}
+
+[[noreturn]] void wrongFile(const PluginState& state) {
+    throw qel::AutomationError(qel::kErrShowAndGoOn, "LoadNodeFromDisk",
+                               state.Text(kTextWrongFile));
+}
+
+} // namespace
+
+void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey) {
+    const pugi::xml_node element = RequireElement(config, nodeKey);
+    pugi::xml_document file;
+    pugi::xml_node root = file.append_child(kNodeFile);
+    root.append_attribute("Name").set_value(kNodeFile);
+    root.append_child("Type").text().set(kNodeFile);
+    root.append_child("Interface")
+        .text()
+        .set(listEntry(state.Paths, state.InterfaceIndex, "interface").c_str());
+    root.append_child("Protocol")
+        .text()
+        .set(listEntry(state.ProtocolFiles, state.ProtocolIndex, "protocol").c_str());
+    root.append_copy(element);
+
+    std::string proposed = std::string(element.attribute("Name").value()) + ".xml";
+    std::string path;
+    for (;;) {
+        const auto chosen =
+            qel::saveFileDialog(state.Text(kTextSaveTitle), filter(state), proposed);
+        if (!chosen || chosen->empty()) {
+            return;
+        }
+        path = *chosen;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) {
+            break;
+        }
+        const int answer =
+            qel::msgBox(state.Text(kTextOverwrite), qel::mb::YesNoCancel | qel::mb::Question,
+                        state.Text(kTextOverwriteTitle));
+        if (answer == qel::mb::Cancel) {
+            return;
+        }
+        if (answer == qel::mb::Yes) {
+            break;
+        }
+        proposed = path;
+    }
+    std::ostringstream text;
+    file.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    try {
+        qel::saveFile(path, text.str());
+    } catch (const qel::AutomationError& e) {
+        throw qel::AutomationError(qel::kErrAbort, "SaveNodeToFile",
+                                   state.Text(kTextSaveFailed) + " " + path + " (" +
+                                       e.description() + ")");
+    }
+}
+
+void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
+                      bool before) {
+    pugi::xml_node target = RequireElement(config, nodeKey);
+    if (before && !target.parent()) {
+        throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
+                                   "Nothing can be inserted in front of the configuration's root");
+    }
+    const auto chosen = qel::openFileDialog(state.Text(kTextOpenTitle), filter(state));
+    if (!chosen || chosen->empty()) {
+        return;
+    }
+    pugi::xml_document file;
+    if (!file.load_file(chosen->c_str())) {
+        return;
+    }
+    const pugi::xml_node root = file.document_element();
+    pugi::xml_node node;
+    if (std::string_view(root.name()) == kNodeFile &&
+        std::string_view(root.child_value("Type")) == kNodeFile &&
+        root.child_value("Interface") ==
+            listEntry(state.Paths, state.InterfaceIndex, "interface") &&
+        root.child_value("Protocol") ==
+            listEntry(state.ProtocolFiles, state.ProtocolIndex, "protocol")) {
+        node = FirstDescendantOfType(root, doctype::Node);
+    }
+    // A node holding mailboxes would bring records the plug-in does not have.
+    if (!node || FirstDescendantOfType(node, doctype::Mailbox)) {
+        wrongFile(state);
+    }
+    if (before) {
+        target.parent().insert_copy_before(node, target);
+        nodeKey = reply::Rebuild;
+    } else {
+        target.append_copy(node);
+        nodeKey = std::string(reply::Expanded) + reply::Rebuild;
+    }
+    state.Changed = true;
+}
+
+} // namespace kiv

@@ -1,0 +1,29 @@
+#pragma once
+// The node file: one configuration element with everything below it saved as an XML document of
+// its own, and a Node read back from such a file into a configuration of the same physical
+// interface and protocol.
+//
+// File layout: root "NodeFile" (attribute Name "NodeFile") holding, in order, "Type" with the
+// text "NodeFile", "Interface" and "Protocol" with the names of the interface and protocol in
+// use, and a deep copy of the saved element.
+#include <string>
+
+#include <pugixml.hpp>
+
+namespace kiv {
+
+class PluginState;
+
+// Asks for a file name (the element's Name and ".xml" proposed) and saves the element. Cancel
+// ends silently; No to the overwrite question asks for a name again. A file that cannot be
+// written raises error 0x80040201 with text 1058 and the path; the old file then stays as it was.
+void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey);
+
+// Asks for a node file and inserts its Node before the element (reply "Rebuild") or as its last
+// child (reply "Expanded" "Rebuild"); sets Changed. Cancel and a file that is no XML end
+// silently. A file of another kind, interface or protocol, one without a Node, or a Node that
+// holds Mailbox elements raises error 0x80040200 (source "LoadNodeFromDisk", text 1123) and
+// changes nothing.
+void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before);
+
+} // namespace kiv

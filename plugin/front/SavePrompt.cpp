@@ -1,0 +1,29 @@
+#include "plugin/front/SavePrompt.h"
+
+#include "platform/Prompts.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/front/FrontContext.h"
+
+namespace kiv {
+namespace {
+constexpr int32_t kTextQuestion = 1045;
+constexpr int32_t kTextTitle = 1060;
+} // namespace
+
+std::string AskSaveChanges(PluginState& state) {
+    if (!state.WarningOnUnsaved || !state.Changed) {
+        return {};
+    }
+    const int answer =
+        qel::msgBox(state.Text(kTextQuestion), qel::mb::YesNoCancel | qel::mb::Question,
+                    state.Text(kTextTitle));
+    if (answer == qel::mb::Yes) {
+        return reply::Save;
+    }
+    if (answer == qel::mb::Cancel) {
+        return reply::Cancel;
+    }
+    return {};
+}
+
+} // namespace kiv

@@ -1,0 +1,45 @@
+#pragma once
+// Delete, copy, cut and paste of one configuration element, with the mailbox records that
+// Mailbox elements carry. The clipboard lives in the plug-in state and survives new and loaded
+// configurations. Every operation finds its element before it changes anything: a key that names
+// no element, an empty clipboard or a mailbox index outside 1 to 14 raise and leave the
+// configuration, the counts and the records as they were.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "plugin/editors/MbxMessageRecord.h"
+
+namespace kiv {
+
+class PluginState;
+
+// Removes the element and everything below it; a Mailbox element frees its record and lowers
+// the mailbox count. Reply "Sibling" "Expanded" "Rebuild"; sets Changed.
+void DeleteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config);
+// Keeps a deep copy of the element (and of a Mailbox element's record) as the clipboard. No
+// reply, Changed untouched.
+void CopyNode(PluginState& state, const std::string& nodeKey, pugi::xml_node config);
+// Inserts a copy of the clipboard element before the element (reply "Rebuild") or as its last
+// child (reply "Expanded" "Rebuild"); a Mailbox element takes the lowest free index and its
+// record. Sets Changed. No free mailbox index raises error 0x80040201 and changes nothing.
+void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before);
+// The lowest index above the preloaded messages, up to 14, that no element's MailBoxIndex
+// carries; 0 when all are taken.
+int16_t FindFreeMailboxIndex(const PluginState& state, pugi::xml_node config);
+
+// The mailbox count and records, kept so that a configuration put back whole also gets back the
+// bookkeeping that goes with it.
+class MailboxBooks {
+public:
+    explicit MailboxBooks(const PluginState& state);
+    void PutBack(PluginState& state) const;
+
+private:
+    int16_t count_;
+    std::array<MbxMessageRecord, kMbxMaxMessages> records_;
+};
+
+} // namespace kiv
