@@ -704,6 +704,40 @@ TEST_F(FieldbusTypeChange, WithoutUserMessagesSwitchesWithoutAsking) {
               std::string("0"));
 }
 
+TEST_F(FieldbusTypeChange, ShippedDefinitionsComeBackFromTheImage) {
+    // A new configuration switched to the shipped fieldbus type, saved and read again.
+    state.PluginFolder = productData();
+    config = parse(mailboxConfig(props({{"[FieldbusType]", "5"}})));
+    {
+        qel::ExpectPrompts none;
+        ASSERT_TRUE(kiv::ApplyFieldbusType(state, 5, *options, *config));
+    }
+    ASSERT_GT(state.PreloadedCount, 0);
+    const pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
+    LinkImage writer(api());
+    kiv::EncodeMailboxes(state, writer, *config, *options);
+
+    LinkImage reader(api());
+    Decoded d;
+    decode(d, 5, reader);
+    EXPECT_TRUE(d.rows.Rows().empty());
+    EXPECT_EQ(d.mailboxes.Count, state.MailboxCount);
+    EXPECT_EQ(d.mailboxes.PreloadedCount, state.PreloadedCount);
+    EXPECT_EQ(d.mailboxes.IOSizeEdit, state.IOSizeEditing != 0);
+    EXPECT_EQ(d.mailboxes.CustomFields.Count(), state.CustomFields->Count());
+    for (int i = 1; i <= state.PreloadedCount; ++i)
+        EXPECT_EQ(d.mailboxes.Records[static_cast<size_t>(i)], state.MailboxRecord(i))
+            << "record " << i;
+    EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(fb));
+    // Every custom field's value is the default the options gave the encoder.
+    for (int i = 1; i <= state.CustomFields->Count(); ++i) {
+        const std::string name = state.CustomFields->XMLIdentifier(i);
+        EXPECT_EQ(qel::GetPropertyText(name, d.fieldbus(), *d.options),
+                  qel::GetPropertyText(name, fb, *options))
+            << name;
+    }
+}
+
 TEST_F(FieldbusTypeChange, EnableDefinitionIsReplacedNotRepeated) {
     startDefined();
     kiv::AddPreloadedMailboxProperty(state.MailboxRecord(5), 5, *options, true);
