@@ -113,6 +113,9 @@ TEST_F(ConfigFiles, NewSaveOpenSaveIsByteExactForEveryShippedPair) {
         set(qel::DevDisk, again, opened);
         EXPECT_EQ(readText(again), saved);
     }
+    // Each read set the address defaults again, each save checked the handshake words.
+    EXPECT_EQ(front.addressDefaultsForced, 2 * static_cast<int>(shippedPairs().size()));
+    EXPECT_EQ(front.handshakeChecks, 2 * static_cast<int>(shippedPairs().size()));
     expectPromptsDone();
 }
 
@@ -170,6 +173,27 @@ TEST_F(ConfigFiles, NamesFileOfAnotherProtocolIsIgnored) {
     ASSERT_TRUE(opened);
     kiv::Validate(state, options, opened, "");
     EXPECT_EQ(nameAt(*opened, "(//*[@Type='Transaction'])[1]"), systemName);
+}
+
+// Options whose "[Protocol]" is kept nowhere in the image: a file opens with the current
+// protocol's options, whatever protocol it was saved with.
+TEST_F(ConfigFiles, ProtocolNotInTheImageKeepsTheCurrentOne) {
+    ProductCopy products;
+    products.setKey("radova.ini", "[Protocol]", "Offset", "-1");
+    state.PluginFolder = products.folder();
+    useShipped(1, 2);
+    const auto fresh = get(qel::DevNewDocument);
+    state.ConfigName = "line3";
+    const std::string path = (dir / "line3.cfg").string();
+    set(qel::DevDisk, path, fresh);
+
+    state.ProtocolIndex = 3;
+    ASSERT_TRUE(get(qel::DevDisk, path));
+    EXPECT_EQ(state.ProtocolIndex, 3);
+    EXPECT_EQ(state.InterfaceIndex, 1);
+    EXPECT_EQ(state.MessageScheme, 3);
+    EXPECT_STREQ(options->document_element().child("OptPath").text().get(),
+                 (products.folder() / "RS232" / "Ascii.opt").c_str());
 }
 
 TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
