@@ -62,7 +62,7 @@ CRegSettings::GetAllSettings(bool machine, const std::string& section) {
     std::vector<std::pair<std::string, std::string>> out;
     for (const std::string& name : Settings::valueNames(hive, k))
         if (auto v = Settings::get(hive, k, name))
-            out.emplace_back(name.empty() ? "*" : name, *v);
+            out.emplace_back(name, *v);
     return out;
 }
 

@@ -21,7 +21,8 @@ public:
     // stands for the default (unnamed) value of the section. An empty key removes the whole
     // section, which must have no sections of its own.
     bool DeleteSetting(bool machine, const std::string& section, const std::string& key);
-    // Every value of the section as (name, text) in stored order; empty when there is none.
+    // Every value of the section as (name, text) in stored order, the default value with an
+    // empty name; empty when there is none.
     std::vector<std::pair<std::string, std::string>> GetAllSettings(bool machine,
                                                                     const std::string& section);
     // The stored text, or def when the value is missing or the store cannot be read.

@@ -1,7 +1,7 @@
 #pragma once
 // Key codes and shift masks as the controls' key events report them to their owners: the PC
-// virtual-key numbering (13 Enter, 27 Escape, 37-40 arrows, 65-90 letters) and the mask 1 Shift, 2
-// Ctrl, 4 Alt.
+// virtual-key numbering (13 Enter, 27 Escape, 37-40 arrows, 65-90 letters) and the mask
+// 1 Shift, 2 Ctrl, 4 Alt.
 #include <QKeyEvent>
 
 #include <functional>

@@ -192,6 +192,8 @@ void frmError::view(const XmlDocument& document, const char* fileName) {
         viewDocument(*document, fileName);
     } catch (const AutomationError& e) {
         msgBox(e.description(), mb::Exclamation, windowTitle().toStdString());
+    } catch (const std::exception& e) {
+        msgBox(e.what(), mb::Exclamation, windowTitle().toStdString());
     }
 }
 

@@ -20,7 +20,7 @@ SingleInstance::SingleInstance(const std::string& name)
     // Age never makes a live instance's lock stale; a lock whose process is gone (or whose
     // number now belongs to another program) is stale at once.
     lock_->setStaleLockTime(0);
-    acquired_ = lock_->tryLock(0);
+    acquired_ = lock_->tryLock(0) || lock_->error() != QLockFile::LockFailedError;
 }
 
 } // namespace host

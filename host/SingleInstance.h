@@ -12,7 +12,9 @@ class SingleInstance {
 public:
     // Tries to take the lock named name; see acquired().
     explicit SingleInstance(const std::string& name);
-    // True when no other live instance holds the lock; the lock is held until destruction.
+    // True when no other live instance holds the lock; the lock is then held until destruction.
+    // A lock that cannot be made at all (no writable runtime folder) does not keep the program
+    // from starting: it is acquired without a guarantee.
     bool acquired() const { return acquired_; }
     static std::string lockPath(const std::string& name);
 

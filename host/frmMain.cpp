@@ -124,7 +124,7 @@ frmMain::~frmMain() {
 }
 
 void frmMain::buildMenus() {
-    auto item = [this](QMenu* menu, const char* name, int textId) {
+    auto item = [](QMenu* menu, const char* name, int textId) {
         QAction* a = menu->addAction(QString::number(textId));
         a->setObjectName(name);
         a->setProperty(qel::kTextIdProperty, textId);

@@ -142,7 +142,7 @@ private:
     void Form_Paint(QPainter& p);
     void picTreeView_Paint(QPainter& p);
     void picTreeView_Resize();
-    void sbSplitterBar_Moved(int& position);
+    void sbSplitterBar_Moved(int& centre);
     void Form_Unload();
     // Runs one step of a sequence under the error routine; false when the sequence must end.
     bool step(const std::function<void()>& work);

@@ -88,7 +88,11 @@ void frmMain::picTreeView_Resize() {
     frameTreeTitle.Move(0, 0, picTreeView->width(), -1);
 }
 
-void frmMain::sbSplitterBar_Moved(int& position) {
+void frmMain::sbSplitterBar_Moved(int& centre) {
+    // The bar reports its centre line. Placed one pixel left of the division and six wide, its
+    // centre lies two pixels right of it; the position the layout counts from (one pixel right of
+    // the division) is one pixel left of the centre. A drop where the bar was keeps the division.
+    const int position = centre - 1;
     SplitterX = position - 1;
     LayoutPanes();
 }

@@ -1,6 +1,7 @@
 #include "common/frmError.h"
 #include "language/Parlance.h"
 #include "platform/Paths.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
@@ -157,3 +158,20 @@ TEST_F(FrmErrorTest, ViewWritesAPrivateCopyWithoutPasswordsAndOpensIt) {
 }
 
 #include "frmErrorTest.moc"
+
+TEST_F(FrmErrorTest, ADocumentThatCannotBeWrittenIsReportedNotOpened) {
+    std::filesystem::create_directories(frmError::documentPath("Config.xml"));
+    ScriptedAnswerer answers;
+    answers.onFailure([](const std::string& f) { ADD_FAILURE() << f; });
+    answers.expectMessage("Config.xml");
+    frmError box(languageControlOf(host), kHostErrorBoxTexts);
+    test::driveModal(
+        "frmError",
+        [&](QWidget* w) {
+            button(w, "Command3")->click();
+            button(w, "Command1")->click();
+        },
+        [&] { box.ShowMe(nullptr, parse("<Configuration/>"), "Failed", "Title"); });
+    EXPECT_EQ(answers.pending(), 0u);
+    EXPECT_TRUE(catcher.urls.empty());
+}

@@ -4,6 +4,7 @@
 #include "grid/Tabulon.h"
 #include "host/CAddIn.h"
 #include "host/CommandLine.h"
+#include "host/MAppIcon.h"
 #include "host/frmMain.h"
 #include "host/frmSelectAddIn.h"
 #include "host/frmSplash.h"
@@ -20,6 +21,8 @@
 #include <QToolBar>
 
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 using namespace hosttest;
 using host::frmMain;
@@ -133,6 +136,33 @@ TEST(CAddIn, OnlyLibrariesDeclaringTheClassAreLoadedAndOnlyThoseAnsweringKept) {
         << "a library without the class was loaded";
 }
 
+TEST(CAddIn, EachCreationOffersThePreviousLibraryForUnloading) {
+    auto mapped = [](const std::string& file) {
+        std::ifstream maps("/proc/self/maps");
+        for (std::string line; std::getline(maps, line);)
+            if (line.find(file) != std::string::npos)
+                return true;
+        return false;
+    };
+    ProgramFolder folder;
+    folder.addPlugIn("First", "First");
+    folder.addPlugIn("Second", "Second");
+    host::CAddIn finder(folder.prog());
+    finder.ServerClassName = host::kServerClassName;
+    auto first = finder.CreateDllObject((folder.prog() / "libFirst.so").string());
+    ASSERT_TRUE(first);
+    auto kept = finder.CreateDllObject((folder.prog() / "libSecond.so").string());
+    EXPECT_TRUE(mapped("libFirst.so")) << "a library whose object lives stays";
+    first.reset();
+    auto again = finder.CreateDllObject((folder.prog() / "libSecond.so").string());
+    EXPECT_TRUE(mapped("libFirst.so")) << "only the library loaded last is offered";
+    kept.reset();
+    again.reset();
+    finder.UnloadDll();
+    EXPECT_FALSE(mapped("libSecond.so"));
+    EXPECT_FALSE(finder.CreateDllObject(QEL_LIB_PLAIN)) << "no class, no object";
+}
+
 TEST(CAddIn, WithTheRegistryTakesRegisteredNamesHoldingTheClassNameInItsCase) {
     ProgramFolder folder;
     folder.addPlugIn("Reg", "Registered Module");
@@ -239,6 +269,9 @@ TEST(HostStart, TheChosenOfTwoPlugInsIsCreatedAfreshAndTheStartCompletes) {
     EXPECT_EQ(main.splash()->lblProduct->text(), "Test Product Caption");
     EXPECT_EQ(main.splash()->lblVersion->text(), "Version 1.2.3");
     EXPECT_FALSE(main.splash()->Image1->pixmap().isNull());
+    EXPECT_EQ(main.splash()->Label1->text(), "Generic Configurator");
+    EXPECT_EQ(main.splash()->lblCompany->text(),
+              "Configuration software for GWY fieldbus gateways");
     saveShot(main.splash(), "HostStart_splash.png");
     EXPECT_EQ(main.MsgTitle, "Test Message Title");
     EXPECT_EQ(main.ProgramTitle, "Beta Module Generic Configurator");
@@ -407,4 +440,20 @@ TEST(SetCaption, TheTemplateNamesProgramAndFile) {
     EXPECT_EQ(main.windowTitle(), "Beta Generic Configurator - /plant/a%rpn.cfg");
     main.SetCaption(true);
     EXPECT_EQ(main.windowTitle(), "Beta Generic Configurator - Untitled");
+}
+
+TEST(SetAppIcon, OnlyAWindowLendsTheApplicationItsIcon) {
+    QWidget window;
+    QWidget child(&window);
+    QPixmap red(16, 16), blue(16, 16);
+    red.fill(Qt::red);
+    blue.fill(Qt::blue);
+    window.setWindowIcon(QIcon(red));
+    child.setWindowIcon(QIcon(blue));
+    QApplication::setWindowIcon(QIcon());
+    EXPECT_FALSE(host::SetAppIcon(&child));
+    EXPECT_FALSE(host::SetAppIcon(nullptr));
+    EXPECT_TRUE(QApplication::windowIcon().isNull());
+    EXPECT_TRUE(host::SetAppIcon(&window));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), window.windowIcon().cacheKey());
 }

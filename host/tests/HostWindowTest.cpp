@@ -263,8 +263,11 @@ TEST_F(Layout, PanesFollowTheSplitterAndTheFramesInsetTheirControls) {
     EXPECT_EQ(main.Label1->geometry(),
               QRect(0, top - main.Label2->height() + 4, 600, main.Label2->height() - 8));
 
-    // Dropping the splitter moves the division.
-    int dropped = 301;
+    // Dropping the splitter moves the division; a drop where it was keeps it.
+    int unmoved = main.sbSplitterBar->geometry().center().x() + 1;
+    emit main.sbSplitterBar->moved(unmoved);
+    EXPECT_EQ(main.SplitterX, 200);
+    int dropped = 302;
     emit main.sbSplitterBar->moved(dropped);
     EXPECT_EQ(main.SplitterX, 300);
     EXPECT_EQ(main.tbTabulon->x(), 305);

@@ -89,6 +89,10 @@ void AnimatedGifCtl::setBorderStyle(int style) {
     update();
 }
 
+void AnimatedGifCtl::setAboutBoxLauncher(std::function<void()> launcher) {
+    kiv::setAboutBoxLauncher(std::move(launcher));
+}
+
 void AnimatedGifCtl::ShowAboutBox() {
     showAboutBox();
 }

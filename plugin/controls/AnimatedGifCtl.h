@@ -63,6 +63,8 @@ public:
     void StopTimer();
     // Shows the about box registered with setAboutBoxLauncher (AboutBoxLauncher.h).
     void ShowAboutBox();
+    // The same as kiv::setAboutBoxLauncher: one about box serves every control.
+    static void setAboutBoxLauncher(std::function<void()> launcher);
 
     // What the timer does on each tick (public so that the timing rule can be driven directly).
     void timerTick();

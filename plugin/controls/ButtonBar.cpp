@@ -1,5 +1,6 @@
 #include "plugin/controls/ButtonBar.h"
 
+#include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -85,8 +86,16 @@ bool ButtonBar::strictlyInside(const QPoint& pos) const {
     return pos.x() > 0 && pos.x() < width() && pos.y() > 0 && pos.y() < height();
 }
 
+void ButtonBar::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerAt(event->position().toPoint()); // the move that brought the pointer in
+}
+
 void ButtonBar::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    pointerAt(event->position().toPoint());
+}
+
+void ButtonBar::pointerAt(const QPoint& pos) {
     if (!strictlyInside(pos)) {
         pointerGone();
         return;

@@ -4,8 +4,10 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 #include "platform/AutomationError.h"
+#include "plugin/controls/EventErrors.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -68,15 +70,22 @@ void CFlexEdit::Init(qel::FlexGrid& grid, QScrollBar& scroll, IRowEditor& editor
     // Value changes cover the thumb being dragged too: the scroll bar tracks.
     connect(&scroll, &QScrollBar::valueChanged, this, &CFlexEdit::scrolled);
     connect(qApp, &QApplication::focusChanged, this, &CFlexEdit::focusChanged);
-    editor.setKeyDownHandler(
-        [this](short& code, short& shift) { m_FrameObj1_KeyDown(code, shift); });
+    // Row changes by the user's keys and clicks: an error of the owner's handler is shown there,
+    // where no caller could take it.
+    editor.setKeyDownHandler([this](short& code, short& shift) {
+        raiseEvent([&] { m_FrameObj1_KeyDown(code, shift); });
+    });
+    grid.installEventFilter(this);
 }
 
 void CFlexEdit::Clear() {
-    if (frameObj1_)
+    // The editor object lives as long as its placed control.
+    if (frameObj1_ && frameObj_)
         frameObj1_->setKeyDownHandler({});
-    if (grid_)
+    if (grid_) {
         grid_->disconnect(this);
+        grid_->removeEventFilter(this);
+    }
     if (scroll_)
         scroll_->disconnect(this);
     if (qApp)
@@ -85,6 +94,15 @@ void CFlexEdit::Clear() {
     scroll_ = nullptr;
     frameObj_ = nullptr;
     frameObj1_ = nullptr;
+}
+
+bool CFlexEdit::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != grid_ ||
+        (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick))
+        return QObject::eventFilter(watched, e);
+    // The grid handles the click inside, so that its row change runs under the error guard.
+    raiseEvent([&] { static_cast<QObject*>(grid_.data())->event(e); });
+    return true;
 }
 
 void CFlexEdit::placeEditor() {

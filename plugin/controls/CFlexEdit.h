@@ -10,7 +10,8 @@
 // Owners: Init when the window loads, Move whenever the area changes, fill the rows, EnterCell,
 // show the window, LeaveCell to take the last edit back, Clear at unload. Before Init and after
 // Clear every member but Init raises 91. Errors of the owner's handlers reach the code that
-// caused the row change; the binding keeps working after them.
+// caused the row change, or show in a message box when the user's key or click caused it; the
+// binding keeps working after them.
 #include "plugin/controls/IRowEditor.h"
 
 #include <QObject>
@@ -50,6 +51,9 @@ public:
 signals:
     void EnterRow();
     void LeaveRow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void requireBound() const;

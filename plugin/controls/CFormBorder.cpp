@@ -47,6 +47,17 @@ Qt::WindowFlags windowFlagsFor(const QWidget* form, Qt::WindowFlags type, Qt::Wi
     return others | type | hints | Qt::CustomizeWindowHint;
 }
 
+// A window with an owner is left out of the task bar; one with its own button has none.
+void applyTaskbarOwner(QWidget* form) {
+    QWindow* window = form->windowHandle();
+    if (window == nullptr) {
+        return;
+    }
+    const QWidget* owner = form->parentWidget();
+    const bool own = form->property(kTaskbarProperty).toBool();
+    window->setTransientParent(own || owner == nullptr ? nullptr : owner->window()->windowHandle());
+}
+
 bool isMdiFrame(QWidget* form) {
     const auto* main = qobject_cast<QMainWindow*>(form);
     return main != nullptr && qobject_cast<QMdiArea*>(main->centralWidget()) != nullptr;
@@ -175,6 +186,7 @@ void CFormBorder::applyFlags(Qt::WindowFlags flags) {
             }
             form->setWindowState(state);
             form->show();
+            applyTaskbarOwner(form); // the new window took its owner back
         }
     }
     Redraw();
@@ -255,12 +267,7 @@ void CFormBorder::setShowInTaskbar(bool on) {
     form->hide();
     form->setProperty(kTaskbarProperty, on);
     form->showNormal();
-    // A window with an owner is left out of the task bar; its own button needs none.
-    if (QWindow* window = form->windowHandle()) {
-        QWidget* owner = form->parentWidget();
-        window->setTransientParent(on || owner == nullptr ? nullptr
-                                                          : owner->window()->windowHandle());
-    }
+    applyTaskbarOwner(form);
     form->setUpdatesEnabled(true);
     Redraw();
 }

@@ -61,7 +61,9 @@ public:
     // Greys or enables the Size entry first, then fixes or frees the window's size.
     bool Sizeable() const;
     void setSizeable(bool on);
-    // Hides the window around the change and shows it again in its normal state.
+    // Its own task-bar button: a window with an owner stays owned (and destroyed with it) but is
+    // no longer tied to it for the window manager. Hides the window around the change and shows
+    // it again in its normal state.
     bool ShowInTaskbar() const;
     void setShowInTaskbar(bool on);
     bool Titlebar() const;

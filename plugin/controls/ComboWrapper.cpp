@@ -2,6 +2,7 @@
 
 #include "common/VkKeys.h"
 #include "platform/AutomationError.h"
+#include "plugin/controls/EventErrors.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,13 +61,14 @@ void ComboWrapper::setUpBox(ComboHook* box) {
     // An editable box would otherwise take what the user types as a new entry.
     box->setInsertPolicy(QComboBox::NoInsert);
     box->installEventFilter(this);
+    // A pick and an opening list come from the user: an error of the owner's handler is shown.
     connect(box, &QComboBox::activated, this, [this, box](int) {
         if (box == cbo_)
-            emit Click();
+            raiseEvent([this] { emit Click(); });
     });
     connect(box, &ComboHook::aboutToDrop, this, [this, box] {
         if (box == cbo_)
-            emit DropDown();
+            raiseEvent([this] { emit DropDown(); });
     });
 }
 
@@ -229,8 +231,12 @@ bool ComboWrapper::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
     case QEvent::KeyPress: {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (qel::vk::KeyDownSwallows(
-                ke, [this](short& code, short& shift) { emit KeyDown(code, shift); }))
+        bool swallowed = false;
+        raiseEvent([&] {
+            swallowed = qel::vk::KeyDownSwallows(
+                ke, [this](short& code, short& shift) { emit KeyDown(code, shift); });
+        });
+        if (swallowed)
             return true;
         return locked && !passesLock(ke, box->isEditable());
     }

@@ -5,9 +5,10 @@
 // selection across style switches. The inner box overhangs the control by 2 pixels left, top and
 // right and is cut 2 pixels short at the bottom; its open list is exactly as wide as the control.
 //
-// After FreeMem no box is in use: every member but Font and SetStyle raises 91 until SetStyle
+// After FreeMem no box is in use: every member but Font, SetStyle and Tag raises 91 until SetStyle
 // chooses a box again. Index errors: List and ListIndex raise 381 and 380, RemoveItem and
-// AddItem raise 5.
+// AddItem raise 5. An error of the owner's handler reaches the owner when its own call raised the
+// event (setListIndex), and shows in a message box when the user's pick or key did.
 #include "common/ComboHook.h"
 
 #include <QFont>
@@ -45,6 +46,9 @@ public:
     QFont Font() const;
     void setFont(const QFont& font);
     void FreeMem();
+    // A free text the owner keeps with the control; it belongs to neither box.
+    QString Tag() const { return tag_; }
+    void setTag(const QString& tag) { tag_ = tag; }
 
     qel::ComboHook* combo1() const { return combo1_; }
     qel::ComboHook* combo2() const { return combo2_; }
@@ -67,6 +71,7 @@ private:
     qel::ComboHook* combo1_;
     qel::ComboHook* combo2_;
     qel::ComboHook* cbo_;
+    QString tag_;
 };
 
 } // namespace kiv

@@ -1,5 +1,6 @@
 #include "plugin/controls/MinButton.h"
 
+#include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -26,8 +27,16 @@ void MinButton::paintEvent(QPaintEvent*) {
     }
 }
 
+void MinButton::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerAt(event->position().toPoint()); // the move that brought the pointer in
+}
+
 void MinButton::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint pos = event->position().toPoint();
+    pointerAt(event->position().toPoint());
+}
+
+void MinButton::pointerAt(const QPoint& pos) {
     if (pos.x() > 0 && pos.x() < width() && pos.y() > 0 && pos.y() < height()) {
         if (!hot_) {
             hot_ = true;

@@ -2,6 +2,7 @@
 
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
+#include "plugin/controls/EventErrors.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,8 +20,10 @@ TextWrapper::TextWrapper(QWidget* parent) : QWidget(parent), text1_(new QLineEdi
     text1_->setText(QStringLiteral("Text1"));
     text1_->installEventFilter(this);
     setFocusProxy(text1_);
-    // textChanged, not textEdited: a text set by the owner counts as a change too.
-    connect(text1_, &QLineEdit::textChanged, this, &TextWrapper::Change);
+    // The user's edits; a text the owner sets raises Change in setText, where an error of the
+    // handler reaches the owner.
+    connect(text1_, &QLineEdit::textEdited, this,
+            [this] { raiseEvent([this] { emit Change(); }); });
 }
 
 bool TextWrapper::Locked() const {
@@ -36,7 +39,10 @@ QString TextWrapper::Text() const {
 }
 
 void TextWrapper::setText(const QString& text) {
+    if (text == text1_->text())
+        return;
     text1_->setText(text);
+    emit Change();
 }
 
 QFont TextWrapper::Font() const {
@@ -54,8 +60,12 @@ void TextWrapper::resizeEvent(QResizeEvent*) {
 bool TextWrapper::eventFilter(QObject* watched, QEvent* e) {
     if (watched == text1_ && e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (qel::vk::KeyDownSwallows(
-                ke, [this](short& code, short& shift) { emit KeyDown(code, shift); }))
+        bool swallowed = false;
+        raiseEvent([&] {
+            swallowed = qel::vk::KeyDownSwallows(
+                ke, [this](short& code, short& shift) { emit KeyDown(code, shift); });
+        });
+        if (swallowed)
             return true;
     }
     return QWidget::eventFilter(watched, e);

@@ -1,7 +1,9 @@
 #pragma once
 // A text box for editing inside a grid cell, drawn without a frame: the inner box ("Text1") sits
 // 3 pixels in from the left and 2 from the top and runs past the right and bottom edges, which
-// clip it. Change comes for every change of the text, also one made through setText.
+// clip it. Change comes for every change of the text, also one made through setText. An error of
+// the owner's handler reaches the owner when its own call raised the event, and shows in a message
+// box when the user's typing did.
 #include <QFont>
 #include <QWidget>
 

@@ -1,3 +1,4 @@
+#include "testing/PromptExpectations.h"
 #include "testing/TestErrors.h"
 #include <gtest/gtest.h>
 
@@ -281,9 +282,10 @@ TEST_F(RowEditorOwner, MembersNeedBinding) {
          }},
     };
     flex.Clear();
-    for (const auto& [name, call] : members) {
-        EXPECT_EQ(errorNumberOf([&] { call(loose); }), 91) << name << " before Init";
-        EXPECT_EQ(errorNumberOf([&] { call(flex); }), 91) << name << " after Clear";
+    for (const auto& member : members) {
+        const auto& call = member.second;
+        EXPECT_EQ(errorNumberOf([&] { call(loose); }), 91) << member.first << " before Init";
+        EXPECT_EQ(errorNumberOf([&] { call(flex); }), 91) << member.first << " after Clear";
     }
     fill(3);
     grid->setCurrent(2, 0);
@@ -306,4 +308,45 @@ TEST_F(RowEditorOwner, HandlerErrorsPassAndTheBindingRecovers) {
     EXPECT_EQ(key, 0);
     EXPECT_EQ(log, (QStringList{"leave 2", "enter 3"})) << "the failed step left it hidden";
     EXPECT_TRUE(editor->isVisible());
+}
+
+// When the user's key or click caused the row change, the error is shown and the editing goes on.
+TEST_F(RowEditorOwner, HandlerErrorsOfTheUsersMovesAreShown) {
+    open(5);
+    qel::ExpectPrompts answers;
+    answers.expectMessage("bad value");
+    answers.expectMessage("bad value");
+    int failures = 2;
+    QObject::connect(&flex, &CFlexEdit::LeaveRow, [&] {
+        if (failures > 0 && failures--)
+            throw qel::AutomationError(13, "owner", "bad value");
+    });
+    QTest::keyClick(editor->edit, Qt::Key_Down);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(200, grid->rowPos(3) + 5));
+    EXPECT_EQ(grid->row(), 0) << "a refused leave keeps the row";
+    log.clear();
+    QTest::keyClick(editor->edit, Qt::Key_Down);
+    EXPECT_EQ(log, (QStringList{"leave 0v", "enter 1v"}));
+    EXPECT_TRUE(editor->isVisible());
+}
+
+// The row editor's grid keeps what it held when it drops to two columns, and shows its captions.
+TEST(RowEditorGrid, TwoPlainColumns) {
+    qel::FlexGrid grid;
+    grid.setRows(2);
+    grid.resize(200, 40);
+    for (int c = 0; c < 3; ++c)
+        grid.setText(1, c, QStringLiteral("cell %1").arg(c));
+    grid.setCurrent(1, 2);
+    grid.setCols(2);
+    EXPECT_EQ(grid.Cols(), 2);
+    EXPECT_EQ(grid.text(1, 0), "cell 0");
+    EXPECT_EQ(grid.text(1, 1), "cell 1");
+    EXPECT_EQ(grid.text(1, 2), "");
+    EXPECT_EQ(grid.col(), 1);
+    grid.setColWidth(0, 100);
+    const QImage merged = grid.grab(QRect(0, 0, 100, 40)).toImage();
+    grid.setPlainFirstColumn(true);
+    const QImage plain = grid.grab(QRect(0, 0, 100, 40)).toImage();
+    EXPECT_NE(merged, plain) << "the caption is drawn";
 }

@@ -137,6 +137,26 @@ TEST_F(CFormBorderTest, ShowInTaskbarBringsTheWindowBackShownAndNormal) {
     EXPECT_TRUE(form.isVisible());
 }
 
+// The monitors' windows have an owner, which keeps a window out of the task bar.
+TEST_F(CFormBorderTest, AnOwnedWindowLosesItsOwnerForTheTaskBarOnly) {
+    QWidget owned(&form, Qt::Window);
+    owned.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owned));
+    ASSERT_EQ(owned.windowHandle()->transientParent(), form.windowHandle());
+    CFormBorder ownBorder;
+    ownBorder.setClient(&owned);
+    ownBorder.setShowInTaskbar(true);
+    EXPECT_EQ(owned.windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(owned.parentWidget(), &form) << "the form still owns and destroys it";
+    owned.hide();
+    owned.show();
+    EXPECT_EQ(owned.windowHandle()->transientParent(), nullptr) << "shown again";
+    ownBorder.setTopMost(true);
+    EXPECT_EQ(owned.windowHandle()->transientParent(), nullptr) << "after a frame change";
+    ownBorder.setShowInTaskbar(false);
+    EXPECT_EQ(owned.windowHandle()->transientParent(), form.windowHandle());
+}
+
 TEST_F(CFormBorderTest, ClientThatIsNoFormKeepsTheEarlierForm) {
     QPushButton child(&form);
     for (QWidget* notAForm : {static_cast<QWidget*>(&child), static_cast<QWidget*>(nullptr)}) {

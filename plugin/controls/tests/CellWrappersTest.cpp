@@ -1,3 +1,4 @@
+#include "testing/PromptExpectations.h"
 #include "testing/TestErrors.h"
 #include "testing/TestFolders.h"
 #include <gtest/gtest.h>
@@ -316,9 +317,11 @@ TEST_F(WrapperWindow, FullHeightFollowsTheFont) {
     EXPECT_EQ(combo->height(), combo->FullHeight());
 }
 
-// After FreeMem every member but Font and SetStyle raises 91; SetStyle chooses a box again.
+// After FreeMem every member of a box raises 91; Font and SetStyle stay usable, SetStyle
+// chooses a box again.
 TEST_F(WrapperWindow, FreeMemLeavesOnlyFontAndSetStyle) {
     fill(2);
+    combo->setTag("row 3");
     combo->FreeMem();
     const std::pair<const char*, std::function<void()>> members[] = {
         {"Style", [&] { (void)combo->Style(); }},
@@ -345,6 +348,7 @@ TEST_F(WrapperWindow, FreeMemLeavesOnlyFontAndSetStyle) {
     EXPECT_EQ(errorNumberOf([&] { combo->setFont(f); }), 0);
     EXPECT_TRUE(combo->Font().italic());
     combo->resize(150, 30); // a resize without a box in use must not fail either
+    EXPECT_EQ(combo->Tag(), "row 3") << "the owner's slot is no member of a box";
     combo->SetStyle(0);
     EXPECT_EQ(combo->ListCount(), 2);
 }
@@ -397,4 +401,34 @@ TEST(WrapperScreenshot, ListOpenUpwardOverAGridCell) {
     const QString dir = QString::fromStdString(qel::test::artifactDir().string());
     EXPECT_TRUE(pixmap.save(dir + "/combo-wrapper-list-upward.png"));
     combo->combo2()->hidePopup();
+}
+
+// A failing handler of an event the user caused is shown and the control goes on; one raised by
+// the owner's own call reaches the owner.
+TEST_F(WrapperWindow, HandlerErrorsOfUserEventsAreShown) {
+    qel::ExpectPrompts answers;
+    answers.expectMessage("click failed");
+    answers.expectMessage("change failed");
+    fill(3);
+    combo->setListIndex(0);
+    int clicks = 0;
+    QObject::connect(combo, &ComboWrapper::Click, [&] {
+        if (++clicks == 1)
+            throw qel::AutomationError(5, "owner", "click failed");
+    });
+    QTest::keyClick(combo->combo1(), Qt::Key_Down);
+    QTest::keyClick(combo->combo1(), Qt::Key_Down);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(combo->ListIndex(), 2);
+    clicks = 0;
+    EXPECT_EQ(errorNumberOf([&] { combo->setListIndex(1); }), 5);
+
+    bool fail = true;
+    QObject::connect(text, &TextWrapper::Change, [&] {
+        if (fail)
+            throw qel::AutomationError(13, "owner", "change failed");
+    });
+    QTest::keyClick(text->text1(), Qt::Key_Z);
+    EXPECT_TRUE(text->Text().endsWith("z"));
+    EXPECT_EQ(errorNumberOf([&] { text->setText("by the owner"); }), 13);
 }
