@@ -124,10 +124,13 @@ private:
     }
 
     double referenceValue(int16_t e) {
-        if (!areas_)
+        // Measured once per encode, on the first reference that needs it.
+        if (!areasKnown_) {
             areas_ = UsedAreaSizes(options_, configuration_);
-        const double in = areas_->inUse;
-        const double out = areas_->inOutUse - areas_->inUse;
+            areasKnown_ = true;
+        }
+        const double in = areas_.inUse;
+        const double out = areas_.inOutUse - areas_.inUse;
         const bool ioSizes = (e == mbxref::IOSizeIn || e == mbxref::IOSizeOut) &&
                              qel::GetPropertyValue("[IOSizes]", fieldbus_, options_) == 2;
         switch (e) {
@@ -146,7 +149,8 @@ private:
     pugi::xml_node configuration_;
     pugi::xml_node options_;
     pugi::xml_node fieldbus_;
-    std::optional<UsedAreas> areas_;
+    UsedAreas areas_;
+    bool areasKnown_ = false;
 };
 
 MbxMessageRecord readRecord(ImageWords& image, int32_t address) {
