@@ -14,8 +14,7 @@ constexpr int kDefaultCols = 3;
 }
 
 FlexGrid::FlexGrid(QWidget* parent)
-    : QWidget(parent), colWidths_(kDefaultCols, 64), cells_(kDefaultCols), rowData_(1, 0),
-      pending_(1, 0) {
+    : QWidget(parent), colWidths_(kDefaultCols, 64), cells_(1), rowData_(1, 0), pending_(1, 0) {
     setObjectName(QStringLiteral("MSFlexGrid1"));
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -23,7 +22,7 @@ FlexGrid::FlexGrid(QWidget* parent)
 
 void FlexGrid::setRows(int rows) {
     rows_ = std::max(0, rows);
-    cells_.resize(static_cast<size_t>(rows_) * colWidths_.size());
+    cells_.resize(static_cast<size_t>(rows_));
     rowData_.resize(static_cast<size_t>(rows_), 0);
     pending_.resize(static_cast<size_t>(rows_), 0);
     if (row_ >= rows_)
@@ -36,11 +35,13 @@ void FlexGrid::setCols(int cols) {
     const size_t oldCols = colWidths_.size();
     if (newCols == oldCols)
         return;
-    std::vector<Cell> cells(static_cast<size_t>(rows_) * newCols);
-    for (size_t r = 0; r < static_cast<size_t>(rows_); ++r)
-        for (size_t c = 0; c < std::min(oldCols, newCols); ++c)
-            cells[r * newCols + c] = std::move(cells_[r * oldCols + c]);
-    cells_ = std::move(cells);
+    for (std::unique_ptr<Cell[]>& row : cells_) {
+        if (!row)
+            continue;
+        auto cells = std::make_unique<Cell[]>(newCols);
+        std::move(row.get(), row.get() + std::min(oldCols, newCols), cells.get());
+        row = std::move(cells);
+    }
     colWidths_.resize(newCols, 64);
     col_ = std::min(col_, static_cast<int>(newCols) - 1);
     update();
@@ -103,7 +104,10 @@ FlexGrid::Cell* FlexGrid::cell(int row, int col) {
     if (row < 0 || row >= rows_ || col < 0 || col >= Cols())
         return nullptr;
     ensureFilled(row);
-    return &cells_[index(row, col)];
+    std::unique_ptr<Cell[]>& cells = cells_[static_cast<size_t>(row)];
+    if (!cells)
+        cells = std::make_unique<Cell[]>(colWidths_.size());
+    return &cells[static_cast<size_t>(col)];
 }
 
 // Reading a cell fills its row first; the filled row is what the cell has always been meant to
@@ -187,7 +191,8 @@ void FlexGrid::setRowData(int row, int data) {
 }
 
 void FlexGrid::clearCells() {
-    std::fill(cells_.begin(), cells_.end(), Cell{});
+    for (std::unique_ptr<Cell[]>& row : cells_)
+        row.reset();
     std::fill(rowData_.begin(), rowData_.end(), 0);
     std::fill(pending_.begin(), pending_.end(), 0);
     update();

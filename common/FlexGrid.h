@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qel {
@@ -98,15 +99,13 @@ private:
     void ensureFilled(int row);
     void updateCell(int row, int col);
 
-    size_t index(int row, int col) const {
-        return static_cast<size_t>(row) * colWidths_.size() + static_cast<size_t>(col);
-    }
-
     int rows_ = 1;
     bool plainFirstColumn_ = false;
     int rowHeight_ = 16;
     std::vector<int> colWidths_;
-    std::vector<Cell> cells_;
+    // A row's cells, made when the row is first used: a grid of thousands of rows holds only
+    // the rows shown or set.
+    std::vector<std::unique_ptr<Cell[]>> cells_;
     std::vector<int> rowData_;
     std::vector<char> pending_;
     RowFiller filler_;

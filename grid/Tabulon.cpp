@@ -2,8 +2,8 @@
 
 #include "EditBox.h"
 #include "common/FlexGrid.h"
-#include "common/SysColors.h"
 #include "common/SplitterBar.h"
+#include "common/SysColors.h"
 
 #include "platform/AutomationError.h"
 
@@ -15,6 +15,9 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <algorithm>
+#include <array>
+#include <list>
+#include <utility>
 
 namespace qel {
 
@@ -37,8 +40,95 @@ bool IsStatic(int kind) {
     return kind >= tbStaticText && kind <= tbStaticBoolean;
 }
 
-// Measured name widths kept across fills; past this many texts they start afresh.
+// Measured name widths kept across fills; past this many texts of a font they start afresh.
 constexpr qsizetype kWidthMemo = 4 * Tabulon::kMaxRows;
+// Fonts whose name widths are kept.
+constexpr size_t kWidthFonts = 8;
+
+// Name widths per font and text, shared by every control of the process: a control made again
+// mostly shows names shown before. Only the GUI thread measures, so no lock is needed. The font
+// is known by its description rather than kept, so that no font outlives the application.
+QHash<QString, int>& SharedWidths(const QFont& font) {
+    static std::list<std::pair<QString, QHash<QString, int>>> byFont;
+    const QString key = font.key() + u'/' + QString::number(font.kerning()) + u'/' +
+                        QString::number(font.hintingPreference());
+    const auto it = std::find_if(byFont.begin(), byFont.end(),
+                                 [&key](const auto& entry) { return entry.first == key; });
+    // The font used last stays at the back, safe from the next font's arrival.
+    if (it != byFont.end()) {
+        byFont.splice(byFont.end(), byFont, it);
+    } else {
+        if (byFont.size() >= kWidthFonts)
+            byFont.pop_front();
+        byFont.emplace_back(key, QHash<QString, int>{});
+    }
+    return byFont.back().second;
+}
+
+// Blanks between a row's category and its name in its categorized sort text.
+constexpr qsizetype kCategoryGap = 20;
+constexpr char kPlainBlank = 1;
+
+// The weight of each character that has a plain key: the collator orders blank, then the digits,
+// then the letters without regard to case; 0 for the rest.
+constexpr std::array<char, 128> kPlainWeights = [] {
+    std::array<char, 128> w{};
+    char next = kPlainBlank;
+    w[' '] = next++;
+    for (char c = '0'; c <= '9'; ++c)
+        w[static_cast<size_t>(c)] = next++;
+    for (char c = 'a'; c <= 'z'; ++c) {
+        w[static_cast<size_t>(c)] = next;
+        w[static_cast<size_t>(c - 'a' + 'A')] = next++;
+    }
+    return w;
+}();
+
+// Appends the plain key of a text; false when a character has none.
+bool AppendPlainKey(QStringView text, std::string& key) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const char w = u < kPlainWeights.size() ? kPlainWeights[u] : 0;
+        if (w == 0)
+            return false;
+        key.push_back(w);
+    }
+    return true;
+}
+
+// Whether plain keys compare as the collator does. Languages other than English have collation
+// rules for plain letters (contractions such as "ch" or "aa", letters sorted as others) and are
+// left to the collator; the probes catch a collator that skips blanks, weighs case or orders
+// digits and letters otherwise.
+bool ProbePlainKeys(const QCollator& collator) {
+    const QLocale::Language language = collator.locale().language();
+    if (language != QLocale::English && language != QLocale::C)
+        return false;
+    const QString order = QStringLiteral(" 0123456789abcdefghijklmnopqrstuvwxyz");
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        if (collator.compare(order.mid(i, 1), order.mid(i + 1, 1)) >= 0)
+            return false;
+    for (const QChar c : order)
+        if (c.isLetter() && collator.compare(QString(c), QString(c.toUpper())) != 0)
+            return false;
+    static constexpr std::pair<const char*, const char*> kLess[] = {
+        {"a c", "ab"}, {"ab", "abc"}, {"ab", "b"}, {"a9", "aa"}, {"a", "a "}, {"Ab", "aC"}};
+    for (const auto& [a, b] : kLess)
+        if (collator.compare(QLatin1String(a), QLatin1String(b)) >= 0)
+            return false;
+    return true;
+}
+
+bool PlainKeysMatch(const QCollator& collator) {
+    static QHash<QString, bool> byLocale;
+    const QString locale = collator.locale().name();
+    const auto it = byLocale.constFind(locale);
+    if (it != byLocale.cend())
+        return *it;
+    const bool match = ProbePlainKeys(collator);
+    byLocale.insert(locale, match);
+    return match;
+}
 
 } // namespace
 
@@ -58,6 +148,7 @@ Tabulon::Tabulon(QWidget* parent)
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     collator_.setIgnorePunctuation(false);
     collator_.setNumericMode(false);
+    plainKeysMatch_ = PlainKeysMatch(collator_);
 
     tabStrip_->setObjectName(QStringLiteral("TabStrip1"));
     tabStrip_->setAutoFillBackground(true);
@@ -324,8 +415,21 @@ QString Tabulon::sortText(const PropertyRow& r) const {
         return r.Name;
     if (r.Kind == kCategoryRow)
         return r.Category;
-    static const QString blanks(20, u' ');
+    static const QString blanks(kCategoryGap, u' ');
     return r.Category + blanks + r.Name;
+}
+
+// The plain key of sortText(r); false when it has none.
+bool Tabulon::plainKey(const PropertyRow& r, std::string& key) const {
+    key.clear();
+    if (mode_ == Alphabetic)
+        return AppendPlainKey(r.Name, key);
+    if (r.Kind == kCategoryRow)
+        return AppendPlainKey(r.Category, key);
+    if (!AppendPlainKey(r.Category, key))
+        return false;
+    key.append(static_cast<size_t>(kCategoryGap), kPlainBlank);
+    return AppendPlainKey(r.Name, key);
 }
 
 void Tabulon::rebuildList() {
@@ -336,18 +440,41 @@ void Tabulon::rebuildList() {
     const int n = rowCount_;
     const auto done = static_cast<std::ptrdiff_t>(sorted.order.size());
     if (done < n) {
-        sorted.keys.reserve(static_cast<size_t>(n));
-        sorted.order.reserve(static_cast<size_t>(n));
-        for (int i = static_cast<int>(done) + 1; i <= n; ++i) {
-            sorted.keys.push_back(collator_.sortKey(sortText(rows_[static_cast<size_t>(i)])));
-            sorted.order.push_back(i);
+        // Plain keys are far cheaper to make than collation keys and order the same; the first
+        // text without one turns every row over to collation keys.
+        bool plain = plainKeysMatch_ && sorted.plainKeys.size() == static_cast<size_t>(done);
+        if (plain) {
+            sorted.plainKeys.reserve(static_cast<size_t>(n));
+            std::string key;
+            for (int i = static_cast<int>(done) + 1; i <= n && plain; ++i) {
+                plain = plainKey(rows_[static_cast<size_t>(i)], key);
+                if (plain)
+                    sorted.plainKeys.push_back(std::move(key));
+            }
+            if (!plain)
+                sorted.plainKeys = {};
         }
-        const auto less = [&keys = sorted.keys](int a, int b) {
-            return keys[static_cast<size_t>(a - 1)].compare(keys[static_cast<size_t>(b - 1)]) < 0;
+        if (!plain) {
+            sorted.keys.reserve(static_cast<size_t>(n));
+            for (int i = static_cast<int>(sorted.keys.size()) + 1; i <= n; ++i)
+                sorted.keys.push_back(collator_.sortKey(sortText(rows_[static_cast<size_t>(i)])));
+        }
+        sorted.order.reserve(static_cast<size_t>(n));
+        for (int i = static_cast<int>(done) + 1; i <= n; ++i)
+            sorted.order.push_back(i);
+        const auto sortNew = [&order = sorted.order, done](const auto& less) {
+            std::stable_sort(order.begin() + done, order.end(), less);
+            std::inplace_merge(order.begin(), order.begin() + done, order.end(), less);
         };
-        std::stable_sort(sorted.order.begin() + done, sorted.order.end(), less);
-        std::inplace_merge(sorted.order.begin(), sorted.order.begin() + done, sorted.order.end(),
-                           less);
+        if (plain)
+            sortNew([&keys = sorted.plainKeys](int a, int b) {
+                return keys[static_cast<size_t>(a - 1)] < keys[static_cast<size_t>(b - 1)];
+            });
+        else
+            sortNew([&keys = sorted.keys](int a, int b) {
+                return keys[static_cast<size_t>(a - 1)].compare(keys[static_cast<size_t>(b - 1)]) <
+                       0;
+            });
     }
     const std::vector<int>& order = sorted.order;
     for (int i = 0; i < n; ++i) {
@@ -471,8 +598,6 @@ void Tabulon::measureNames() {
     const QFont normalFont = font();
     if (normalFont != measuredFont_) {
         measuredFont_ = normalFont;
-        widthByName_.clear();
-        widthByCategory_.clear();
         std::fill(rowWidths_.begin(), rowWidths_.end(), -1);
     }
     rowWidths_.resize(static_cast<size_t>(rowCount_) + 1, -1);
@@ -480,12 +605,13 @@ void Tabulon::measureNames() {
     boldFont.setBold(true);
     const QFontMetrics normalMetrics(normalFont);
     const QFontMetrics boldMetrics(boldFont);
+    QHash<QString, int>& nameWidths = SharedWidths(normalFont);
+    QHash<QString, int>& categoryWidths = SharedWidths(boldFont);
     for (int n : gridOrder_) {
         if (rows_[static_cast<size_t>(n)].Kind == kCategoryRow)
-            categoryWidth_ =
-                std::max(categoryWidth_, nameWidthOf(n, boldMetrics, widthByCategory_));
+            categoryWidth_ = std::max(categoryWidth_, nameWidthOf(n, boldMetrics, categoryWidths));
         else
-            nameWidth_ = std::max(nameWidth_, nameWidthOf(n, normalMetrics, widthByName_));
+            nameWidth_ = std::max(nameWidth_, nameWidthOf(n, normalMetrics, nameWidths));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QPixmap>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -121,6 +122,7 @@ private:
     void fillGridRow(int gridRow);
     void measureNames();
     int nameWidthOf(int n, const QFontMetrics& metrics, QHash<QString, int>& known);
+    bool plainKey(const PropertyRow& r, std::string& key) const;
     // interaction
     void cellEntry();
     void cellLeave();
@@ -146,9 +148,11 @@ private:
     bool paintDescriptionPane();
     int scrollBarWidth() const;
 
-    // The sorted store numbers of one mode and the collation keys they were sorted by, one per
-    // store row. Names and categories never change once added, so both hold until clear().
+    // The sorted store numbers of one mode and the keys they were sorted by, one per store row:
+    // plain keys while every text has one, else collation keys. Names and categories never
+    // change once added, so all hold until clear().
     struct SortedOrder {
+        std::vector<std::string> plainKeys;
         std::vector<QCollatorSortKey> keys;
         std::vector<int> order;
     };
@@ -165,12 +169,9 @@ private:
     QColor window_;
     QColor windowText_;
     QColor grayText_;
-    // Widths of names in the font they were measured with; per store row and, across fills, per
-    // text, since a refilled control mostly shows names it has shown before.
+    // Widths of names per store row, in the font they were measured with.
     QFont measuredFont_;
     std::vector<int> rowWidths_;
-    QHash<QString, int> widthByName_;
-    QHash<QString, int> widthByCategory_;
     int rowCount_ = 0;
     int listHead_ = 1;
     int listTail_ = 0;
@@ -191,6 +192,8 @@ private:
     int fullHeight_ = 0;
     CDividerCollection collapsed_;
     QCollator collator_;
+    // Whether plain keys order texts of blanks, ASCII digits and letters as collator_ does.
+    bool plainKeysMatch_ = false;
 
     QWidget* tabStrip_;
     QTabBar* tabBar_;

@@ -113,6 +113,26 @@ void BM_FirstFillAndPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFillAndPaint)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A first fill with names no control of the process has shown before, so none is measured yet.
+void BM_FirstFillAndPaintUnseenNames(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    static int run = 0;
+    for (auto _ : state) {
+        const QString suffix = QStringLiteral(" run %1").arg(++run);
+        qel::Tabulon t;
+        Show(t);
+        t.setMode(qel::Cathegorized);
+        for (int i = 0; i < rows; ++i) {
+            const BenchRow r = RowAt(i, rows);
+            t.Add(r.name + suffix, r.kind, r.value, 0, 65535, {}, {}, {}, r.category);
+        }
+        t.Paint();
+        t.repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FirstFillAndPaintUnseenNames)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_TreeFillAndPaint(benchmark::State& state) {
     QTreeView v;
     QStandardItemModel m;

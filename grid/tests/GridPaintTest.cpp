@@ -77,6 +77,23 @@ TEST_F(FlexGridFill, ReadsAndSettersFillTheirRowFirst) {
     EXPECT_TRUE(asked.empty()) << "emptied cells ask nothing until the next refill";
 }
 
+TEST_F(FlexGridFill, ChangedColumnsKeepTheCellsThatRemain) {
+    grid->setText(7, 0, "key");
+    grid->setText(7, 2, "value");
+    grid->setCols(2);
+    EXPECT_EQ(grid->text(7, 0), "key");
+    EXPECT_EQ(grid->text(7, 1), "row 7");
+    EXPECT_EQ(grid->text(7, 2), "") << "outside the grid";
+    grid->setCols(4);
+    EXPECT_EQ(grid->text(7, 1), "row 7");
+    EXPECT_EQ(grid->text(7, 2), "") << "a column gone and back starts empty";
+    grid->setText(7, 3, "new");
+    EXPECT_EQ(grid->text(7, 3), "new");
+    EXPECT_EQ(grid->text(4000, 1), "row 4000") << "a row first used after the change";
+    grid->setText(4000, 3, "last");
+    EXPECT_EQ(grid->text(4000, 3), "last");
+}
+
 using TabulonPaint = GridTest;
 
 TEST_F(TabulonPaint, FiveThousandRowsFillOnlyTheRowsInView) {
@@ -121,6 +138,39 @@ TEST_F(TabulonPaint, NameWidthsFollowTheFont) {
     ASSERT_GT(wide, QFontMetrics(QApplication::font()).horizontalAdvance(name));
     EXPECT_EQ(grid->NameWidth(), wide);
     EXPECT_EQ(grid->grid()->colWidth(1), wide + 10);
+}
+
+// Controls side by side in other fonts each show widths in their own font, whichever control
+// measured a name first.
+TEST_F(TabulonPaint, ControlsInOtherFontsMeasureInTheirOwn) {
+    const QStringList names = {"Baud rate", "AVAWAY Ta"};
+    const QString category = "Line settings";
+    const QFont base = grid->font();
+    QFont large = base;
+    large.setPointSizeF(base.pointSizeF() * 2);
+    QFont unkerned = base;
+    unkerned.setKerning(false);
+    std::vector<std::unique_ptr<Tabulon>> controls;
+    for (const QFont& font : {base, large, unkerned, base}) {
+        auto& t = controls.emplace_back(std::make_unique<Tabulon>());
+        t->SetFont(font);
+        t->resize(360, 400);
+        t->show();
+        t->setMode(Cathegorized);
+        for (const QString& name : names)
+            t->Add(name, tbText, {}, 0, 1, {}, {}, {}, category);
+        t->Paint();
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Tabulon& t = *controls[i];
+        const QFontMetrics metrics(t.font());
+        QFont bold = t.font();
+        bold.setBold(true);
+        EXPECT_EQ(t.NameWidth(), std::max(metrics.horizontalAdvance(names[0]),
+                                          metrics.horizontalAdvance(names[1])));
+        EXPECT_EQ(t.CategoryWidth(), QFontMetrics(bold).horizontalAdvance(category));
+    }
 }
 
 // The grid's text for a stored value is the text the editor shows once it serves the row.

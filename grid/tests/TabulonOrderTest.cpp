@@ -2,6 +2,8 @@
 // the same order whatever way the rows, paints and mode switches came.
 #include "GridFixture.h"
 
+#include <random>
+
 namespace qel::test {
 namespace {
 
@@ -132,6 +134,94 @@ TEST_F(TabulonOrderFill, ClosedCategoriesAmongAccentVariants) {
     EXPECT_EQ(ShownNames(), Names("Cafe|café| x|_x|Á|b|Cafe|p01|p1|p10|Same|x y|Z|Cafe 10|à|Cafe "
                                   "9|A|Same|x-y|CAFE B|p1|P2|Misc|e|E|é|SAME"));
     ExpectGridFollowsTheList();
+}
+
+// Texts of blanks, digits and letters only, with case-only differences, prefixes and blanks
+// before letters: the same order as when a row with other characters is among them, whether that
+// row comes first or after a paint.
+TEST_F(TabulonOrderFill, PlainTextsOrderAsAmongOtherTexts) {
+    std::mt19937 random(7);
+    const QString chars = QStringLiteral(" 019aAbBzZ");
+    const auto text = [&](int minLength, int maxLength, bool blanks) {
+        const int length = std::uniform_int_distribution<int>(minLength, maxLength)(random);
+        QString out;
+        while (out.size() < length) {
+            const QChar c = chars[std::uniform_int_distribution<qsizetype>(
+                blanks ? 0 : 1, chars.size() - 1)(random)];
+            out += c;
+        }
+        return out;
+    };
+    std::vector<std::pair<QString, QString>> rows;
+    std::vector<QString> categories;
+    for (int i = 0; i < 12; ++i)
+        categories.push_back(text(1, 3, false) + (i % 3 == 0 ? " " + text(1, 2, false) : ""));
+    for (int i = 0; i < 400; ++i)
+        rows.emplace_back(text(1, 4, true),
+                          categories[std::uniform_int_distribution<size_t>(0, 11)(random)]);
+    const auto fill = [&rows](Tabulon& t) {
+        for (const auto& [name, category] : rows)
+            t.Add(name, tbText, {}, 0, 1, {}, {}, {}, category);
+    };
+    const auto addOther = [](Tabulon& t) {
+        t.Add(QStringLiteral("é"), tbText, {}, 0, 1, {}, {}, {}, QStringLiteral("Ω"));
+    };
+    // The order without the other row and its category row, from store number `from` on.
+    const auto without = [](const std::vector<int>& order, int from, int offset) {
+        std::vector<int> out;
+        for (int n : order)
+            if (n < from || n > from + 1)
+                out.push_back(n - offset);
+        return out;
+    };
+    for (Modes mode : {Alphabetic, Cathegorized}) {
+        SCOPED_TRACE(mode == Alphabetic ? "alphabetic" : "by category");
+        Tabulon plain;
+        Tabulon otherFirst;
+        Tabulon otherLater;
+        for (Tabulon* t : {&plain, &otherFirst, &otherLater}) {
+            t->resize(360, 400);
+            t->show();
+            t->setMode(mode);
+        }
+        fill(plain);
+        plain.Paint();
+        addOther(otherFirst);
+        fill(otherFirst);
+        otherFirst.Paint();
+        fill(otherLater);
+        otherLater.Paint();
+        addOther(otherLater);
+        otherLater.Paint();
+
+        const std::vector<int> expected = plain.DisplayOrder();
+        ASSERT_EQ(otherFirst.RowCount(), plain.RowCount() + 2);
+        EXPECT_EQ(without(otherFirst.DisplayOrder(), 1, 2), expected);
+        EXPECT_EQ(without(otherLater.DisplayOrder(), plain.RowCount() + 1, 0), expected);
+    }
+}
+
+// Languages whose collation gives plain letters rules of their own keep them.
+TEST_F(TabulonOrder, LanguagesWithRulesForPlainLettersKeepThem) {
+    const struct {
+        QLocale::Language language;
+        const char* shown;
+    } cases[] = {{QLocale::English, "c|ch|h|i"}, {QLocale::Czech, "c|h|ch|i"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QLocale::languageToString(c.language).toStdString());
+        QLocale::setDefault(QLocale(c.language));
+        Tabulon t;
+        t.resize(360, 400);
+        t.show();
+        for (const char* name : {"i", "ch", "h", "c"})
+            t.Add(QString::fromLatin1(name), tbText);
+        t.Paint();
+        QStringList shown;
+        for (int n : t.DisplayOrder())
+            shown << t.row(n).Name;
+        EXPECT_EQ(shown, Names(c.shown));
+    }
+    PinLocale();
 }
 
 } // namespace
