@@ -59,8 +59,10 @@ public:
         std::ofstream(prog() / "libGarbage.so") << std::string(3000, '\x7f') << "garbage";
         std::ifstream full(QEL_TEST_PLUGIN, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(full)), {});
-        // Cut inside its code, far before its metadata.
-        std::ofstream(prog() / "libTruncated.so", std::ios::binary) << bytes.substr(0, 65536);
+        // Cut inside its code, far before its metadata and its later segments: an optimised
+        // build makes the whole file smaller than a fixed cut would be.
+        std::ofstream(prog() / "libTruncated.so", std::ios::binary)
+            << bytes.substr(0, bytes.size() / 4);
     }
     // A copy of the program with symbolic links to its libraries, but no plug-in: each test
     // brings its own.
