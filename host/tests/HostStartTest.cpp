@@ -375,7 +375,8 @@ TEST(HostStart, ACorruptSettingsStoreGivesTheDefaults) {
     folder.addPlugIn("A", "Alpha Module");
     const auto file = qel::Settings::filePath(qel::Hive::CurrentUser);
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << std::string("\0\xff[[[Software\n=\x01", 18);
+    static const char kCorrupt[] = "\0\xff[[[Software\n=\x01";
+    std::ofstream(file, std::ios::binary) << std::string(kCorrupt, sizeof kCorrupt - 1);
     frmMain main({"/dev/ttyUSB0"}, folder.prog());
     expectNoModal([&] { main.Load(); });
     ASSERT_FALSE(main.StartAborted);
