@@ -4,8 +4,8 @@
 
 #include "EditBox.h"
 #include "common/FlexGrid.h"
-#include "common/SysColors.h"
 #include "common/SplitterBar.h"
+#include "common/SysColors.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // Shared set-up of the grid's widget tests: a pinned locale, a shown and active control, and
 // keys sent to whatever holds the focus, as a user's keys would be.
 #include "EditBox.h"
-#include "common/FlexGrid.h"
 #include "Tabulon.h"
+#include "common/FlexGrid.h"
 
 #include <QApplication>
 #include <QLocale>
