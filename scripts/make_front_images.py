@@ -104,12 +104,12 @@ def vendor_pixel(x, y):
             if 160 <= y < 168 and left + 36 <= x < left + 42:
                 return (0x00, 0xA0, 0x3C)
             return (0x00, 0x3C, 0x8C)
-    # The gateway above the bus.
-    if 180 <= x < 316 and 40 <= y < 110:
-        if 180 <= x < 184 or 312 <= x < 316 or 40 <= y < 44 or 106 <= y < 110:
+    # The gateway above the bus, at the right: the splash writes its captions over the left half.
+    if 396 <= x < 468 and 84 <= y < 132:
+        if 396 <= x < 400 or 464 <= x < 468 or 84 <= y < 88 or 128 <= y < 132:
             return (0x20, 0x20, 0x20)
         return (0x28, 0x6E, 0xD2)
-    if 246 <= x < 250 and 110 <= y < bus_y:
+    if 442 <= x < 446 and 132 <= y < bus_y:
         return (0x40, 0x40, 0x40)
     return (r, g, b)
 
