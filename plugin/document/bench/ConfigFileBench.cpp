@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LargestEngines.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "language/Parlance.h"
 #include "plugin/document/ConfigRead.h"
@@ -77,9 +78,7 @@ struct Engine {
     }
     ~Engine() { link.api().Close(); }
     std::string label() const {
-        return state.ProtocolFiles.at(static_cast<size_t>(state.ProtocolIndex - 1)) + " " +
-               std::to_string(largest.transactions) + " transactions, " +
-               std::to_string(largest.frameObjects) + " objects";
+        return kivbench::largestLabel(state, state.ProtocolIndex, largest);
     }
     qel::Parlance language;
     kiv::FrameKindTable kinds;
@@ -92,15 +91,8 @@ struct Engine {
     std::string path;
 };
 
-Engine& engineFor(int32_t protocolIndex) {
-    static Engine modbus(1);
-    static Engine generic(2);
-    static Engine ascii(3);
-    return protocolIndex == 1 ? modbus : protocolIndex == 2 ? generic : ascii;
-}
-
 void BM_ConfigGetFromFileAndValidate(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     bench.SetLabel(e.label());
     for (auto _ : bench) {
         int16_t device = qel::DevDisk;
@@ -117,7 +109,7 @@ BENCHMARK(BM_ConfigGetFromFileAndValidate)
 
 // Includes flushing the image and the names file to the disk.
 void BM_ConfigSetToFile(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     bench.SetLabel(e.label());
     for (auto _ : bench) {
         kiv::ConfigSet(e.state, e.front, qel::DevDisk, *e.options, e.path, *e.config);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "LargestEngines.h"
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
@@ -66,11 +67,7 @@ struct Engine {
         openZeroImage(link);
         kiv::EncodeConfigImage(state, *largest.config, *options, false);
     }
-    std::string label() const {
-        return state.ProtocolFiles.at(static_cast<size_t>(protocol - 1)) + " " +
-               std::to_string(largest.transactions) + " transactions, " +
-               std::to_string(largest.frameObjects) + " objects";
-    }
+    std::string label() const { return kivbench::largestLabel(state, protocol, largest); }
     qel::Parlance language;
     kiv::FrameKindTable kinds;
     kiv::gwycfgDecl link;
@@ -81,15 +78,8 @@ struct Engine {
     int32_t protocol;
 };
 
-Engine& engineFor(int32_t protocolIndex) {
-    static Engine modbus(1);
-    static Engine generic(2);
-    static Engine ascii(3);
-    return protocolIndex == 1 ? modbus : protocolIndex == 2 ? generic : ascii;
-}
-
 void BM_EncodeLargest(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     e.encode();
     bench.SetLabel(e.label());
     for (auto _ : bench) {
@@ -99,7 +89,7 @@ void BM_EncodeLargest(benchmark::State& bench) {
 BENCHMARK(BM_EncodeLargest)->DenseRange(1, 3)->ArgName("protocol")->Unit(benchmark::kMillisecond);
 
 void BM_DecodeLargest(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     e.encode();
     bench.SetLabel(e.label());
     for (auto _ : bench) {
@@ -112,7 +102,7 @@ BENCHMARK(BM_DecodeLargest)->DenseRange(1, 3)->ArgName("protocol")->Unit(benchma
 // What opening a configuration does with the image: the options of its protocol, the decode,
 // the naming pass and the host's first Validate.
 void BM_OpenFromImage(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     e.encode();
     bench.SetLabel(e.label());
     for (auto _ : bench) {
@@ -128,7 +118,7 @@ BENCHMARK(BM_OpenFromImage)->DenseRange(1, 3)->ArgName("protocol")->Unit(benchma
 
 // What saving does: Validate, the size check, the encode and the ".cfg" file.
 void BM_SaveToFile(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     e.encode();
     bench.SetLabel(e.label());
     const std::string file = (scratch() / "largest.cfg").string();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LargestEngines.h"
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/LargestConfiguration.h"
@@ -47,11 +48,7 @@ struct Engine {
         const pugi::xml_node node = kiv::FirstDescendantOfType(*config, "Node");
         selected = kiv::FirstDescendantOfType(node, "Transaction").attribute("NodeKey").value();
     }
-    std::string label() const {
-        return state.ProtocolFiles.at(static_cast<size_t>(protocol - 1)) + " " +
-               std::to_string(largest.transactions) + " transactions, " +
-               std::to_string(largest.frameObjects) + " objects";
-    }
+    std::string label() const { return kivbench::largestLabel(state, protocol, largest); }
     qel::Parlance language;
     kiv::FrameKindTable kinds;
     kiv::gwycfgDecl link;
@@ -63,15 +60,8 @@ struct Engine {
     int32_t protocol;
 };
 
-Engine& engineFor(int32_t protocolIndex) {
-    static Engine modbus(1);
-    static Engine generic(2);
-    static Engine ascii(3);
-    return protocolIndex == 1 ? modbus : protocolIndex == 2 ? generic : ascii;
-}
-
 void BM_NamingPass(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     bench.SetLabel(e.label());
     for (auto _ : bench) {
         e.state.ResetNamingCounters();
@@ -81,7 +71,7 @@ void BM_NamingPass(benchmark::State& bench) {
 BENCHMARK(BM_NamingPass)->DenseRange(1, 3)->ArgName("protocol")->Unit(benchmark::kMicrosecond);
 
 void BM_ValidateTransactionSelected(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     bench.SetLabel(e.label());
     for (auto _ : bench) {
         benchmark::DoNotOptimize(kiv::Validate(e.state, e.options, e.config, e.selected));
@@ -93,7 +83,7 @@ BENCHMARK(BM_ValidateTransactionSelected)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_BuildLargestConfiguration(benchmark::State& bench) {
-    Engine& e = engineFor(static_cast<int32_t>(bench.range(0)));
+    Engine& e = kivbench::engineFor<Engine>(static_cast<int32_t>(bench.range(0)));
     for (auto _ : bench) {
         benchmark::DoNotOptimize(kiv::BuildLargestConfiguration(e.state, *e.options).config.get());
     }
