@@ -145,8 +145,7 @@ public:
 
         configName_ = ReadImageText(state_, imagemap::ConfigName);
         // The custom fields the decoded configuration needs, shown in the options.
-        CmbxHandler handler(state_.Texts(), state_.PluginFolder);
-        handler.Load(mailboxes_.FieldbusType, false);
+        CmbxHandler handler = LoadMailboxHandler(state_, mailboxes_.FieldbusType);
         AddCustomFieldProperties(handler, options_, root);
         return writer_.Document();
     }

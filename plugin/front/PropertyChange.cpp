@@ -139,8 +139,7 @@ struct Change {
                     qel::SetElementVisible(visible, def);
                 }
             }
-            CmbxHandler handler(state.Texts(), state.PluginFolder);
-            handler.Load(state.FieldbusType, false);
+            CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
             AddCustomFieldProperties(handler, opts(), root(config));
             nodeKey = reply::RebuildTB;
         } else {
