@@ -368,11 +368,8 @@ double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double valu
         if (!violated) {
             continue;
         }
-        std::string text = state.Text(kTextOutOfRange);
-        replaceAll(text, "XXXX", qel::FormatDouble(value));
-        replaceAll(text, "YYYY", qel::ChildText("DisplayName", definition));
-        replaceAll(text, "ZZZZ", defaultText);
-        rows.AddRow({text, kTextOutOfRange, kErrorRowIcon});
+        rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), qel::FormatDouble(value),
+                                  qel::ChildText("DisplayName", definition), defaultText));
         changed = true;
         result = defaultText.empty() ? 0.0 : qel::ParseDecimal(defaultText);
     }
