@@ -67,7 +67,7 @@ qel::PicturePtr builtIn(const QString& resource) {
 CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     : ComObject(module), link_([this](int32_t n) { return language_.GetString(n); }),
       state_(language_, kinds_, link_), regSettings_("KIVVRNConfig"),
-      windows_(std::make_shared<FrontWindows>()), front_{state_, windows_.get(),
+      windows_(MakeFrontWindows()), front_{state_, windows_.get(),
                                                          [this] { return windowIcon(); }},
       services_(state_, [this] { return selfReference(); }) {
     COptReader ini;
@@ -152,7 +152,7 @@ void CQELGenericXMLConfig::SaveComPort() {
 }
 
 void CQELGenericXMLConfig::SetWindows(std::shared_ptr<FrontWindows> windows) {
-    windows_ = windows ? std::move(windows) : std::make_shared<FrontWindows>();
+    windows_ = windows ? std::move(windows) : MakeFrontWindows();
     front_.windows = windows_.get();
 }
 

@@ -3,6 +3,18 @@
 #include "platform/AutomationError.h"
 
 namespace kiv {
+namespace {
+FrontWindowsMaker windowsMaker = nullptr;
+} // namespace
+
+void SetFrontWindowsMaker(FrontWindowsMaker maker) {
+    windowsMaker = maker;
+}
+
+std::shared_ptr<FrontWindows> MakeFrontWindows() {
+    return windowsMaker ? windowsMaker() : std::make_shared<FrontWindows>();
+}
+
 void RaiseMissingWindow(const char* window) {
     throw qel::AutomationError(qel::kErrAbort, window,
                                std::string("The window ") + window +

@@ -4,6 +4,7 @@
 // raises error 0x80040201 naming the window, so an action never takes a missing window for a
 // user's Cancel.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,5 +56,11 @@ public:
                                                            pugi::xml_node options,
                                                            pugi::xml_node config);
 };
+
+// The windows a new plug-in object starts with. The plug-in library installs the maker of its
+// real windows when it is loaded; without one (the front's own tests) every window raises.
+using FrontWindowsMaker = std::shared_ptr<FrontWindows> (*)();
+void SetFrontWindowsMaker(FrontWindowsMaker maker);
+std::shared_ptr<FrontWindows> MakeFrontWindows();
 
 } // namespace kiv

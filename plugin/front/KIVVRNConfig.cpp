@@ -1,10 +1,15 @@
 // The plug-in library: its one creatable class and its type library.
 #include "plugin/front/CQELGenericXMLConfig.h"
+#include "plugin/front/PluginWindows.h"
 
 #include <QObject>
 
 namespace {
 qel::ModuleCounter module;
+
+// Every object the library creates opens the real windows.
+[[maybe_unused]] const bool windowsInstalled =
+    (kiv::SetFrontWindowsMaker(&kiv::PluginWindows::Make), true);
 } // namespace
 
 QEL_DEFINE_COMPONENT_EXPORTS(module, kiv::CQELGenericXMLConfig)
