@@ -7,7 +7,10 @@
 
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,10 +62,26 @@ public:
         std::ofstream(prog() / "libGarbage.so") << std::string(3000, '\x7f') << "garbage";
         std::ifstream full(QEL_TEST_PLUGIN, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(full)), {});
-        // Cut inside its code, far before its metadata and its later segments: an optimised
-        // build makes the whole file smaller than a fixed cut would be.
+        // Cut halfway through what the loader maps: the debug sections after it can make up
+        // most of the file, so a cut by file size could leave every segment whole.
         std::ofstream(prog() / "libTruncated.so", std::ios::binary)
-            << bytes.substr(0, bytes.size() / 4);
+            << bytes.substr(0, loadedSize(bytes) / 2);
+    }
+    // End of the last loadable segment of a 64-bit ELF file.
+    static std::size_t loadedSize(const std::string& elf) {
+        auto read = [&elf](std::size_t at, std::size_t bytes) {
+            std::uint64_t value = 0;
+            std::memcpy(&value, elf.data() + at, bytes);
+            return static_cast<std::size_t>(value);
+        };
+        std::size_t end = 0;
+        const std::size_t table = read(0x20, 8), entrySize = read(0x36, 2), count = read(0x38, 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t entry = table + i * entrySize;
+            if (read(entry, 4) == 1) // PT_LOAD
+                end = std::max(end, read(entry + 8, 8) + read(entry + 32, 8));
+        }
+        return end;
     }
     // A copy of the program with symbolic links to its libraries, but no plug-in: each test
     // brings its own.
