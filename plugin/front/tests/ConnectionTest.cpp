@@ -197,14 +197,15 @@ TEST_F(StartOptions, SwitchesCountOnlyAsWholeArgumentsInTheirLetterCase) {
     struct Case {
         const char* options;
         bool useRegistry;
-        bool portListing; // the "dev" switch
+        bool portListing;      // the "dev" switch, exactly so
+        bool listingOnRefresh; // ... in any letter case, for the refresh of the ports
     };
     const Case cases[] = {
-        {"", false, false},
-        {"dev", false, true},
-        {"DEV useREGISTRY", true, false},
-        {"/dev/ttyS0 UseRegistryX devel", false, false},
-        {"x\tdev\tUseRegistry", true, true},
+        {"", false, false, false},
+        {"dev", false, true, true},
+        {"DEV useREGISTRY", true, false, true},
+        {"/dev/ttyS0 UseRegistryX devel", false, false, false},
+        {"x\tdev\tUseRegistry", true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options);
@@ -218,6 +219,8 @@ TEST_F(StartOptions, SwitchesCountOnlyAsWholeArgumentsInTheirLetterCase) {
         EXPECT_EQ(state().StartOptions, c.options);
         EXPECT_EQ(state().UseRegistry, c.useRegistry);
         EXPECT_EQ(state().Link().portListing() != nullptr, c.portListing);
+        EXPECT_EQ(resultOf(*driver, -50), "");
+        EXPECT_EQ(state().Link().portListing() != nullptr, c.listingOnRefresh);
         EXPECT_TRUE(state().LinkInitialised);
         EXPECT_EQ(resultOf(*driver, -42), "False");
     }
