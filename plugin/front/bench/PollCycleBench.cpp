@@ -1,7 +1,7 @@
 // CPU cost of the host's poll cycle through the plug-in library, online against the simulated
-// gateway, on the largest configuration: -18 starts the poll, -19 collects it (again while
-// "Busy"), then the online query (-42) and Validate as the host makes them after an answer. The
-// time the answer spends on the line is left out (timing paused); the plug-in itself never waits.
+// gateway, on the largest configuration: -18 starts the poll, -19 collects it, then the online
+// query (-42) and Validate as the host makes them after an answer; and the cost of one "Busy"
+// answer. The plug-in itself never waits.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,54 +22,84 @@ std::string act(qel::test::PluginDriver& driver, int32_t index, std::string key 
     return key;
 }
 
-void BM_PollCycle(benchmark::State& st) {
-    qel::sim::GatewaySimulator sim;
-    if (!sim.start()) {
-        st.SkipWithError(sim.errorText().c_str());
-        return;
+// The plug-in library online against a simulated gateway, over the largest configuration.
+struct OnlineBench {
+    explicit OnlineBench(int32_t protocolIndex)
+        : ports("QELCONFIG_EXTRA_PORTS", started(sim)), bench(protocolIndex) {
+        std::string language = "1033";
+        act(bench.driver, -25, language);
+        act(bench.driver, -11);
+        act(bench.driver, 58);
+        std::string none;
+        online = bench.driver.action(-42, none) == "True";
+        selected = bench.lastByteKey();
     }
-    qel::test::ScopedEnv ports("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-    kivbench::Bench b(static_cast<int32_t>(st.range(0)));
-    std::string language = "1033";
-    act(b.driver, -25, language);
-    act(b.driver, -11);
-    act(b.driver, 58);
-    std::string none;
-    if (b.driver.action(-42, none) != "True") {
+    static std::string started(qel::sim::GatewaySimulator& sim) {
+        sim.start();
+        return sim.devicePath();
+    }
+    // -19 as the host's result timer sends it.
+    std::string collect() { return act(bench.driver, -19, selected); }
+
+    qel::sim::GatewaySimulator sim;
+    qel::test::ScopedEnv ports;
+    kivbench::Bench bench;
+    bool online = false;
+    std::string selected;
+};
+
+// One whole cycle once the answer is there: -18, the -19 that collects it, -42 and Validate. The
+// answer's way over the line and the library's collection are left out (timing paused).
+void BM_PollCycle(benchmark::State& st) {
+    OnlineBench b(static_cast<int32_t>(st.range(0)));
+    if (!b.online) {
         st.SkipWithError("the plug-in did not go online");
         return;
     }
-    const std::string selected = b.lastByteKey();
     int64_t busy = 0;
     for (auto _ : st) {
-        const size_t frames = sim.frameCount(0x00);
-        act(b.driver, -18);
+        act(b.bench.driver, -18);
         st.PauseTiming();
-        sim.waitForFrames(sim.frameCount() + 1, std::chrono::seconds(2));
-        while (sim.frameCount(0x00) == frames) {
-            std::this_thread::yield();
-        }
-        // The answer's few bytes on the pseudo-terminal and the library's collection.
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
         st.ResumeTiming();
         std::string reply;
-        while ((reply = act(b.driver, -19, selected)) == "Busy") {
+        while ((reply = b.collect()) == "Busy") {
             ++busy;
         }
         if (reply != "Success") {
             st.SkipWithError(("poll answer " + reply).c_str());
             break;
         }
-        std::string key = selected;
-        b.driver.action(-42, key);
-        key = selected;
-        b.driver->Validate(b.driver.options, b.driver.config, key);
+        std::string key = b.selected;
+        b.bench.driver.action(-42, key);
+        key = b.selected;
+        b.bench.driver->Validate(b.bench.driver.options, b.bench.driver.config, key);
     }
     st.counters["busy_answers"] = static_cast<double>(busy);
-    st.SetLabel(b.label);
+    st.SetLabel(b.bench.label);
 }
 
-BENCHMARK(BM_PollCycle)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
+// One -19 answered "Busy" while the poll's answer is still on its way (the host sends these every
+// few hundred milliseconds until the answer comes).
+void BM_PollBusyAnswer(benchmark::State& st) {
+    OnlineBench b(static_cast<int32_t>(st.range(0)));
+    if (!b.online) {
+        st.SkipWithError("the plug-in did not go online");
+        return;
+    }
+    b.sim.addFault(qel::sim::FaultRule{.command = 0x00, .silent = true});
+    act(b.bench.driver, -18);
+    for (auto _ : st) {
+        if (b.collect() != "Busy") {
+            st.SkipWithError("the poll ended");
+            break;
+        }
+    }
+    st.SetLabel(b.bench.label);
+}
+
+BENCHMARK(BM_PollCycle)->DenseRange(1, 3)->Iterations(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PollBusyAnswer)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
