@@ -154,6 +154,9 @@ void OptionsWindow::runAction(int32_t index) {
         }
     } catch (const std::exception& e) {
         showActionError(e.what());
+    } catch (...) {
+        // Nothing may leave a button's handler; the user still learns that the command failed.
+        showActionError("Action " + std::to_string(index) + " failed");
     }
 }
 
