@@ -1,8 +1,7 @@
 #include "host/CAddIn.h"
 
-#include "common/CFileSearch.h"
+#include "common/AddInLoader.h"
 #include "platform/ComponentLibrary.h"
-#include "platform/Settings.h"
 
 namespace host {
 
@@ -22,17 +21,8 @@ ComPtr<IQELGenericXMLConfig> createRegisteredPlugIn(const std::string& className
 }
 
 void CAddIn::Connect(bool UseRegistry) {
-    std::vector<std::string> candidates;
-    if (UseRegistry) {
-        for (const std::string& key : qel::Settings::subKeys(qel::Hive::ClassesRoot, ""))
-            if (key.find(ServerClassName) != std::string::npos)
-                candidates.push_back(key);
-    } else {
-        qel::CFileSearch search;
-        search.DoSearch(programFolder_.string(), "so", false);
-        for (int32_t i = 0; i < search.Count(); ++i)
-            candidates.push_back(search.File(i));
-    }
+    const std::vector<std::string> candidates =
+        qel::AddInCandidates(ServerClassName, UseRegistry, programFolder_, false);
     for (const std::string& candidate : candidates) {
         try {
             ComPtr<IQELGenericXMLConfig> object =
@@ -48,19 +38,11 @@ void CAddIn::Connect(bool UseRegistry) {
 }
 
 ComPtr<IQELGenericXMLConfig> CAddIn::CreateDllObject(const std::string& path) {
-    UnloadDll();
-    lastLoaded_.clear();
-    // Only a file that declares the class is loaded; createFromFile reads the metadata first.
-    const auto typeLibrary = qel::readTypeLibrary(path);
-    if (!typeLibrary || !typeLibrary->findClass(ServerClassName))
-        return {};
-    lastLoaded_ = path;
-    return qel::createFromFile<IQELGenericXMLConfig>(path, ServerClassName);
+    return library_.CreateDllObject<IQELGenericXMLConfig>(path, ServerClassName);
 }
 
 void CAddIn::UnloadDll() {
-    if (!lastLoaded_.empty())
-        qel::freeLibraryIfUnused(lastLoaded_);
+    library_.UnloadDll();
 }
 
 const CAddIn::Record& CAddIn::record(int16_t i) const {

@@ -4,6 +4,7 @@
 // loaded), or with the registry every registered class whose name contains it (letter case
 // counts). Each candidate is created once and asked its Name; those that answer are kept, in
 // discovery order, until the finder is destroyed.
+#include "common/AddInLoader.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ private:
 
     std::filesystem::path programFolder_;
     std::vector<Record> records_;
-    std::string lastLoaded_;
+    qel::AddInLibrary library_;
 };
 
 // Creates a registered class by name as the plug-in contract; empty when the class or the

@@ -12,6 +12,7 @@
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
+#include "plugin/front/ConfigurationListing.h"
 #include "plugin/front/ConnectionActions.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
@@ -22,6 +23,7 @@
 #include "plugin/front/SavePrompt.h"
 #include "plugin/front/StartOptions.h"
 #include "plugin/front/TreeEditing.h"
+#include "plugin/front/frmOptions.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
 
@@ -48,13 +50,6 @@ pugi::xml_node requireConfig(const qel::XmlDocument& config) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action", "There is no configuration");
     }
     return RootElement(*config);
-}
-
-void replaceAll(std::string& text, const std::string& marker, const std::string& with) {
-    for (size_t at = text.find(marker); at != std::string::npos;
-         at = text.find(marker, at + with.size())) {
-        text.replace(at, marker.size(), with);
-    }
 }
 
 // The configuration as it was when an inserting action began, with the mailbox bookkeeping that
@@ -105,6 +100,11 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
         return link_.IsOffline() ? "False" : "True";
     case -38:
         return state_.ProductVersion;
+    case -40:
+        return OpenOptionsPage(optionsForm_, state_, CurrentOptions, CurrentConfig, this);
+    case -41:
+        CloseOptionsPage(optionsForm_, state_);
+        return {};
     case -44:
         return state_.ReconnectPending ? "True" : "False";
     case -50:
@@ -151,10 +151,9 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
     if (caption.empty()) {
         return state_.ProductName + " " + protocol + " - " + state_.ConfigName;
     }
-    replaceAll(caption, "%rpn", state_.ProductName);
-    replaceAll(caption, "%ipn", protocol);
-    replaceAll(caption, "%ccn", state_.ConfigName);
-    return caption;
+    caption = replacedAll(caption, "%rpn", state_.ProductName);
+    caption = replacedAll(caption, "%ipn", protocol);
+    return replacedAll(caption, "%ccn", state_.ConfigName);
 }
 
 bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDocument& config,
@@ -256,6 +255,14 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case 61:
         nodeKey = reply::StartLabelEdit;
+        return true;
+    case -24:
+        call.Run([&] {
+            nodeKey = ConfigurationListing(state_, requireConfig(config), optionsRoot(options));
+        });
+        return true;
+    case -33:
+        call.Run([&] { NewConfigByWizard(state_, services_, config, options, nodeKey); });
         return true;
     case 14:
         call.Run(

@@ -17,6 +17,7 @@
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/FrontServices.h"
 #include "plugin/front/FrontWindows.h"
+#include "plugin/front/frmOptions.h"
 #include "plugin/model/FrameKindTable.h"
 #include "plugin/model/gwycfgDecl.h"
 
@@ -81,6 +82,8 @@ private:
     std::shared_ptr<FrontWindows> windows_;
     FrontContext front_;
     FrontServices services_;
+    // Last: the page uses the language and the link.
+    std::unique_ptr<frmOptions> optionsForm_;
 };
 
 } // namespace kiv

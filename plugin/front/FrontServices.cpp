@@ -1,8 +1,11 @@
 #include "plugin/front/FrontServices.h"
 
 #include "platform/AutomationError.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/front/CAddIn.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/FrontWindows.h"
+#include "plugin/front/frmSelectAddIn.h"
 
 namespace kiv {
 FrontServices::FrontServices(PluginState& state, std::function<qel::ComPtr<qel::IUnknown>()> self)
@@ -35,16 +38,17 @@ int32_t FrontServices::ShowVersionInfo(const std::string&) {
     RaiseMissingWindow("frmVersionInfo");
 }
 
-WizardList FrontServices::ListWizards(const std::string&, bool) {
-    RaiseMissingWindow("CAddIn");
+WizardList FrontServices::ListWizards(const std::string& serverClassName, bool useRegistry) {
+    return ListWizardsBeside(state_.PluginFolder, serverClassName, useRegistry);
 }
 
-int16_t FrontServices::SelectModule(const WizardList&, bool&) {
-    RaiseMissingWindow("frmSelectAddIn");
+int16_t FrontServices::SelectModule(const WizardList& wizards, bool& noWizardInNewMenu) {
+    return SelectWizard(state_.Language(), wizards, noWizardInNewMenu);
 }
 
-qel::ComPtr<qel::IGWYWizard> FrontServices::CreateWizard(const WizardList&, int32_t, bool) {
-    RaiseMissingWindow("CAddIn");
+qel::ComPtr<qel::IGWYWizard> FrontServices::CreateWizard(const WizardList& wizards, int32_t index,
+                                                         bool useRegistry) {
+    return CreateListedWizard(wizards, index, useRegistry);
 }
 
 qel::ComPtr<qel::IUnknown> FrontServices::PluginObject() {

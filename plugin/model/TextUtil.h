@@ -39,4 +39,17 @@ inline std::vector<std::string> splitText(std::string_view text, char separator)
     }
 }
 
+// text with every occurrence of marker replaced by with, left to right; a replacement is not
+// searched again.
+inline std::string replacedAll(std::string text, std::string_view marker, std::string_view with) {
+    if (marker.empty()) {
+        return text;
+    }
+    for (size_t at = text.find(marker); at != std::string::npos;
+         at = text.find(marker, at + with.size())) {
+        text.replace(at, marker.size(), with);
+    }
+    return text;
+}
+
 } // namespace kiv

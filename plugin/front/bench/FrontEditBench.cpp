@@ -1,7 +1,7 @@
 // Cost of one tree edit as the host makes it, through the plug-in library: the action, the online
 // query (-42), Validate and the re-keying of the tree, on the largest configuration the gateway's
 // image holds. Edits: a frame object inserted into a transaction, a property change (-12) of an
-// data object, and a delete.
+// data object, and a delete; and the printable listing (-24) of that configuration.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -51,9 +51,23 @@ void BM_DeleteFrameObject(benchmark::State& st) {
     st.SetLabel(b.label);
 }
 
+// The printable listing (-24) of the whole configuration.
+void BM_Listing(benchmark::State& st) {
+    Bench b(static_cast<int32_t>(st.range(0)));
+    size_t characters = 0;
+    for (auto _ : st) {
+        std::string key;
+        b.driver.action(-24, key);
+        characters = key.size();
+        benchmark::DoNotOptimize(key.data());
+    }
+    st.SetLabel(b.label + ", " + std::to_string(characters) + " characters");
+}
+
 BENCHMARK(BM_InsertFrameObject)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PropertyChange)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteFrameObject)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Listing)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
