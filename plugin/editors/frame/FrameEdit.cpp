@@ -406,12 +406,7 @@ void FrameEdit::colourNameCell() {
 }
 
 bool FrameEdit::holds(const QWidget* w) const {
-    for (; w != nullptr; w = w->parentWidget()) {
-        if (w == this) {
-            return true;
-        }
-    }
-    return false;
+    return w != nullptr && (w == this || isAncestorOf(w) || FrameObject1->holds(w));
 }
 
 void FrameEdit::focusMoved(QWidget*, QWidget* now) {

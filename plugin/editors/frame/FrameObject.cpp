@@ -6,6 +6,7 @@
 #include "plugin/controls/EventErrors.h"
 #include "plugin/editors/frame/FrameValueRules.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -383,13 +384,16 @@ void FrameObject::paintEvent(QPaintEvent*) {
 }
 
 bool FrameObject::holds(const QWidget* w) const {
-    // Walks past window boundaries too: an open list belongs to its box.
-    for (; w != nullptr; w = w->parentWidget()) {
-        if (w == this) {
+    // An open list is a window of its own; it still belongs to its box.
+    for (const QWidget* box :
+         {static_cast<const QWidget*>(combo1_), static_cast<const QWidget*>(combo2_)}) {
+        const auto* list = static_cast<const qel::ComboHook*>(box)->view();
+        if (w != nullptr && list != nullptr &&
+            (w == list || list->window()->isAncestorOf(w) || w == list->window())) {
             return true;
         }
     }
-    return false;
+    return w != nullptr && (w == this || isAncestorOf(w));
 }
 
 void FrameObject::focusMoved(QWidget* old, QWidget* now) {

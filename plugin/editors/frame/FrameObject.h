@@ -55,6 +55,9 @@ public:
     // A single-line border around the control.
     void New_Border(bool border);
 
+    // True for the control, its inner controls and their open lists.
+    bool holds(const QWidget* w) const;
+
     QWidget* placed() override { return this; }
     void setKeyDownHandler(KeyDownHandler handler) override { keyDown_ = std::move(handler); }
 
@@ -82,7 +85,6 @@ private:
     void layoutParts();
     void setLocked(QWidget* w, bool locked);
     void focusMoved(QWidget* old, QWidget* now);
-    bool holds(const QWidget* w) const;
     QString listValue(const qel::ComboHook* box, int index) const;
 
     QLineEdit* text1_;

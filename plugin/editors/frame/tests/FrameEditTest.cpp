@@ -251,6 +251,26 @@ TEST_F(FrameEditTest, KeysMoveBetweenColumnsAndLeavingReportsTheCell) {
     EXPECT_EQ(signals_.size(), 3u) << "every numeric or text cell left reports";
 }
 
+TEST_F(FrameEditTest, AClickOnAnotherColumnCommitsAndMovesTheEditor) {
+    edit->ClearFrames();
+    edit->AddSection("S1");
+    edit->AddFrameObject("A", "[A]", 7, "1", 0, 255, "", "", 16);
+    edit->AddFrameObject("B", "[B]", 7, "2", 0, 255, "", "", 16);
+    edit->Paint(1, config, options);
+    QTest::keyClicks(text1(), "x");
+    text1()->selectAll();
+    QTest::keyClicks(text1(), "x3");
+    QTableWidget* grid = edit->grid();
+    const QRect nameCell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, nameCell.center());
+    EXPECT_EQ(currentColumn(), 1);
+    EXPECT_EQ(edit->editor()->Text(), "0x02");
+    EXPECT_EQ(edit->editor()->geometry().left(),
+              grid->visualRect(grid->model()->index(2, 1)).left());
+    EXPECT_EQ(grid->item(2, 0)->text(), "0x03");
+    EXPECT_EQ(edit->Values(), (std::vector<std::string>{"", "3", "2"}));
+}
+
 TEST_F(FrameEditTest, OutsideChangesAndEmptyFrames) {
     edit->ClearFrames();
     edit->AddSection("S1");

@@ -207,6 +207,27 @@ TEST_F(FrameObjectTest, ChangeComesOnEnterAndOnAChangedFocusOutOnly) {
     EXPECT_EQ(changes, 0);
 }
 
+TEST_F(FrameObjectTest, FocusEventsCountTheWholeControl) {
+    int enters = 0, exits = 0;
+    QObject::connect(editor, &FrameObject::EnterFocus, [&] { ++enters; });
+    QObject::connect(editor, &FrameObject::ExitFocus, [&] { ++exits; });
+    ASSERT_TRUE(activate());
+    editor->Init("v", 2, "1", 0, 0, joined({"a", "b"}), joined({"1", "2"}));
+    other->setFocus();
+    enters = exits = 0;
+    editor->setFocus();
+    EXPECT_TRUE(combo("Combo1")->hasFocus());
+    EXPECT_EQ(enters, 1);
+    // The open list belongs to the control.
+    combo("Combo1")->showPopup();
+    QApplication::processEvents();
+    combo("Combo1")->hidePopup();
+    QApplication::processEvents();
+    EXPECT_EQ(exits, 0);
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
+}
+
 TEST_F(FrameObjectTest, EscPutsTheCommittedTextBack) {
     editor->Init("v", 7, "16", 0, 255);
     typeEnter("0x20");
@@ -243,6 +264,12 @@ TEST_F(FrameObjectTest, ListsFilterSelectAndHandBackListValues) {
     // A list without entries empties the entries of the previous value.
     editor->Init("v", 2, "1", 0, 0, "", "");
     EXPECT_EQ(c1->count(), 0);
+    EXPECT_EQ(editor->Value(), "1");
+
+    // An index list hands back the chosen position less one.
+    editor->Init("v", 3, "0", 0, 0, joined({"a", "b", "c"}), "");
+    EXPECT_EQ(editor->Text(), "b");
+    c1->setCurrentIndex(2);
     EXPECT_EQ(editor->Value(), "1");
 
     // Truth values: the entries' own texts are their values.

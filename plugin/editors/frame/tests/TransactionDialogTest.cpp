@@ -5,6 +5,7 @@
 #include "FrontTestSupport.h"
 
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 #include <QAction>
@@ -149,6 +150,21 @@ TEST_F(TransactionDialog, CancelAndTheCloseBoxWriteNothing) {
         command(d, "mnuCancel");
     });
     EXPECT_EQ(contentOf(*driver->config), afterOk);
+}
+
+TEST_F(TransactionDialog, OkOnARefusedAddressShowsWhyAndKeepsTheEarlierValue) {
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("T1067", qel::mb::OKOnly, qel::mb::OK);
+    edit([](QWidget* d) {
+        for (int i = 0; i < 3; ++i) {
+            right(d);
+        }
+        // The handshake bytes are reserved by default: address 1 is theirs.
+        type(d, "1");
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("D1", "[Address]"), "20");
+    EXPECT_EQ(value("B1", "[Value]"), "17");
 }
 
 TEST_F(TransactionDialog, MissingPropertyRaisesBeforeTheDialogOpens) {
