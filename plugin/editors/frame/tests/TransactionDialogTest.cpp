@@ -45,14 +45,6 @@ protected:
         node.append_copy(part.document_element());
         driver->rekey();
     }
-    static void addDefinition(pugi::xml_node folder, const char* name, const char* type,
-                              const char* display) {
-        pugi::xml_node d = folder.append_child("Property");
-        d.append_attribute("Type") = "Property";
-        d.append_attribute("Name") = name;
-        d.append_child("DisplayName").text().set(display);
-        d.append_child("Type").text().set(type);
-    }
     std::string value(const char* object, const char* name) const {
         const std::string xpath =
             std::string("//*[@Name='") + object + "']/Property[@Name='" + name + "']";
