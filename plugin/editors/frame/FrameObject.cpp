@@ -383,6 +383,15 @@ void FrameObject::paintEvent(QPaintEvent*) {
     }
 }
 
+void FrameObject::keyPressEvent(QKeyEvent* e) {
+    // A kind without an inner control keeps the focus itself; its owner still sees the keys.
+    // Keys an inner control left unused come here too: those its filter has shown already.
+    if (keyDown_ && focusProxy() == nullptr) {
+        raiseEvent([&] { qel::vk::KeyDownSwallows(e, keyDown_); });
+    }
+    QWidget::keyPressEvent(e);
+}
+
 bool FrameObject::holds(const QWidget* w) const {
     // An open list is a window of its own; it still belongs to its box.
     for (const QWidget* box :

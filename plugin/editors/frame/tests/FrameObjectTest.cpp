@@ -353,7 +353,9 @@ TEST_F(FrameObjectTest, KeyHandlerSeesKeysFirstAndMaySwallowThem) {
     seen.clear();
     editor->Init("v", 5, "", 0, 0);
     QTest::keyClick(picture1(), Qt::Key_Left);
-    EXPECT_EQ(seen, (std::vector<short>{qel::vk::Left}));
+    editor->Init("v", 0, "", 0, 0);
+    QTest::keyClick(editor, Qt::Key_Right);
+    EXPECT_EQ(seen, (std::vector<short>{qel::vk::Left, qel::vk::Right}));
     EXPECT_EQ(editor->FullHeight(), combo("Combo1")->sizeHint().height() - 4);
 }
 
