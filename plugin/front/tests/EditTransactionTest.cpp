@@ -32,15 +32,6 @@ protected:
         object->SetWindows(windows);
         state().Changed = false;
     }
-    static pugi::xml_node addDefinition(pugi::xml_node folder, const char* name, const char* type,
-                                        const char* display) {
-        pugi::xml_node d = folder.append_child("Property");
-        d.append_attribute("Type") = "Property";
-        d.append_attribute("Name") = name;
-        d.append_child("DisplayName").text().set(display);
-        d.append_child("Type").text().set(type);
-        return d;
-    }
     std::string value(const char* object, const char* name) const {
         const std::string xpath =
             std::string("//*[@Name='") + object + "']/Property[@Name='" + name + "']";

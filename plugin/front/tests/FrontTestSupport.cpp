@@ -68,6 +68,16 @@ void InProcessFixture::useNewConfiguration(const std::string& nodeBody) {
                              nodeBody + "</Node></Device></Config>");
 }
 
+pugi::xml_node addDefinition(pugi::xml_node folder, const char* name, const char* type,
+                             const char* display) {
+    pugi::xml_node d = folder.append_child("Property");
+    d.append_attribute("Type") = "Property";
+    d.append_attribute("Name") = name;
+    d.append_child("DisplayName").text().set(display);
+    d.append_child("Type").text().set(type);
+    return d;
+}
+
 std::string xmlText(pugi::xml_node node) {
     std::ostringstream out;
     node.print(out, "  ", pugi::format_indent);

@@ -62,6 +62,10 @@ protected:
     std::unique_ptr<qel::test::PluginDriver> driver;
 };
 
+// Appends a property definition (DisplayName and Type texts) to an options folder.
+pugi::xml_node addDefinition(pugi::xml_node folder, const char* name, const char* type,
+                             const char* display);
+
 // XML text of a node's whole subtree, indented, for comparisons.
 std::string xmlText(pugi::xml_node node);
 // The document's text with the host's keys left out, for comparing content.

@@ -1,0 +1,182 @@
+// The transaction dialog as the host reaches it: action 14 of the plug-in library on a
+// configuration of a shipped protocol, the dialog driven offscreen, the values checked in the
+// configuration afterwards. The dialog's classes live in the library: the test reaches its
+// controls by name and Qt class only.
+#include "FrontTestSupport.h"
+
+#include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+#include "platform/AutomationError.h"
+
+namespace kivfront {
+namespace {
+
+class TransactionDialog : public LibraryFixture {
+protected:
+    TransactionDialog() {
+        create();
+        driver->start();
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        // The Byte kind gets a truth value and a text besides its hex value.
+        pugi::xml_node byte = driver->options->select_node("//*[@Type='Byte']").node();
+        addDefinition(byte, "[Flag]", "Boolean", "Flag");
+        addDefinition(byte, "[Label]", "Text", "Label");
+        pugi::xml_node node = driver->config->select_node("//*[@Type='Node']").node();
+        pugi::xml_document part;
+        EXPECT_TRUE(part.load_string(
+            "<Transaction Type=\"Transaction\" Name=\"Q\">"
+            "<Property Name=\"[InstanceType]\" Value=\"1\"/>"
+            "<Byte Type=\"Byte\" Name=\"B1\"><Property Name=\"[Value]\" Value=\"17\"/>"
+            "<Property Name=\"[Flag]\" Value=\"True\"/>"
+            "<Property Name=\"[Label]\" Value=\"pump\" Static=\"-1\"/></Byte>"
+            "<Data Type=\"Data\" Name=\"D1\"><Property Name=\"[Address]\" Value=\"20\"/>"
+            "<Property Name=\"[Length]\" Value=\"2\"/>"
+            "<Property Name=\"[ByteSwap]\" Value=\"1\"/></Data></Transaction>"));
+        node.append_copy(part.document_element());
+        driver->rekey();
+    }
+    std::string value(const char* object, const char* name) const {
+        const std::string xpath =
+            std::string("//*[@Name='") + object + "']/Property[@Name='" + name + "']";
+        return driver->config->select_node(xpath.c_str()).node().attribute("Value").value();
+    }
+    // Action 14 on the transaction, with the dialog handed to act.
+    void edit(const std::function<void(QWidget*)>& act) {
+        std::string key = driver->keyAt("//*[@Name='Q']");
+        qel::test::driveModal("frmTransaction", act, [&] { driver->action(14, key); });
+    }
+    static QWidget* editor(QWidget* dialog) { return dialog->findChild<QWidget*>("FrameObject1"); }
+    static QTableWidget* grid(QWidget* dialog) {
+        return dialog->findChild<QTableWidget*>("MSFlexGrid1");
+    }
+    static QLineEdit* text1(QWidget* dialog) {
+        return editor(dialog)->findChild<QLineEdit*>("Text1");
+    }
+    static void type(QWidget* dialog, const QString& text) {
+        QLineEdit* box = text1(dialog);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    static void right(QWidget* dialog) {
+        QWidget* focus = editor(dialog)->focusProxy();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, Qt::Key_Right);
+    }
+    static void command(QWidget* dialog, const char* name) {
+        QAction* action = dialog->findChild<QAction*>(name);
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // Edits every cell but the static one and leaves the last one being edited.
+    static void editAll(QWidget* d) {
+        type(d, "x2A");
+        right(d);
+        editor(d)->findChild<QComboBox*>("Combo1")->setCurrentIndex(1);
+        right(d);
+        EXPECT_TRUE(text1(d)->isReadOnly()) << "a static property is read-only";
+        right(d);
+        type(d, "30");
+        right(d);
+        type(d, "4");
+    }
+};
+
+TEST_F(TransactionDialog, OkWritesTheTypedValuesButNeverAStaticOne) {
+    edit([](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), "T1044");
+        QTableWidget* cells = grid(d);
+        ASSERT_EQ(cells->columnCount(), 6);
+        EXPECT_EQ(cells->item(2, 0)->text(), "0x11");
+        EXPECT_EQ(cells->item(2, 1)->text(), "True");
+        EXPECT_EQ(cells->item(2, 2)->text(), "pump");
+        EXPECT_EQ(cells->item(0, 3)->text(), "D1");
+        editAll(d);
+        EXPECT_TRUE(d->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "transaction-dialog.png").string())));
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("B1", "[Value]"), "42");
+    EXPECT_EQ(value("B1", "[Flag]"), "False");
+    EXPECT_EQ(value("B1", "[Label]"), "pump");
+    EXPECT_EQ(value("D1", "[Address]"), "30") << "the static cell shifts no count";
+    EXPECT_EQ(value("D1", "[Length]"), "4") << "the cell being edited is committed";
+    EXPECT_EQ(value("D1", "[ByteSwap]"), "1");
+}
+
+TEST_F(TransactionDialog, CancelAndTheCloseBoxWriteNothing) {
+    const std::string before = contentOf(*driver->config);
+    for (const char* how : {"mnuCancel", "Ctrl+Q", "close box"}) {
+        SCOPED_TRACE(how);
+        edit([how](QWidget* d) {
+            editAll(d);
+            if (std::string(how) == "mnuCancel") {
+                command(d, "mnuCancel");
+            } else if (std::string(how) == "Ctrl+Q") {
+                QTest::keyClick(text1(d), Qt::Key_Q, Qt::ControlModifier);
+            } else {
+                d->close();
+            }
+        });
+        EXPECT_EQ(contentOf(*driver->config), before);
+    }
+    // An OK of an earlier call does not count for the next one.
+    edit([](QWidget* d) {
+        type(d, "5");
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("B1", "[Value]"), "5");
+    const std::string afterOk = contentOf(*driver->config);
+    edit([](QWidget* d) {
+        editAll(d);
+        command(d, "mnuCancel");
+    });
+    EXPECT_EQ(contentOf(*driver->config), afterOk);
+}
+
+TEST_F(TransactionDialog, OkOnARefusedAddressShowsWhyAndKeepsTheEarlierValue) {
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("T1067", qel::mb::OKOnly, qel::mb::OK);
+    edit([](QWidget* d) {
+        for (int i = 0; i < 3; ++i) {
+            right(d);
+        }
+        // The handshake bytes are reserved by default: address 1 is theirs.
+        type(d, "1");
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("D1", "[Address]"), "20");
+    EXPECT_EQ(value("B1", "[Value]"), "17");
+}
+
+TEST_F(TransactionDialog, MissingPropertyRaisesBeforeTheDialogOpens) {
+    pugi::xml_node length =
+        driver->config->select_node("//*[@Name='D1']/Property[@Name='[Length]']").node();
+    length.parent().remove_child(length);
+    bool opened = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            opened = true;
+            w->close();
+        }
+    });
+    watch.start(20);
+    std::string key = driver->keyAt("//*[@Name='Q']");
+    EXPECT_THROW(driver->action(14, key), qel::AutomationError);
+    QTest::qWait(100);
+    EXPECT_FALSE(opened);
+}
+
+} // namespace
+} // namespace kivfront
