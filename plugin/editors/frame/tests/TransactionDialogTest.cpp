@@ -123,6 +123,10 @@ TEST_F(TransactionDialog, CancelAndTheCloseBoxWriteNothing) {
             if (std::string(how) == "mnuCancel") {
                 command(d, "mnuCancel");
             } else if (std::string(how) == "Ctrl+Q") {
+                // A window shortcut only fires in the active window, which a loaded machine
+                // may not have made of the dialog yet.
+                d->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(d));
                 QTest::keyClick(text1(d), Qt::Key_Q, Qt::ControlModifier);
             } else {
                 d->close();
