@@ -9,6 +9,12 @@ namespace kiv {
 class PluginWindows final : public FrontWindows {
 public:
     static std::shared_ptr<FrontWindows> Make();
+
+    int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,
+                          const std::vector<std::string>& inLinks,
+                          const std::vector<std::string>& outLinks, int32_t messageScheme,
+                          bool editOnDblClick, int32_t typeOfCommand, const std::string& errorList,
+                          const std::string& errorListData, pugi::xml_node options) override;
 };
 
 } // namespace kiv
