@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 #include "common/FlexGrid.h"
 #include "common/HexDouble.h"
@@ -146,6 +147,8 @@ void frmCommandEditor::buildForm() {
     label(Label1, 1040, "Command Name:  ");
     txtCommandName = new QLineEdit(Picture2);
     txtCommandName->setObjectName("txtCommandName");
+    // Names come from files of any length; the box's default limit would cut them on saving.
+    txtCommandName->setMaxLength(std::numeric_limits<int>::max());
     Label2 = new QLabel(Picture2);
     Label2->setObjectName("Label2");
     label(Label2, 1041, "Command ID:  ");
@@ -191,6 +194,7 @@ void frmCommandEditor::buildForm() {
         p.pane->setWidget(p.grid);
         p.txtName = new TextWrapper(p.grid);
         p.txtName->setObjectName(QString("txtName_%1").arg(i));
+        p.txtName->text1()->setMaxLength(std::numeric_limits<int>::max());
         p.cboType = new ComboWrapper(p.grid);
         p.cboType->setObjectName(QString("cboType_%1").arg(i));
         p.cboValue = new ComboWrapper(p.grid);

@@ -477,3 +477,30 @@ TEST(CommandEditorGrid, KindListOffersThePresentKindsAndKeepsAnUnlistedOne) {
 }
 
 } // namespace
+
+namespace {
+
+// The captions of the current cell show where the focus is: highlighted while the grid has it,
+// the inactive colour when it went elsewhere, plain once the cell is left.
+TEST(CommandEditorGrid, CaptionsOfTheCurrentCellFollowTheFocus) {
+    frmCommandEditor e;
+    fill(e);
+    bool changes = false;
+    show(e, 1, true, changes, [&](QWidget* w) {
+        activate(w);
+        const qel::FlexGrid* g = e.grid(0);
+        clickCell(e, 0, 2, 3);
+        const QColor highlight = g->palette().color(QPalette::Highlight);
+        EXPECT_EQ(g->cellBackColor(0, 3), highlight);
+        EXPECT_EQ(g->cellBackColor(2, 0), highlight);
+        e.findChild<QLineEdit*>("txtCommandName")->setFocus();
+        EXPECT_NE(g->cellBackColor(0, 3), highlight);
+        EXPECT_NE(g->cellBackColor(0, 3), g->cellBackColor(0, 2));
+        clickCell(e, 0, 2, 2);
+        EXPECT_EQ(g->cellBackColor(0, 3), g->cellBackColor(0, 1)) << "left: plain again";
+        EXPECT_EQ(g->cellBackColor(0, 2), highlight);
+        action(w, "mnuQuit")->trigger();
+    });
+}
+
+} // namespace

@@ -337,8 +337,17 @@ TEST_F(CommandListTest, FileTextsAreShownAsPlainText) {
                 e.findChild<QAction*>("mnuQuit")->trigger();
             },
             [&] { clickButton(w, "Edit"); });
+        // Accepting the long name unchanged stores it whole.
+        selectRow(w, QString::fromStdString(huge));
+        inEditor(
+            [&](frmCommandEditor& e) {
+                EXPECT_EQ(e.DisplayName().size(), 65536);
+                e.findChild<QAction*>("mnuExit")->trigger();
+            },
+            [&] { clickButton(w, "Edit"); });
         QTest::keyClick(list(w), Qt::Key_Escape);
     });
+    EXPECT_EQ(load()->Name(2), huge);
 }
 
 TEST(FirstFreeCommandIDTest, LowestUnusedNumber) {
