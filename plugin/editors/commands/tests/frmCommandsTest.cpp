@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -15,6 +16,8 @@
 #include <iterator>
 #include <optional>
 
+#include "language/Parlance.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/commands/frmCommandEditor.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/COptReader.h"
@@ -313,6 +316,8 @@ TEST_F(CommandListTest, SortChoiceSurvivesAReopen) {
         EXPECT_EQ(d.sortKey(), 2);
         EXPECT_EQ(d.sortOrder(), 1);
         EXPECT_EQ(column(w, 2), (QStringList{"c", "b", "a"}));
+        w->grab().save(
+            QString::fromStdString((qel::test::artifactDir() / "command-list.png").string()));
         QTest::keyClick(list(w), Qt::Key_Escape);
     });
     EXPECT_EQ(chosen, 0);
@@ -361,6 +366,59 @@ TEST(FirstFreeCommandIDTest, LowestUnusedNumber) {
             commands.AddCustomCommand("x", id, 0, frame(id), frame(-1), 1);
         EXPECT_EQ(FirstFreeCommandID(commands), c.expected);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The windows take their texts by number from the language control: a language whose texts are
+// marked shows the marks, in the error-handler wording where that applies.
+TEST_F(CommandListTest, TextsComeFromTheLanguageByNumber) {
+    const fs::path langDir = dir.path() / "lang";
+    fs::create_directories(langDir);
+    std::string text = readBytes(qel::test::binDir() / "lang" / "KIVVRNConfig_English.lng");
+    for (int n : {1040, 1069, 1122, 1140, 1141, 1143, 1146, 1147}) {
+        const std::string head = "\n" + std::to_string(n) + "=";
+        const size_t at = text.find(head);
+        ASSERT_NE(at, std::string::npos) << n;
+        const size_t end = text.find('\r', at + 1);
+        text.replace(at + head.size(), end - at - head.size(), "T" + std::to_string(n));
+    }
+    std::ofstream(langDir / "KIVVRNConfig_English.lng", std::ios::binary) << text;
+    qel::Parlance language;
+    language.setAppID(qel::kPluginAppID);
+    language.setPath(langDir.string());
+    language.setLCID(0);
+    setFormRelabel([&language](QWidget* form) { language.LoadResStrings(form); });
+    struct Reset {
+        ~Reset() { setFormRelabel({}); }
+    } reset;
+
+    auto c = load();
+    seed(*c, {{1, 0}, {2, 2}});
+    select(*c, [&](frmCommands&, QWidget* w) {
+        EXPECT_EQ(w->windowTitle(), "T1069");
+        EXPECT_EQ(list(w)->headerItem()->text(2), "T1040");
+        QTest::keyClick(list(w), Qt::Key_Escape);
+    });
+    select(
+        *c,
+        [&](frmCommands&, QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), "T1140");
+            EXPECT_EQ(list(w)->headerItem()->text(2), "T1141");
+            EXPECT_EQ(action(w, "mnuNew")->text(), "T1143");
+            inEditor(
+                [](frmCommandEditor& e) {
+                    EXPECT_EQ(e.windowTitle(), "T1146");
+                    EXPECT_EQ(e.findChild<QLabel*>("Label1")->text(), "T1147");
+                    EXPECT_EQ(e.DisplayName(), "T1122");
+                    e.findChild<QAction*>("mnuQuit")->trigger();
+                },
+                [&] { clickButton(w, "New"); });
+            QTest::keyClick(list(w), Qt::Key_Escape);
+        },
+        2);
 }
 
 } // namespace
