@@ -21,7 +21,9 @@
 #include "plugin/editors/commands/frmCommandEditor.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/COptReader.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
@@ -215,6 +217,31 @@ TEST_F(CommandListTest, EditSavesOnlyAcceptedChangesAndDeleteRemoves) {
         QTest::keyClick(list(w), Qt::Key_Escape);
     });
     EXPECT_EQ(load()->Count(), 0);
+}
+
+// A file that cannot be written is reported by the list itself; the dialog goes on with the list
+// in memory and the old file stays as it was.
+TEST_F(CommandListTest, FailedSaveKeepsTheFileAndListsTheCommandsInMemory) {
+    auto c = load();
+    seed(*c, {{1, 0}});
+    auto texts = std::make_unique<CModbusCommands>(
+        [](int32_t n) { return n == 1058 ? std::string("cannot save") : std::string(); });
+    texts->setProductBase(dir.path() / "product");
+    texts->Load(opt, (dir.path() / "product" / "RS485" / "Proto.cmd").string(), "RS485\\", "Proto");
+    const std::string before = readBytes(userFile());
+    {
+        // The new file is longer than the old one: writing it fails as on a full disk.
+        const qel::test::FileSizeLimit limit(before.size() + 16);
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("cannot save");
+        select(*texts, [&](frmCommands&, QWidget* w) {
+            inEditor([](frmCommandEditor& e) { e.findChild<QAction*>("mnuExit")->trigger(); },
+                     [&] { clickButton(w, "New"); });
+            EXPECT_EQ(column(w, 1), (QStringList{"0x01", "0x02"}));
+            QTest::keyClick(list(w), Qt::Key_Escape);
+        });
+    }
+    EXPECT_EQ(readBytes(userFile()), before);
 }
 
 TEST_F(CommandListTest, BroadcastAndErrorHandlerModesFilterTheList) {
