@@ -37,6 +37,11 @@ namespace {
 constexpr int kRows = 4;
 constexpr int kCaptionTwips = 1200;
 constexpr int kColumnTwips = 1800;
+// The bar lies from 2 pixels above the splitter position, 6 high; it reports its centre line,
+// which is this far below the position. Taken off again so that a drop in place moves nothing.
+constexpr int kSplitterTop = 2;
+constexpr int kSplitterHeight = 6;
+constexpr int kSplitterCentre = kSplitterHeight / 2 - kSplitterTop;
 
 void label(QObject* o, int textId, const QString& text) {
     o->setProperty(qel::kTextIdProperty, textId);
@@ -240,7 +245,7 @@ void frmCommandEditor::buildForm() {
     SplitterBar1 = new qel::SplitterBar(true, client_);
     SplitterBar1->setObjectName("SplitterBar1");
     connect(SplitterBar1, &qel::SplitterBar::moved, this, [this](int& pos) {
-        splitterPos_ = pos;
+        splitterPos_ = pos - kSplitterCentre;
         arrangePanes();
     });
 }
@@ -857,9 +862,9 @@ void frmCommandEditor::arrangePanes() {
         r->setGeometry(0, splitterPos_ + 3, cw, lower);
         break;
     }
-    SplitterBar1->place(0, splitterPos_ - 2, cw, 6);
-    SplitterBar1->setMinPos(topBarHeight_ + 10);
-    SplitterBar1->setMaxPos(ch - 10);
+    SplitterBar1->place(0, splitterPos_ - kSplitterTop, cw, kSplitterHeight);
+    SplitterBar1->setMinPos(topBarHeight_ + 10 + kSplitterCentre);
+    SplitterBar1->setMaxPos(ch - 10 + kSplitterCentre);
     SplitterBar1->raise();
     placeEditors(0);
     placeEditors(1);

@@ -504,3 +504,35 @@ TEST(CommandEditorGrid, CaptionsOfTheCurrentCellFollowTheFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// Dragging the splitter moves the border between the two grids, never above the top bar.
+TEST(CommandEditorPanes, SplitterDividesTheGrids) {
+    frmCommandEditor e;
+    fill(e);
+    bool changes = false;
+    show(e, 1, true, changes, [&](QWidget* w) {
+        activate(w);
+        QWidget* bar = e.findChild<QWidget*>("SplitterBar1");
+        QWidget* q = e.findChild<QWidget*>("Picture1_0");
+        QWidget* r = e.findChild<QWidget*>("Picture1_1");
+        const int qHeight = q->height();
+        const int rTop = r->y();
+        const QPoint grip(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(0, 30));
+        EXPECT_EQ(q->height(), qHeight + 30);
+        EXPECT_EQ(r->y(), rTop + 30);
+        EXPECT_EQ(r->geometry().bottom(), q->parentWidget()->height() - 1);
+        const QPoint moved(bar->width() / 2, bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, {}, moved);
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, moved - QPoint(0, 1000));
+        const int topBar = e.findChild<QWidget*>("Picture2")->height();
+        EXPECT_EQ(q->y(), topBar);
+        EXPECT_EQ(r->y(), topBar + 10 + 3) << "the splitter stops 10 pixels below the top bar";
+        action(w, "mnuQuit")->trigger();
+    });
+}
+
+} // namespace
