@@ -536,3 +536,33 @@ TEST(CommandEditorPanes, SplitterDividesTheGrids) {
 }
 
 } // namespace
+
+namespace {
+
+// Append adds an empty editable column after the last one and makes it current.
+TEST(CommandEditorGrid, AppendAddsAnEditableColumnAtTheEnd) {
+    frmCommandEditor e;
+    fill(e);
+    bool changes = false;
+    show(e, 1, true, changes, [&](QWidget* w) {
+        activate(w);
+        clickCell(e, 1, 2, 3); // response: Data, the last and editable column
+        ASSERT_TRUE(action(w, "mnuAppendColumn")->isEnabled());
+        action(w, "mnuAppendColumn")->trigger();
+        ASSERT_EQ(e.grid(1)->Cols(), 5);
+        EXPECT_EQ(current(e, 1), QPoint(4, 2));
+        EXPECT_EQ(cell(e, 1, 0, 4), "4");
+        EXPECT_TRUE(e.gridModel(1).cols[3].Editable);
+        EXPECT_TRUE(action(w, "mnuAppendColumn")->isEnabled()) << "the new column is the last";
+        key(Qt::Key_Up);
+        typeText("Trailer");
+        action(w, "mnuExit")->trigger();
+    });
+    const auto r = e.Response();
+    ASSERT_EQ(r->Count(), 4);
+    EXPECT_EQ(r->Name(4), "Trailer");
+    EXPECT_TRUE(r->EditMode(4));
+    EXPECT_EQ(r->ID(4), 0) << "no kind chosen";
+}
+
+} // namespace
