@@ -5,22 +5,11 @@
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
 #include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y))
-            return false;
-    }
-    return true;
-}
 
 bool isLinkText(const std::string& text) {
     return text.find('[') != std::string::npos && text.find(']') != std::string::npos;
@@ -74,8 +63,8 @@ CommandGrid TransactionToGrid(const CModbusTransaction& t, int32_t side, int32_t
 std::optional<bool> OtherShowsDepend(const CommandGrid& other, const std::string& name) {
     std::optional<bool> shows;
     for (const auto& c : other.cols) {
-        if (equalNoCase(c.Name, name))
-            shows = equalNoCase(c.Value, "Depend");
+        if (equalsNoCase(c.Name, name))
+            shows = equalsNoCase(c.Value, "Depend");
     }
     return shows;
 }
@@ -89,11 +78,11 @@ std::shared_ptr<CModbusTransaction> GridToTransaction(const CommandGrid& grid, i
         int16_t master = 0;
         double value = -1;
         std::string link;
-        if (equalNoCase(c.Value, "Depend")) {
+        if (equalsNoCase(c.Value, "Depend")) {
             master = ownSide == 1 ? 2 : 1;
-        } else if (equalNoCase(c.Value, "User")) {
+        } else if (equalsNoCase(c.Value, "User")) {
             isStatic = false;
-        } else if (equalNoCase(c.Value, "ID")) {
+        } else if (equalsNoCase(c.Value, "ID")) {
             value = commandId;
         } else if (isLinkText(c.Value)) {
             link = c.Value;

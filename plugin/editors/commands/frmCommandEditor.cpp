@@ -27,8 +27,11 @@
 #include "plugin/controls/ComboWrapper.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/TextWrapper.h"
+#include "plugin/editors/commands/FormTexts.h"
 #include "plugin/model/CModbusTransaction.h"
+#include "plugin/model/COptReader.h"
 #include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -42,32 +45,6 @@ constexpr int kColumnTwips = 1800;
 constexpr int kSplitterTop = 2;
 constexpr int kSplitterHeight = 6;
 constexpr int kSplitterCentre = kSplitterHeight / 2 - kSplitterTop;
-
-void label(QObject* o, int textId, const QString& text) {
-    o->setProperty(qel::kTextIdProperty, textId);
-    if (auto* a = qobject_cast<QAction*>(o))
-        a->setText(text);
-    else if (auto* m = qobject_cast<QMenu*>(o))
-        m->setTitle(text);
-    else if (auto* l = qobject_cast<QLabel*>(o))
-        l->setText(text);
-    else if (auto* c = qobject_cast<QCheckBox*>(o))
-        c->setText(text);
-    else if (auto* w = qobject_cast<QWidget*>(o))
-        w->setWindowTitle(text);
-}
-
-std::vector<std::string> splitAt1(const std::string& s) {
-    std::vector<std::string> out;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = s.find('\x01', from);
-        out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return out;
-        from = at + 1;
-    }
-}
 
 // The last entry equal to text in any case, -1 when none.
 short findNoCase(const ComboWrapper* box, const QString& text) {
@@ -104,7 +81,7 @@ frmCommandEditor::~frmCommandEditor() {
 
 void frmCommandEditor::buildForm() {
     resize(qel::twipsToPixels(10845), qel::twipsToPixels(4110));
-    label(this, 1023, "Command editor");
+    setTextNumber(this, 1023, "Command editor");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -112,26 +89,26 @@ void frmCommandEditor::buildForm() {
     outer->setMenuBar(menuBar_);
     QMenu* mnuFile = menuBar_->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
-    label(mnuFile, 1037, "&File");
+    setTextNumber(mnuFile, 1037, "&File");
     mnuExit = mnuFile->addAction("&OK", this, &frmCommandEditor::accept);
     mnuExit->setObjectName("mnuExit");
-    label(mnuExit, 1029, "&OK");
+    setTextNumber(mnuExit, 1029, "&OK");
     mnuQuit = mnuFile->addAction("&Quit", this, &frmCommandEditor::quit);
     mnuQuit->setObjectName("mnuQuit");
     mnuQuit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    label(mnuQuit, 1030, "&Quit");
+    setTextNumber(mnuQuit, 1030, "&Quit");
     QMenu* mnuColumn = menuBar_->addMenu("&Column");
     mnuColumn->setObjectName("mnuColumn");
-    label(mnuColumn, 1038, "&Column");
+    setTextNumber(mnuColumn, 1038, "&Column");
     mnuAppendColumn = mnuColumn->addAction("&Append Column", this, [this] { appendColumn(); });
     mnuAppendColumn->setObjectName("mnuAppendColumn");
-    label(mnuAppendColumn, 1027, "&Append Column");
+    setTextNumber(mnuAppendColumn, 1027, "&Append Column");
     mnuInsertColumn = mnuColumn->addAction("&Insert Column", this, [this] { insertColumn(); });
     mnuInsertColumn->setObjectName("mnuInsertColumn");
-    label(mnuInsertColumn, 1026, "&Insert Column");
+    setTextNumber(mnuInsertColumn, 1026, "&Insert Column");
     mnuDeleteColumn = mnuColumn->addAction("&Delete Column", this, [this] { deleteColumn(); });
     mnuDeleteColumn->setObjectName("mnuDeleteColumn");
-    label(mnuDeleteColumn, 1028, "&Delete Column");
+    setTextNumber(mnuDeleteColumn, 1028, "&Delete Column");
     // The keys are shown in the menu but handled by the in-place editors, which see them first.
     mnuInsertColumn->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Insert));
     mnuDeleteColumn->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
@@ -149,21 +126,21 @@ void frmCommandEditor::buildForm() {
     Picture2->installEventFilter(this);
     Label1 = new QLabel(Picture2);
     Label1->setObjectName("Label1");
-    label(Label1, 1040, "Command Name:  ");
+    setTextNumber(Label1, 1040, "Command Name:  ");
     txtCommandName = new QLineEdit(Picture2);
     txtCommandName->setObjectName("txtCommandName");
     // Names come from files of any length; the box's default limit would cut them on saving.
     txtCommandName->setMaxLength(std::numeric_limits<int>::max());
     Label2 = new QLabel(Picture2);
     Label2->setObjectName("Label2");
-    label(Label2, 1041, "Command ID:  ");
+    setTextNumber(Label2, 1041, "Command ID:  ");
     txtCommandID = new QLineEdit(Picture2);
     txtCommandID->setObjectName("txtCommandID");
     txtCommandID->setText(lastValidId_);
     txtCommandID->installEventFilter(this);
     Label3 = new QLabel(Picture2);
     Label3->setObjectName("Label3");
-    label(Label3, 1149, "Error type");
+    setTextNumber(Label3, 1149, "Error type");
     Label3->hide();
     Combo1 = new QComboBox(Picture2);
     Combo1->setObjectName("Combo1");
@@ -171,7 +148,7 @@ void frmCommandEditor::buildForm() {
     connect(Combo1, &QComboBox::activated, this, [this](int k) { onErrorType(k); });
     chkBroadcasting = new QCheckBox(Picture2);
     chkBroadcasting->setObjectName("chkBroadcasting");
-    label(chkBroadcasting, 1068, "Broadcast command");
+    setTextNumber(chkBroadcasting, 1068, "Broadcast command");
     connect(chkBroadcasting, &QCheckBox::clicked, this, [this] { onBroadcastClicked(); });
     fraDirection = new QWidget(Picture2);
     fraDirection->setObjectName("fraDirection");
@@ -389,12 +366,12 @@ bool frmCommandEditor::ShowMe(const std::vector<std::string>& inLinks,
     scheme_ = messageScheme;
     allowChanges_ = allowChanges;
     if (isErrorHandler()) {
-        label(this, 1146, "Error handler editor");
-        label(Label1, 1147, "Error Handler Name:  ");
-        label(Label2, 1148, "Error Handler ID:  ");
+        setTextNumber(this, 1146, "Error handler editor");
+        setTextNumber(Label1, 1147, "Error Handler Name:  ");
+        setTextNumber(Label2, 1148, "Error Handler ID:  ");
         relabelForm(this);
-        const auto names = splitAt1(errorList);
-        const auto values = splitAt1(errorListData);
+        const auto names = splitText(errorList, kListSeparator);
+        const auto values = splitText(errorListData, kListSeparator);
         Combo1->clear();
         for (size_t k = 1; k < names.size(); ++k) {
             const auto v = qel::TryParseDecimal(k < values.size() ? values[k] : std::string());

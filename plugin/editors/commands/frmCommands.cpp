@@ -25,6 +25,7 @@
 #include "platform/Twips.h"
 #include "plugin/controls/EventErrors.h"
 #include "plugin/controls/FormRelabel.h"
+#include "plugin/editors/commands/FormTexts.h"
 #include "plugin/editors/commands/frmCommandEditor.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/GatewayMemory.h"
@@ -36,16 +37,6 @@ namespace {
 constexpr int kTagRole = Qt::UserRole;
 constexpr const char* kSettingsApp = "KIVVRNConfig";
 constexpr const char* kSettingsSection = "Settings";
-
-void label(QObject* o, int textId, const QString& text) {
-    o->setProperty(qel::kTextIdProperty, textId);
-    if (auto* a = qobject_cast<QAction*>(o))
-        a->setText(text);
-    else if (auto* m = qobject_cast<QMenu*>(o))
-        m->setTitle(text);
-    else if (auto* w = qobject_cast<QWidget*>(o))
-        w->setWindowTitle(text);
-}
 
 // A padlock, closed or open: the row images of standard and user commands.
 QIcon lockIcon(bool closed) {
@@ -92,7 +83,7 @@ int32_t FirstFreeCommandID(const CModbusCommands& commands) {
 
 frmCommands::frmCommands(QWidget* parent) : QDialog(parent) {
     setObjectName("frmCommands");
-    label(this, 1069, "Command List");
+    setTextNumber(this, 1069, "Command List");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     resize(qel::twipsToPixels(4320), qel::twipsToPixels(4725));
@@ -102,28 +93,28 @@ frmCommands::frmCommands(QWidget* parent) : QDialog(parent) {
     outer->setMenuBar(bar);
     QMenu* mnuFile = bar->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
-    label(mnuFile, 1037, "&File");
+    setTextNumber(mnuFile, 1037, "&File");
     mnuOK = mnuFile->addAction("&OK", this, [this] { raiseEvent([this] { onOK(); }); });
     mnuOK->setObjectName("mnuOK");
-    label(mnuOK, 1042, "&OK");
+    setTextNumber(mnuOK, 1042, "&OK");
     mnuExit = mnuFile->addAction("&Quit", this, [this] { raiseEvent([this] { onExit(); }); });
     mnuExit->setObjectName("mnuExit");
     mnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    label(mnuExit, 1030, "&Quit");
+    setTextNumber(mnuExit, 1030, "&Quit");
     QMenu* mnuCommand = bar->addMenu("&Command");
     mnuCommand->setObjectName("mnuCommand");
-    label(mnuCommand, 1015, "&Command");
+    setTextNumber(mnuCommand, 1015, "&Command");
     mnuNew =
         mnuCommand->addAction("New Command...", this, [this] { raiseEvent([this] { onNew(); }); });
     mnuNew->setObjectName("mnuNew");
-    label(mnuNew, 1022, "New Command...");
+    setTextNumber(mnuNew, 1022, "New Command...");
     mnuEdit = mnuCommand->addAction("Edit", this, [this] { raiseEvent([this] { onEdit(); }); });
     mnuEdit->setObjectName("mnuEdit");
-    label(mnuEdit, 1024, "Edit");
+    setTextNumber(mnuEdit, 1024, "Edit");
     mnuDelete =
         mnuCommand->addAction("Delete", this, [this] { raiseEvent([this] { onDelete(); }); });
     mnuDelete->setObjectName("mnuDelete");
-    label(mnuDelete, 1025, "Delete");
+    setTextNumber(mnuDelete, 1025, "Delete");
 
     body_ = new QWidget(this);
     body_->setObjectName("body");
@@ -175,8 +166,7 @@ frmCommands::frmCommands(QWidget* parent) : QDialog(parent) {
     // The name of a new command, relabelled with the window like any other text.
     newName_ = new QLabel(this);
     newName_->setObjectName("lblNewCommandName");
-    newName_->setProperty(qel::kTextIdProperty, 1122);
-    newName_->setText("New Command");
+    setTextNumber(newName_, 1122, "New Command");
     newName_->hide();
 
     relabelForm(this);
@@ -204,11 +194,11 @@ int32_t frmCommands::SelectCommand(CModbusCommands& commands,
     typeOfCommand_ = typeOfCommand;
     QStringList headers{"Lock", "ID", "Command Name:  "};
     if (errorMode()) {
-        label(this, 1140, "Error Handler Commands");
-        label(findChild<QMenu*>("mnuCommand"), 1142, "&Error Handler");
-        label(mnuNew, 1143, "New Error Handler");
-        label(mnuEdit, 1144, "Edit Error Handler");
-        label(mnuDelete, 1145, "Delete Error Handler");
+        setTextNumber(this, 1140, "Error Handler Commands");
+        setTextNumber(findChild<QMenu*>("mnuCommand"), 1142, "&Error Handler");
+        setTextNumber(mnuNew, 1143, "New Error Handler");
+        setTextNumber(mnuEdit, 1144, "Edit Error Handler");
+        setTextNumber(mnuDelete, 1145, "Delete Error Handler");
         headers[2] = "Error Handler Name";
         List1->setProperty(qel::kColumnTextIdsProperty, QVariantList{QVariant(), QVariant(), 1141});
     }
