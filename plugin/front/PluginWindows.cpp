@@ -1,5 +1,6 @@
 #include "plugin/front/PluginWindows.h"
 
+#include "plugin/editors/commands/frmCommands.h"
 #include "plugin/editors/frame/frmTransaction.h"
 
 #include <QIcon>
@@ -54,6 +55,19 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
     }
     values.erase(values.begin());
     return values;
+}
+
+int32_t PluginWindows::SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,
+                                     const std::vector<std::string>& inLinks,
+                                     const std::vector<std::string>& outLinks,
+                                     int32_t messageScheme, bool editOnDblClick,
+                                     int32_t typeOfCommand, const std::string& errorList,
+                                     const std::string& errorListData, pugi::xml_node options) {
+    frmCommands dialog;
+    if (icon && !icon->isNull())
+        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    return dialog.SelectCommand(commands, inLinks, outLinks, messageScheme, editOnDblClick,
+                                typeOfCommand, errorList, errorListData, options);
 }
 
 } // namespace kiv

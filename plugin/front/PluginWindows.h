@@ -24,6 +24,13 @@ public:
                                                    int32_t instanceType, pugi::xml_node options,
                                                    pugi::xml_node config) override;
 
+    // The command list, shown modally.
+    int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,
+                          const std::vector<std::string>& inLinks,
+                          const std::vector<std::string>& outLinks, int32_t messageScheme,
+                          bool editOnDblClick, int32_t typeOfCommand, const std::string& errorList,
+                          const std::string& errorListData, pugi::xml_node options) override;
+
 private:
     frmTransaction& transaction();
 
