@@ -14,6 +14,7 @@
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
+#include "plugin/front/MailboxActions.h"
 #include "plugin/front/NodeFile.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
@@ -223,6 +224,22 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case 27:
         call.Run([&] { SaveNodeToFile(state_, requireConfig(config), nodeKey); });
+        return true;
+    case 19:
+        call.Run([&] { EditMailboxMessage(front_, nodeKey, requireConfig(config)); });
+        return true;
+    case 20:
+    case 21:
+        call.Run([&] { NewMailboxMessage(front_, nodeKey, requireConfig(config), index == 21); });
+        return true;
+    case 31:
+        call.Run([&] { WriteMailboxDefinitions(state_, rootOf(config)); });
+        return true;
+    case 59:
+        call.Run([&] { EditCustomMessages(front_); });
+        return true;
+    case -26:
+        call.Run([&] { EditConfigName(state_, services_); });
         return true;
     case 28:
     case 29: {

@@ -45,4 +45,13 @@ std::optional<std::vector<std::string>> FrontWindows::ShowMe(const qel::PictureP
     RaiseMissingWindow("frmTransaction");
 }
 
+bool FrontWindows::EditMessage(const qel::PicturePtr&, MbxMessageRecord&, bool,
+                               const CmbxCustomFields&) {
+    RaiseMissingWindow("frmMailboxEdit");
+}
+
+void FrontWindows::EditCustomMessages(const qel::PicturePtr&, CmbxCustomFields&) {
+    RaiseMissingWindow("frmMBXCustomMessages");
+}
+
 } // namespace kiv

@@ -1,8 +1,8 @@
 #pragma once
-// The editors' windows that the plug-in front opens from its actions: the command list and the
-// frame dialog. The windows fill this interface where they are built; until then every entry
-// raises error 0x80040201 naming the window, so an action never takes a missing window for a
-// user's Cancel.
+// The editors' windows that the plug-in front opens from its actions: the command list, the
+// frame dialog and the mailbox editors. The windows fill this interface where they are built; until
+// then every entry raises error 0x80040201 naming the window, so an action never takes a missing
+// window for a user's Cancel.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +16,8 @@
 namespace kiv {
 
 class CModbusCommands;
+class CmbxCustomFields;
+struct MbxMessageRecord;
 
 // One value cell of the frame dialog.
 struct FrameCell {
@@ -55,6 +57,14 @@ public:
                                                            int32_t instanceType,
                                                            pugi::xml_node options,
                                                            pugi::xml_node config);
+
+    // The mailbox message editor, shown modally: true on OK, with the record changed in place;
+    // false leaves the record as it was. allowEdit offers the name, description, category and
+    // user-enable of the message.
+    virtual bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
+                             const CmbxCustomFields& customFields);
+    // The custom mailbox field list, shown modally; every change goes into customFields at once.
+    virtual void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its
