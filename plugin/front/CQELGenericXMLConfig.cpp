@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
 #include "plugin/document/OptionsDocument.h"
@@ -67,8 +68,7 @@ qel::PicturePtr builtIn(const QString& resource) {
 CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     : ComObject(module), link_([this](int32_t n) { return language_.GetString(n); }),
       state_(language_, kinds_, link_), regSettings_("KIVVRNConfig"),
-      windows_(MakeFrontWindows()), front_{state_, windows_.get(),
-                                                         [this] { return windowIcon(); }},
+      windows_(MakeFrontWindows()), front_{state_, windows_.get(), [this] { return windowIcon(); }},
       services_(state_, [this] { return selfReference(); }) {
     COptReader ini;
     if (!ini.Load((state_.PluginFolder / "radova.ini").string(), state_.Texts())) {
@@ -98,9 +98,15 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     state_.ProtocolIndex = 1;
     state_.InterfaceIndex = 1;
     state_.HelpFile = (state_.PluginFolder / "Help.chm").string();
+    // The editors' and monitors' forms take their texts from this object's language control.
+    setFormLanguage(
+        this, [this](QWidget* form) { language_.LoadResStrings(form); },
+        [this](int32_t number) { return language_.GetString(number); });
 }
 
-CQELGenericXMLConfig::~CQELGenericXMLConfig() = default;
+CQELGenericXMLConfig::~CQELGenericXMLConfig() {
+    releaseFormLanguage(this);
+}
 
 qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
     int32_t zero = 0;

@@ -4,11 +4,30 @@
 // of the editors' widgets.
 #include "plugin/front/FrontWindows.h"
 
+#include <memory>
+
 namespace kiv {
+
+class frmTransaction;
 
 class PluginWindows final : public FrontWindows {
 public:
     static std::shared_ptr<FrontWindows> Make();
+    PluginWindows();
+    ~PluginWindows() override;
+
+    // The frame dialog: made when first filled, gone when ShowMe returns.
+    void ClearFrames() override;
+    void AddSection(const std::string& name) override;
+    void AddFrameObject(const FrameCell& cell) override;
+    std::optional<std::vector<std::string>> ShowMe(const qel::PicturePtr& icon,
+                                                   int32_t instanceType, pugi::xml_node options,
+                                                   pugi::xml_node config) override;
+
+private:
+    frmTransaction& transaction();
+
+    std::unique_ptr<frmTransaction> transaction_;
 };
 
 } // namespace kiv
