@@ -1,12 +1,24 @@
 #include "plugin/front/PluginWindows.h"
 
 #include "plugin/editors/frame/frmTransaction.h"
+#include "plugin/editors/mailbox/frmMBXCustomMessages.h"
+#include "plugin/editors/mailbox/frmMailboxEdit.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
 namespace kiv {
+namespace {
+
+// The plug-in's icon 0 as a dialog's window icon; a missing picture leaves the default.
+void setIcon(QWidget& window, const qel::PicturePtr& icon) {
+    if (icon && !icon->isNull()) {
+        window.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    }
+}
+
+} // namespace
 
 std::shared_ptr<FrontWindows> PluginWindows::Make() {
     return std::make_shared<PluginWindows>();
@@ -42,9 +54,7 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
                                                               pugi::xml_node options,
                                                               pugi::xml_node config) {
     frmTransaction& dialog = transaction();
-    if (icon && !icon->isNull()) {
-        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
-    }
+    setIcon(dialog, icon);
     // The dialog goes with this call whatever happens in it.
     const std::unique_ptr<frmTransaction> done = std::move(transaction_);
     std::vector<std::string> values = dialog.ShowMe(instanceType, options, config);
@@ -54,6 +64,20 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
     }
     values.erase(values.begin());
     return values;
+}
+
+bool PluginWindows::EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record,
+                                bool allowEdit, const CmbxCustomFields& customFields) {
+    frmMailboxEdit window;
+    setIcon(window, icon);
+    return window.EditMessage(record, allowEdit, customFields);
+}
+
+void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon,
+                                       CmbxCustomFields& customFields) {
+    frmMBXCustomMessages window;
+    setIcon(window, icon);
+    window.Edit(customFields);
 }
 
 } // namespace kiv

@@ -24,6 +24,10 @@ public:
                                                    int32_t instanceType, pugi::xml_node options,
                                                    pugi::xml_node config) override;
 
+    bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
+                     const CmbxCustomFields& customFields) override;
+    void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields) override;
+
 private:
     frmTransaction& transaction();
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
+#include "testing/PromptExpectations.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/MbxMessageRecord.h"
@@ -134,7 +134,7 @@ TEST_F(MailboxActions, WithEverySlotTakenNothingIsAddedAndTheUserIsTold) {
     driver->rekey();
     const std::string before = contentOf(*driver->config);
     for (int index : {20, 21}) {
-        qel::ScriptedAnswerer prompts;
+        qel::ExpectPrompts prompts;
         prompts.expectMessage("14 mailbox messages are in use");
         std::string nodeKey = key("//*[@Name='M1']");
         driver->action(index, nodeKey);

@@ -134,8 +134,9 @@ TEST_F(DataEdit, CountLimitsAndFractions) {
         });
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(rows, c.count + 1);
-        if (c.count == 511)
+        if (c.count == 511) {
             EXPECT_EQ(shownIndex, "0x100") << "indexes above 255 in full";
+        }
     }
 }
 

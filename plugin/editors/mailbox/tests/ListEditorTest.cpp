@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "platform/Prompts.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/editors/mailbox/frmMBXCustomMessages.h"
 #include "plugin/editors/mailbox/frmValueInput.h"
+#include "testing/PromptExpectations.h"
 
 namespace kiv::test {
 namespace {
@@ -45,6 +45,7 @@ protected:
     }
     static void selectRow(frmMBXCustomMessages& w, int row) {
         QTreeWidget& list = w.list();
+        list.scrollToItem(list.topLevelItem(row));
         const QRect r = list.visualItemRect(list.topLevelItem(row));
         QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -190,7 +191,7 @@ TEST_F(ListEditor, AFullGroupTakesNoFurtherFieldAndNothingIsLost) {
                                255, true));
     addValues({"dec"});
     const CmbxCustomFields before = fields;
-    qel::ScriptedAnswerer prompts;
+    qel::ExpectPrompts prompts;
     prompts.expectMessage("was not added").expectMessage("was not changed");
     open([&](frmMBXCustomMessages& w) {
         inDialog(
