@@ -50,6 +50,8 @@ TEST(IPDialog, ShowsTheAddressDottedAndReadsTypedTexts) {
                           {"1.2.3.4.5", 0},
                           {"1.-2.3.4", 16777216.0 + 3 * 256 + 4},
                           {"1.2.3.x", 16909056.0},
+                          {"1. 2 .3.4", 16909060.0}, // blanks around a part are allowed
+                          {"1..3.4", 16777216.0 + 3 * 256 + 4},
                           {"255.255.255.255", 4294967295.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

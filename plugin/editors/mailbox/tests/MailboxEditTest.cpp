@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QCheckBox>
 
+#include "common/SplitterBar.h"
+#include "platform/Twips.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/editors/MbxMessageRecord.h"
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
@@ -178,6 +180,22 @@ TEST_F(MailboxEdit, DataSizeAboveTheWorkingCopy) {
     EXPECT_EQ(rows, 256);
     EXPECT_EQ(record.DataSize(), 256);
     EXPECT_EQ(record.Entries.size(), 257u);
+}
+
+// The split follows the window's width; the window never gets narrower than 3000 twips.
+TEST_F(MailboxEdit, PanesFollowTheWindowsWidth) {
+    edit(false, [](frmMailboxEdit& w) {
+        const int split = w.split();
+        EXPECT_EQ(split, w.width() / 2);
+        w.resize(w.width() * 2, w.height());
+        EXPECT_EQ(w.split(), split * 2);
+        EXPECT_EQ(w.splitter().geometry().x(), w.split() - 2);
+        EXPECT_LT(w.headerGrid().parentWidget()->geometry().right(), w.splitter().x());
+        EXPECT_GT(w.messageGrid().parentWidget()->x(), w.splitter().geometry().right());
+        w.resize(50, w.height());
+        EXPECT_EQ(w.width(), qel::twipsToPixels(3000));
+        exit(w);
+    });
 }
 
 TEST_F(MailboxEdit, ScreenshotInTheExtendedMode) {
