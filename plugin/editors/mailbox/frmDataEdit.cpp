@@ -89,7 +89,7 @@ public:
     }
     ~Window() override { flex.Clear(); }
 
-    void open(int x, int y, int width) {
+    void openAt(int x, int y, int width) {
         setGeometry(x, y, width, qel::twipsToPixels(kInnerHeightTwips) + 2 * kBorder);
         fillGrid();
         flex.EnterCell();
@@ -179,7 +179,7 @@ void frmDataEdit::EditData(std::span<uint8_t> DataArray, int16_t& Count, int32_t
     std::copy_n(DataArray.begin(), in, data_.begin());
     {
         Window window(data_, count_);
-        window.open(qel::twipsToPixels(X), qel::twipsToPixels(Y), qel::twipsToPixels(Width));
+        window.openAt(qel::twipsToPixels(X), qel::twipsToPixels(Y), qel::twipsToPixels(Width));
         window.exec();
         window.finish();
     }

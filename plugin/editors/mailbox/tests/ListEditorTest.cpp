@@ -215,13 +215,17 @@ TEST_F(ListEditor, AFullGroupTakesNoFurtherFieldAndNothingIsLost) {
 
 TEST_F(ListEditor, EscAndEnterCloseWithTheChangesKept) {
     addValues({"a", "b"});
-    for (auto [key, modifiers] :
-         {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_Return, Qt::NoModifier},
-          std::pair{Qt::Key_Enter, Qt::ShiftModifier}}) {
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifier modifiers;
+    };
+    for (const Press press :
+         {Press{Qt::Key_Escape, Qt::NoModifier}, Press{Qt::Key_Return, Qt::NoModifier},
+          Press{Qt::Key_Enter, Qt::ShiftModifier}}) {
         bool closed = false;
         open([&](frmMBXCustomMessages& w) {
             w.findChild<QAction*>("Delete")->trigger();
-            QTest::keyClick(&w.list(), key, modifiers);
+            QTest::keyClick(&w.list(), press.key, press.modifiers);
             closed = !w.isVisible();
         });
         EXPECT_TRUE(closed);
