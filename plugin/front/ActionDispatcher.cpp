@@ -14,9 +14,11 @@
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
+#include "plugin/front/FirmwareDownload.h"
 #include "plugin/front/NodeFile.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
+#include "plugin/front/ServiceActions.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
@@ -170,6 +172,34 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
                 SaveComPort();
             }
         });
+        return true;
+    case -8:
+    case -9:
+        call.Run([&] { ShowHelp(state_); });
+        return true;
+    case -21:
+        call.Run([&] { DownloadFirmware(state_, optionsRoot(options), true); });
+        return true;
+    case -28:
+        call.Run([&] { FactoryRestore(state_, services_, optionsRoot(options)); });
+        return true;
+    case -29:
+        call.Run([&] { KeyReleased(state_, services_, optionsRoot(options), nodeKey); });
+        return true;
+    case -34:
+        call.Run([&] { DownloadFirmwareToModule(state_); });
+        return true;
+    case -22:
+        call.Run([&] { StartProductionTest(state_); });
+        return true;
+    case -23:
+        call.Run([&] { ResetGateway(state_); });
+        return true;
+    case -30:
+        call.Run([&] { BlockConfiguration(state_, services_); });
+        return true;
+    case -31:
+        call.Run([&] { SaveFatalEventRecord(state_, optionsRoot(options)); });
         return true;
     case -12:
         PropertyChanged(state_, call, nodeKey, config, options,
