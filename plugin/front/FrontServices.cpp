@@ -6,6 +6,7 @@
 #include "plugin/controls/frmErrorList.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/FrontWindows.h"
+#include "plugin/front/SmallForms.h"
 #include "plugin/front/frmConfirmPassword.h"
 #include "plugin/front/frmInputCfgName.h"
 #include "plugin/front/frmVersionInfo.h"
@@ -31,6 +32,7 @@ void FrontServices::SetAddressDefaults(pugi::xml_node options, pugi::xml_node co
 void FrontServices::ShowErrorList(const std::vector<ErrorRow>& rows) {
     frmErrorList form;
     withIcon(form);
+    forms::relabel(state_, &form);
     for (const ErrorRow& row : rows) {
         const qel::PicturePtr picture = icon(row.Icon);
         form.AddItem(row.Text, picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());

@@ -5,9 +5,11 @@
 // offscreen. Downloads wait on the link library's real pauses: these tests carry the line label.
 #include "FrontTestSupport.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -31,8 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using qel::sim::BootLoaderMode;
-using qel::sim::Bytes;
-using qel::sim::FaultRule;
 using qel::sim::ModuleMode;
 using Kind = qel::Prompt::Kind;
 
@@ -68,6 +68,8 @@ protected:
         link().SetOffline(false);
         ASSERT_FALSE(link().IsOffline());
         state().GWYType = 5;
+        QObject::connect(&passwordTimer, &QTimer::timeout, [this] { answerPasswordWindow(); });
+        passwordTimer.start(10);
     }
     void TearDown() override { link().SetOffline(true); }
 
@@ -107,32 +109,30 @@ protected:
         g->information[25] = static_cast<uint8_t>(type);
     }
 
-    // Answers the password windows one after the other with these entries (nullopt: Cancel),
-    // while run() goes on; the number of windows shown is counted.
+    // The password windows are answered one after the other with these entries (nullopt:
+    // Cancel), and counted; a window beyond them fails the test and is cancelled.
     void answerPasswords(std::vector<std::optional<std::string>> entries) {
         passwordAnswers = std::move(entries);
         passwordWindows = 0;
-        auto* timer = new QTimer(qApp); // deleted below, after the last answer
-        QObject::connect(timer, &QTimer::timeout, [this, timer] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w == nullptr || w->objectName() != "frmConfirmPassword") {
-                return;
-            }
-            if (passwordWindows >= passwordAnswers.size()) {
-                ADD_FAILURE() << "one password window too many";
-                static_cast<QDialog*>(w)->reject();
-                return;
-            }
-            const auto& entry = passwordAnswers[passwordWindows++];
-            if (entry) {
-                w->findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(*entry));
-                QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
-            } else {
-                QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
-            }
-        });
-        timer->start(10);
-        timers.emplace_back(timer);
+    }
+    void answerPasswordWindow() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || w->objectName() != "frmConfirmPassword" || w == answered) {
+            return;
+        }
+        answered = w;
+        if (passwordWindows >= passwordAnswers.size()) {
+            ADD_FAILURE() << "one password window too many";
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+            return;
+        }
+        const auto& entry = passwordAnswers[passwordWindows++];
+        if (entry) {
+            w->findChild<QLineEdit*>("Text1")->setText(QString::fromStdString(*entry));
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        }
     }
 
     qel::sim::GatewaySimulator sim;
@@ -140,7 +140,8 @@ protected:
     qel::ExpectPrompts prompts;
     std::vector<std::optional<std::string>> passwordAnswers;
     size_t passwordWindows = 0;
-    std::vector<std::unique_ptr<QTimer>> timers;
+    QPointer<QWidget> answered;
+    QTimer passwordTimer;
 };
 
 // --- firmware to the gateway from a chosen file
