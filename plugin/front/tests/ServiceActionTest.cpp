@@ -199,8 +199,6 @@ TEST_P(FirmwareFaults, EndWithTheirText) {
     }
 }
 
-void none(qel::sim::GatewaySimulator&, BootLoaderMode*, ModuleMode*) {}
-
 INSTANTIATE_TEST_SUITE_P(
     Downloads, FirmwareFaults,
     ::testing::Values(
