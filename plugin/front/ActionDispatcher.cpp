@@ -12,12 +12,18 @@
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
+#include "plugin/front/ConnectionActions.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
 #include "plugin/front/MailboxActions.h"
+#include "plugin/front/FirmwareDownload.h"
+#include "plugin/front/LogCommands.h"
 #include "plugin/front/NodeFile.h"
+#include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
+#include "plugin/front/ServiceActions.h"
+#include "plugin/front/StartOptions.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
@@ -102,6 +108,11 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
         return link_.IsOffline() ? "False" : "True";
     case -38:
         return state_.ProductVersion;
+    case -44:
+        return state_.ReconnectPending ? "True" : "False";
+    case -50:
+        RefreshPortList(front_, CurrentOptions.get());
+        return {};
     default:
         break;
     }
@@ -159,6 +170,37 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case -49:
         call.Run([&] { language_.setLCID(qel::ToInt32(qel::ParseDecimal(nodeKey))); });
         return true;
+    case -11:
+        ApplyStartOptions(front_, call, nodeKey);
+        return true;
+    case -18:
+        call.Run([&] { StartPoll(front_); });
+        return true;
+    case -19:
+        call.Run([&] { CollectPoll(front_, call, nodeKey); });
+        return true;
+    case -36:
+        LinkWentDown(front_, call, nodeKey);
+        return true;
+    case -39:
+        LinkCameUp(front_, nodeKey);
+        return true;
+    case -43:
+    case 58:
+        call.Run([&] { Connect(front_); });
+        return true;
+    case 57:
+        Disconnect(front_, call, nodeKey);
+        return true;
+    case 9001:
+        StartLog(front_, call);
+        return true;
+    case 9002:
+        StopLog(front_, call, nodeKey);
+        return true;
+    case -37:
+        call.Run([&] { EditLogLength(front_, false); });
+        return true;
     case -1:
     case -2:
     case -5:
@@ -171,6 +213,34 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
                 SaveComPort();
             }
         });
+        return true;
+    case -8:
+    case -9:
+        call.Run([&] { ShowHelp(state_); });
+        return true;
+    case -21:
+        call.Run([&] { DownloadFirmware(state_, optionsRoot(options), true); });
+        return true;
+    case -28:
+        call.Run([&] { FactoryRestore(state_, services_, optionsRoot(options)); });
+        return true;
+    case -29:
+        call.Run([&] { KeyReleased(state_, services_, optionsRoot(options), nodeKey); });
+        return true;
+    case -34:
+        call.Run([&] { DownloadFirmwareToModule(state_); });
+        return true;
+    case -22:
+        call.Run([&] { StartProductionTest(state_); });
+        return true;
+    case -23:
+        call.Run([&] { ResetGateway(state_); });
+        return true;
+    case -30:
+        call.Run([&] { BlockConfiguration(state_, services_); });
+        return true;
+    case -31:
+        call.Run([&] { SaveFatalEventRecord(state_, optionsRoot(options)); });
         return true;
     case -12:
         PropertyChanged(state_, call, nodeKey, config, options,
@@ -249,7 +319,15 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     }
     default:
-        return DispatchInsert(index, call, config, options, nodeKey);
+        if (DispatchInsert(index, call, config, options, nodeKey)) {
+            return true;
+        }
+        // The Ports menu's items come after every fixed index, whatever the number of ports.
+        if (IsPortChoice(front_, index)) {
+            call.Run([&] { ChoosePort(front_, index, optionsRoot(options)); });
+            return true;
+        }
+        return false;
     }
 }
 
