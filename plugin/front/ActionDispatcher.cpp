@@ -15,9 +15,9 @@
 #include "plugin/front/ConnectionActions.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
-#include "plugin/front/MailboxActions.h"
 #include "plugin/front/FirmwareDownload.h"
 #include "plugin/front/LogCommands.h"
+#include "plugin/front/MailboxActions.h"
 #include "plugin/front/NodeFile.h"
 #include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
@@ -310,6 +310,9 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case -26:
         call.Run([&] { EditConfigName(state_, services_); });
+        return true;
+    case 1:
+        call.Run([&] { ShowGatewayInformation(front_, Picture(), optionsRoot(options)); });
         return true;
     case 28:
     case 29: {

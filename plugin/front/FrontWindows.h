@@ -14,6 +14,8 @@
 
 #include "interfaces/ContractTypes.h"
 
+class QWidget;
+
 namespace kiv {
 
 class CModbusCommands;
@@ -32,6 +34,9 @@ struct FrameCell {
     std::string ListData; // one value per item, same separator
     int32_t FrameObjectID = 0;
 };
+
+// Gives a dialog the plug-in's icon 0; a missing picture leaves the dialog's own.
+void SetDialogIcon(QWidget& dialog, const qel::PicturePtr& icon);
 
 // Raises error 0x80040201 naming a window that is not built yet.
 [[noreturn]] void RaiseMissingWindow(const char* window);

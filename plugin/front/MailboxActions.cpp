@@ -13,6 +13,7 @@
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/FrontWindows.h"
 #include "plugin/front/TreeEditing.h"
+#include "plugin/front/frmModule.h"
 
 namespace kiv {
 namespace {
@@ -94,6 +95,15 @@ void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config) {
         }
     }
     handler.Save();
+}
+
+void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,
+                            pugi::xml_node options) {
+    const PluginState& s = front.state;
+    frmModule window(front.state);
+    SetDialogIcon(window, front.windowIcon());
+    window.ShowInfo(s.VendorName, s.VendorNumber, s.ProductName, s.ProductVersion,
+                    s.ProductRevision, s.ProductNumber, picture, options);
 }
 
 void EditConfigName(PluginState& state, IPluginFront& services) {

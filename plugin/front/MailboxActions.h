@@ -1,11 +1,14 @@
 #pragma once
 // The plug-in's mailbox actions: editing the message of a Mailbox element, adding a new message
 // with its element, the custom-field list, and writing the configuration's messages with the
-// custom fields as the mailbox file of its fieldbus type; also the dialog of the configuration's
-// name and passwords. Errors are AutomationError; the dispatcher hands them to the host.
+// custom fields as the mailbox file of its fieldbus type; also the windows of the configuration's
+// name and passwords and of the gateway's information. Errors are AutomationError; the dispatcher
+// hands them to the host.
 #include <string>
 
 #include <pugixml.hpp>
+
+#include "interfaces/ContractTypes.h"
 
 namespace kiv {
 
@@ -31,6 +34,10 @@ void EditCustomMessages(FrontContext& front);
 // every Mailbox element in document order. A fieldbus type outside 0 to 65535 raises 380 and
 // writes nothing; a failed write shows text 1058 and leaves the old file.
 void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config);
+
+// The gateway information window with the state's product data and the plug-in's picture.
+void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,
+                            pugi::xml_node options);
 
 // The name and password dialog on the state's fields; OK marks the configuration changed.
 void EditConfigName(PluginState& state, IPluginFront& services);

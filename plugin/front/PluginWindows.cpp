@@ -4,21 +4,7 @@
 #include "plugin/editors/mailbox/frmMBXCustomMessages.h"
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
 
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
-
 namespace kiv {
-namespace {
-
-// The plug-in's icon 0 as a dialog's window icon; a missing picture leaves the default.
-void setIcon(QWidget& window, const qel::PicturePtr& icon) {
-    if (icon && !icon->isNull()) {
-        window.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
-    }
-}
-
-} // namespace
 
 std::shared_ptr<FrontWindows> PluginWindows::Make() {
     return std::make_shared<PluginWindows>();
@@ -54,7 +40,7 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
                                                               pugi::xml_node options,
                                                               pugi::xml_node config) {
     frmTransaction& dialog = transaction();
-    setIcon(dialog, icon);
+    SetDialogIcon(dialog, icon);
     // The dialog goes with this call whatever happens in it.
     const std::unique_ptr<frmTransaction> done = std::move(transaction_);
     std::vector<std::string> values = dialog.ShowMe(instanceType, options, config);
@@ -69,14 +55,14 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
 bool PluginWindows::EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record,
                                 bool allowEdit, const CmbxCustomFields& customFields) {
     frmMailboxEdit window;
-    setIcon(window, icon);
+    SetDialogIcon(window, icon);
     return window.EditMessage(record, allowEdit, customFields);
 }
 
 void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon,
                                        CmbxCustomFields& customFields) {
     frmMBXCustomMessages window;
-    setIcon(window, icon);
+    SetDialogIcon(window, icon);
     window.Edit(customFields);
 }
 

@@ -2,13 +2,18 @@
 // one with its element, the custom-field list, and writing the mailbox file.
 #include "FrontTestSupport.h"
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
 #include <filesystem>
 
 #include "platform/Paths.h"
-#include "testing/PromptExpectations.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/MbxMessageRecord.h"
+#include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 
 namespace kivfront {
 namespace {
@@ -228,6 +233,60 @@ TEST_F(MailboxActions, FieldListEditsThePluginsFields) {
     driver->action(59, nodeKey);
     ASSERT_TRUE(state().CustomFields);
     EXPECT_EQ(state().CustomFields->Count(), 1);
+}
+
+// The name dialog: Cancel and the close box keep name, passwords and Changed; OK takes them.
+TEST_F(MailboxActions, NameDialogChangesOnlyOnOk) {
+    state().ConfigName = "Plant";
+    state().UploadPassword = "up";
+    state().DownloadPassword = "down";
+    std::string nodeKey = key("//*[@Type='Fieldbus']");
+    for (bool closeBox : {false, true}) {
+        qel::test::driveModal(
+            "frmInputCfgName",
+            [closeBox](QWidget* w) {
+                w->findChild<QLineEdit*>("Text1")->setText("Other");
+                w->findChild<QLineEdit*>("Text3")->setText("xx");
+                if (closeBox)
+                    w->close();
+                else
+                    w->findChild<QPushButton*>("cmdCancel")->click();
+            },
+            [&] { driver->action(-26, nodeKey); });
+        EXPECT_EQ(state().ConfigName, "Plant");
+        EXPECT_EQ(state().UploadPassword, "up");
+        EXPECT_EQ(state().DownloadPassword, "down");
+        EXPECT_FALSE(state().Changed);
+    }
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [](QWidget* w) {
+            w->findChild<QLineEdit*>("Text1")->setText("Other");
+            w->findChild<QPushButton*>("cmdOK")->click();
+        },
+        [&] { driver->action(-26, nodeKey); });
+    EXPECT_EQ(state().ConfigName, "Other");
+    EXPECT_EQ(state().UploadPassword, "up");
+    EXPECT_TRUE(state().Changed);
+}
+
+// The gateway information window shows the product data; offline nothing is read.
+TEST_F(MailboxActions, GatewayInformationShowsTheProductData) {
+    state().VendorName = "Vendor <b>";
+    state().ProductName = "GWY-9";
+    std::vector<std::string> shown;
+    std::string nodeKey = key("//*[@Type='GWY']");
+    qel::test::driveModal(
+        "frmModule",
+        [&](QWidget* w) {
+            for (const QLabel* l : w->findChildren<QLabel*>())
+                shown.push_back(l->text().toStdString());
+            w->close();
+        },
+        [&] { driver->action(1, nodeKey); });
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Vendor <b>"), shown.end());
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "GWY-9"), shown.end());
+    EXPECT_FALSE(state().Changed);
 }
 
 } // namespace
