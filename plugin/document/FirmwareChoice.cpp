@@ -2,6 +2,13 @@
 
 #include "plugin/model/gwycfgDecl.h"
 
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/AutomationError.h"
+#include "platform/HexDigit.h"
+
 namespace kiv {
 
 namespace {
@@ -28,6 +35,31 @@ FirmwareChoice ChooseFirmware(bool fileExists, FirmwareVersion fileVersion,
     }
     return running > fileVersion ? FirmwareChoice::AskNewerGateway
                                  : FirmwareChoice::FirmwareAndConfiguration;
+}
+
+void ReadFirmwareFileVersion(const std::string& path, int32_t& major, int32_t& minor) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return;
+    }
+    // Bytes past the end of a short file read as 0, which is no digit.
+    std::array<char, 10> head{};
+    in.read(head.data(), head.size());
+    std::array<int, 4> digits{};
+    for (size_t i = 0; i < digits.size(); ++i) {
+        digits[i] = qel::hexDigitValue(static_cast<unsigned char>(head[4 + i]));
+        if (digits[i] < 0) {
+            throw qel::AutomationError(qel::rterr::TypeMismatch, "FileVersion",
+                                       "Type mismatch: the firmware file " + path +
+                                           " announces no version");
+        }
+    }
+    major = digits[0] * 16 + digits[1];
+    minor = digits[2] * 16 + digits[3];
 }
 
 std::string FirmwareLogText(const std::string& firmwarePath, FirmwareVersion fileVersion,

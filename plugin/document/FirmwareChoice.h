@@ -27,6 +27,13 @@ FirmwareChoice ChooseFirmware(bool fileExists, FirmwareVersion fileVersion,
                               const StatusRecord& gateway, int32_t protocolValue,
                               int32_t interfaceValue);
 
+// Reads the version a firmware file announces: major from the two characters at offsets 4-5,
+// minor from those at 6-7, each read as a hexadecimal number (either letter case); in an S-record
+// file these are the address digits of its S0 header. A file that does not exist leaves both
+// unchanged; four characters that are not all hexadecimal digits (a file shorter than eight bytes
+// among them) raise the type mismatch (13) and leave both unchanged.
+void ReadFirmwareFileVersion(const std::string& path, int32_t& major, int32_t& minor);
+
 // The log's three lines: the firmware file's path, its version and the gateway's, versions as
 // major "." minor in decimal.
 std::string FirmwareLogText(const std::string& firmwarePath, FirmwareVersion fileVersion,

@@ -51,10 +51,8 @@ public:
     // vendor's site: 0 on OK, -1 on Cancel or close.
     virtual int32_t ShowVersionInfo(const std::string& vendorUrl) = 0;
 
-    // Reads the version a firmware file announces: Major from the two characters at offsets 4-5,
-    // Minor from those at 6-7, each read as a hexadecimal number. A file that does not exist
-    // leaves both unchanged; a pair that is no hexadecimal number (or a file too short for it)
-    // reads 0. The plain file reader; a front has no reason to replace it.
+    // The version a firmware file announces (ReadFirmwareFileVersion in FirmwareChoice.h). The
+    // plain file reader; a front has no reason to replace it.
     virtual void ReadFirmwareFileVersion(const std::string& path, int32_t& major, int32_t& minor);
 
     // The wizards whose class name contains serverClassName: from the registry's classes root

@@ -60,35 +60,61 @@ bool CmbxCustomFields::Add(const std::string& Caption, int32_t NumOfBytes, int32
     return Add(std::move(field));
 }
 
+std::optional<int32_t> CmbxCustomFields::codeFor(int32_t code, int32_t except) const {
+    // Codes from -10 to -19 have the root 0, which is a data byte value and no group: they are
+    // kept as given, like the codes above them.
+    const int32_t root = MbxTypeRoot(code);
+    if (root > mbxgroup::Decimal)
+        return code;
+    for (int32_t candidate = root; candidate > root - mbxgroup::Size; --candidate) {
+        bool taken = false;
+        for (int32_t i = 1; i <= Count() && !taken; ++i)
+            taken = i != except && fields_[static_cast<size_t>(i - 1)].iType == candidate;
+        if (!taken)
+            return candidate;
+    }
+    // A full group would otherwise hand out a code that another field already has: two
+    // properties of one name, and messages that cannot tell the fields apart.
+    return std::nullopt;
+}
+
 bool CmbxCustomFields::Add(MbxCustomField field) {
     if (!MbxFieldWidthValid(field.NumOfBytes))
         return false;
-    // Codes from -10 to -19 have the root 0, which is a data byte value and no group: they are
-    // kept as given, like the codes above them.
-    const int32_t root = MbxTypeRoot(field.iType);
-    if (root <= mbxgroup::Decimal) {
-        bool found = false;
-        for (int32_t code = root; code > root - mbxgroup::Size; --code) {
-            if (IndexFromType(code) == 0) {
-                field.iType = code;
-                found = true;
-                break;
-            }
-        }
-        // A full group would otherwise hand out a code that another field already has: two
-        // properties of one name, and messages that cannot tell the fields apart.
-        if (!found)
-            return false;
-    }
+    const auto code = codeFor(field.iType, 0);
+    if (!code)
+        return false;
+    field.iType = *code;
     field.Needed = false;
     fields_.push_back(std::move(field));
     return true;
 }
 
+bool CmbxCustomFields::Replace(int32_t Index, MbxCustomField field) {
+    if (Index < 1 || Index > Count() || !MbxFieldWidthValid(field.NumOfBytes))
+        return false;
+    MbxCustomField& old = fields_[static_cast<size_t>(Index - 1)];
+    if (MbxTypeRoot(field.iType) == MbxTypeRoot(old.iType) &&
+        MbxTypeRoot(old.iType) <= mbxgroup::Decimal) {
+        field.iType = old.iType;
+    } else {
+        const auto code = codeFor(field.iType, Index);
+        if (!code)
+            return false;
+        field.iType = *code;
+    }
+    field.Needed = old.Needed;
+    old = std::move(field);
+    return true;
+}
+
+void CmbxCustomFields::RemoveAt(int32_t Index) {
+    if (Index >= 1 && Index <= Count())
+        fields_.erase(fields_.begin() + (Index - 1));
+}
+
 void CmbxCustomFields::Remove(const std::string& Caption) {
-    const int32_t index = Index(Caption);
-    if (index > 0)
-        fields_.erase(fields_.begin() + (index - 1));
+    RemoveAt(Index(Caption));
 }
 
 int32_t CmbxCustomFields::Index(const std::string& Caption) const {

@@ -3,6 +3,7 @@
 // their data and that the user sets as properties of the fieldbus element. Stored as the
 // custom-field table of the mailbox file.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,13 @@ public:
 
     // Removes the first field with that caption (case-sensitive); nothing when there is none.
     void Remove(const std::string& Caption);
+    // Removes field Index (1 to Count); nothing for another index.
+    void RemoveAt(int32_t Index);
+    // Puts new data into field Index (1 to Count) at its place. A field that stays in its group
+    // keeps its code, so messages and properties that refer to it still do; one whose code
+    // names another group takes that group's first free code. False, and nothing changed, for
+    // another index, a byte count other than 1, 2 or 4, or a full group.
+    bool Replace(int32_t Index, MbxCustomField field);
     void Clear() { fields_.clear(); }
 
     int32_t Index(const std::string& Caption) const; // 0 for none
@@ -116,6 +124,10 @@ public:
     bool operator==(const CmbxCustomFields&) const = default;
 
 private:
+    // The code a field of this code's group gets: the first code from the root down that no
+    // field but `except` has; codes above the groups as given; nullopt for a full group.
+    std::optional<int32_t> codeFor(int32_t code, int32_t except) const;
+
     std::vector<MbxCustomField> fields_; // field i at fields_[i - 1]
 };
 

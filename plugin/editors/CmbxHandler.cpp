@@ -237,8 +237,11 @@ int CmbxHandler::ReferenceWidth(int16_t Entry, const CmbxCustomFields& Fields) {
         return 1;
     if (Entry >= mbxref::IOSizeOut)
         return 2;
+    // Only the four groups of custom fields have a width of their own; any other code, a field
+    // added with one included, covers two positions as an unknown code does.
+    const int32_t root = MbxTypeRoot(Entry);
     const int32_t field = Fields.IndexFromType(Entry);
-    if (field == 0)
+    if (field == 0 || root > mbxgroup::Decimal || root < mbxgroup::Choice)
         return 2;
     return std::max(Fields.NumOfBytes(field), 1);
 }

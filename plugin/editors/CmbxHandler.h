@@ -83,7 +83,8 @@ public:
     const std::filesystem::path& LoadedPath() const { return loadedPath_; }
 
     // Number of data positions an entry occupies: 1 for a byte, the field's NumOfBytes (at
-    // least 1) for a custom-field code, 2 for the area lengths, IO sizes and codes no field has.
+    // least 1) for the code of a field of the four groups (-20 to -99), 2 for the area lengths,
+    // IO sizes, codes no field has and codes outside the groups.
     static int ReferenceWidth(int16_t Entry, const CmbxCustomFields& Fields);
 
     // Big-endian number from Count entries of Record from Position on; entries past the end

@@ -16,11 +16,14 @@
 #include "plugin/front/ConnectionActions.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
+#include "plugin/front/FirmwareDownload.h"
 #include "plugin/front/LogCommands.h"
+#include "plugin/front/MailboxActions.h"
 #include "plugin/front/NodeFile.h"
 #include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
+#include "plugin/front/ServiceActions.h"
 #include "plugin/front/StartOptions.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/front/frmOptions.h"
@@ -210,6 +213,34 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
             }
         });
         return true;
+    case -8:
+    case -9:
+        call.Run([&] { ShowHelp(state_); });
+        return true;
+    case -21:
+        call.Run([&] { DownloadFirmware(state_, optionsRoot(options), true); });
+        return true;
+    case -28:
+        call.Run([&] { FactoryRestore(state_, services_, optionsRoot(options)); });
+        return true;
+    case -29:
+        call.Run([&] { KeyReleased(state_, services_, optionsRoot(options), nodeKey); });
+        return true;
+    case -34:
+        call.Run([&] { DownloadFirmwareToModule(state_); });
+        return true;
+    case -22:
+        call.Run([&] { StartProductionTest(state_); });
+        return true;
+    case -23:
+        call.Run([&] { ResetGateway(state_); });
+        return true;
+    case -30:
+        call.Run([&] { BlockConfiguration(state_, services_); });
+        return true;
+    case -31:
+        call.Run([&] { SaveFatalEventRecord(state_, optionsRoot(options)); });
+        return true;
     case -12:
         PropertyChanged(state_, call, nodeKey, config, options,
                         [this](qel::XmlDocument& cfg, qel::XmlDocument& opts) {
@@ -270,6 +301,25 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case 27:
         call.Run([&] { SaveNodeToFile(state_, requireConfig(config), nodeKey); });
+        return true;
+    case 19:
+        call.Run([&] { EditMailboxMessage(front_, nodeKey, requireConfig(config)); });
+        return true;
+    case 20:
+    case 21:
+        call.Run([&] { NewMailboxMessage(front_, nodeKey, requireConfig(config), index == 21); });
+        return true;
+    case 31:
+        call.Run([&] { WriteMailboxDefinitions(state_, rootOf(config)); });
+        return true;
+    case 59:
+        call.Run([&] { EditCustomMessages(front_); });
+        return true;
+    case -26:
+        call.Run([&] { EditConfigName(state_, services_); });
+        return true;
+    case 1:
+        call.Run([&] { ShowGatewayInformation(front_, Picture(), optionsRoot(options)); });
         return true;
     case 28:
     case 29: {

@@ -1,11 +1,21 @@
 #include "plugin/front/FrontServices.h"
 
+#include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
+#include "plugin/controls/HyperLabel.h"
+#include "plugin/controls/frmErrorList.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/CAddIn.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/FrontWindows.h"
+#include "plugin/front/SmallForms.h"
+#include "plugin/front/frmConfirmPassword.h"
+#include "plugin/front/frmInputCfgName.h"
 #include "plugin/front/frmSelectAddIn.h"
+#include "plugin/front/frmVersionInfo.h"
+
+#include <QIcon>
+#include <QPixmap>
 
 namespace kiv {
 FrontServices::FrontServices(PluginState& state, std::function<qel::ComPtr<qel::IUnknown>()> self)
@@ -22,20 +32,47 @@ void FrontServices::SetAddressDefaults(pugi::xml_node options, pugi::xml_node co
     kiv::SetAddressDefaults(state_, options, config, force);
 }
 
-void FrontServices::ShowErrorList(const std::vector<ErrorRow>&) {
-    RaiseMissingWindow("frmErrorList");
+void FrontServices::ShowErrorList(const std::vector<ErrorRow>& rows) {
+    frmErrorList form;
+    withIcon(form);
+    forms::relabel(state_, &form);
+    for (const ErrorRow& row : rows) {
+        const qel::PicturePtr picture = icon(row.Icon);
+        form.AddItem(row.Text, picture ? QIcon(QPixmap::fromImage(*picture)) : QIcon());
+    }
+    form.ShowMe();
 }
 
-bool FrontServices::SelectName(std::string&, std::string&, std::string&, bool) {
-    RaiseMissingWindow("frmInputCfgName");
+bool FrontServices::SelectName(std::string& cfgName, std::string& uploadPassword,
+                               std::string& downloadPassword, bool noPassword) {
+    frmInputCfgName form(state_);
+    withIcon(form);
+    return form.SelectName(cfgName, uploadPassword, downloadPassword, noPassword);
 }
 
-bool FrontServices::NewPassword(std::string&) {
-    RaiseMissingWindow("frmConfirmPassword");
+bool FrontServices::NewPassword(std::string& password) {
+    frmConfirmPassword form(state_);
+    withIcon(form);
+    return form.NewPassword(password);
 }
 
-int32_t FrontServices::ShowVersionInfo(const std::string&) {
-    RaiseMissingWindow("frmVersionInfo");
+int32_t FrontServices::ShowVersionInfo(const std::string& vendorUrl) {
+    frmVersionInfo form(state_);
+    withIcon(form);
+    form.link().setCaption(vendorUrl);
+    form.link().setURL(vendorUrl);
+    return form.ShowMe();
+}
+
+qel::PicturePtr FrontServices::icon(int32_t index) {
+    const auto plugin = self_().query<qel::IQELGenericXMLConfig>();
+    return plugin ? plugin->Icon(index) : qel::PicturePtr();
+}
+
+void FrontServices::withIcon(QWidget& form) {
+    if (const qel::PicturePtr picture = icon(0)) {
+        form.setWindowIcon(QIcon(QPixmap::fromImage(*picture)));
+    }
 }
 
 WizardList FrontServices::ListWizards(const std::string& serverClassName, bool useRegistry) {

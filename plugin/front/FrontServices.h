@@ -1,11 +1,13 @@
 #pragma once
 // What the plug-in front lends the document engine while it reads and writes configurations:
-// its handshake and address checks and the plug-in object itself. The name, password, version,
-// error-list and wizard windows belong to the windows the front opens later; until they are
-// built each of those entries raises error 0x80040201 naming its window, never a silent Cancel.
+// its handshake and address checks, the plug-in object itself, and its name, password, version and
+// error-list windows, each shown modally with the plug-in's icon 0. The wizard entries raise
+// error 0x80040201 naming their window until the wizard list is built, never a silent Cancel.
 #include <functional>
 
 #include "plugin/document/IPluginFront.h"
+
+class QWidget;
 
 namespace kiv {
 
@@ -31,6 +33,10 @@ public:
     qel::ComPtr<qel::IUnknown> PluginObject() override;
 
 private:
+    // The plug-in's icon of that number (null when it has none); the dialogs get icon 0.
+    qel::PicturePtr icon(int32_t index);
+    void withIcon(QWidget& form);
+
     PluginState& state_;
     std::function<qel::ComPtr<qel::IUnknown>()> self_;
 };

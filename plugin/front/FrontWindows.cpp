@@ -2,6 +2,11 @@
 
 #include "platform/AutomationError.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 namespace kiv {
 namespace {
 FrontWindowsMaker windowsMaker = nullptr;
@@ -13,6 +18,12 @@ void SetFrontWindowsMaker(FrontWindowsMaker maker) {
 
 std::shared_ptr<FrontWindows> MakeFrontWindows() {
     return windowsMaker ? windowsMaker() : std::make_shared<FrontWindows>();
+}
+
+void SetDialogIcon(QWidget& dialog, const qel::PicturePtr& icon) {
+    if (icon && !icon->isNull()) {
+        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    }
 }
 
 void RaiseMissingWindow(const char* window) {
@@ -43,6 +54,15 @@ void FrontWindows::AddFrameObject(const FrameCell&) {
 std::optional<std::vector<std::string>> FrontWindows::ShowMe(const qel::PicturePtr&, int32_t,
                                                              pugi::xml_node, pugi::xml_node) {
     RaiseMissingWindow("frmTransaction");
+}
+
+bool FrontWindows::EditMessage(const qel::PicturePtr&, MbxMessageRecord&, bool,
+                               const CmbxCustomFields&) {
+    RaiseMissingWindow("frmMailboxEdit");
+}
+
+void FrontWindows::EditCustomMessages(const qel::PicturePtr&, CmbxCustomFields&) {
+    RaiseMissingWindow("frmMBXCustomMessages");
 }
 
 int32_t FrontWindows::SelectMode(const qel::PicturePtr&) {

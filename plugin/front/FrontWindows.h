@@ -1,8 +1,9 @@
 #pragma once
 // The editors' and monitors' windows that the plug-in front opens from its actions: the command
-// list, the frame dialog, and the sub-network log's mode, length and monitor windows. The windows
-// fill this interface where they are built; until then every entry raises error 0x80040201 naming
-// the window, so an action never takes a missing window for a user's Cancel.
+// list, the frame dialog, the mailbox editors, and the sub-network log's mode, length and monitor
+// windows. The windows fill this interface where they are built; until then every entry raises
+// error 0x80040201 naming the window, so an action never takes a missing window for a user's
+// Cancel.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,9 +14,13 @@
 
 #include "interfaces/ContractTypes.h"
 
+class QWidget;
+
 namespace kiv {
 
 class CModbusCommands;
+class CmbxCustomFields;
+struct MbxMessageRecord;
 
 // One value cell of the frame dialog.
 struct FrameCell {
@@ -29,6 +34,9 @@ struct FrameCell {
     std::string ListData; // one value per item, same separator
     int32_t FrameObjectID = 0;
 };
+
+// Gives a dialog the plug-in's icon 0; a missing picture leaves the dialog's own.
+void SetDialogIcon(QWidget& dialog, const qel::PicturePtr& icon);
 
 // Raises error 0x80040201 naming a window that is not built yet.
 [[noreturn]] void RaiseMissingWindow(const char* window);
@@ -56,6 +64,13 @@ public:
                                                            pugi::xml_node options,
                                                            pugi::xml_node config);
 
+    // The mailbox message editor, shown modally: true on OK, with the record changed in place;
+    // false leaves the record as it was. allowEdit offers the name, description, category and
+    // user-enable of the message.
+    virtual bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
+                             const CmbxCustomFields& customFields);
+    // The custom mailbox field list, shown modally; every change goes into customFields at once.
+    virtual void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields);
     // The log-mode choice, shown modally: 1 (until the buffer is full), 2 (continuous) or 99
     // (no log, also on Cancel).
     virtual int32_t SelectMode(const qel::PicturePtr& icon);

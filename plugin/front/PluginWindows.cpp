@@ -2,10 +2,8 @@
 
 #include "plugin/editors/commands/frmCommands.h"
 #include "plugin/editors/frame/frmTransaction.h"
-
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
+#include "plugin/editors/mailbox/frmMBXCustomMessages.h"
+#include "plugin/editors/mailbox/frmMailboxEdit.h"
 
 namespace kiv {
 
@@ -43,9 +41,7 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
                                                               pugi::xml_node options,
                                                               pugi::xml_node config) {
     frmTransaction& dialog = transaction();
-    if (icon && !icon->isNull()) {
-        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
-    }
+    SetDialogIcon(dialog, icon);
     // The dialog goes with this call whatever happens in it.
     const std::unique_ptr<frmTransaction> done = std::move(transaction_);
     std::vector<std::string> values = dialog.ShowMe(instanceType, options, config);
@@ -64,10 +60,23 @@ int32_t PluginWindows::SelectCommand(const qel::PicturePtr& icon, CModbusCommand
                                      int32_t typeOfCommand, const std::string& errorList,
                                      const std::string& errorListData, pugi::xml_node options) {
     frmCommands dialog;
-    if (icon && !icon->isNull())
-        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    SetDialogIcon(dialog, icon);
     return dialog.SelectCommand(commands, inLinks, outLinks, messageScheme, editOnDblClick,
                                 typeOfCommand, errorList, errorListData, options);
+}
+
+bool PluginWindows::EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record,
+                                bool allowEdit, const CmbxCustomFields& customFields) {
+    frmMailboxEdit window;
+    SetDialogIcon(window, icon);
+    return window.EditMessage(record, allowEdit, customFields);
+}
+
+void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon,
+                                       CmbxCustomFields& customFields) {
+    frmMBXCustomMessages window;
+    SetDialogIcon(window, icon);
+    window.Edit(customFields);
 }
 
 } // namespace kiv

@@ -30,6 +30,9 @@ public:
                           const std::vector<std::string>& outLinks, int32_t messageScheme,
                           bool editOnDblClick, int32_t typeOfCommand, const std::string& errorList,
                           const std::string& errorListData, pugi::xml_node options) override;
+    bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
+                     const CmbxCustomFields& customFields) override;
+    void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields) override;
 
 private:
     frmTransaction& transaction();

@@ -356,7 +356,7 @@ TEST_F(FirmwareChoice, DecisionTable) {
         ConfigOnly,
         Nothing,
         DownloadAll,
-        BadFirmware, // download-all chosen, and the link refuses the file before sending
+        VersionUnread, // the firmware file announces no version: nothing is sent, no log
     };
     struct Case {
         const char* what;
@@ -390,15 +390,7 @@ TEST_F(FirmwareChoice, DecisionTable) {
          "",
          DownloadAll,
          "Firmware File Version=2.3\nFirmware Version=2.16\n"},
-        {"file version unread",
-         std::string("S0"),
-         3,
-         2,
-         16,
-         {},
-         "",
-         BadFirmware,
-         "Firmware File Version=0.0\nFirmware Version=2.16\n"},
+        {"file version unread", std::string("S0"), 3, 2, 16, {}, "", VersionUnread, nullptr},
         {"dev",
          firmwareFile(2, 3),
          3,
@@ -434,8 +426,15 @@ TEST_F(FirmwareChoice, DecisionTable) {
             EXPECT_EQ(sim.frameCount(0x10), 1u);
             link.setLinkLossReported(false);
             link.SetOffline(false);
-        } else if (c.outcome == BadFirmware) {
-            expectError([&] { set(qel::DevModule, config); }, "T1059");
+        } else if (c.outcome == VersionUnread) {
+            try {
+                set(qel::DevModule, config);
+                ADD_FAILURE() << "no error";
+            } catch (const qel::AutomationError& e) {
+                // The engine aborts with the reader's type mismatch as its text.
+                EXPECT_EQ(e.number(), qel::kErrAbort);
+                EXPECT_EQ(e.description().rfind("Type mismatch", 0), 0u) << e.description();
+            }
             EXPECT_EQ(sim.frameCount(0x10), 0u);
         } else {
             set(qel::DevModule, config);

@@ -50,6 +50,52 @@ TEST(CustomFields, AFullGroupRefusesTheTwentyFirstField) {
     EXPECT_TRUE(add(list, "decimal", -20));
 }
 
+// An edited field keeps its place, and its code while it stays in its group; messages refer to
+// fields by code.
+TEST(CustomFields, ReplaceKeepsPlaceAndCodeWithinTheGroup) {
+    CmbxCustomFields list;
+    for (const char* c : {"a", "b", "c"})
+        add(list, c, -20);
+    add(list, "h", -40);
+    MbxCustomField edited = list.Field(2);
+    edited.Caption = "b2";
+    edited.iType = -20; // the root, as the list editor passes it
+    list.SetNeeded(2, true);
+    ASSERT_TRUE(list.Replace(2, edited));
+    EXPECT_EQ(list.Caption(2), "b2");
+    EXPECT_EQ(codes(list), (std::vector<int32_t>{-20, -21, -22, -40}));
+    EXPECT_TRUE(list.Needed(2));
+
+    // Into another group: the new group's first free code, still at its place.
+    edited.iType = -40;
+    ASSERT_TRUE(list.Replace(2, edited));
+    EXPECT_EQ(codes(list), (std::vector<int32_t>{-20, -41, -22, -40}));
+    // And back: -21 is free again.
+    edited.iType = -20;
+    ASSERT_TRUE(list.Replace(2, edited));
+    EXPECT_EQ(codes(list), (std::vector<int32_t>{-20, -21, -22, -40}));
+
+    // A full group refuses and nothing changes; so do a bad width and a bad index.
+    for (int i = 0; i < 19; ++i)
+        add(list, "x" + std::to_string(i), -40);
+    const CmbxCustomFields before = list;
+    edited.iType = -40;
+    EXPECT_FALSE(list.Replace(2, edited));
+    edited.iType = -20;
+    edited.NumOfBytes = 3;
+    EXPECT_FALSE(list.Replace(2, edited));
+    edited.NumOfBytes = 1;
+    EXPECT_FALSE(list.Replace(0, edited));
+    EXPECT_FALSE(list.Replace(list.Count() + 1, edited));
+    EXPECT_EQ(list, before);
+
+    list.RemoveAt(2);
+    list.RemoveAt(0);
+    list.RemoveAt(99);
+    EXPECT_EQ(list.Count(), before.Count() - 1);
+    EXPECT_EQ(list.Caption(2), "c");
+}
+
 TEST(CustomFields, LookupsAndTheEmptyIndexZero) {
     CmbxCustomFields list;
     add(list, "Speed", -20);

@@ -178,8 +178,12 @@ TEST(MatchMessageValues, ReferenceWidths) {
     fields.Add("Four", 4, -60, "", "", 0, "", "", 0, 0, true);
     // A field without a width is never added: its code stays one that no field has.
     EXPECT_FALSE(fields.Add("Zero", 0, -80, "", "", 0, "", "", 0, 0, true));
-    const std::pair<int16_t, int> cases[] = {{0, 1},   {255, 1}, {-1, 2},  {-3, 2},  {-4, 2},
-                                             {-20, 1}, {-60, 4}, {-80, 2}, {-21, 2}, {-5, 2}};
+    // Fields kept with codes outside the four groups take the width of an unknown code.
+    fields.Add("Outside", 4, -5, "", "", 0, "", "", 0, 0, true);
+    fields.Add("Below", 4, -100, "", "", 0, "", "", 0, 0, true);
+    const std::pair<int16_t, int> cases[] = {{0, 1},   {255, 1}, {-1, 2},  {-3, 2},
+                                             {-4, 2},  {-20, 1}, {-60, 4}, {-80, 2},
+                                             {-21, 2}, {-5, 2},  {-100, 2}};
     for (const auto& [entry, width] : cases)
         EXPECT_EQ(CmbxHandler::ReferenceWidth(entry, fields), width) << entry;
 }

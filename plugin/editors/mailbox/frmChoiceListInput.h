@@ -1,0 +1,33 @@
+#pragma once
+// The dialog that enters a custom mailbox field holding a choice list: name, category,
+// description, the default value in decimal, the choice texts and their values (shown with "%"
+// between the entries), the byte count and "Visible". Neither list is checked against the other.
+#include "plugin/editors/mailbox/CustomFieldDialog.h"
+
+namespace kiv {
+
+class frmChoiceListInput : public CustomFieldDialog {
+    Q_OBJECT
+public:
+    explicit frmChoiceListInput(QWidget* parent = nullptr);
+
+    // Choices and Values: entries separated by the character with code 1. Shows the dialog
+    // modally. On OK (true) the arguments take the dialog's content; a default-value text that is
+    // no whole number from 0 to 4294967295 leaves Value as it was, and NumOfBytes is 0 when no
+    // count is selected. Otherwise (false) the arguments stay as they were.
+    bool Edit(std::string& sName, std::string& Description, std::string& Category, double& Value,
+              std::string& Choices, std::string& Values, int32_t& NumOfBytes, bool& Visible);
+
+    QLineEdit& valueBox() { return *txtValue; }
+    QPlainTextEdit& choicesBox() { return *txtChoices; }
+    QPlainTextEdit& valuesBox() { return *txtValues; }
+    QComboBox& byteCountList() { return *cboNumOfBytes; }
+
+private:
+    QLineEdit* txtValue = nullptr;
+    QPlainTextEdit* txtChoices = nullptr;
+    QPlainTextEdit* txtValues = nullptr;
+    QComboBox* cboNumOfBytes = nullptr;
+};
+
+} // namespace kiv

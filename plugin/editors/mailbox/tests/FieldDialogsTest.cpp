@@ -1,0 +1,185 @@
+// The dialogs that enter one custom mailbox field: what they show for the arguments, what OK
+// hands back, and that Cancel and the close box hand back nothing.
+#include "DialogDriving.h"
+#include "testing/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include "plugin/editors/mailbox/frmChoiceListInput.h"
+#include "plugin/editors/mailbox/frmIPInput.h"
+
+namespace kiv::test {
+namespace {
+
+using qel::test::driveModal;
+
+struct IPArgs {
+    std::string name = "gateway", description = "line1\nline2", category = "net";
+    double value = 0;
+    bool visible = true;
+};
+
+bool editIP(IPArgs& a, std::function<void(QWidget*)> act) {
+    frmIPInput dialog;
+    return driveModal("frmIPInput", std::move(act), [&] {
+        return dialog.Edit(a.name, a.description, a.category, a.value, a.visible);
+    });
+}
+
+TEST(IPDialog, ShowsTheAddressDottedAndReadsTypedTexts) {
+    IPArgs a;
+    a.value = 192.0 * 16777216 + 168 * 65536 + 1 * 256 + 1;
+    std::string shown;
+    EXPECT_TRUE(editIP(a, [&](QWidget* w) {
+        shown = control<QLineEdit>(w, "txtValue").text().toStdString();
+        EXPECT_EQ(w->windowTitle(), "IP Address");
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(shown, "192.168.1.1");
+    EXPECT_EQ(a.value, 3232235777.0);
+    EXPECT_EQ(a.description, "line1\nline2");
+
+    struct Case {
+        const char* typed;
+        double value;
+    };
+    const Case cases[] = {{"10.0.0.300", 167772160.0}, // a part that is no byte counts as 0
+                          {"10.0.0", 0},
+                          {"1.2.3.4.5", 0},
+                          {"1.-2.3.4", 16777216.0 + 3 * 256 + 4},
+                          {"1.2.3.x", 16909056.0},
+                          {"1. 2 .3.4", 16909060.0}, // blanks around a part are allowed
+                          {"1..3.4", 16777216.0 + 3 * 256 + 4},
+                          {"255.255.255.255", 4294967295.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        a.value = 7;
+        EXPECT_TRUE(editIP(a, [&](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtValue"), c.typed);
+            QTest::keyClick(&control<QLineEdit>(w, "txtValue"), Qt::Key_Return); // OK is default
+        }));
+        EXPECT_EQ(a.value, c.value);
+    }
+}
+
+TEST(IPDialog, CancelAndTheCloseBoxLeaveEveryArgument) {
+    IPArgs a;
+    ASSERT_TRUE(editIP(a, [](QWidget* w) {
+        typeInto(control<QLineEdit>(w, "txtName"), "first");
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    ASSERT_EQ(a.name, "first");
+    const IPArgs before = a;
+    for (bool closeBox : {false, true}) {
+        EXPECT_FALSE(editIP(a, [closeBox](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtName"), "second");
+            typeInto(control<QLineEdit>(w, "txtValue"), "1.1.1.1");
+            control<QCheckBox>(w, "chkVisible").click();
+            if (closeBox)
+                w->close();
+            else
+                QTest::mouseClick(&control<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        }));
+        EXPECT_EQ(a.name, before.name);
+        EXPECT_EQ(a.value, before.value);
+        EXPECT_EQ(a.visible, before.visible);
+    }
+}
+
+struct ChoiceArgs {
+    std::string name, description, category;
+    double value = 0;
+    std::string choices, values;
+    int32_t bytes = 1;
+    bool visible = true;
+};
+
+bool editChoice(ChoiceArgs& a, std::function<void(QWidget*)> act) {
+    frmChoiceListInput dialog;
+    return driveModal("frmChoiceListInput", std::move(act), [&] {
+        return dialog.Edit(a.name, a.description, a.category, a.value, a.choices, a.values, a.bytes,
+                           a.visible);
+    });
+}
+
+TEST(ChoiceListDialog, ShowsListsWithPercentAndHandsThemBackWithCodeOne) {
+    ChoiceArgs a;
+    a.choices = "Off\x01On";
+    a.values = "0\x01"
+               "1";
+    a.value = 1;
+    a.bytes = 2;
+    QString choices, values, value, bytes;
+    EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
+        choices = control<QPlainTextEdit>(w, "txtChoices").toPlainText();
+        values = control<QPlainTextEdit>(w, "txtValues").toPlainText();
+        value = control<QLineEdit>(w, "txtValue").text();
+        bytes = control<QComboBox>(w, "cboNumOfBytes").currentText();
+        typeInto(control<QPlainTextEdit>(w, "txtChoices"), "Off%On%Auto");
+        // Counts that differ are kept as entered: nothing checks one list against the other.
+        typeInto(control<QPlainTextEdit>(w, "txtValues"), "0%1");
+        typeInto(control<QLineEdit>(w, "txtValue"), "4294967295");
+        control<QComboBox>(w, "cboNumOfBytes").setCurrentIndex(2);
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(choices, "Off%On");
+    EXPECT_EQ(values, "0%1");
+    EXPECT_EQ(value, "1");
+    EXPECT_EQ(bytes, "2");
+    EXPECT_EQ(a.choices, "Off\x01On\x01"
+                         "Auto");
+    EXPECT_EQ(a.values, "0\x01"
+                        "1");
+    EXPECT_EQ(a.value, 4294967295.0);
+    EXPECT_EQ(a.bytes, 4);
+}
+
+TEST(ChoiceListDialog, ByteCountsAndDefaultTextsThatAreNoValue) {
+    // A count the list does not offer leaves it empty, and OK then gives 0.
+    ChoiceArgs a;
+    a.bytes = 3;
+    a.value = 5;
+    bool empty = false;
+    EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
+        empty = control<QComboBox>(w, "cboNumOfBytes").currentIndex() == -1;
+        typeInto(control<QLineEdit>(w, "txtValue"), "five");
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(a.bytes, 0);
+    EXPECT_EQ(a.value, 5) << "a text that is no number leaves the value";
+
+    for (const char* typed : {"-1", "4294967296", "2.5", ""}) {
+        SCOPED_TRACE(typed);
+        EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtValue"), typed);
+            QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+        }));
+        EXPECT_EQ(a.value, 5) << "only a value a field can store is taken";
+    }
+}
+
+// Texts of any length and content go through the dialogs untouched and are shown as plain text.
+TEST(ChoiceListDialog, LongTextsWithMarkupAndControlCharactersRoundTrip) {
+    std::string big(65536, 'x');
+    big.replace(0, 20, "<b>bold</b>&amp;\t\x02\r\n");
+    ChoiceArgs a;
+    a.name = big;
+    a.description = big + "\r\nmore\r\n";
+    a.category = big;
+    a.choices = big;
+    a.bytes = 1;
+    const ChoiceArgs given = a;
+    EXPECT_TRUE(editChoice(a, [](QWidget* w) {
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(a.name, given.name);
+    EXPECT_EQ(a.description, given.description);
+    EXPECT_EQ(a.category, given.category);
+    EXPECT_EQ(a.choices, given.choices);
+}
+
+} // namespace
+} // namespace kiv::test

@@ -1,0 +1,213 @@
+// The mailbox message editor: the header and message grids, the data-size check, the "NA" rows
+// of references, and what OK, Exit and the close box leave in the record.
+#include "ValueEditorDriving.h"
+#include "testing/ModalDriver.h"
+
+#include <QAction>
+#include <QCheckBox>
+
+#include "common/SplitterBar.h"
+#include "platform/Twips.h"
+#include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/editors/MbxMessageRecord.h"
+#include "plugin/editors/mailbox/frmMailboxEdit.h"
+
+namespace kiv::test {
+namespace {
+
+using qel::test::driveModal;
+
+constexpr int kDataSizeRow = 3;
+
+class MailboxEdit : public ::testing::Test {
+protected:
+    MailboxEdit() {
+        record.Header[mbxword::MessageId] = 1;
+        record.Header[mbxword::MessageInformation] = 16385;
+        record.Header[mbxword::Command] = 4;
+        fields.Add("Speed", 1, mbxgroup::Decimal, "", "", 0, "", "", 0, 255, true);
+        fields.Add("Serial", 4, mbxgroup::Hex, "", "", 0, "", "", 0, 4294967295.0, true);
+    }
+    // Opens the editor; `act` works in it and ends it (the test's own OK or Exit).
+    bool edit(bool allowEdit, std::function<void(frmMailboxEdit&)> act) {
+        frmMailboxEdit window;
+        return driveModal(
+            "frmMailboxEdit", [&](QWidget*) { act(window); },
+            [&] { return window.EditMessage(record, allowEdit, fields); });
+    }
+    static void setDataSize(frmMailboxEdit& w, int size) {
+        clickRow(w.headerGrid(), kDataSizeRow);
+        enterInEditor(w.headerEditor(), QString::number(size));
+    }
+    static QStringList values(frmMailboxEdit& w) {
+        QStringList v;
+        for (int r = 0; r < w.messageGrid().Rows(); ++r)
+            v << w.messageGrid().text(r, 1);
+        return v;
+    }
+    // Puts a value or a reference's text on a message row and leaves the row.
+    static void setRow(frmMailboxEdit& w, int row, const QString& text) {
+        clickRow(w.messageGrid(), row);
+        typeIntoEditor(w.messageEditor(), text);
+        clickRow(w.messageGrid(), row == 0 ? 1 : 0);
+    }
+    static void ok(frmMailboxEdit& w) { w.findChild<QAction*>("mnuOK")->trigger(); }
+    static void exit(frmMailboxEdit& w) { w.findChild<QAction*>("mnuExit")->trigger(); }
+
+    MbxMessageRecord record;
+    CmbxCustomFields fields;
+};
+
+TEST_F(MailboxEdit, DataSizeRowsComeBackWithTheirEntries) {
+    QStringList five, two, again;
+    EXPECT_TRUE(edit(false, [&](frmMailboxEdit& w) {
+        EXPECT_EQ(w.messageGrid().Rows(), 0) << "a new message has no data rows";
+        setDataSize(w, 5);
+        five = values(w);
+        setRow(w, 3, "x2A");
+        setDataSize(w, 2);
+        two = values(w);
+        setDataSize(w, 5);
+        again = values(w);
+        setDataSize(w, 3);
+        ok(w);
+    }));
+    EXPECT_EQ(five, (QStringList{"0x00", "0x00", "0x00", "0x00", "0x00"}));
+    EXPECT_EQ(two.size(), 2);
+    EXPECT_EQ(again, (QStringList{"0x00", "0x00", "0x00", "0x2A", "0x00"}));
+    EXPECT_EQ(record.DataSize(), 3);
+    EXPECT_EQ(record.Entries, (std::vector<int16_t>{0, 0, 0, 42})) << "entries 0 to Data size";
+    EXPECT_EQ(record.WordCount, 2);
+}
+
+TEST_F(MailboxEdit, ReferencesCoverTheirRowsWithNA) {
+    record.Resize(8);
+    record.Entries[5] = mbxref::IOSizeIn; // one "NA" after it
+    record.Entries[7] = -33;              // a code no field has: one "NA"
+    QStringList withField, fixedAgain, opened;
+    EXPECT_TRUE(edit(true, [&](frmMailboxEdit& w) {
+        opened = values(w);
+        setRow(w, 2, "Serial"); // a 4-byte field: rows 3 to 5 are "NA"
+        withField = values(w);
+        setRow(w, 2, "x05");
+        fixedAgain = values(w);
+        ok(w);
+    }));
+    EXPECT_EQ(opened,
+              (QStringList{"0x00", "0x00", "0x00", "0x00", "0x00", "IO Size In", "NA", "-33", "NA"})
+                  .mid(0, 8));
+    EXPECT_EQ(withField.mid(2, 4), (QStringList{"Serial", "NA", "NA", "NA"}));
+    EXPECT_EQ(fixedAgain.mid(2, 5), (QStringList{"0x05", "0x00", "0x00", "IO Size In", "NA"}));
+    EXPECT_EQ(record.Entries[2], 5);
+    EXPECT_EQ(record.Entries[5], mbxref::IOSizeIn);
+    EXPECT_EQ(record.Entries[7], -33);
+}
+
+TEST_F(MailboxEdit, DataSizeZeroGivesOneEntry) {
+    record.Resize(4);
+    record.Entries = {1, 2, 3, 4, 5};
+    EXPECT_TRUE(edit(false, [](frmMailboxEdit& w) {
+        setDataSize(w, 0);
+        ok(w);
+    }));
+    EXPECT_EQ(record.DataSize(), 0);
+    EXPECT_EQ(record.Entries, std::vector<int16_t>{0});
+    EXPECT_EQ(record.WordCount, 0);
+}
+
+// Without the extended mode "Message information" is fixed at 16386: OK stores it, a cancelled
+// call leaves the record's word as it was.
+TEST_F(MailboxEdit, MessageInformationWithoutTheExtendedMode) {
+    const MbxMessageRecord given = record;
+    QString shown;
+    bool panelShown = true;
+    EXPECT_FALSE(edit(false, [&](frmMailboxEdit& w) {
+        shown = w.headerGrid().text(1, 1);
+        panelShown = w.findChild<QWidget*>("picBottom")->isVisible();
+        exit(w);
+    }));
+    EXPECT_EQ(shown, "0x4002");
+    EXPECT_FALSE(panelShown);
+    EXPECT_EQ(record, given) << "Exit changes nothing";
+
+    EXPECT_FALSE(edit(false, [](frmMailboxEdit& w) {
+        setDataSize(w, 2);
+        w.close();
+    }));
+    EXPECT_EQ(record, given) << "the close box changes nothing";
+
+    EXPECT_TRUE(edit(false, [](frmMailboxEdit& w) { ok(w); }));
+    EXPECT_EQ(record.Header[mbxword::MessageInformation], 16386);
+}
+
+TEST_F(MailboxEdit, OkTakesATypedHeaderValueNotYetCommitted) {
+    EXPECT_TRUE(edit(false, [](frmMailboxEdit& w) {
+        clickRow(w.headerGrid(), 2);
+        typeIntoEditor(w.headerEditor(), "x1234"); // no Enter, no row change
+        ok(w);
+    }));
+    EXPECT_EQ(record.Header[mbxword::Command], 0x1234);
+}
+
+TEST_F(MailboxEdit, ExtendedModeTakesThePropertyTextsAsTheyAre) {
+    const std::string big = std::string(65536, 'n') + "<i>&\x01";
+    record.Name = big;
+    record.Description = "keep";
+    EXPECT_TRUE(edit(true, [](frmMailboxEdit& w) {
+        EXPECT_TRUE(w.findChild<QWidget*>("picBottom")->isVisible());
+        typeInto(control<QLineEdit>(&w, "txtCategory"), "Cat");
+        control<QCheckBox>(&w, "chkUserEnable").click();
+        clickRow(w.headerGrid(), 1);
+        enterInEditor(w.headerEditor(), "x4001");
+        ok(w);
+    }));
+    EXPECT_EQ(record.Name, big);
+    EXPECT_EQ(record.Description, "keep");
+    EXPECT_EQ(record.Category, "Cat");
+    EXPECT_TRUE(record.AllowUserEnable);
+    EXPECT_EQ(record.Header[mbxword::MessageInformation], 0x4001);
+}
+
+// A record read with more data than a message holds opens with 256 rows and keeps to them.
+TEST_F(MailboxEdit, DataSizeAboveTheWorkingCopy) {
+    record.Header[mbxword::DataSize] = 300;
+    record.Entries.assign(301, 7);
+    int rows = 0;
+    EXPECT_TRUE(edit(false, [&](frmMailboxEdit& w) {
+        rows = w.messageGrid().Rows();
+        ok(w);
+    }));
+    EXPECT_EQ(rows, 256);
+    EXPECT_EQ(record.DataSize(), 256);
+    EXPECT_EQ(record.Entries.size(), 257u);
+}
+
+// The split follows the window's width; the window never gets narrower than 3000 twips.
+TEST_F(MailboxEdit, PanesFollowTheWindowsWidth) {
+    edit(false, [](frmMailboxEdit& w) {
+        const int split = w.split();
+        EXPECT_EQ(split, w.width() / 2);
+        w.resize(w.width() * 2, w.height());
+        EXPECT_EQ(w.split(), split * 2);
+        EXPECT_EQ(w.splitter().geometry().x(), w.split() - 2);
+        EXPECT_LT(w.headerGrid().parentWidget()->geometry().right(), w.splitter().x());
+        EXPECT_GT(w.messageGrid().parentWidget()->x(), w.splitter().geometry().right());
+        w.resize(50, w.height());
+        EXPECT_EQ(w.width(), qel::twipsToPixels(3000));
+        exit(w);
+    });
+}
+
+TEST_F(MailboxEdit, ScreenshotInTheExtendedMode) {
+    record.Name = "PreloadedStart";
+    record.Category = "Mailbox";
+    record.Resize(6);
+    record.Entries = {1, -20, 2, -41, 0, 0, 0};
+    edit(true, [](frmMailboxEdit& w) {
+        screenshot(&w, "mailbox-message-editor");
+        exit(w);
+    });
+}
+
+} // namespace
+} // namespace kiv::test

@@ -1,0 +1,130 @@
+// The value dialog: its three value editors follow the byte count and "Hex" and keep the
+// numbers entered; OK hands them back.
+#include "ValueEditorDriving.h"
+#include "testing/ModalDriver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+#include "plugin/editors/mailbox/frmValueInput.h"
+
+namespace kiv::test {
+namespace {
+
+using qel::test::driveModal;
+
+struct ValueArgs {
+    std::string name, description, category;
+    double value = 0, min = 0, max = 0;
+    int32_t bytes = 1;
+    bool visible = true, hex = false;
+};
+
+bool editValue(ValueArgs& a, std::function<void(frmValueInput&)> act) {
+    frmValueInput dialog;
+    return driveModal(
+        "frmValueInput", [&](QWidget*) { act(dialog); },
+        [&] {
+            return dialog.Edit(a.name, a.description, a.category, a.value, a.min, a.max, a.bytes,
+                               a.visible, a.hex);
+        });
+}
+
+void pressOK(frmValueInput& d) {
+    QTest::mouseClick(&control<QPushButton>(&d, "cmdOK"), Qt::LeftButton);
+}
+
+TEST(ValueDialog, HexShowsTheDigitsOfTheByteCount) {
+    struct Case {
+        int32_t bytes;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1, "0xFF"}, Case{2, "0x00FF"}, Case{4, "0x000000FF"}}) {
+        SCOPED_TRACE(c.bytes);
+        ValueArgs a;
+        a.value = 255;
+        a.bytes = c.bytes;
+        QString shown;
+        EXPECT_TRUE(editValue(a, [&](frmValueInput& d) {
+            d.hexBox().click();
+            shown = d.valueEditor().Text();
+            pressOK(d);
+        }));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(a.value, 255);
+        EXPECT_TRUE(a.hex);
+        EXPECT_EQ(a.bytes, c.bytes);
+    }
+}
+
+TEST(ValueDialog, ByteCountWidensTheEditorsAndKeepsTheNumbers) {
+    ValueArgs a; // a new field: empty texts, 0, 0, 0, one byte, Hex off
+    EXPECT_TRUE(editValue(a, [](frmValueInput& d) {
+        EXPECT_EQ(d.byteCountList().currentText(), "1");
+        enterInEditor(d.maxEditor(), "300"); // above one byte: refused
+        EXPECT_EQ(d.maxEditor().Text(), "0");
+        enterInEditor(d.maxEditor(), "200");
+        enterInEditor(d.valueEditor(), "17");
+        d.byteCountList().setCurrentIndex(1); // "2"
+        EXPECT_EQ(d.maxEditor().Text(), "200") << "the numbers entered stay";
+        enterInEditor(d.maxEditor(), "65535");
+        EXPECT_EQ(d.maxEditor().Text(), "65535");
+        pressOK(d);
+    }));
+    EXPECT_EQ(a.value, 17);
+    EXPECT_EQ(a.min, 0);
+    EXPECT_EQ(a.max, 65535);
+    EXPECT_EQ(a.bytes, 2);
+    EXPECT_FALSE(a.hex);
+}
+
+TEST(ValueDialog, ACountTheListLacksAllowsThirtyTwoBitsAndGivesZero) {
+    ValueArgs a;
+    a.bytes = 3;
+    a.max = 1;
+    bool empty = false;
+    EXPECT_TRUE(editValue(a, [&](frmValueInput& d) {
+        empty = d.byteCountList().currentIndex() == -1;
+        enterInEditor(d.maxEditor(), "4294967295");
+        pressOK(d);
+    }));
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(a.max, 4294967295.0);
+    EXPECT_EQ(a.bytes, 0);
+}
+
+TEST(ValueDialog, CancelAfterAnEarlierOkLeavesTheArguments) {
+    ValueArgs a;
+    ASSERT_TRUE(editValue(a, [](frmValueInput& d) {
+        enterInEditor(d.valueEditor(), "9");
+        pressOK(d);
+    }));
+    const double value = a.value;
+    EXPECT_FALSE(editValue(a, [](frmValueInput& d) {
+        enterInEditor(d.valueEditor(), "10");
+        typeInto(d.nameBox(), "changed");
+        d.hexBox().click();
+        QTest::mouseClick(&control<QPushButton>(&d, "cmdCancel"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(a.value, value);
+    EXPECT_EQ(a.name, "");
+    EXPECT_FALSE(a.hex);
+}
+
+TEST(ValueDialog, Screenshot) {
+    ValueArgs a;
+    a.name = "Timeout";
+    a.category = "Timing";
+    a.description = "Time the gateway waits\nfor an answer";
+    a.value = 100;
+    a.max = 1000;
+    a.bytes = 2;
+    editValue(a, [](frmValueInput& d) {
+        screenshot(&d, "custom-field-value-dialog");
+        d.reject();
+    });
+}
+
+} // namespace
+} // namespace kiv::test

@@ -1,0 +1,121 @@
+#include "plugin/front/FirmwareDownload.h"
+
+#include <optional>
+#include <string>
+
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/gwycfgDecl.h"
+
+namespace kiv {
+namespace {
+
+constexpr int32_t kTextTransferFailed = 1059;
+constexpr int32_t kTextBusy = 1074;
+constexpr int32_t kTextGatewayError = 1220;
+constexpr int32_t kTextModuleTitle = 1271;
+constexpr int32_t kTextModuleFilter = 1272;
+constexpr int32_t kTextGatewayTitle = 1273;
+constexpr int32_t kTextGatewayFilter = 1274;
+
+// The language files give filters as description|patterns|description|patterns with patterns
+// separated by ";"; the file dialog takes "description (patterns)" entries separated by ";;".
+std::string dialogFilter(const std::string& text) {
+    std::string result;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t bar = text.find('|', at);
+        const std::string description = text.substr(at, bar - at);
+        if (bar == std::string::npos) {
+            break;
+        }
+        const size_t next = text.find('|', bar + 1);
+        std::string patterns = text.substr(bar + 1, next - bar - 1);
+        for (char& c : patterns) {
+            if (c == ';') {
+                c = ' ';
+            }
+        }
+        if (!result.empty()) {
+            result += ";;";
+        }
+        result += description + " (" + patterns + ")";
+        at = next == std::string::npos ? text.size() : next + 1;
+    }
+    return result;
+}
+
+// The chosen file; nullopt when the dialog was cancelled or gave no name.
+std::optional<std::string> chooseFile(const PluginState& state, int32_t title, int32_t filter,
+                                      const std::string& preset) {
+    auto chosen = qel::openFileDialog(state.Text(title), dialogFilter(state.Text(filter)), preset);
+    if (!chosen || chosen->empty()) {
+        return std::nullopt;
+    }
+    return chosen;
+}
+
+[[noreturn]] void fail(const PluginState& state, int32_t text) {
+    throw qel::AutomationError(qel::kErrAbort, "Config", state.Text(text));
+}
+
+// The request's start and final status as the user hears of them. A final status 6 (the
+// download failed in some other way) is a failure for the module as well as for the gateway.
+void finish(const PluginState& state, gwycfgDecl& link, int16_t started) {
+    if (started == 1) {
+        fail(state, kTextBusy);
+    }
+    switch (link.WaitResponse()) {
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+        fail(state, kTextTransferFailed);
+    case 5:
+        fail(state, kTextGatewayError);
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+void DownloadFirmware(PluginState& state, pugi::xml_node options, bool askForFile) {
+    std::string path =
+        ProtocolFileBase(state, state.InterfaceIndex, state.ProtocolIndex, options) + ".a37";
+    if (askForFile) {
+        const auto chosen = chooseFile(state, kTextGatewayTitle, kTextGatewayFilter,
+                                       FindProductPath(state.PluginFolder, path));
+        if (!chosen) {
+            return;
+        }
+        path = *chosen;
+    } else {
+        path = FindProductPath(state.PluginFolder, path);
+    }
+    gwycfgDecl& link = state.Link();
+    int16_t started = 0;
+    {
+        qel::WaitCursor hourglass;
+        started = link.FirmwareDownloadRequest(path);
+    }
+    finish(state, link, started);
+}
+
+void DownloadFirmwareToModule(PluginState& state) {
+    const auto chosen = chooseFile(state, kTextModuleTitle, kTextModuleFilter, {});
+    if (!chosen) {
+        return;
+    }
+    gwycfgDecl& link = state.Link();
+    int16_t started = 0;
+    {
+        qel::WaitCursor hourglass;
+        started = link.FirmwareDownloadToKIVRequest(*chosen);
+    }
+    finish(state, link, started);
+}
+
+} // namespace kiv

@@ -1,0 +1,21 @@
+#pragma once
+// Firmware downloads to the gateway (through its boot loader) and to its fieldbus module. Each
+// waits until the link library has finished the whole transfer and raises error 0x80040201,
+// source "Config", when it failed: text 1074 when the link was busy with another request, 1059
+// for a time-out, a transfer failure, no open port or any other failure, 1220 when the gateway
+// answered with an error. Cancelling the file dialog ends a download silently.
+#include <pugixml.hpp>
+
+namespace kiv {
+
+class PluginState;
+
+// To the gateway, from the protocol's firmware file (its ".a37" beside the product files); with
+// askForFile the user chooses the file, starting from that one. Without, the path is used as it
+// is, whether or not the file exists: the link library reports a missing file.
+void DownloadFirmware(PluginState& state, pugi::xml_node options, bool askForFile);
+
+// To the fieldbus module, from a file the user chooses.
+void DownloadFirmwareToModule(PluginState& state);
+
+} // namespace kiv

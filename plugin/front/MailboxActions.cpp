@@ -1,0 +1,116 @@
+#include "plugin/front/MailboxActions.h"
+
+#include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
+#include "platform/Prompts.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/IPluginFront.h"
+#include "plugin/document/MailboxRecords.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/editors/CmbxHandler.h"
+#include "plugin/front/ElementInserts.h"
+#include "plugin/front/FrontContext.h"
+#include "plugin/front/FrontWindows.h"
+#include "plugin/front/TreeEditing.h"
+#include "plugin/front/frmModule.h"
+
+namespace kiv {
+namespace {
+
+constexpr const char* kSource = "Action";
+constexpr int32_t kTextMessageTitle = 1079;
+constexpr const char* kIndexAttribute = "MailBoxIndex";
+
+bool allowEdit(const PluginState& state) {
+    return state.HasStartSwitch("mbxedit");
+}
+
+CmbxCustomFields& customFields(PluginState& state) {
+    if (!state.CustomFields) {
+        state.CustomFields = std::make_shared<CmbxCustomFields>();
+    }
+    return *state.CustomFields;
+}
+
+int32_t mailboxIndexOf(pugi::xml_node element) {
+    return element.attribute(kIndexAttribute).as_int(0);
+}
+
+} // namespace
+
+void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config) {
+    PluginState& state = front.state;
+    MbxMessageRecord& record = state.MailboxRecord(mailboxIndexOf(RequireElement(config, nodeKey)));
+    front.windows->EditMessage(front.windowIcon(), record, allowEdit(state), customFields(state));
+}
+
+void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
+                       bool before) {
+    PluginState& state = front.state;
+    RequireElement(config, nodeKey);
+    // The host offers these actions only while a slot is free; should it not, the user learns
+    // why nothing happens instead of typing a message that cannot be kept.
+    if (FindFreeMailboxIndex(state, config) == 0) {
+        qel::msgBox("All " + std::to_string(kMbxMaxMessages) +
+                        " mailbox messages are in use: no message can be added.",
+                    qel::mb::Exclamation, state.Text(kTextMessageTitle));
+        return;
+    }
+    MbxMessageRecord record;
+    InitMailboxRecord(record);
+    record.WordCount = 0;
+    record.Entries.assign(1, 0);
+    if (!front.windows->EditMessage(front.windowIcon(), record, allowEdit(state),
+                                    customFields(state))) {
+        return;
+    }
+    const int16_t index = FindFreeMailboxIndex(state, config);
+    AddMailbox(state, nodeKey, config, doctype::Mailbox, index, before);
+    ++state.MailboxCount;
+    state.MailboxRecord(index) = record;
+}
+
+void EditCustomMessages(FrontContext& front) {
+    front.windows->EditCustomMessages(front.windowIcon(), customFields(front.state));
+}
+
+void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config) {
+    // Two types must never share a file, and the name is made of the type's four hex digits.
+    if (state.FieldbusType < 0 || state.FieldbusType > 0xFFFF) {
+        throw qel::AutomationError(qel::rterr::InvalidProperty, kSource,
+                                   "The fieldbus type " + std::to_string(state.FieldbusType) +
+                                       " lies outside 0 to 65535: no mailbox file is written");
+    }
+    const qel::WaitCursor wait;
+    CmbxHandler handler(state.Texts(), state.PluginFolder);
+    handler.Load(state.FieldbusType, true);
+    handler.SetCustomMessages(customFields(state));
+    const pugi::xml_node root = RootElement(config);
+    if (root) {
+        for (const pugi::xpath_node& n : root.select_nodes(".//*[@Type]")) {
+            if (TypeOf(n.node()) == doctype::Mailbox) {
+                handler.AddMessageRecord(state.MailboxRecord(mailboxIndexOf(n.node())));
+            }
+        }
+    }
+    handler.Save();
+}
+
+void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,
+                            pugi::xml_node options) {
+    const PluginState& s = front.state;
+    frmModule window(front.state);
+    SetDialogIcon(window, front.windowIcon());
+    window.ShowInfo(s.VendorName, s.VendorNumber, s.ProductName, s.ProductVersion,
+                    s.ProductRevision, s.ProductNumber, picture, options);
+}
+
+void EditConfigName(PluginState& state, IPluginFront& services) {
+    if (services.SelectName(state.ConfigName, state.UploadPassword, state.DownloadPassword,
+                            state.NoPassword)) {
+        state.Changed = true;
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,45 @@
+#pragma once
+// The plug-in's mailbox actions: editing the message of a Mailbox element, adding a new message
+// with its element, the custom-field list, and writing the configuration's messages with the
+// custom fields as the mailbox file of its fieldbus type; also the windows of the configuration's
+// name and passwords and of the gateway's information. Errors are AutomationError; the dispatcher
+// hands them to the host.
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "interfaces/ContractTypes.h"
+
+namespace kiv {
+
+struct FrontContext;
+class IPluginFront;
+class PluginState;
+
+// Edits the record of the element's MailBoxIndex in place; Changed is left as it was. A key that
+// names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens.
+void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config);
+
+// A new message in the editor; on OK a Mailbox element with the first free MailBoxIndex goes in
+// as the last child of the selected element (before it when `before`), its record into that slot
+// and the mailbox count up by one; the reply words are AddMailbox's. On Cancel nothing changes.
+// With every slot taken the user is told so and the editor does not open.
+void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
+                       bool before);
+
+// Opens the custom-field list on the plug-in's fields (an empty list when it has none yet).
+void EditCustomMessages(FrontContext& front);
+
+// Writes "Mailbox/0x<type>.mbx" to the per-user data folder: the custom fields, and the record of
+// every Mailbox element in document order. A fieldbus type outside 0 to 65535 raises 380 and
+// writes nothing; a failed write shows text 1058 and leaves the old file.
+void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config);
+
+// The gateway information window with the state's product data and the plug-in's picture.
+void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,
+                            pugi::xml_node options);
+
+// The name and password dialog on the state's fields; OK marks the configuration changed.
+void EditConfigName(PluginState& state, IPluginFront& services);
+
+} // namespace kiv

@@ -1,0 +1,86 @@
+#include "plugin/front/frmInputCfgName.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "language/Parlance.h"
+#include "plugin/front/SmallForms.h"
+
+namespace kiv {
+namespace {
+
+constexpr int kTextCaption = 1115;
+constexpr int kTextPrompt = 1116;
+constexpr int kTextUploadPass = 1262;
+constexpr int kTextDownloadPass = 1263;
+constexpr int kTextOK = 1000;
+constexpr int kTextCancel = 1202;
+
+constexpr int kWidth = 4605;
+constexpr int kHeight = 1935;
+constexpr int kButtonsY = 1440;
+// Without the password boxes the buttons move up and the window gets shorter.
+constexpr int kShortButtonsY = 840;
+constexpr int kShortHeight = 1710;
+
+QString qs(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+} // namespace
+
+frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      state_(state) {
+    setObjectName("frmInputCfgName");
+    setWindowTitle("Name");
+    setProperty(qel::kTextIdProperty, kTextCaption);
+    Label1 = forms::label(this, "Label1", kTextPrompt, "Enter the name of the configuration:", 120,
+                          120, 4335, 255);
+    Text1 = forms::textBox(this, "Text1", kMaxName, false, 120, 400, 4335);
+    Label2 = forms::label(this, "Label2", kTextDownloadPass, "Download Pass", 120, 780, 2055, 255);
+    Text2 = forms::textBox(this, "Text2", kMaxPassword, true, 120, 1020, 2055);
+    Label3 = forms::label(this, "Label3", kTextUploadPass, "Upload Pass", 2400, 780, 2055, 255);
+    Text3 = forms::textBox(this, "Text3", kMaxPassword, true, 2400, 1020, 2055);
+    cmdOK = forms::button(this, "cmdOK", kTextOK, "OK", 2280, kButtonsY);
+    cmdOK->setDefault(true);
+    cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3480, kButtonsY);
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    forms::fixSize(this, kWidth, kHeight);
+    forms::centre(this);
+}
+
+frmInputCfgName::~frmInputCfgName() = default;
+
+bool frmInputCfgName::SelectName(std::string& CfgName, std::string& UPass, std::string& DPass,
+                                 bool NoPassword) {
+    forms::relabel(state_, this);
+    if (NoPassword) {
+        for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3),
+                           static_cast<QWidget*>(Text2), static_cast<QWidget*>(Text3)}) {
+            w->hide();
+        }
+        forms::place(cmdOK, 2280, kShortButtonsY, 1095, 375);
+        forms::place(cmdCancel, 3480, kShortButtonsY, 1095, 375);
+        forms::fixSize(this, kWidth, kShortHeight);
+        forms::centre(this);
+    }
+    Text1->setText(qs(CfgName));
+    Text2->setText(qs(DPass));
+    Text3->setText(qs(UPass));
+    Text1->setFocus();
+    Text1->selectAll();
+    if (exec() != QDialog::Accepted) {
+        return false;
+    }
+    CfgName = Text1->text().toStdString();
+    DPass = Text2->text().toStdString();
+    UPass = Text3->text().toStdString();
+    return true;
+}
+
+} // namespace kiv

@@ -1,0 +1,55 @@
+#pragma once
+// The configuration-name window: the configuration's name and, unless the product has no
+// passwords, its download and upload passwords. The dialog edits copies: the caller's texts change
+// only when the user confirms with OK; Cancel and the close box leave them exactly as they were,
+// whatever was typed. The name takes at most 20 characters, each password at most 6 and shows
+// "*" for each character.
+//
+// Typical use (the plug-in's front services do this, with the plug-in's icon 0):
+//   frmInputCfgName form(state);
+//   if (form.SelectName(state.ConfigName, state.UploadPassword, state.DownloadPassword,
+//                       state.NoPassword)) { ... }
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kiv {
+
+class PluginState;
+
+class frmInputCfgName : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kMaxName = 20;
+    static constexpr int kMaxPassword = 6;
+
+    // state: the language control the window relabels itself with.
+    explicit frmInputCfgName(PluginState& state, QWidget* parent = nullptr);
+    ~frmInputCfgName() override;
+
+    // Shows the window modally; true exactly after OK, which replaces the three texts by the
+    // boxes' contents. NoPassword hides the two password boxes (their values still come back
+    // unchanged after OK).
+    bool SelectName(std::string& CfgName, std::string& UPass, std::string& DPass, bool NoPassword);
+
+    QLineEdit& nameBox() { return *Text1; }
+    QLineEdit& downloadPasswordBox() { return *Text2; }
+    QLineEdit& uploadPasswordBox() { return *Text3; }
+
+private:
+    PluginState& state_;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Text1 = nullptr;
+    QLineEdit* Text2 = nullptr;
+    QLineEdit* Text3 = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+};
+
+} // namespace kiv

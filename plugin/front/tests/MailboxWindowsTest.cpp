@@ -1,0 +1,102 @@
+// The mailbox windows as the plug-in library opens them: a new message through the real message
+// editor, a new field through the real field list, and both in the mailbox file written after.
+#include "FrontTestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "plugin/editors/CmbxHandler.h"
+#include "testing/ModalDriver.h"
+
+namespace kivfront {
+namespace {
+
+using qel::test::driveModal;
+
+class MailboxWindows : public LibraryFixture {
+protected:
+    MailboxWindows() {
+        create();
+        driver->start();
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        driver->rekey();
+    }
+    size_t mailboxes() const { return driver->config->select_nodes("//*[@Type='Mailbox']").size(); }
+    std::string fieldbus() const { return driver->keyAt("//*[@Type='Fieldbus']"); }
+    // A key pressed and released on a control, as the keyboard sends it.
+    static void key(QWidget* target, int code, const QString& text = {}) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    // The value editor's text box of a window's editor.
+    static QLineEdit* textBox(QWidget* window, const char* editor) {
+        return window->findChild<QWidget*>(editor)->findChild<QLineEdit*>("Text1");
+    }
+};
+
+TEST_F(MailboxWindows, NewMessageAndFieldReachTheMailboxFile) {
+    ASSERT_TRUE(driver->config);
+    const size_t before = mailboxes();
+    qel::test::PluginDriver::Reply reply;
+    driveModal(
+        "frmMailboxEdit",
+        [](QWidget* w) {
+            QLineEdit* header = textBox(w, "HeaderEditor");
+            for (int i = 0; i < 3; ++i) // down to "Data size"
+                key(header, Qt::Key_Down);
+            header->selectAll();
+            key(header, Qt::Key_2, "2");
+            key(header, Qt::Key_Return);
+            w->findChild<QAction*>("mnuOK")->trigger();
+        },
+        [&] { reply = driver->nodeAction(20, fieldbus()); });
+    EXPECT_EQ(mailboxes(), before + 1);
+    EXPECT_NE(reply.nodeKey.find("Rebuild"), std::string::npos) << reply.nodeKey;
+
+    driveModal(
+        "frmMBXCustomMessages",
+        [](QWidget* list) {
+            driveModal(
+                "frmIPInput",
+                [](QWidget* d) {
+                    d->findChild<QLineEdit*>("txtName")->setText("Gateway");
+                    d->findChild<QLineEdit*>("txtValue")->setText("192.168.0.1");
+                    d->findChild<QPushButton*>("cmdOK")->click();
+                },
+                [&] { list->findChild<QAction*>("bmuIP")->trigger(); });
+            key(list->findChild<QTreeWidget*>("ListView1"), Qt::Key_Escape);
+        },
+        [&] { driver->nodeAction(59, fieldbus()); });
+
+    driver->nodeAction(31, fieldbus());
+    std::filesystem::path written;
+    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
+        written = entry.path();
+    ASSERT_FALSE(written.empty());
+    const int32_t type = std::stoi(written.stem().string(), nullptr, 16);
+    kiv::CmbxHandler file({}, folder.path());
+    file.Load(type, false);
+    ASSERT_EQ(static_cast<size_t>(file.Count()), mailboxes());
+    const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
+    EXPECT_EQ(added.DataSize(), 2);
+    EXPECT_EQ(added.Header[kiv::mbxword::MessageInformation], 16386);
+    const kiv::CmbxCustomFields& fields = file.CustomMessages();
+    const int32_t gateway = fields.Index("Gateway");
+    ASSERT_GT(gateway, 0);
+    EXPECT_EQ(fields.iType(gateway), kiv::mbxgroup::IPAddress);
+    EXPECT_EQ(fields.Value(gateway), 3232235521.0);
+}
+
+} // namespace
+} // namespace kivfront
