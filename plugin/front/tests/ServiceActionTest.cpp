@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -315,6 +316,27 @@ TEST_F(Services, ConfigurationPasswordOpensTheLockWithoutTheWindow) {
     prompts.expectMessage("T1165", qel::mb::No);
     EXPECT_EQ(run(-28), "");
     EXPECT_EQ(sim.frameCount(0x22), 2u);
+}
+
+TEST_F(Services, PasswordsReachNoLog) {
+    link().SetOffline(true);
+    link().api().Init(nullptr, 1); // the link library's log window
+    link().SetOffline(false);
+    lockGateway("s3cr3t");
+    state().DownloadPassword = "pw0ld1";
+    answerPasswords({"wr0ng1", "s3cr3t"});
+    EXPECT_EQ(run(-30), "");
+    EXPECT_EQ(sim.frameCount(0x50), 1u);
+    std::string logText;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        for (auto* edit : w->findChildren<QPlainTextEdit*>()) {
+            logText += edit->toPlainText().toStdString();
+        }
+    }
+    EXPECT_NE(logText.find("Password"), std::string::npos) << "no log to look at";
+    for (const char* password : {"s3cr3t", "pw0ld1", "wr0ng1"}) {
+        EXPECT_EQ(logText.find(password), std::string::npos) << password;
+    }
 }
 
 TEST_F(Services, FactoryRestoreOfflineDeclinedDoesNothing) {
