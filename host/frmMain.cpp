@@ -112,6 +112,7 @@ frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path progr
     buildMenus();
     buildToolBar();
     buildPanes();
+    connectCommands();
     surface_->onPaint = [this](QPainter& p) { Form_Paint(p); };
     surface_->onResize = [this] { Form_Resize(); };
 }
@@ -166,9 +167,12 @@ void frmMain::buildMenus() {
     connect(mnuViewOptions, &QAction::triggered, this, [this] { mnuViewOptions_Click(); });
 
     QMenu* help = menu("mnuHelp", 1016);
-    item(help, "mnuHelpContents", 1017);
-    item(help, "mnuHelpSearch", 1018);
-    item(help, "mnuHelpAbout", 1019);
+    connect(item(help, "mnuHelpContents", 1017), &QAction::triggered, this,
+            [this] { mnuHelpContents_Click(); });
+    connect(item(help, "mnuHelpSearchForHelpOn", 1018), &QAction::triggered, this,
+            [this] { mnuHelpSearchForHelpOn_Click(); });
+    connect(item(help, "mnuHelpAbout", 1019), &QAction::triggered, this,
+            [this] { mnuHelpAbout_Click(); });
 }
 
 void frmMain::buildToolBar() {
@@ -183,7 +187,7 @@ void frmMain::buildToolBar() {
     } buttons[] = {
         {"New", "New", 1020},       {"Open", "Open", 1021},     {"Save", "Save", 1022},
         {"Cut", "Cut", 1059},       {"Copy", "Copy", 1060},     {"Paste", "Paste", 1061},
-        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"UpOneLevel", "Up", 1027},
+        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"Up One Level", "Up", 1027},
         {"Scan", "Scan", 1023},     {"Apply", "Apply", 1024}};
     for (const auto& b : buttons) {
         QAction* a = tbToolBar->addAction(b.text);
@@ -541,6 +545,15 @@ void frmMain::PushHostSettings(bool WithLanguage) {
     put("WarningOnUnsaved", WarningOnUnsaved ? "True" : "False");
     if (WithLanguage)
         put("IgnoreLocale", std::to_string(Lcid));
+}
+
+void frmMain::ShowConnectionState() {
+    connectionPicture_->setPixmap(connectionPicture(Online));
+    connectionPicture_->setProperty("picture", Online ? "On" : "Off");
+    connectionPanel->setText("  " + Parlance1.GetQString(1065));
+    const QString tip = Parlance1.GetQString(Online ? 1085 : 1086);
+    connectionPanel->setToolTip(tip);
+    connectionPicture_->setToolTip(tip);
 }
 
 void frmMain::mnuViewOptions_Click() {
