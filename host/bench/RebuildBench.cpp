@@ -3,6 +3,7 @@
 // restored by path, and the grid filled for the selected transaction. The plug-in here answers at
 // once, so only the host's work is measured.
 #include "../../plugin/document/bench/LargestEngines.h"
+#include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "language/Parlance.h"
