@@ -19,10 +19,13 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
+
+#include <sstream>
 
 using namespace hosttest;
 using host::frmMain;
@@ -343,6 +346,28 @@ TEST_F(Commands, ACallDuringAnActionIsDroppedButTheRefreshStillAsks) {
     script("");
     main->ExecuteAction(-3, main->ConfigDoc, main->OptionsDoc, key);
     EXPECT_EQ(main->Label1->text(), " ");
+}
+
+TEST_F(Commands, ClicksDuringAWaitingActionReachThePlugInAndLeaveTheDocumentsWhole) {
+    click("Gateway\\Pump 1");
+    script(R"(<Answer Action="58" Pump="300" Reply="Rebuild"/>)");
+    std::ostringstream before;
+    main->ConfigDoc->save(before);
+    const size_t from = mark();
+    // While the plug-in waits, the user clicks another node and then a menu command.
+    QTimer::singleShot(50, main.get(), [&] { click("Gateway\\Valve"); });
+    QTimer::singleShot(100, main.get(), [&] { main->RunNodeAction(-15); });
+    EXPECT_EQ(main->RunNodeAction(58), "Rebuild");
+    EXPECT_THAT(callsSince(from),
+                ElementsAre("Action 58 key=Node-2", "Validate", "Action -42 key=", "Validate",
+                            "Validate", "Action -42 key=", "Validate", "Validate"))
+        << "the click and the dropped command still ask the plug-in";
+    std::ostringstream after;
+    main->ConfigDoc->save(after);
+    EXPECT_EQ(before.str(), after.str());
+    EXPECT_EQ(selected(), "Gateway\\Pump 1") << "the rebuild goes back to the action's node";
+    EXPECT_THAT(gridNames(), ElementsAre("Address", "Mask", "Mode", "On", "Note", "Odd"));
+    EXPECT_FALSE(main->InAction);
 }
 
 TEST_F(Commands, AnActionErrorIsShownAndLeavesTreeAndGridInStep) {

@@ -14,6 +14,8 @@
 //     <Remove/> <Append><Node Name="New"/></Append>  "|"-separated reply per call (the last one
 //   </Answer>                                       repeats); the keyed element is removed, or
 //                                                   gets the children of Append
+//   <Answer Action="58" Pump="300"/>                lets window events run for 300 ms first, as a
+//                                                   wait on the gateway does
 //   <Validate Text="RebuildTB"/>                    Validate's answer
 // </Scenario>
 #include "interfaces/IQELGenericXMLConfig.h"
@@ -21,10 +23,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -117,16 +121,22 @@ public:
         log(line);
         raiseFor("Action", ActionIndex);
         const int call = calls_[ActionIndex]++;
+        // A copy: calls made while window events run load the scenario again.
+        pugi::xml_document answer;
         for (pugi::xml_node a : root_.children("Answer"))
             if (a.attribute("Action").as_int() == ActionIndex) {
-                edit(a, CurrentConfig, NodeKey);
-                if (pugi::xml_attribute reply = a.attribute("Reply")) {
-                    const QStringList replies = QString::fromUtf8(reply.value()).split('|');
-                    NodeKey =
-                        replies.at(std::min<qsizetype>(call, replies.size() - 1)).toStdString();
-                }
-                return a.attribute("Text").as_string();
+                answer.append_copy(a);
+                break;
             }
+        if (const pugi::xml_node a = answer.first_child()) {
+            pump(a.attribute("Pump").as_int());
+            edit(a, CurrentConfig, NodeKey);
+            if (pugi::xml_attribute reply = a.attribute("Reply")) {
+                const QStringList replies = QString::fromUtf8(reply.value()).split('|');
+                NodeKey = replies.at(std::min<qsizetype>(call, replies.size() - 1)).toStdString();
+            }
+            return a.attribute("Text").as_string();
+        }
         if (ActionIndex == -40)
             return std::to_string(optionsPage()->winId());
         return defaultAnswer(ActionIndex);
@@ -165,6 +175,15 @@ private:
             return "QelTestPlugIn";
         default:
             return {};
+        }
+    }
+
+    static void pump(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
         }
     }
 
