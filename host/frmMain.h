@@ -227,6 +227,8 @@ private:
     // Help Contents and Search: any reply means the help could not be shown.
     void helpAction(int32_t ActionIndex);
     pugi::xml_node nodeTypeOf(pugi::xml_node element) const;
+    // The root element of the configuration; none without a configuration.
+    pugi::xml_node configRoot() const;
     void addTreeNode(pugi::xml_node Element, QTreeWidgetItem* parent,
                      const std::function<pugi::xml_node(const std::string&)>& typeOf);
     // Selects a node without it counting as the user's click.

@@ -182,7 +182,7 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
             ShowNodeProperties(selectedKey());
             return result;
         }
-        if (!resumes([&] { RebuildTree(ConfigDoc->document_element(), true); }))
+        if (!resumes([&] { RebuildTree(configRoot(), true); }))
             return endAfterError();
         ignoring([&] {
             if (commands.RebuildOptionCommands)
@@ -241,8 +241,7 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
             return;
         const std::string name = NodeKey.substr(first + 1, second - first - 1);
         const std::string value = NodeKey.substr(second + 1, third - second - 1);
-        const pugi::xml_node element =
-            qel::FindByAttribute("NodeKey", selectedKey(), ConfigDoc->document_element());
+        const pugi::xml_node element = qel::FindByAttribute("NodeKey", selectedKey(), configRoot());
         ignoring([&] { qel::SetPropertyValue(name, element, qel::ParseDecimal(value)); });
         if (element)
             RunNodeAction(-12);

@@ -87,10 +87,7 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
     const XmlDocument options = OptionsDoc;
     pugi::xml_node element;
     pugi::xml_node nodeType;
-    auto ended = [this] {
-        QApplication::restoreOverrideCursor();
-        return;
-    };
+    auto ended = [] { QApplication::restoreOverrideCursor(); };
     if (config)
         element = qel::FindByAttribute("NodeKey", NodeKey, config->document_element());
     if (!element)

@@ -178,6 +178,10 @@ void frmMain::selectNode(QTreeWidgetItem* node) {
     selecting_ = false;
 }
 
+pugi::xml_node frmMain::configRoot() const {
+    return ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node();
+}
+
 pugi::xml_node frmMain::selectedElement() const {
     const std::string key = selectedKey();
     if (key.empty() || !ConfigDoc)
@@ -203,7 +207,7 @@ void frmMain::LoadTree() {
         plugIn().Validate(OptionsDoc, ConfigDoc, none);
     }
     tvTreeView->setRootIsDecorated(true);
-    RebuildTree(ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node(), false);
+    RebuildTree(configRoot(), false);
     if (tvTreeView->topLevelItemCount() > 0) {
         selectNode(tvTreeView->topLevelItem(0));
         tvTreeView_NodeClick(tvTreeView->topLevelItem(0));
@@ -349,7 +353,7 @@ void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
     if (!element.attribute("Name"))
         element.append_attribute("Name").set_value(NewString.c_str());
     RunNodeAction(-32);
-    RebuildTree(ConfigDoc->document_element(), false);
+    RebuildTree(configRoot(), false);
 }
 
 void frmMain::tvTreeView_KeyUp(short KeyCode, short Shift) {

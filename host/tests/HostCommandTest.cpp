@@ -572,6 +572,23 @@ TEST_F(Commands, KeyCombinationsGoToThePlugInAndSpaceOpensTheNodeMenu) {
     QTest::keyClick(main->tvTreeView, Qt::Key_Space);
     EXPECT_TRUE(main->mnuCustomRC->isVisible());
     main->mnuCustomRC->hide();
+
+    node("Gateway")->setExpanded(true);
+    // A right press on a node opens the menu only while the node's type has items of its own;
+    // the remembered button is cleared by the click it caused.
+    for (const int16_t items : {0, 1}) {
+        main->NodeMenuCount = items;
+        for (const char* path : {"Gateway\\Valve", "Gateway"}) {
+            QWidget* viewport = main->tvTreeView->viewport();
+            const QPoint at = main->tvTreeView->visualItemRect(node(path)).center();
+            QTest::mousePress(viewport, Qt::RightButton, {}, at);
+            QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+            EXPECT_EQ(selected(), path);
+            EXPECT_EQ(main->mnuCustomRC->isVisible(), items > 0) << path;
+            EXPECT_EQ(main->TreeMouseButton, 0);
+            main->mnuCustomRC->hide();
+        }
+    }
 }
 
 TEST_F(Commands, KeyboardSelectionFillsTheGridLikeAClick) {
