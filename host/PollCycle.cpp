@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPainter>
 #include <QToolBar>
 
 namespace host {
@@ -22,17 +21,6 @@ bool containsExact(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
 
-QPixmap connectionPictureFor(bool on) {
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(on ? QColor(0, 160, 0) : QColor(200, 0, 0));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(1, 1, 10, 10);
-    return pm;
-}
-
 // The result fetch shows no error: a failing statement is skipped.
 template <class F> void ignoringErrors(F&& work) {
     try {
@@ -42,15 +30,6 @@ template <class F> void ignoringErrors(F&& work) {
 }
 
 } // namespace
-
-void frmMain::ShowConnectionState() {
-    connectionPicture_->setPixmap(connectionPictureFor(Online));
-    connectionPicture_->setProperty("picture", Online ? "On" : "Off");
-    connectionPanel->setText("  " + Parlance1.GetQString(1065));
-    const QString tip = Parlance1.GetQString(Online ? 1085 : 1086);
-    connectionPanel->setToolTip(tip);
-    connectionPicture_->setToolTip(tip);
-}
 
 void frmMain::StartPollCycle() {
     try {

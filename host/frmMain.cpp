@@ -70,6 +70,17 @@ std::optional<int32_t> numberFromText(const std::string& text) {
     return v;
 }
 
+QPixmap connectionPicture(bool on) {
+    QPixmap pm(12, 12);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(on ? QColor(0, 160, 0) : QColor(200, 0, 0));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 10, 10);
+    return pm;
+}
+
 } // namespace
 
 void PaintSurface::paintEvent(QPaintEvent*) {
@@ -102,6 +113,7 @@ frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path progr
     buildMenus();
     buildToolBar();
     buildPanes();
+    connectCommands();
     surface_->onPaint = [this](QPainter& p) { Form_Paint(p); };
     surface_->onResize = [this] { Form_Resize(); };
     initCommands();
@@ -177,9 +189,12 @@ void frmMain::buildMenus() {
 
     QMenu* help = menu("mnuHelp", 1016);
     mnuHelp = help;
-    item(help, "mnuHelpContents", 1017);
-    item(help, "mnuHelpSearchForHelpOn", 1018);
-    item(help, "mnuHelpAbout", 1019);
+    connect(item(help, "mnuHelpContents", 1017), &QAction::triggered, this,
+            [this] { mnuHelpContents_Click(); });
+    connect(item(help, "mnuHelpSearchForHelpOn", 1018), &QAction::triggered, this,
+            [this] { mnuHelpSearchForHelpOn_Click(); });
+    connect(item(help, "mnuHelpAbout", 1019), &QAction::triggered, this,
+            [this] { mnuHelpAbout_Click(); });
     buildOptionMenus();
 }
 
@@ -199,7 +214,7 @@ void frmMain::buildToolBar() {
     } buttons[] = {
         {"New", "New", 1020},       {"Open", "Open", 1021},     {"Save", "Save", 1022},
         {"Cut", "Cut", 1059},       {"Copy", "Copy", 1060},     {"Paste", "Paste", 1061},
-        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"UpOneLevel", "Up", 1027},
+        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"Up One Level", "Up", 1027},
         {"Scan", "Scan", 1023},     {"Apply", "Apply", 1024}};
     for (const auto& b : buttons) {
         QAction* a = tbToolBar->addAction(b.text);
@@ -613,6 +628,15 @@ void frmMain::PushHostSettings(bool WithLanguage) {
         put("IgnoreLocale", std::to_string(Lcid));
 }
 
+void frmMain::ShowConnectionState() {
+    connectionPicture_->setPixmap(connectionPicture(Online));
+    connectionPicture_->setProperty("picture", Online ? "On" : "Off");
+    connectionPanel->setText("  " + Parlance1.GetQString(1065));
+    const QString tip = Parlance1.GetQString(Online ? 1085 : 1086);
+    connectionPanel->setToolTip(tip);
+    connectionPicture_->setToolTip(tip);
+}
+
 void frmMain::mnuViewOptions_Click() {
     frmOptions dialog(Parlance1);
     bool goOn = true;
@@ -736,21 +760,22 @@ void frmMain::initCommands() {
     designedButtons_ = tbToolBar->actions().size();
     Timer1.onTimer = guarded(&frmMain::Timer1_Timer);
     PollTimer.onTimer = guarded(&frmMain::PollTimer_Timer);
-    for (auto [key, handler] :
-         {std::pair{"Poll", &frmMain::Poll_Click}, std::pair{"StopPoll", &frmMain::StopPoll_Click}})
-        if (QAction* a = toolButton(key))
-            connect(a, &QAction::triggered, this, guarded(handler));
+    // The toolbar's dispatcher runs the designed buttons by key.
     const struct {
         const char* key;
         void (frmMain::*handler)();
-    } fileButtons[] = {{"New", &frmMain::mnuFileNew_Click},
-                       {"Open", &frmMain::mnuFileOpen_Click},
-                       {"Save", &frmMain::mnuFileSave_Click},
-                       {"Scan", &frmMain::mnuFileScan_Click},
-                       {"Apply", &frmMain::mnuFileApply_Click}};
-    for (const auto& b : fileButtons)
-        if (QAction* a = toolButton(b.key))
-            connect(a, &QAction::triggered, this, guarded(b.handler));
+    } buttons[] = {{"New", &frmMain::mnuFileNew_Click},     {"Open", &frmMain::mnuFileOpen_Click},
+                   {"Save", &frmMain::mnuFileSave_Click},   {"Scan", &frmMain::mnuFileScan_Click},
+                   {"Apply", &frmMain::mnuFileApply_Click}, {"Poll", &frmMain::Poll_Click},
+                   {"StopPoll", &frmMain::StopPoll_Click}};
+    for (const auto& b : buttons)
+        commands.ToolbarKeys[b.key] = [this, handler = b.handler] { (this->*handler)(); };
+    commands.FileSave = [this] { mnuFileSave_Click(); };
+    commands.BuildNodeMenus = [this](pugi::xml_node type, const std::string& name) {
+        BuildNodeMenus(type, name);
+    };
+    commands.RebuildOptionCommands = [this] { RebuildOptionCommands(); };
+    commands.PortsMenuOpened = [this] { Timer2.setEnabled(true); };
     // Item 0 of the recent files exists from the start, hidden and empty.
     auto* first = new QAction(this);
     first->setObjectName("mnuFileMRU0");

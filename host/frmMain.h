@@ -16,8 +16,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -26,6 +28,7 @@ class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qel {
 class SplitterBar;
@@ -87,13 +90,9 @@ public:
     void PollTimer_Timer();
     void StopPoll_Click();
     void Poll_Click();
-    // The connection panel from Online: picture, text and tool tip.
-    void ShowConnectionState();
     HostTimer Timer1{this};
     HostTimer PollTimer{this};
-    std::string LastPollReply;
     bool PollStopped = false;
-    bool Online = false;
 
     // ---- File commands and recent files (FileCommands.cpp) ----
     bool LoadConfiguration(int32_t Device, const std::string& Path);
@@ -135,7 +134,6 @@ public:
     QAction* optionButton(int32_t ActionIndex) const;
     HostTimer Timer2{this, true};
     QMenu* mnuCustom1 = nullptr;
-    QMenu* mnuCustomRC = nullptr;
     QMenu* mnuTools = nullptr;
     QMenu* mnuPorts = nullptr;
     QMenu* mnuHelp = nullptr;
@@ -144,24 +142,79 @@ public:
     QAction *mnuRCCut = nullptr, *mnuRCCopy = nullptr, *mnuRCPaste = nullptr,
             *mnuRCInsert = nullptr, *mnuRCDelete = nullptr;
     std::vector<QAction*> mnuCustom1Child, mnuCustomRCChild, mnuToolsChild, mnuPortsChild;
-    int16_t NodeMenuCount = 0;
     int16_t ToolsMenuCount = 0;
     int16_t PortsMenuCount = 0;
     bool ToolbarSeparatorAdded = false;
-
-    // ---- Command execution and tree (CommandStandIns.cpp, until the shared ones are in) ----
-    void ExecuteAction(int32_t ActionIndex, qel::XmlDocument& CurrentConfig,
-                       qel::XmlDocument& CurrentOptions, std::string& NodeKey);
-    std::string RunNodeAction(int32_t ActionIndex);
-    void LoadTree();
-    std::string selectedKey() const;
-    void RunTaggedItem(QAction* item);
-    void mnuPorts_Click();
 
     // Menu commands.
     void mnuViewOptions_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
+
+    // ---- Commands and reply words (frmMainActions.cpp) ----
+    // One guarded call of the plug-in's Action: dropped while another runs; the returned text
+    // goes to Label1. The plug-in's errors pass through unchanged.
+    void ExecuteAction(int32_t ActionIndex, qel::XmlDocument& CurrentConfig,
+                       qel::XmlDocument& CurrentOptions, std::string& NodeKey);
+    // Sends ActionIndex for the selected node and applies the reply words; answers the reply as
+    // the plug-in wrote it, empty when nothing was sent. Errors end in ErrorResume.
+    std::string RunNodeAction(int32_t ActionIndex);
+    // A node, right-click, Tools or Ports item or an option button: grid commit, then
+    // RunNodeAction with the item's Tag.
+    void RunTaggedItem(QAction* item);
+    void tbToolBar_ButtonClick(QAction* Button);
+    void mnuCustom1_Click();
+    void mnuPorts_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpSearchForHelpOn_Click();
+    void mnuHelpAbout_Click();
+    // The connection panel from Online: picture, text and tool tip.
+    void ShowConnectionState();
+    bool Online = false;
+    std::string LastPollReply;
+    // Work of the menu builder, the file commands and the poll cycle that the command routines
+    // run; each does nothing until that code installs it.
+    struct Commands {
+        std::function<void(pugi::xml_node NodeType, const std::string& NodeName)> BuildNodeMenus;
+        // Removes the option buttons, then BuildToolbar, BuildPortsMenu, ApplyHiddenMenus.
+        std::function<void()> RebuildOptionCommands;
+        std::function<void()> FileSave;
+        // Timer2: rebuilds the Ports menu 10 ms after it was opened.
+        std::function<void()> PortsMenuOpened;
+        // The designed toolbar buttons' commands by key ("New", "Open", "Poll", ...).
+        std::map<std::string, std::function<void()>> ToolbarKeys;
+    } commands;
+
+    // ---- Configuration tree (frmMainTree.cpp) ----
+    void LoadTree();
+    // Raises overflow (6) past 32767 nodes.
+    void RebuildTree(pugi::xml_node Root, bool Deferred);
+    void EndTreeUpdate();
+    void RefreshNodeTexts();
+    static std::string NameAfterMarker(const std::string& Name);
+    // The node with that key; null when none.
+    QTreeWidgetItem* nodeByKey(const std::string& key) const;
+    static std::string keyOf(const QTreeWidgetItem* node);
+    std::string selectedKey() const;
+    // The element of the selected node; none when nothing is selected or no element has its key.
+    pugi::xml_node selectedElement() const;
+    // Starts renaming the selected node when its element and type allow it.
+    void StartLabelEdit();
+    void tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString);
+    void tvTreeView_KeyUp(short KeyCode, short Shift);
+    void tvTreeView_NodeClick(QTreeWidgetItem* Node);
+    int16_t TreeMouseButton = 0;
+    int16_t NodeMenuCount = 0;
+    QMenu* mnuCustomRC = nullptr;
+
+    // ---- Property grid binding (frmMainGrid.cpp) ----
+    void ShowNodeProperties(const std::string& NodeKey);
+    void AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Definition);
+    void StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
+                        const std::string& Value, int Kind);
+    void tbTabulon_Change(const QString& PropertyName, int PropertyType);
+    void tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& ResetValue,
+                                        QString& PropertyName, int& PropertyType, bool& Ignore);
 
     // State every host command uses.
     bool StartAborted = false;
@@ -247,6 +300,17 @@ private:
     void readOptionSettings();
     // The file named on the command line, or a new configuration.
     void openFirstConfiguration();
+    // Command wiring of the tree, the grid and the toolbar.
+    void connectCommands();
+    // Runs work; on an error answers what ErrorResume answers.
+    bool resumes(const std::function<void()>& work);
+    // Help Contents and Search: any reply means the help could not be shown.
+    void helpAction(int32_t ActionIndex);
+    pugi::xml_node nodeTypeOf(pugi::xml_node element) const;
+    void addTreeNode(pugi::xml_node Element, QTreeWidgetItem* parent,
+                     const std::function<pugi::xml_node(const std::string&)>& typeOf);
+    // Selects a node without it counting as the user's click.
+    void selectNode(QTreeWidgetItem* node);
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
@@ -274,6 +338,11 @@ private:
     void setRecentItem(int32_t n, const QString& path);
     // The name the save dialog proposes: that of its last use.
     std::string saveAsName_;
+    int16_t NodeCounter = 0;
+    std::unordered_map<std::string, QTreeWidgetItem*> nodes_;
+    bool selecting_ = false;
+    QTreeWidgetItem* currentAtPress_ = nullptr;
+    QLabel* statusText_ = nullptr;
 };
 
 } // namespace host

@@ -28,6 +28,7 @@ public:
     // Runs inside an action, before its answer (may call back into the host).
     std::function<void(int32_t index)> during;
     bool online = false;
+    int validates = 0;
 
     std::string Name() override { return "Scripted"; }
     void Config(int16_t& Device, qel::XmlDocument&, std::string& Path, std::string&,
@@ -65,7 +66,7 @@ public:
         return ActionIndex == -42 ? (online ? "True" : "False") : std::string();
     }
     std::string Validate(qel::XmlDocument&, qel::XmlDocument&, std::string&) override {
-        calls.push_back("Validate");
+        ++validates;
         return {};
     }
     qel::PicturePtr Picture() override { return {}; }
