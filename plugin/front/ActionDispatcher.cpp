@@ -12,11 +12,15 @@
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
+#include "plugin/front/ConnectionActions.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
+#include "plugin/front/LogCommands.h"
 #include "plugin/front/NodeFile.h"
+#include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
+#include "plugin/front/StartOptions.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
@@ -101,6 +105,11 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
         return link_.IsOffline() ? "False" : "True";
     case -38:
         return state_.ProductVersion;
+    case -44:
+        return state_.ReconnectPending ? "True" : "False";
+    case -50:
+        RefreshPortList(front_, CurrentOptions.get());
+        return {};
     default:
         break;
     }
@@ -157,6 +166,37 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case -49:
         call.Run([&] { language_.setLCID(qel::ToInt32(qel::ParseDecimal(nodeKey))); });
+        return true;
+    case -11:
+        ApplyStartOptions(front_, call, nodeKey);
+        return true;
+    case -18:
+        call.Run([&] { StartPoll(front_); });
+        return true;
+    case -19:
+        call.Run([&] { CollectPoll(front_, call, nodeKey); });
+        return true;
+    case -36:
+        LinkWentDown(front_, call, nodeKey);
+        return true;
+    case -39:
+        LinkCameUp(front_, nodeKey);
+        return true;
+    case -43:
+    case 58:
+        call.Run([&] { Connect(front_); });
+        return true;
+    case 57:
+        Disconnect(front_, call, nodeKey);
+        return true;
+    case 9001:
+        StartLog(front_, call);
+        return true;
+    case 9002:
+        StopLog(front_, call, nodeKey);
+        return true;
+    case -37:
+        call.Run([&] { EditLogLength(front_, false); });
         return true;
     case -1:
     case -2:
@@ -232,7 +272,15 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     }
     default:
-        return DispatchInsert(index, call, config, options, nodeKey);
+        if (DispatchInsert(index, call, config, options, nodeKey)) {
+            return true;
+        }
+        // The Ports menu's items come after every fixed index, whatever the number of ports.
+        if (IsPortChoice(front_, index)) {
+            call.Run([&] { ChoosePort(front_, index, optionsRoot(options)); });
+            return true;
+        }
+        return false;
     }
 }
 

@@ -67,8 +67,7 @@ qel::PicturePtr builtIn(const QString& resource) {
 CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     : ComObject(module), link_([this](int32_t n) { return language_.GetString(n); }),
       state_(language_, kinds_, link_), regSettings_("KIVVRNConfig"),
-      windows_(MakeFrontWindows()), front_{state_, windows_.get(),
-                                                         [this] { return windowIcon(); }},
+      windows_(MakeFrontWindows()), front_{state_, windows_.get(), [this] { return windowIcon(); }},
       services_(state_, [this] { return selfReference(); }) {
     COptReader ini;
     if (!ini.Load((state_.PluginFolder / "radova.ini").string(), state_.Texts())) {
@@ -100,7 +99,15 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     state_.HelpFile = (state_.PluginFolder / "Help.chm").string();
 }
 
-CQELGenericXMLConfig::~CQELGenericXMLConfig() = default;
+CQELGenericXMLConfig::~CQELGenericXMLConfig() {
+    if (state_.LinkInitialised) {
+        try {
+            requireEntry(link_.api().Close, "GWYCOM_Close")();
+        } catch (...) {
+            // Nothing is left to report to at the object's end.
+        }
+    }
+}
 
 qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
     int32_t zero = 0;

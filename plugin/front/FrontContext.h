@@ -34,6 +34,9 @@ inline constexpr const char* FirstChild = "FirstChild";
 inline constexpr const char* BackInTree = "BackInTree";
 inline constexpr const char* Expanded = "Expanded";
 inline constexpr const char* RebuildTB = "RebuildTB";
+inline constexpr const char* Success = "Success";
+inline constexpr const char* Busy = "Busy";
+inline constexpr const char* TimeOut = "TimeOut";
 } // namespace reply
 
 // The element the host knows by this key; a key that names no element raises the object error

@@ -45,4 +45,17 @@ std::optional<std::vector<std::string>> FrontWindows::ShowMe(const qel::PictureP
     RaiseMissingWindow("frmTransaction");
 }
 
+int32_t FrontWindows::SelectMode(const qel::PicturePtr&) {
+    RaiseMissingWindow("frmLogMode");
+}
+
+void FrontWindows::ChangeLength(const qel::PicturePtr&, int32_t&, bool) {
+    RaiseMissingWindow("frmChangeLogLength");
+}
+
+void FrontWindows::ShowLogMonitor(const qel::PicturePtr&, const std::vector<uint8_t>&, int32_t,
+                                  const std::string&) {
+    RaiseMissingWindow("frmLogMonitor");
+}
+
 } // namespace kiv

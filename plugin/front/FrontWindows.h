@@ -1,8 +1,8 @@
 #pragma once
-// The editors' windows that the plug-in front opens from its actions: the command list and the
-// frame dialog. The windows fill this interface where they are built; until then every entry
-// raises error 0x80040201 naming the window, so an action never takes a missing window for a
-// user's Cancel.
+// The editors' and monitors' windows that the plug-in front opens from its actions: the command
+// list, the frame dialog, and the sub-network log's mode, length and monitor windows. The windows
+// fill this interface where they are built; until then every entry raises error 0x80040201 naming
+// the window, so an action never takes a missing window for a user's Cancel.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +55,17 @@ public:
                                                            int32_t instanceType,
                                                            pugi::xml_node options,
                                                            pugi::xml_node config);
+
+    // The log-mode choice, shown modally: 1 (until the buffer is full), 2 (continuous) or 99
+    // (no log, also on Cancel).
+    virtual int32_t SelectMode(const qel::PicturePtr& icon);
+    // The log-length dialog, shown modally: changes length only when the user confirms a value
+    // from 1 to 512; toBig shows the gateway's refusal of the length as its label.
+    virtual void ChangeLength(const qel::PicturePtr& icon, int32_t& length, bool toBig);
+    // The log monitor, shown modally with the log bytes as read, the log buffer length in entries
+    // and the vendor's name.
+    virtual void ShowLogMonitor(const qel::PicturePtr& icon, const std::vector<uint8_t>& data,
+                                int32_t logLength, const std::string& vendor);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

@@ -1,0 +1,111 @@
+#include "plugin/front/ConnectionActions.h"
+
+#include "common/XMLFunctions.h"
+#include "platform/Prompts.h"
+#include "plugin/controls/frmMessage.h"
+#include "plugin/document/OptionsDocument.h"
+#include "plugin/document/OptionsTables.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/front/ActionCall.h"
+#include "plugin/front/FrontContext.h"
+#include "plugin/front/LogCommands.h"
+#include "plugin/model/gwycfgDecl.h"
+
+#include <functional>
+
+namespace kiv {
+namespace {
+
+constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextFindingGateway = 1209;
+constexpr int32_t kTextNoGateway = 1257;
+
+// Opens the port and asks the gateway, under the wait box, until answered says yes or the user
+// cancels; a cancelled attempt leaves the link offline.
+void retryOnline(PluginState& state, const std::function<bool()>& answered) {
+    gwycfgDecl& link = state.Link();
+    for (;;) {
+        link.SetOffline(false);
+        bool ok = false;
+        {
+            PleaseWait box(state.Text(kTextFindingGateway), state.Text(kTextFindingGateway),
+                           "FindFieldbus");
+            ok = answered();
+        }
+        if (ok) {
+            link.SetOffline(false);
+            return;
+        }
+        const int answer =
+            qel::msgBox(state.Text(kTextNoGateway), qel::mb::RetryCancel | qel::mb::Question,
+                        state.Text(kTextTitle));
+        if (answer != qel::mb::Retry) {
+            link.SetOffline(true);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+bool IsPortChoice(const FrontContext& front, int32_t index) {
+    const int32_t count = front.state.Link().PortCount();
+    return count > 0 && index >= options::kFirstPortAction &&
+           index < options::kFirstPortAction + count;
+}
+
+void Connect(FrontContext& front) {
+    PluginState& state = front.state;
+    gwycfgDecl& link = state.Link();
+    link.setLinkLossReported(false);
+    retryOnline(state, [&] {
+        int16_t status = link.MonReadStatusRequest();
+        if (status == 0) {
+            status = link.WaitResponseEventsExcept3();
+        }
+        return status == 0;
+    });
+    state.ReconnectPending = false;
+}
+
+void Disconnect(FrontContext& front, ActionCall& call, std::string& nodeKey) {
+    PluginState& state = front.state;
+    // No lost-link message while the user keeps the link closed.
+    state.Link().setLinkLossReported(true);
+    call.Run([&] { state.Link().SetOffline(true); });
+    state.Connected = false;
+    nodeKey = reply::Rebuild;
+    state.LogEventPending = false;
+    state.LogMode = kNoLogMode;
+    state.ReconnectPending = false;
+}
+
+void ChoosePort(FrontContext& front, int32_t index, pugi::xml_node optionsRoot) {
+    PluginState& state = front.state;
+    gwycfgDecl& link = state.Link();
+    const std::string port =
+        link.PortName(static_cast<int16_t>(index - options::kFirstPortAction + 1));
+    link.setCurrentPort(port);
+    qel::CheckPortsMenu(port, optionsRoot);
+    const bool wasOffline = link.IsOffline();
+    link.SetOffline(true);
+    link.setLinkLossReported(false);
+    if (wasOffline) {
+        return;
+    }
+    retryOnline(state, [&] { return link.ReadFieldbusType() != 0; });
+}
+
+void RefreshPortList(FrontContext& front, pugi::xml_document* options) {
+    PluginState& state = front.state;
+    try {
+        state.Link().RefreshPorts(state.HasStartSwitch("dev"));
+        if (options != nullptr) {
+            RebuildPortsMenu(state, *options);
+        }
+    } catch (...) {
+        // A query that answers at once raises nothing; the menu stays as it was.
+    }
+}
+
+} // namespace kiv
