@@ -5,6 +5,7 @@
 // ErrorResume, which shows the error box and says whether the command goes on.
 #include "common/COutlookBorder.h"
 #include "common/CRegSettings.h"
+#include "host/HostTimer.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "language/Parlance.h"
 #include "platform/AutomationError.h"
@@ -23,6 +24,7 @@
 
 class QLabel;
 class QMenu;
+class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
@@ -79,6 +81,70 @@ public:
     // Writes the host's settings that the plug-in reads into the options document.
     void PushHostSettings(bool WithLanguage);
     void LayoutPanes();
+
+    // ---- Poll cycle (PollCycle.cpp) ----
+    void StartPollCycle();
+    void StopPolling();
+    void StartPolling();
+    void Timer1_Timer();
+    void PollTimer_Timer();
+    void StopPoll_Click();
+    void Poll_Click();
+    HostTimer Timer1{this};
+    HostTimer PollTimer{this};
+    bool PollStopped = false;
+
+    // ---- File commands and recent files (FileCommands.cpp) ----
+    bool LoadConfiguration(int32_t Device, const std::string& Path);
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFilePrint_Click();
+    void mnuFileProperties_Click();
+    void mnuFileMRU_Click(int Index);
+    void mnuFileScan_Click();
+    void mnuFileApply_Click();
+    void AddRecentFile(const std::string& Path);
+    int32_t FindRecentFile(const std::string& Path) const;
+    void InsertRecentFile(const std::string& Path);
+    void MoveRecentFileToTop(const std::string& Path, int32_t Index);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    // The recent paths, most recent first.
+    std::vector<std::string> recentFiles() const;
+    int32_t RecentLast = -1;
+    std::vector<QAction*> mnuFileMRU;
+
+    // ---- Menus, toolbar and Ports menu from the options document (OptionMenus.cpp) ----
+    void LoadMenuArrays();
+    void BuildToolbar();
+    void BuildPortsMenu();
+    void ApplyHiddenMenus();
+    // Removes the option buttons, then BuildToolbar, BuildPortsMenu and ApplyHiddenMenus.
+    void RebuildOptionCommands();
+    void BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName);
+    void SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
+                     bool DisableOnOffline);
+    void ResetNodeMenus();
+    std::string ChooseAccelerator(const std::string& Text, const std::string& Avoid) const;
+    static std::string AcceleratorChar(const std::string& Caption);
+    void Timer2_Timer();
+    // The option button of an action index; null when none.
+    QAction* optionButton(int32_t ActionIndex) const;
+    HostTimer Timer2{this, true};
+    QMenu* mnuCustom1 = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuPorts = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction *mnuCut = nullptr, *mnuCopy = nullptr, *mnuPaste = nullptr, *mnuInsert = nullptr,
+            *mnuDelete = nullptr;
+    QAction *mnuRCCut = nullptr, *mnuRCCopy = nullptr, *mnuRCPaste = nullptr,
+            *mnuRCInsert = nullptr, *mnuRCDelete = nullptr;
+    std::vector<QAction*> mnuCustom1Child, mnuCustomRCChild, mnuToolsChild, mnuPortsChild;
+    int16_t ToolsMenuCount = 0;
+    int16_t PortsMenuCount = 0;
+    bool ToolbarSeparatorAdded = false;
 
     // Menu commands.
     void mnuViewOptions_Click();
@@ -178,6 +244,7 @@ public:
     qel::Parlance& language() { return Parlance1; }
     frmSplash* splash() const { return splash_.get(); }
     const std::vector<QIcon>& icons() const { return ilsIcons; }
+    void setIcons(std::vector<QIcon> icons) { ilsIcons = std::move(icons); }
     QWidget* surface() const { return surface_; }
 
     // Controls, by their names.
@@ -197,6 +264,15 @@ public:
     QAction* mnuViewOptions = nullptr;
     QAction* mnuFileScan = nullptr;
     QAction* mnuFileApply = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFilemnuSave = nullptr;
+    QAction* mnuFilemnuSaveas = nullptr;
+    QAction* mnuFilePrint = nullptr;
+    QAction* mnuFileProperties = nullptr;
+    QAction* mnuFilemnuExit = nullptr;
+    QAction* mruSeparator = nullptr;
     // Frames A (tree panel), B (toolbar), C (tree title, on the panel), D (grid title).
     qel::COutlookBorder frameTree, frameToolBar, frameTreeTitle, frameGridTitle;
 
@@ -205,6 +281,8 @@ protected:
 
 private:
     void buildMenus();
+    // Connects the timers and the command buttons to their handlers.
+    void initCommands();
     void buildToolBar();
     void buildPanes();
     void Form_Resize();
@@ -220,6 +298,8 @@ private:
     std::string query(int32_t actionIndex);
     QAction* toolButton(const char* key) const;
     void readOptionSettings();
+    // The file named on the command line, or a new configuration.
+    void openFirstConfiguration();
     // Command wiring of the tree, the grid and the toolbar.
     void connectCommands();
     // Runs work; on an error answers what ErrorResume answers.
@@ -242,6 +322,24 @@ private:
     PaintSurface* surface_ = nullptr;
     bool settingsRead_ = false;
     QLabel* connectionPicture_ = nullptr;
+    // The printer of the last print: its settings carry over to the next one.
+    std::unique_ptr<QPrinter> printer_;
+    // Menus' helpers.
+    void buildOptionMenus();
+    QAction* newArrayItem(std::vector<QAction*>& array, QMenu* menu, const QString& name,
+                          QAction* before);
+    QAction* menuItem(const char* name) const;
+    QAction* toolsSeparator_ = nullptr;
+    // The toolbar's designed buttons: those after them come from the options document.
+    qsizetype designedButtons_ = 0;
+    // File commands' helpers.
+    std::string hideDialog() const;
+    std::string fileFilter() const;
+    bool announce(int32_t index, std::string& reply);
+    bool saveTo(const std::string& path);
+    void setRecentItem(int32_t n, const QString& path);
+    // The name the save dialog proposes: that of its last use.
+    std::string saveAsName_;
     int16_t NodeCounter = 0;
     std::unordered_map<std::string, QTreeWidgetItem*> nodes_;
     bool selecting_ = false;

@@ -139,8 +139,7 @@ void frmMain::connectCommands() {
         }
         return false;
     }));
-    mnuCustomRC = new QMenu(this);
-    mnuCustomRC->setObjectName("mnuCustomRC");
+    // The right-click menu is made with the other menus.
 
     statusText_ = new QLabel(sbStatusBar);
     statusText_->setObjectName("StatusText");

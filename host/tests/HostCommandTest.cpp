@@ -425,8 +425,10 @@ TEST_F(Commands, ToolbarButtonsAndTaggedItemsReachThePlugIn) {
     size_t from = mark();
     for (const char* key : {"Reset", "ProductionTest", "Info"})
         button(key)->setVisible(true);
+    // Through the toolbar's dispatcher: each node command refills the node's menus, which
+    // disables the option buttons that the node's type does not offer.
     for (const char* key : {"ToolbarKey7", "Copy", "Reset", "ProductionTest", "Open"})
-        (key == std::string("ToolbarKey7") ? option : button(key))->trigger();
+        main->tbToolBar_ButtonClick(key == std::string("ToolbarKey7") ? option : button(key));
     std::vector<std::string> actions;
     for (const std::string& c : callsSince(from))
         if (c.rfind("Action", 0) == 0 && c != "Action -42 key=")
@@ -567,9 +569,13 @@ TEST_F(Commands, KeyCombinationsGoToThePlugInAndSpaceOpensTheNodeMenu) {
     EXPECT_THAT(keys, ElementsAre("Action -29 key=4302", "Action -29 key=2001"));
     EXPECT_FALSE(main->mnuCustomRC->isVisible());
 
-    main->mnuCustomRC->addAction("Item");
-    main->NodeMenuCount = 1;
+    // A node type with an item of its own offers the menu.
+    const std::string item = R"(<Menu Type="Menu" Name="Item"><ActionIndex>5</ActionIndex></Menu>)";
+    main->OptionsDoc->select_node("//Folder[@Type='Node']")
+        .node()
+        .append_buffer(item.data(), item.size());
     QTest::keyClick(main->tvTreeView, Qt::Key_Space);
+    EXPECT_EQ(main->NodeMenuCount, 1);
     EXPECT_TRUE(main->mnuCustomRC->isVisible());
     main->mnuCustomRC->hide();
 

@@ -45,8 +45,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     }
     void TearDown() override {
-        if (main)
-            main->close();
+        if (!main)
+            return;
+        // The edits are left unsaved without the question.
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
     }
     // The first node whose element has this type.
     QTreeWidgetItem* nodeOfType(const std::string& type) const {
