@@ -58,6 +58,7 @@ const char* kOptions = R"(<Options><FileType>cfg</FileType><Poll>0</Poll>
       <Default>42</Default></Def>
   </Folder>
   <Folder Type="Node" Renameable="True"><IconIndex>9</IconIndex>
+    <Menu Type="Menu" Name="Check"><ActionIndex>77</ActionIndex></Menu>
     <Def Type="Property" Name="[Address]"><DisplayName>Address</DisplayName><Type>Numeric</Type>
       <Min>0</Min><Max>247</Max></Def>
     <Def Type="Property" Name="[Mask]"><DisplayName>Mask</DisplayName><Type>Hex</Type>
@@ -575,25 +576,24 @@ TEST_F(Commands, KeyCombinationsGoToThePlugInAndSpaceOpensTheNodeMenu) {
         .node()
         .append_buffer(item.data(), item.size());
     QTest::keyClick(main->tvTreeView, Qt::Key_Space);
-    EXPECT_EQ(main->NodeMenuCount, 1);
+    EXPECT_EQ(main->NodeMenuCount, 2) << "the type's own item and the new one";
     EXPECT_TRUE(main->mnuCustomRC->isVisible());
     main->mnuCustomRC->hide();
 
     node("Gateway")->setExpanded(true);
-    // A right press on a node opens the menu only while the node's type has items of its own;
-    // the remembered button is cleared by the click it caused.
-    for (const int16_t items : {0, 1}) {
-        main->NodeMenuCount = items;
-        for (const char* path : {"Gateway\\Valve", "Gateway"}) {
-            QWidget* viewport = main->tvTreeView->viewport();
-            const QPoint at = main->tvTreeView->visualItemRect(node(path)).center();
-            QTest::mousePress(viewport, Qt::RightButton, {}, at);
-            QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
-            EXPECT_EQ(selected(), path);
-            EXPECT_EQ(main->mnuCustomRC->isVisible(), items > 0) << path;
-            EXPECT_EQ(main->TreeMouseButton, 0);
-            main->mnuCustomRC->hide();
-        }
+    // A right press on a node opens the menu only while the node's type has items of its own
+    // (Node has one, Gateway none); the remembered button is cleared by the click it caused.
+    for (const auto& [path, menu] :
+         std::vector<std::pair<std::string, bool>>{{"Gateway\\Valve", true}, {"Gateway", false}}) {
+        QWidget* viewport = main->tvTreeView->viewport();
+        const QPoint at = main->tvTreeView->visualItemRect(node(path)).center();
+        QTest::mousePress(viewport, Qt::RightButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+        EXPECT_EQ(selected(), path);
+        EXPECT_EQ(main->NodeMenuCount > 0, menu) << path;
+        EXPECT_EQ(main->mnuCustomRC->isVisible(), menu) << path;
+        EXPECT_EQ(main->TreeMouseButton, 0);
+        main->mnuCustomRC->hide();
     }
 }
 
