@@ -148,6 +148,20 @@ pugi::xml_node SelectNode(pugi::xml_node node, const XPathQuery& query) {
     return set.first().node();
 }
 
+void SetPropertyValue(const std::string& name, pugi::xml_node element, double value) {
+    if (!element)
+        return;
+    pugi::xml_node target = SelectNode(element, ChildXPath("Name", name));
+    if (!target) {
+        target = element.append_child("Property");
+        target.append_attribute("Name").set_value(name.c_str());
+    }
+    pugi::xml_attribute v = target.attribute("Value");
+    if (!v)
+        v = target.append_attribute("Value");
+    v.set_value(FormatDouble(value).c_str());
+}
+
 pugi::xml_node FindByAttribute(const std::string& attribute, const std::string& value,
                                pugi::xml_node node) {
     if (!node)

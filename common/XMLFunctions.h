@@ -53,6 +53,11 @@ double GetPropertyValue(const std::string& property, pugi::xml_node element,
 std::string GetPropertyText(const std::string& property, pugi::xml_node element,
                             pugi::xml_node options);
 
+// Sets property N of element E to a number: the "Value" of E's first child element (any tag) whose
+// "Name" is N, a "Property" child appended when there is none; the document holds the number's
+// decimal text. A missing E changes nothing.
+void SetPropertyValue(const std::string& name, pugi::xml_node element, double value);
+
 // Shows or hides a menu element through its "Hidden" child; true when the hidden state changed.
 // A "Hidden" text that is no truth value raises AutomationError 13.
 bool SetElementVisible(bool visible, pugi::xml_node element);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolBar>
@@ -112,8 +113,10 @@ frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path progr
     buildMenus();
     buildToolBar();
     buildPanes();
+    connectCommands();
     surface_->onPaint = [this](QPainter& p) { Form_Paint(p); };
     surface_->onResize = [this] { Form_Resize(); };
+    initCommands();
 }
 
 frmMain::~frmMain() {
@@ -136,17 +139,33 @@ void frmMain::buildMenus() {
         m->setProperty(qel::kTextIdProperty, textId);
         return m;
     };
-    // The file, help and tool commands arrive with the command handling.
-    QMenu* file = menu("mnuFile", 1000);
-    item(file, "mnuFileNew", 1001);
-    item(file, "mnuFileOpen", 1002);
-    item(file, "mnuFileSave", 1003);
-    item(file, "mnuFileSaveAs", 1004);
-    file->addSeparator();
-    item(file, "mnuFilePrint", 1008);
-    item(file, "mnuFileProperties", 1079);
-    file->addSeparator();
-    connect(item(file, "mnuFileExit", 1005), &QAction::triggered, this, &QWidget::close);
+    // Every command ends in the error routine; none lets an error reach the event loop.
+    auto command = [this](QAction* a, void (frmMain::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+            }
+        });
+    };
+    mnuFile = menu("mnuFile", 1000);
+    mnuFileNew = item(mnuFile, "mnuFileNew", 1001);
+    mnuFileOpen = item(mnuFile, "mnuFileOpen", 1002);
+    mnuFilemnuSave = item(mnuFile, "mnuFilemnuSave", 1003);
+    mnuFilemnuSaveas = item(mnuFile, "mnuFilemnuSaveas", 1004);
+    mnuFile->addSeparator();
+    mnuFilePrint = item(mnuFile, "mnuFilePrint", 1008);
+    mnuFileProperties = item(mnuFile, "mnuFileProperties", 1079);
+    mruSeparator = mnuFile->addSeparator();
+    mnuFilemnuExit = item(mnuFile, "mnuFilemnuExit", 1005);
+    command(mnuFileNew, &frmMain::mnuFileNew_Click);
+    command(mnuFileOpen, &frmMain::mnuFileOpen_Click);
+    command(mnuFilemnuSave, &frmMain::mnuFileSave_Click);
+    command(mnuFilemnuSaveas, &frmMain::mnuFileSaveAs_Click);
+    command(mnuFilePrint, &frmMain::mnuFilePrint_Click);
+    command(mnuFileProperties, &frmMain::mnuFileProperties_Click);
+    connect(mnuFilemnuExit, &QAction::triggered, this, &QWidget::close);
 
     QMenu* view = menu("mnuView", 1012);
     mnuViewToolbar = item(view, "mnuViewToolbar", 1013);
@@ -159,16 +178,28 @@ void frmMain::buildMenus() {
     connect(mnuViewStatusBar, &QAction::triggered, this, [this] { mnuViewStatusBar_Click(); });
 
     QMenu* tools = menu("mnuTools", 1098);
+    mnuTools = tools;
     mnuFileScan = item(tools, "mnuFileScan", 1006);
     mnuFileApply = item(tools, "mnuFileApply", 1007);
-    tools->addSeparator();
+    command(mnuFileScan, &frmMain::mnuFileScan_Click);
+    command(mnuFileApply, &frmMain::mnuFileApply_Click);
+    toolsSeparator_ = tools->addSeparator();
     mnuViewOptions = item(tools, "mnuViewOptions", 1015);
     connect(mnuViewOptions, &QAction::triggered, this, [this] { mnuViewOptions_Click(); });
 
     QMenu* help = menu("mnuHelp", 1016);
-    item(help, "mnuHelpContents", 1017);
-    item(help, "mnuHelpSearch", 1018);
-    item(help, "mnuHelpAbout", 1019);
+    mnuHelp = help;
+    connect(item(help, "mnuHelpContents", 1017), &QAction::triggered, this,
+            [this] { mnuHelpContents_Click(); });
+    connect(item(help, "mnuHelpSearchForHelpOn", 1018), &QAction::triggered, this,
+            [this] { mnuHelpSearchForHelpOn_Click(); });
+    connect(item(help, "mnuHelpAbout", 1019), &QAction::triggered, this,
+            [this] { mnuHelpAbout_Click(); });
+    buildOptionMenus();
+}
+
+QAction* frmMain::menuItem(const char* name) const {
+    return menuBar()->findChild<QAction*>(name);
 }
 
 void frmMain::buildToolBar() {
@@ -183,7 +214,7 @@ void frmMain::buildToolBar() {
     } buttons[] = {
         {"New", "New", 1020},       {"Open", "Open", 1021},     {"Save", "Save", 1022},
         {"Cut", "Cut", 1059},       {"Copy", "Copy", 1060},     {"Paste", "Paste", 1061},
-        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"UpOneLevel", "Up", 1027},
+        {"Delete", "Delete", 1062}, {"Insert", "Insert", 1066}, {"Up One Level", "Up", 1027},
         {"Scan", "Scan", 1023},     {"Apply", "Apply", 1024}};
     for (const auto& b : buttons) {
         QAction* a = tbToolBar->addAction(b.text);
@@ -422,6 +453,13 @@ void frmMain::Load() {
     if (!step([&] { PushHostSettings(true); }))
         return;
     if (!step([&] {
+            RecentLast = -1;
+            LoadRecentFiles();
+        }))
+        return;
+    if (!step([&] { LoadMenuArrays(); }))
+        return;
+    if (!step([&] {
             const ConfigPathCut cut = cutConfigPath(
                 arguments_, qel::ChildText("FileType", OptionsDoc->document_element()));
             CommandPath = cut.path;
@@ -442,9 +480,13 @@ void frmMain::Load() {
         }))
         return;
     if (!step([&] {
-            connectionPicture_->setPixmap(connectionPicture(false));
-            connectionPicture_->setProperty("picture", "Off");
-            connectionPanel->setText("  " + Parlance1.GetQString(1065));
+            XmlDocument none;
+            ExecuteAction(-11, none, OptionsDoc, CommandText);
+        }))
+        return;
+    if (!step([&] {
+            Online = false;
+            ShowConnectionState();
         }))
         return;
     if (!step([&] {
@@ -500,6 +542,16 @@ void frmMain::Load() {
             }
         }))
         return;
+    if (!step([&] {
+            ToolbarSeparatorAdded = false;
+            PortsMenuCount = 0;
+            NodeMenuCount = 0;
+            ToolsMenuCount = 0;
+            BuildToolbar();
+            BuildPortsMenu();
+            ApplyHiddenMenus();
+        }))
+        return;
     if (!step([&] { tbTabulon->setMode(1); }))
         return;
     if (!step([&] {
@@ -509,6 +561,39 @@ void frmMain::Load() {
             show();
         }))
         return;
+    if (!step([&] { openFirstConfiguration(); }))
+        return;
+    if (!step([&] { Timer1.setInterval(PollTime); }))
+        return;
+}
+
+void frmMain::openFirstConfiguration() {
+    if (!CommandPath.empty() && std::filesystem::exists(CommandPath)) {
+        hourglass();
+        Busy = true;
+        repaint();
+        bool loaded = false;
+        try {
+            loaded = LoadConfiguration(qel::DevDisk, CommandPath);
+        } catch (...) {
+            Busy = false;
+            throw;
+        }
+        repaint();
+        normalPointer();
+        Busy = false;
+        // A file the plug-in could not read leaves no configuration: a new one takes its place.
+        if (loaded) {
+            FilePath = CommandPath;
+            AddRecentFile(FilePath);
+            hourglass();
+            LoadTree();
+            normalPointer();
+            SetCaption(false);
+            return;
+        }
+    }
+    mnuFileNew_Click();
 }
 
 void frmMain::unloadSplash() {
@@ -541,6 +626,15 @@ void frmMain::PushHostSettings(bool WithLanguage) {
     put("WarningOnUnsaved", WarningOnUnsaved ? "True" : "False");
     if (WithLanguage)
         put("IgnoreLocale", std::to_string(Lcid));
+}
+
+void frmMain::ShowConnectionState() {
+    connectionPicture_->setPixmap(connectionPicture(Online));
+    connectionPicture_->setProperty("picture", Online ? "On" : "Off");
+    connectionPanel->setText("  " + Parlance1.GetQString(1065));
+    const QString tip = Parlance1.GetQString(Online ? 1085 : 1086);
+    connectionPanel->setToolTip(tip);
+    connectionPicture_->setToolTip(tip);
 }
 
 void frmMain::mnuViewOptions_Click() {
@@ -583,11 +677,50 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    try {
-        tbTabulon->Validate();
-    } catch (...) {
-        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    // An error that is not resumed ends these steps and the close goes on.
+    const bool refused = [&] {
+        auto resumed = [&] { return ErrorResume(currentError(), OptionsDoc, ConfigDoc); };
+        try {
+            tbTabulon->Validate();
+        } catch (...) {
+            if (!resumed())
+                return false;
+        }
+        // An abandoned start never showed the window nor gave the plug-in a configuration:
+        // there is nothing to ask it about.
+        if (!DeviceConfig || StartAborted)
+            return false;
+        std::string reply;
+        try {
+            if (PollTimer.interval() == 0) {
+                ExecuteAction(-19, ConfigDoc, OptionsDoc, reply);
+                if (reply == "Busy")
+                    return true;
+            }
+        } catch (...) {
+            if (!resumed())
+                return false;
+        }
+        try {
+            ExecuteAction(-7, ConfigDoc, OptionsDoc, reply);
+        } catch (...) {
+            if (!resumed())
+                return false;
+        }
+        const QString words = QString::fromStdString(reply);
+        if (words.contains("Save", Qt::CaseInsensitive))
+            mnuFileSave_Click();
+        if (words.contains("Cancel", Qt::CaseInsensitive)) {
+            normalPointer();
+            return true;
+        }
+        return false;
+    }();
+    if (refused) {
+        event->ignore();
+        return;
     }
+    StopPolling();
     Form_Unload();
     event->accept();
 }
@@ -606,7 +739,57 @@ void frmMain::Form_Unload() {
     } catch (...) {
         ErrorResume(currentError(), OptionsDoc, ConfigDoc);
     }
+    try {
+        SaveRecentFiles();
+    } catch (...) {
+        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
     unloadSplash();
+}
+
+void frmMain::initCommands() {
+    auto guarded = [this](void (frmMain::*handler)()) {
+        return [this, handler] {
+            try {
+                (this->*handler)();
+            } catch (...) {
+                ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+            }
+        };
+    };
+    designedButtons_ = tbToolBar->actions().size();
+    Timer1.onTimer = guarded(&frmMain::Timer1_Timer);
+    PollTimer.onTimer = guarded(&frmMain::PollTimer_Timer);
+    // The toolbar's dispatcher runs the designed buttons by key.
+    const struct {
+        const char* key;
+        void (frmMain::*handler)();
+    } buttons[] = {{"New", &frmMain::mnuFileNew_Click},     {"Open", &frmMain::mnuFileOpen_Click},
+                   {"Save", &frmMain::mnuFileSave_Click},   {"Scan", &frmMain::mnuFileScan_Click},
+                   {"Apply", &frmMain::mnuFileApply_Click}, {"Poll", &frmMain::Poll_Click},
+                   {"StopPoll", &frmMain::StopPoll_Click}};
+    for (const auto& b : buttons)
+        commands.ToolbarKeys[b.key] = [this, handler = b.handler] { (this->*handler)(); };
+    commands.FileSave = [this] { mnuFileSave_Click(); };
+    commands.BuildNodeMenus = [this](pugi::xml_node type, const std::string& name) {
+        BuildNodeMenus(type, name);
+    };
+    commands.RebuildOptionCommands = [this] { RebuildOptionCommands(); };
+    commands.PortsMenuOpened = [this] { Timer2.setEnabled(true); };
+    // Item 0 of the recent files exists from the start, hidden and empty.
+    auto* first = new QAction(this);
+    first->setObjectName("mnuFileMRU0");
+    first->setVisible(false);
+    connect(first, &QAction::triggered, this, [this] {
+        try {
+            mnuFileMRU_Click(0);
+        } catch (...) {
+            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+        }
+    });
+    mnuFile->insertAction(mnuFilemnuExit, first);
+    mnuFileMRU.push_back(first);
+    mruSeparator->setVisible(false);
 }
 
 } // namespace host

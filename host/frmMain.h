@@ -5,6 +5,7 @@
 // ErrorResume, which shows the error box and says whether the command goes on.
 #include "common/COutlookBorder.h"
 #include "common/CRegSettings.h"
+#include "host/HostTimer.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "language/Parlance.h"
 #include "platform/AutomationError.h"
@@ -15,14 +16,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
+class QMenu;
+class QPrinter;
 class QStatusBar;
 class QToolBar;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace qel {
 class SplitterBar;
@@ -76,10 +82,139 @@ public:
     void PushHostSettings(bool WithLanguage);
     void LayoutPanes();
 
+    // ---- Poll cycle (PollCycle.cpp) ----
+    void StartPollCycle();
+    void StopPolling();
+    void StartPolling();
+    void Timer1_Timer();
+    void PollTimer_Timer();
+    void StopPoll_Click();
+    void Poll_Click();
+    HostTimer Timer1{this};
+    HostTimer PollTimer{this};
+    bool PollStopped = false;
+
+    // ---- File commands and recent files (FileCommands.cpp) ----
+    bool LoadConfiguration(int32_t Device, const std::string& Path);
+    void mnuFileNew_Click();
+    void mnuFileOpen_Click();
+    void mnuFileSave_Click();
+    void mnuFileSaveAs_Click();
+    void mnuFilePrint_Click();
+    void mnuFileProperties_Click();
+    void mnuFileMRU_Click(int Index);
+    void mnuFileScan_Click();
+    void mnuFileApply_Click();
+    void AddRecentFile(const std::string& Path);
+    int32_t FindRecentFile(const std::string& Path) const;
+    void InsertRecentFile(const std::string& Path);
+    void MoveRecentFileToTop(const std::string& Path, int32_t Index);
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    // The recent paths, most recent first.
+    std::vector<std::string> recentFiles() const;
+    int32_t RecentLast = -1;
+    std::vector<QAction*> mnuFileMRU;
+
+    // ---- Menus, toolbar and Ports menu from the options document (OptionMenus.cpp) ----
+    void LoadMenuArrays();
+    void BuildToolbar();
+    void BuildPortsMenu();
+    void ApplyHiddenMenus();
+    // Removes the option buttons, then BuildToolbar, BuildPortsMenu and ApplyHiddenMenus.
+    void RebuildOptionCommands();
+    void BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName);
+    void SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
+                     bool DisableOnOffline);
+    void ResetNodeMenus();
+    std::string ChooseAccelerator(const std::string& Text, const std::string& Avoid) const;
+    static std::string AcceleratorChar(const std::string& Caption);
+    void Timer2_Timer();
+    // The option button of an action index; null when none.
+    QAction* optionButton(int32_t ActionIndex) const;
+    HostTimer Timer2{this, true};
+    QMenu* mnuCustom1 = nullptr;
+    QMenu* mnuTools = nullptr;
+    QMenu* mnuPorts = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction *mnuCut = nullptr, *mnuCopy = nullptr, *mnuPaste = nullptr, *mnuInsert = nullptr,
+            *mnuDelete = nullptr;
+    QAction *mnuRCCut = nullptr, *mnuRCCopy = nullptr, *mnuRCPaste = nullptr,
+            *mnuRCInsert = nullptr, *mnuRCDelete = nullptr;
+    std::vector<QAction*> mnuCustom1Child, mnuCustomRCChild, mnuToolsChild, mnuPortsChild;
+    int16_t ToolsMenuCount = 0;
+    int16_t PortsMenuCount = 0;
+    bool ToolbarSeparatorAdded = false;
+
     // Menu commands.
     void mnuViewOptions_Click();
     void mnuViewToolbar_Click();
     void mnuViewStatusBar_Click();
+
+    // ---- Commands and reply words (frmMainActions.cpp) ----
+    // One guarded call of the plug-in's Action: dropped while another runs; the returned text
+    // goes to Label1. The plug-in's errors pass through unchanged.
+    void ExecuteAction(int32_t ActionIndex, qel::XmlDocument& CurrentConfig,
+                       qel::XmlDocument& CurrentOptions, std::string& NodeKey);
+    // Sends ActionIndex for the selected node and applies the reply words; answers the reply as
+    // the plug-in wrote it, empty when nothing was sent. Errors end in ErrorResume.
+    std::string RunNodeAction(int32_t ActionIndex);
+    // A node, right-click, Tools or Ports item or an option button: grid commit, then
+    // RunNodeAction with the item's Tag.
+    void RunTaggedItem(QAction* item);
+    void tbToolBar_ButtonClick(QAction* Button);
+    void mnuCustom1_Click();
+    void mnuPorts_Click();
+    void mnuHelpContents_Click();
+    void mnuHelpSearchForHelpOn_Click();
+    void mnuHelpAbout_Click();
+    // The connection panel from Online: picture, text and tool tip.
+    void ShowConnectionState();
+    bool Online = false;
+    std::string LastPollReply;
+    // Work of the menu builder, the file commands and the poll cycle that the command routines
+    // run; each does nothing until that code installs it.
+    struct Commands {
+        std::function<void(pugi::xml_node NodeType, const std::string& NodeName)> BuildNodeMenus;
+        // Removes the option buttons, then BuildToolbar, BuildPortsMenu, ApplyHiddenMenus.
+        std::function<void()> RebuildOptionCommands;
+        std::function<void()> FileSave;
+        // Timer2: rebuilds the Ports menu 10 ms after it was opened.
+        std::function<void()> PortsMenuOpened;
+        // The designed toolbar buttons' commands by key ("New", "Open", "Poll", ...).
+        std::map<std::string, std::function<void()>> ToolbarKeys;
+    } commands;
+
+    // ---- Configuration tree (frmMainTree.cpp) ----
+    void LoadTree();
+    // Raises overflow (6) past 32767 nodes.
+    void RebuildTree(pugi::xml_node Root, bool Deferred);
+    void EndTreeUpdate();
+    void RefreshNodeTexts();
+    static std::string NameAfterMarker(const std::string& Name);
+    // The node with that key; null when none.
+    QTreeWidgetItem* nodeByKey(const std::string& key) const;
+    static std::string keyOf(const QTreeWidgetItem* node);
+    std::string selectedKey() const;
+    // The element of the selected node; none when nothing is selected or no element has its key.
+    pugi::xml_node selectedElement() const;
+    // Starts renaming the selected node when its element and type allow it.
+    void StartLabelEdit();
+    void tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString);
+    void tvTreeView_KeyUp(short KeyCode, short Shift);
+    void tvTreeView_NodeClick(QTreeWidgetItem* Node);
+    int16_t TreeMouseButton = 0;
+    int16_t NodeMenuCount = 0;
+    QMenu* mnuCustomRC = nullptr;
+
+    // ---- Property grid binding (frmMainGrid.cpp) ----
+    void ShowNodeProperties(const std::string& NodeKey);
+    void AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Definition);
+    void StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
+                        const std::string& Value, int Kind);
+    void tbTabulon_Change(const QString& PropertyName, int PropertyType);
+    void tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& ResetValue,
+                                        QString& PropertyName, int& PropertyType, bool& Ignore);
 
     // State every host command uses.
     bool StartAborted = false;
@@ -109,6 +244,7 @@ public:
     qel::Parlance& language() { return Parlance1; }
     frmSplash* splash() const { return splash_.get(); }
     const std::vector<QIcon>& icons() const { return ilsIcons; }
+    void setIcons(std::vector<QIcon> icons) { ilsIcons = std::move(icons); }
     QWidget* surface() const { return surface_; }
 
     // Controls, by their names.
@@ -128,6 +264,15 @@ public:
     QAction* mnuViewOptions = nullptr;
     QAction* mnuFileScan = nullptr;
     QAction* mnuFileApply = nullptr;
+    QMenu* mnuFile = nullptr;
+    QAction* mnuFileNew = nullptr;
+    QAction* mnuFileOpen = nullptr;
+    QAction* mnuFilemnuSave = nullptr;
+    QAction* mnuFilemnuSaveas = nullptr;
+    QAction* mnuFilePrint = nullptr;
+    QAction* mnuFileProperties = nullptr;
+    QAction* mnuFilemnuExit = nullptr;
+    QAction* mruSeparator = nullptr;
     // Frames A (tree panel), B (toolbar), C (tree title, on the panel), D (grid title).
     qel::COutlookBorder frameTree, frameToolBar, frameTreeTitle, frameGridTitle;
 
@@ -136,6 +281,8 @@ protected:
 
 private:
     void buildMenus();
+    // Connects the timers and the command buttons to their handlers.
+    void initCommands();
     void buildToolBar();
     void buildPanes();
     void Form_Resize();
@@ -151,6 +298,21 @@ private:
     std::string query(int32_t actionIndex);
     QAction* toolButton(const char* key) const;
     void readOptionSettings();
+    // The file named on the command line, or a new configuration.
+    void openFirstConfiguration();
+    // Command wiring of the tree, the grid and the toolbar.
+    void connectCommands();
+    // Runs work; on an error answers what ErrorResume answers.
+    bool resumes(const std::function<void()>& work);
+    // Help Contents and Search: any reply means the help could not be shown.
+    void helpAction(int32_t ActionIndex);
+    pugi::xml_node nodeTypeOf(pugi::xml_node element) const;
+    // The root element of the configuration; none without a configuration.
+    pugi::xml_node configRoot() const;
+    void addTreeNode(pugi::xml_node Element, QTreeWidgetItem* parent,
+                     const std::function<pugi::xml_node(const std::string&)>& typeOf);
+    // Selects a node without it counting as the user's click.
+    void selectNode(QTreeWidgetItem* node);
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
@@ -160,6 +322,29 @@ private:
     PaintSurface* surface_ = nullptr;
     bool settingsRead_ = false;
     QLabel* connectionPicture_ = nullptr;
+    // The printer of the last print: its settings carry over to the next one.
+    std::unique_ptr<QPrinter> printer_;
+    // Menus' helpers.
+    void buildOptionMenus();
+    QAction* newArrayItem(std::vector<QAction*>& array, QMenu* menu, const QString& name,
+                          QAction* before);
+    QAction* menuItem(const char* name) const;
+    QAction* toolsSeparator_ = nullptr;
+    // The toolbar's designed buttons: those after them come from the options document.
+    qsizetype designedButtons_ = 0;
+    // File commands' helpers.
+    std::string hideDialog() const;
+    std::string fileFilter() const;
+    bool announce(int32_t index, std::string& reply);
+    bool saveTo(const std::string& path);
+    void setRecentItem(int32_t n, const QString& path);
+    // The name the save dialog proposes: that of its last use.
+    std::string saveAsName_;
+    int16_t NodeCounter = 0;
+    std::unordered_map<std::string, QTreeWidgetItem*> nodes_;
+    bool selecting_ = false;
+    QTreeWidgetItem* currentAtPress_ = nullptr;
+    QLabel* statusText_ = nullptr;
 };
 
 } // namespace host

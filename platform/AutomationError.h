@@ -46,6 +46,7 @@ constexpr int32_t InvalidProperty = 380;
 constexpr int32_t InvalidPropertyIndex = 381;
 constexpr int32_t ReadOnlyProperty = 383;
 constexpr int32_t EntryPointNotFound = 453;
+constexpr int32_t PrinterError = 482;
 } // namespace rterr
 
 // Operation-level error numbers of the plug-in and host.

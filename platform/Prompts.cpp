@@ -223,16 +223,47 @@ std::optional<std::string> saveFileDialog(const std::string& title, const std::s
     return f.toStdString();
 }
 
-bool printDialog(const std::string& title) {
+namespace {
+
+// The scripted answer to a print dialog; none when nobody scripts prompts.
+std::optional<bool> scriptedPrint(const std::string& title, QPrinter* printer) {
     Prompt p{Prompt::Kind::Print, title, title, 0};
-    if (auto a = askHandler(p))
-        return a->accepted;
+    auto a = askHandler(p);
+    if (!a)
+        return std::nullopt;
+    if (printer != nullptr && a->accepted && a->text) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(*a->text));
+    }
+    return a->accepted;
+}
+
+bool showPrintDialog(const std::string& title, QPrinter& printer) {
+    QPrintDialog dialog(&printer);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    // No page numbers and no selection to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+bool printDialog(const std::string& title) {
+    if (auto scripted = scriptedPrint(title, nullptr))
+        return *scripted;
     if (!onGuiThread())
         return false;
     QPrinter printer;
-    QPrintDialog dialog(&printer);
-    dialog.setWindowTitle(QString::fromStdString(title));
-    return dialog.exec() == QDialog::Accepted;
+    return showPrintDialog(title, printer);
+}
+
+bool printDialog(const std::string& title, QPrinter& printer) {
+    if (auto scripted = scriptedPrint(title, &printer))
+        return *scripted;
+    if (!onGuiThread())
+        return false;
+    return showPrintDialog(title, printer);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QPrinter;
+
 namespace qel {
 
 // Buttons and icons of a message box (values as the classic message-box style word).
@@ -33,6 +35,9 @@ std::optional<std::string> saveFileDialog(const std::string& title, const std::s
                                           const std::string& initialPath = {});
 // Shows the print dialog; false when cancelled.
 bool printDialog(const std::string& title);
+// The print dialog for printer, which takes the choices made in it. A scripted answer with a text
+// makes the printer write a PDF file of that name.
+bool printDialog(const std::string& title, QPrinter& printer);
 
 // Hourglass pointer for the life of the object (nothing without a QApplication).
 class WaitCursor {
@@ -53,7 +58,8 @@ struct Prompt {
 };
 struct PromptAnswer {
     int button = mb::OK;             // message box
-    std::optional<std::string> text; // input box or file name; nullopt = cancelled
+    std::optional<std::string> text; // input box or file name (a print: a PDF file); nullopt =
+                                     // cancelled
     bool accepted = true;            // print dialog
 };
 using PromptHandler = std::function<PromptAnswer(const Prompt&)>;

@@ -1,3 +1,4 @@
+#include "NoModal.h"
 #include "ProgramFolder.h"
 
 #include "common/frmError.h"
@@ -29,24 +30,6 @@ using host::frmMain;
 using ::testing::ElementsAre;
 
 namespace {
-
-// Fails the test and closes any modal window that shows while run runs.
-template <class Run> void expectNoModal(Run&& run) {
-    bool seen = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            seen = true;
-            ADD_FAILURE() << "unexpected modal window " << w->objectName().toStdString();
-            w->close();
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->reject();
-        }
-    });
-    watch.start(10);
-    run();
-    EXPECT_FALSE(seen);
-}
 
 void keyClick(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);

@@ -95,7 +95,7 @@ TEST_F(StartedHost, OptionsOkAdoptsThePageAndGivesItBackBeforeClosing) {
         1);
     EXPECT_THAT(
         callsSince(before),
-        ::testing::ElementsAre("Action -40 key= docs=-o", "Action -41 key= page=free", "Validate"));
+        ::testing::ElementsAre("Action -40 key= docs=co", "Action -41 key= page=free", "Validate"));
 }
 
 TEST_F(StartedHost, OptionsCancelAndTheCloseBoxChangeNothingAndGiveThePageBack) {

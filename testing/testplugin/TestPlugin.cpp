@@ -10,20 +10,30 @@
 //   <Error Member="Action" Action="-45" Number="-2147221503" Description="..."/>
 //   <Error Member="*" .../>                         every member raises (Name too unless
 //                                                   Except="Name")
+//   <Answer Action="4" Reply="Rebuild|">            NodeKey comes back as the reply, one
+//     <Remove/> <Append><Node Name="New"/></Append>  "|"-separated reply per call (the last one
+//   </Answer>                                       repeats); the keyed element is removed, or
+//                                                   gets the children of Append
+//   <Answer Action="58" Pump="300"/>                lets window events run for 300 ms first, as a
+//                                                   wait on the gateway does
+//   <Validate Text="RebuildTB"/>                    Validate's answer
 // </Scenario>
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -110,9 +120,23 @@ public:
                 std::string(" docs=") + (CurrentConfig ? "c" : "-") + (CurrentOptions ? "o" : "-");
         log(line);
         raiseFor("Action", ActionIndex);
+        const int call = calls_[ActionIndex]++;
+        // A copy: calls made while window events run load the scenario again.
+        pugi::xml_document answer;
         for (pugi::xml_node a : root_.children("Answer"))
-            if (a.attribute("Action").as_int() == ActionIndex)
-                return a.attribute("Text").as_string();
+            if (a.attribute("Action").as_int() == ActionIndex) {
+                answer.append_copy(a);
+                break;
+            }
+        if (const pugi::xml_node a = answer.first_child()) {
+            pump(a.attribute("Pump").as_int());
+            edit(a, CurrentConfig, NodeKey);
+            if (pugi::xml_attribute reply = a.attribute("Reply")) {
+                const QStringList replies = QString::fromUtf8(reply.value()).split('|');
+                NodeKey = replies.at(std::min<qsizetype>(call, replies.size() - 1)).toStdString();
+            }
+            return a.attribute("Text").as_string();
+        }
         if (ActionIndex == -40)
             return std::to_string(optionsPage()->winId());
         return defaultAnswer(ActionIndex);
@@ -121,7 +145,7 @@ public:
         reload();
         log("Validate");
         raiseFor("Validate", 0);
-        return {};
+        return root_.child("Validate").attribute("Text").as_string();
     }
     qel::PicturePtr Picture() override {
         reload();
@@ -154,9 +178,38 @@ private:
         }
     }
 
+    static void pump(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(1);
+        }
+    }
+
+    // The scripted change of the element that NodeKey names.
+    static void edit(pugi::xml_node answer, qel::XmlDocument& config, const std::string& key) {
+        if (!config || key.empty())
+            return;
+        pugi::xml_node element = config->document_element().find_node(
+            [&](pugi::xml_node n) { return key == n.attribute("NodeKey").value(); });
+        if (!element)
+            return;
+        for (pugi::xml_node c : answer.child("Append").children())
+            element.append_copy(c);
+        if (answer.child("Remove"))
+            element.parent().remove_child(element);
+    }
+
     // A test may change the scenario between calls.
     void reload() {
-        scenario_.load_file(scenarioPath().c_str());
+        std::ifstream in(scenarioPath());
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        // The replies in turn start again with every new script.
+        if (text != scenarioText_)
+            calls_.clear();
+        scenarioText_ = text;
+        scenario_.load_string(text.c_str());
         root_ = scenario_.child("Scenario");
     }
 
@@ -196,6 +249,8 @@ private:
     pugi::xml_document scenario_;
     pugi::xml_node root_;
     QPointer<QWidget> page_;
+    std::map<int32_t, int> calls_;
+    std::string scenarioText_;
 };
 
 } // namespace

@@ -1,0 +1,531 @@
+// The File menu's commands, Scan and Apply, printing and the recent-file list. The host reads and
+// writes no configuration itself: whole configurations move through the plug-in's Config, and
+// each command is announced to the plug-in first, whose reply may ask to save first or to stop.
+#include "host/frmMain.h"
+
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "platform/Prompts.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace host {
+
+using qel::AutomationError;
+using qel::XmlDocument;
+
+namespace {
+
+constexpr int kMaxRecentFiles = 4;
+
+bool hasWord(const std::string& reply, const char* word) {
+    return QString::fromStdString(reply).contains(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+bool fileExists(const std::string& path) {
+    return !path.empty() && QFileInfo(QString::fromStdString(path)).isFile();
+}
+
+// A path as a menu shows it: "&" would otherwise mark an access key and vanish.
+QString onScreen(const std::string& path) {
+    return QString::fromStdString(path).replace('&', "&&");
+}
+
+// A stored recent path that cannot be a path: control characters (a line break, a tab) come
+// from a damaged settings file.
+bool usablePath(const std::string& path) {
+    if (path.empty())
+        return false;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+void pointerNormal() {
+    while (QApplication::overrideCursor() != nullptr)
+        QApplication::restoreOverrideCursor();
+}
+
+void pointerBusy() {
+    pointerNormal();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+// Prints text on printer in a monospaced font, as many pages as it takes. A printer that cannot
+// be opened (a file that cannot be written) is an error, not a silent nothing.
+void printListing(QPrinter& printer, const std::string& text) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw AutomationError(qel::rterr::PrinterError, "Print", "Printer error");
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSize(10);
+    QTextDocument doc;
+    doc.setDefaultFont(font);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(wrap);
+    doc.setPlainText(QString::fromStdString(text));
+    doc.documentLayout()->setPaintDevice(&printer);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    doc.setPageSize(page.size());
+    const int pages = std::max(1, doc.pageCount());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !printer.newPage())
+            throw AutomationError(qel::rterr::PrinterError, "Print", "Printer error");
+        painter.save();
+        const QRectF clip(0, i * page.height(), page.width(), page.height());
+        painter.translate(0, -clip.top());
+        doc.drawContents(&painter, clip);
+        painter.restore();
+    }
+    if (!painter.end())
+        throw AutomationError(qel::rterr::PrinterError, "Print", "Printer error");
+}
+
+} // namespace
+
+// Runs one step of a command under the error routine; false when the command must end.
+template <class F> static bool attempt(frmMain& m, F&& work) {
+    try {
+        work();
+        return true;
+    } catch (...) {
+        return m.ErrorResume(frmMain::currentError(), m.OptionsDoc, m.ConfigDoc);
+    }
+}
+
+std::string frmMain::hideDialog() const {
+    return OptionsDoc ? qel::ChildText("HideDialog", OptionsDoc->document_element()) : "";
+}
+
+std::string frmMain::fileFilter() const {
+    const pugi::xml_node root = OptionsDoc ? OptionsDoc->document_element() : pugi::xml_node();
+    std::string type = qel::ChildText("FileType", root);
+    if (type.empty())
+        type = "*";
+    return qel::ChildText("FileTypeName", root) + " (*." + type + ")";
+}
+
+// Announces a command whose reply may ask to save first; true when the command goes on.
+bool frmMain::announce(int32_t index, std::string& reply) {
+    reply.clear();
+    ExecuteAction(index, ConfigDoc, OptionsDoc, reply);
+    if (hasWord(reply, "Save"))
+        mnuFileSave_Click();
+    return !hasWord(reply, "Cancel");
+}
+
+bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
+    int16_t device = static_cast<int16_t>(Device);
+    std::string path = Path;
+    std::string language;
+    // The options document is taken over only with a configuration: a file the plug-in refuses
+    // leaves both documents as they were.
+    XmlDocument options = OptionsDoc;
+    XmlDocument doc = plugIn().Config(device, options, path, language);
+    if (!doc) {
+        if (device != qel::DevCancel)
+            qel::msgBox(Parlance1.GetString(1078), qel::mb::Critical, MsgTitle);
+        return false;
+    }
+    OptionsDoc = options;
+    ConfigDoc = doc;
+    std::string key;
+    ExecuteAction(0, ConfigDoc, OptionsDoc, key);
+    return true;
+}
+
+void frmMain::mnuFileNew_Click() {
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    std::string reply;
+    bool goOn = true;
+    if (!attempt(*this, [&] { goOn = announce(-1, reply); }) || !goOn)
+        return;
+    bool loaded = false;
+    if (!attempt(*this, [&] {
+            pointerBusy();
+            loaded = LoadConfiguration(qel::DevNewDocument, "");
+        }))
+        return;
+    // No new configuration: the open one keeps its file.
+    if (!loaded) {
+        pointerNormal();
+        return;
+    }
+    if (!attempt(*this, [&] {
+            FilePath.clear();
+            LoadTree();
+            SetCaption(true);
+            pointerNormal();
+        }))
+        return;
+    if (NoWizardInNewMenu)
+        return;
+    attempt(*this, [&] {
+        ExecuteAction(-33, ConfigDoc, OptionsDoc, reply);
+        if (hasWord(reply, "NoWizardInNewMenu"))
+            NoWizardInNewMenu = true;
+        if (hasWord(reply, "Cancel"))
+            return;
+        LoadTree();
+    });
+}
+
+void frmMain::mnuFileOpen_Click() {
+    if (Busy)
+        return;
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    std::string reply;
+    bool goOn = true;
+    if (!attempt(*this, [&] { goOn = announce(-2, reply); }) || !goOn)
+        return;
+    if (hideDialog() != "FileOpen") {
+        std::string path;
+        if (!attempt(*this, [&] {
+                const auto chosen = qel::openFileDialog(Parlance1.GetString(1021), fileFilter());
+                if (!chosen)
+                    throw AutomationError(qel::kErrDialogCancelled, "Open", "Cancel");
+                path = *chosen;
+            }))
+            return;
+        if (path.empty())
+            return;
+        if (!fileExists(path)) {
+            qel::msgBox(Parlance1.GetString(1091), qel::mb::Information, MsgTitle);
+            return;
+        }
+        bool loaded = false;
+        const bool resumed = attempt(*this, [&] {
+            pointerBusy();
+            Busy = true;
+            repaint();
+            loaded = LoadConfiguration(qel::DevDisk, path);
+        });
+        pointerNormal();
+        Busy = false;
+        if (!resumed || !loaded)
+            return;
+        FilePath = path;
+    }
+    attempt(*this, [&] {
+        // The plug-in opened nothing with a path of its own when it showed no dialog.
+        if (!FilePath.empty())
+            AddRecentFile(FilePath);
+        pointerBusy();
+        LoadTree();
+        pointerNormal();
+        SetCaption(FilePath.empty());
+    });
+}
+
+void frmMain::mnuFileMRU_Click(int Index) {
+    if (Index < 0 || Index > RecentLast)
+        return;
+    const std::string path =
+        mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString();
+    if (!fileExists(path)) {
+        MoveRecentFileToTop(path, Index);
+        return;
+    }
+    std::string reply;
+    bool goOn = true;
+    if (!attempt(*this, [&] { goOn = announce(-2, reply); }) || !goOn)
+        return;
+    if (!fileExists(path)) {
+        qel::msgBox(Parlance1.GetString(1091), qel::mb::Information, MsgTitle);
+        return;
+    }
+    bool loaded = false;
+    if (!attempt(*this, [&] {
+            pointerBusy();
+            loaded = LoadConfiguration(qel::DevDisk, path);
+            repaint();
+            pointerNormal();
+        }))
+        return;
+    if (!loaded)
+        return;
+    if (!attempt(*this, [&] {
+            FilePath = path;
+            LoadTree();
+            SetCaption(false);
+        }))
+        return;
+    // The list may have changed while the plug-in asked about saving.
+    const int32_t now = FindRecentFile(path);
+    if (now >= 0)
+        MoveRecentFileToTop(path, now);
+    else
+        InsertRecentFile(path);
+}
+
+// Stores the configuration as the file path; true when the plug-in raised nothing.
+bool frmMain::saveTo(const std::string& path) {
+    bool saved = false;
+    attempt(*this, [&] {
+        Busy = true;
+        pointerBusy();
+        repaint();
+        int16_t device = qel::DevDisk;
+        std::string target = path;
+        std::string language;
+        plugIn().Config(device, OptionsDoc, target, language, ConfigDoc);
+        saved = true;
+    });
+    repaint();
+    pointerNormal();
+    Busy = false;
+    return saved;
+}
+
+void frmMain::mnuFileSave_Click() {
+    const std::string path = FilePath;
+    if (Busy)
+        return;
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    if (!attempt(*this, [&] {
+            std::string key;
+            ExecuteAction(-3, ConfigDoc, OptionsDoc, key);
+        }))
+        return;
+    if (FilePath.empty()) {
+        mnuFileSaveAs_Click();
+        return;
+    }
+    // A save that failed changes neither the path nor the recent list, even when resumed.
+    if (!saveTo(path))
+        return;
+    attempt(*this, [&] { AddRecentFile(FilePath); });
+}
+
+void frmMain::mnuFileSaveAs_Click() {
+    if (Busy)
+        return;
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    if (hideDialog() == "FileSaveas")
+        return;
+    std::string path;
+    for (;;) {
+        if (!attempt(*this, [&] {
+                if (FilePath.empty()) {
+                    const pugi::xml_node root = OptionsDoc->document_element();
+                    saveAsName_ =
+                        Parlance1.GetString(1058) + "." + qel::ChildText("FileType", root);
+                } else if (saveAsName_.empty()) {
+                    saveAsName_ = FilePath;
+                }
+                const auto chosen =
+                    qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(), saveAsName_);
+                if (!chosen)
+                    throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
+                path = *chosen;
+                saveAsName_ = path;
+            }))
+            return;
+        if (path.empty())
+            return;
+        if (!QFileInfo::exists(QString::fromStdString(path)))
+            break;
+        const int answer = qel::msgBox(Parlance1.GetString(1063),
+                                       qel::mb::YesNoCancel | qel::mb::Question, MsgTitle);
+        if (answer == qel::mb::Cancel)
+            return;
+        if (answer == qel::mb::Yes)
+            break;
+    }
+    if (!saveTo(path))
+        return;
+    attempt(*this, [&] {
+        FilePath = path;
+        AddRecentFile(FilePath);
+        SetCaption(false);
+        std::string key;
+        ExecuteAction(-4, ConfigDoc, OptionsDoc, key);
+    });
+    pointerNormal();
+    Busy = false;
+}
+
+void frmMain::mnuFilePrint_Click() {
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>();
+    if (hideDialog() != "FilePrint") {
+        if (!attempt(*this, [&] {
+                if (!qel::printDialog(Parlance1.GetString(1025), *printer_))
+                    throw AutomationError(qel::kErrDialogCancelled, "Print", "Cancel");
+                repaint();
+            }))
+            return;
+    }
+    std::string listing;
+    if (!attempt(*this, [&] {
+            pointerBusy();
+            repaint();
+            ExecuteAction(-24, ConfigDoc, OptionsDoc, listing);
+        }))
+        return;
+    attempt(*this, [&] { printListing(*printer_, listing); });
+    pointerNormal();
+}
+
+void frmMain::mnuFileProperties_Click() {
+    attempt(*this, [&] {
+        std::string key;
+        ExecuteAction(-26, ConfigDoc, OptionsDoc, key);
+    });
+}
+
+void frmMain::mnuFileScan_Click() {
+    if (Busy)
+        return;
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return;
+    std::string reply;
+    bool goOn = true;
+    if (!attempt(*this, [&] { goOn = announce(-5, reply); }) || !goOn)
+        return;
+    Busy = true;
+    pointerBusy();
+    StopPolling();
+    setEnabled(false);
+    bool loaded = false;
+    const bool resumed = attempt(*this, [&] { loaded = LoadConfiguration(qel::DevModule, ""); });
+    setEnabled(true);
+    if (isVisible())
+        activateWindow();
+    repaint();
+    // A scan that brought no configuration keeps the open one's file and caption.
+    if (resumed && loaded) {
+        attempt(*this, [&] {
+            FilePath.clear();
+            LoadTree();
+            SetCaption(true);
+        });
+    }
+    pointerNormal();
+    Busy = false;
+    StartPolling();
+}
+
+void frmMain::mnuFileApply_Click() {
+    if (Busy)
+        return;
+    Busy = true;
+    pointerBusy();
+    StopPolling();
+    const bool announced = attempt(*this, [&] {
+        tbTabulon->Validate();
+        std::string key;
+        ExecuteAction(-6, ConfigDoc, OptionsDoc, key);
+    });
+    if (announced) {
+        setEnabled(false);
+        attempt(*this, [&] {
+            int16_t device = qel::DevModule;
+            std::string path = FilePath;
+            std::string language;
+            plugIn().Config(device, OptionsDoc, path, language, ConfigDoc);
+        });
+    }
+    setEnabled(true);
+    if (isVisible())
+        activateWindow();
+    repaint();
+    pointerNormal();
+    Busy = false;
+    StartPolling();
+}
+
+// ---- recent files ----------------------------------------------------------------------------
+
+std::vector<std::string> frmMain::recentFiles() const {
+    std::vector<std::string> paths;
+    for (int32_t i = 0; i <= RecentLast; ++i)
+        paths.push_back(mnuFileMRU[static_cast<size_t>(i)]->data().toString().toStdString());
+    return paths;
+}
+
+void frmMain::setRecentItem(int32_t n, const QString& path) {
+    QAction* item = mnuFileMRU[static_cast<size_t>(n)];
+    item->setData(path);
+    item->setText(onScreen(path.toStdString()));
+}
+
+void frmMain::AddRecentFile(const std::string& Path) {
+    const int32_t index = FindRecentFile(Path);
+    if (index == -1)
+        InsertRecentFile(Path);
+    else
+        MoveRecentFileToTop(Path, index);
+}
+
+int32_t frmMain::FindRecentFile(const std::string& Path) const {
+    const QString wanted = QString::fromStdString(Path).toUpper();
+    for (int32_t i = 0; i <= RecentLast; ++i)
+        if (mnuFileMRU[static_cast<size_t>(i)]->data().toString().toUpper() == wanted)
+            return i;
+    return -1;
+}
+
+void frmMain::InsertRecentFile(const std::string& Path) {
+    if (RecentLast < kMaxRecentFiles - 1) {
+        ++RecentLast;
+        if (RecentLast > 0) {
+            auto* item = new QAction(this);
+            item->setObjectName(QStringLiteral("mnuFileMRU%1").arg(RecentLast));
+            const int index = RecentLast;
+            connect(item, &QAction::triggered, this, [this, index] {
+                try {
+                    mnuFileMRU_Click(index);
+                } catch (...) {
+                    ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+                }
+            });
+            mnuFile->insertAction(mnuFilemnuExit, item);
+            mnuFileMRU.push_back(item);
+        }
+        mnuFileMRU[static_cast<size_t>(RecentLast)]->setVisible(true);
+        mruSeparator->setVisible(true);
+    }
+    for (int32_t n = RecentLast; n >= 1; --n)
+        setRecentItem(n, mnuFileMRU[static_cast<size_t>(n - 1)]->data().toString());
+    setRecentItem(0, QString::fromStdString(Path));
+}
+
+void frmMain::MoveRecentFileToTop(const std::string& Path, int32_t Index) {
+    for (int32_t n = Index; n >= 1; --n)
+        setRecentItem(n, mnuFileMRU[static_cast<size_t>(n - 1)]->data().toString());
+    setRecentItem(0, QString::fromStdString(Path));
+}
+
+void frmMain::LoadRecentFiles() {
+    for (int n = kMaxRecentFiles - 1; n >= 0; --n) {
+        const std::string path = Settings.GetSetting(false, "MRUFiles", std::to_string(n), "");
+        if (usablePath(path))
+            AddRecentFile(path);
+    }
+}
+
+void frmMain::SaveRecentFiles() {
+    for (int32_t i = 0; i <= RecentLast; ++i)
+        Settings.SaveSetting(false, "MRUFiles", std::to_string(i),
+                             mnuFileMRU[static_cast<size_t>(i)]->data().toString().toStdString());
+}
+
+} // namespace host

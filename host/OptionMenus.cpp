@@ -1,0 +1,414 @@
+// The commands the options document brings: toolbar buttons, the node menu and its right-click
+// twin, the Tools items, the Ports menu, hidden fixed items and access characters that do not
+// clash. Every item made here carries its action index in its Tag (the action's data).
+#include "host/frmMain.h"
+
+#include "common/XMLFunctions.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace host {
+
+namespace {
+
+// The designed edit buttons that the five edit actions take over.
+constexpr struct {
+    int32_t action;
+    const char* key;
+} kEditButtons[] = {{-20, "Insert"}, {-17, "Delete"}, {-16, "Cut"}, {-15, "Copy"}, {-14, "Paste"}};
+
+const char* editKeyOf(int32_t action) {
+    for (const auto& e : kEditButtons)
+        if (e.action == action)
+            return e.key;
+    return nullptr;
+}
+
+int32_t actionIndexOf(pugi::xml_node element) {
+    return static_cast<int32_t>(std::nearbyint(qel::ChildNumber("ActionIndex", element)));
+}
+
+bool isMenu(pugi::xml_node element) {
+    return std::string_view(element.attribute("Type").value()) == "Menu";
+}
+
+// Every element of the document with Type typeName, in document order.
+std::vector<pugi::xml_node> elementsOfType(const qel::XmlDocument& doc, const char* typeName) {
+    std::vector<pugi::xml_node> found;
+    if (!doc)
+        return found;
+    pugi::xpath_variable_set vars;
+    vars.set("t", typeName);
+    for (const pugi::xpath_node& n : doc->select_nodes("//*[@Type = $t]", &vars))
+        found.push_back(n.node());
+    return found;
+}
+
+QString fromUtf8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+QAction* frmMain::optionButton(int32_t ActionIndex) const {
+    return tbToolBar->findChild<QAction*>("ToolbarKey" + QString::number(ActionIndex),
+                                          Qt::FindDirectChildrenOnly);
+}
+
+void frmMain::buildOptionMenus() {
+    mnuCustom1 = new QMenu("Custom1", this);
+    mnuCustom1->setObjectName("mnuCustom1");
+    menuBar()->insertMenu(menuBar()->actions().value(1), mnuCustom1);
+    mnuCustom1->menuAction()->setVisible(false);
+    mnuCustomRC = new QMenu("CustomRC", this);
+    mnuCustomRC->setObjectName("mnuCustomRC");
+    const struct {
+        const char* name;
+        const char* rcName;
+        const char* caption;
+        QKeySequence key;
+        QAction** item;
+        QAction** rcItem;
+    } fixed[] = {
+        {"mnuCut", "mnuRCCut", "Cut", QKeySequence("Ctrl+X"), &mnuCut, &mnuRCCut},
+        {"mnuCopy", "mnuRCCopy", "Copy", QKeySequence("Ctrl+C"), &mnuCopy, &mnuRCCopy},
+        {"mnuPaste", "mnuRCPaste", "Paste", QKeySequence("Ctrl+V"), &mnuPaste, &mnuRCPaste},
+        {"mnuInsert", "mnuRCInsert", "Insert", QKeySequence("Ctrl+I"), &mnuInsert, &mnuRCInsert},
+        {"mnuDelete", "mnuRCDelete", "Delete", QKeySequence(Qt::Key_Delete), &mnuDelete,
+         &mnuRCDelete}};
+    for (const auto& f : fixed) {
+        *f.item = mnuCustom1->addAction(f.caption);
+        (*f.item)->setObjectName(f.name);
+        (*f.item)->setShortcut(f.key);
+        *f.rcItem = mnuCustomRC->addAction(f.caption);
+        (*f.rcItem)->setObjectName(f.rcName);
+        for (QAction* a : {*f.item, *f.rcItem}) {
+            a->setVisible(false);
+            connect(a, &QAction::triggered, this, [this, a] { RunTaggedItem(a); });
+        }
+    }
+    // Item 0 of each array: the node arrays' placeholder without an action, the Tools array's
+    // hidden item, the Ports array's description of the folder.
+    auto placeholder = [this](QMenu* menu, const QString& name, QAction* before) {
+        auto* a = new QAction(this);
+        a->setObjectName(name + "0");
+        menu->insertAction(before, a);
+        return a;
+    };
+    mnuCustom1Child.push_back(placeholder(mnuCustom1, "mnuCustom1Child", nullptr));
+    mnuCustomRCChild.push_back(placeholder(mnuCustomRC, "mnuCustomRCChild", nullptr));
+    mnuCustom1Child[0]->setEnabled(false);
+    mnuCustomRCChild[0]->setEnabled(false);
+
+    mnuPorts = new QMenu("Ports", this);
+    mnuPorts->setObjectName("mnuPorts");
+    mnuTools->insertMenu(mnuFileScan, mnuPorts);
+    mnuPortsChild.push_back(placeholder(mnuPorts, "mnuPortsChild", nullptr));
+    mnuPortsChild[0]->setEnabled(false);
+    connect(mnuPorts, &QMenu::aboutToShow, this, [this] { mnuPorts_Click(); });
+    mnuToolsChild.push_back(placeholder(mnuTools, "mnuToolsChild", toolsSeparator_));
+    mnuToolsChild[0]->setVisible(false);
+    Timer2.onTimer = [this] {
+        try {
+            Timer2_Timer();
+        } catch (...) {
+        }
+    };
+    Timer2.setInterval(10);
+    Timer2.setEnabled(false);
+}
+
+QAction* frmMain::newArrayItem(std::vector<QAction*>& array, QMenu* menu, const QString& name,
+                               QAction* before) {
+    auto* a = new QAction(this);
+    a->setObjectName(name + QString::number(array.size()));
+    a->setVisible(false);
+    menu->insertAction(before, a);
+    connect(a, &QAction::triggered, this, [this, a] { RunTaggedItem(a); });
+    array.push_back(a);
+    return a;
+}
+
+void frmMain::LoadMenuArrays() {
+    for (int i = 1; i <= 10; ++i) {
+        newArrayItem(mnuCustom1Child, mnuCustom1, "mnuCustom1Child", nullptr);
+        newArrayItem(mnuCustomRCChild, mnuCustomRC, "mnuCustomRCChild", nullptr);
+    }
+    for (int i = 1; i <= 10; ++i)
+        newArrayItem(mnuToolsChild, mnuTools, "mnuToolsChild", toolsSeparator_);
+}
+
+void frmMain::BuildToolbar() {
+    if (!OptionsDoc)
+        return;
+    for (pugi::xml_node element : elementsOfType(OptionsDoc, "Menu")) {
+        // A failing element is skipped.
+        try {
+            const int32_t index = actionIndexOf(element);
+            const double icon = std::nearbyint(qel::ChildNumber("IconIndex", element));
+            if (const char* key = editKeyOf(index)) {
+                // Once re-keyed the designed button is no longer found by its key: only the
+                // first element with one of these indexes counts.
+                QAction* button = toolButton(key);
+                if (button == nullptr)
+                    continue;
+                button->setObjectName("ToolbarKey" + QString::number(index));
+                button->setData(QString::number(index));
+                button->setEnabled(false);
+                button->setVisible(true);
+                continue;
+            }
+            if (index < 1 || icon < 1 || icon > static_cast<double>(ilsIcons.size()))
+                continue;
+            if (optionButton(index) != nullptr)
+                continue;
+            if (!ToolbarSeparatorAdded)
+                tbToolBar->addSeparator();
+            const int n = static_cast<int>(icon);
+            QAction* button = tbToolBar->addAction(ilsIcons[static_cast<size_t>(n) - 1],
+                                                   fromUtf8(element.attribute("Name").value()));
+            button->setObjectName("ToolbarKey" + QString::number(index));
+            button->setProperty("picture", "IconIndex" + QString::number(n));
+            button->setToolTip(fromUtf8(element.attribute("Name").value()));
+            button->setData(QString::number(index));
+            button->setEnabled(false);
+            ToolbarSeparatorAdded = true;
+        } catch (...) {
+        }
+    }
+}
+
+void frmMain::BuildPortsMenu() {
+    // Every failing statement is skipped.
+    pugi::xml_node folder;
+    try {
+        for (pugi::xml_node child : OptionsDoc->document_element().children())
+            if (std::string_view(child.attribute("Type").value()) == "PortsMenuFolder") {
+                folder = child;
+                break;
+            }
+        mnuPorts->setTitle(fromUtf8(folder.attribute("Name").value()));
+        mnuPortsChild[0]->setEnabled(false);
+        mnuPortsChild[0]->setText(fromUtf8(folder.attribute("Description").value()));
+    } catch (...) {
+    }
+    for (pugi::xml_node port : elementsOfType(OptionsDoc, "PortsMenu")) {
+        try {
+            ++PortsMenuCount;
+            const size_t n = static_cast<size_t>(PortsMenuCount);
+            if (n >= mnuPortsChild.size())
+                newArrayItem(mnuPortsChild, mnuPorts, "mnuPortsChild", nullptr);
+            QAction* item = mnuPortsChild[n];
+            item->setData(QString::number(static_cast<int16_t>(actionIndexOf(port))));
+            item->setVisible(true);
+            item->setCheckable(true);
+            item->setChecked(qel::ChildBool("Checked", port));
+            item->setEnabled(true);
+            item->setText(fromUtf8(port.attribute("Name").value()));
+            if (n == 1) {
+                mnuPorts->menuAction()->setVisible(true);
+                mnuPorts->setEnabled(true);
+                mnuPorts->setTitle(QString::fromStdString(
+                    ChooseAccelerator(folder.attribute("Name").value(),
+                                      AcceleratorChar(mnuCustom1->title().toStdString()))));
+                mnuPortsChild[0]->setVisible(false);
+            }
+        } catch (...) {
+        }
+    }
+    while (mnuPortsChild.size() > static_cast<size_t>(PortsMenuCount) + 1) {
+        delete mnuPortsChild.back();
+        mnuPortsChild.pop_back();
+    }
+}
+
+void frmMain::Timer2_Timer() {
+    Timer2.setEnabled(false);
+    PortsMenuCount = 0;
+    BuildPortsMenu();
+}
+
+void frmMain::ApplyHiddenMenus() {
+    const struct {
+        const char* text;
+        std::function<void()> hide;
+        std::vector<const char*> buttons;
+    } table[] = {
+        {"File",
+         [this] { mnuFile->menuAction()->setVisible(false); },
+         {"New", "Open", "Save", "Scan", "Apply"}},
+        {"FileNew", [this] { mnuFileNew->setVisible(false); }, {"New"}},
+        {"FileOpen", [this] { mnuFileOpen->setVisible(false); }, {"Open"}},
+        {"FileSave", [this] { mnuFilemnuSave->setVisible(false); }, {"Save"}},
+        {"FileSaveas", [this] { mnuFilemnuSaveas->setVisible(false); }, {}},
+        {"FileScan", [this] { mnuFileScan->setVisible(false); }, {"Scan"}},
+        {"FileApply", [this] { mnuFileApply->setVisible(false); }, {"Apply"}},
+        {"FilePrint", [this] { mnuFilePrint->setVisible(false); }, {}},
+        {"FileExit", [this] { mnuFilemnuExit->setVisible(false); }, {}},
+        {"FileProperties", [this] { mnuFileProperties->setVisible(false); }, {}},
+        {"Help", [this] { mnuHelp->menuAction()->setVisible(false); }, {}},
+        {"HelpContents", [this] { menuItem("mnuHelpContents")->setVisible(false); }, {}},
+        {"HelpSearchForHelpOn",
+         [this] { menuItem("mnuHelpSearchForHelpOn")->setVisible(false); },
+         {}},
+        {"FileHelpAbout", [this] { menuItem("mnuHelpAbout")->setVisible(false); }, {}},
+    };
+    for (pugi::xml_node hide : OptionsDoc->document_element().children("HideMenu")) {
+        const std::string_view text = hide.text().get();
+        for (const auto& row : table) {
+            if (text != row.text)
+                continue;
+            row.hide();
+            for (const char* key : row.buttons)
+                if (QAction* b = toolButton(key))
+                    b->setVisible(false);
+        }
+    }
+}
+
+void frmMain::RebuildOptionCommands() {
+    const QList<QAction*> buttons = tbToolBar->actions();
+    for (qsizetype i = buttons.size() - 1; i >= designedButtons_; --i) {
+        tbToolBar->removeAction(buttons[i]);
+        delete buttons[i];
+    }
+    ToolbarSeparatorAdded = false;
+    PortsMenuCount = 0;
+    BuildToolbar();
+    BuildPortsMenu();
+    ApplyHiddenMenus();
+}
+
+void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName) {
+    tbToolBar->setUpdatesEnabled(false);
+    ResetNodeMenus();
+    QAction* fixed[][2] = {{mnuInsert, mnuRCInsert},
+                           {mnuDelete, mnuRCDelete},
+                           {mnuCut, mnuRCCut},
+                           {mnuCopy, mnuRCCopy},
+                           {mnuPaste, mnuRCPaste}};
+    for (pugi::xml_node element : NodeType.children()) {
+        if (!isMenu(element) || qel::ChildBool("Hidden", element))
+            continue;
+        const std::string name = element.attribute("Name").value();
+        const int32_t index = actionIndexOf(element);
+        if (const char* key = editKeyOf(index)) {
+            for (size_t i = 0; i < std::size(kEditButtons); ++i)
+                if (kEditButtons[i].key == std::string_view(key))
+                    for (QAction* item : fixed[i])
+                        SetMenuItem(item, name, index, false);
+            continue;
+        }
+        ++NodeMenuCount;
+        const size_t n = static_cast<size_t>(NodeMenuCount);
+        if (n >= mnuCustom1Child.size()) {
+            newArrayItem(mnuCustom1Child, mnuCustom1, "mnuCustom1Child", nullptr);
+            newArrayItem(mnuCustomRCChild, mnuCustomRC, "mnuCustomRCChild", nullptr);
+        }
+        if (index != 0) {
+            const bool disable = qel::ChildBool("DisableOnOffline", element);
+            SetMenuItem(mnuCustom1Child[n], name, index, disable);
+            SetMenuItem(mnuCustomRCChild[n], name, index, disable);
+        }
+        if (NodeMenuCount == 1) {
+            SetMenuItem(
+                mnuCustom1->menuAction(),
+                ChooseAccelerator(NodeName, AcceleratorChar(mnuPorts->title().toStdString())), 0,
+                false);
+            mnuCustom1Child[0]->setVisible(false);
+            mnuCustomRCChild[0]->setVisible(false);
+        }
+    }
+    for (pugi::xml_node element : elementsOfType(OptionsDoc, "Menu")) {
+        const int32_t index = actionIndexOf(element);
+        if (qel::ChildBool("Hidden", element) || index < 9000 || index > 9999)
+            continue;
+        ++ToolsMenuCount;
+        const size_t n = static_cast<size_t>(ToolsMenuCount);
+        if (n >= mnuToolsChild.size())
+            newArrayItem(mnuToolsChild, mnuTools, "mnuToolsChild", toolsSeparator_);
+        SetMenuItem(mnuToolsChild[n], element.attribute("Name").value(), index,
+                    qel::ChildBool("DisableOnOffline", element));
+    }
+    try {
+        pugi::xml_node global = qel::FindDescendant("GlobalMenu", OptionsDoc->document_element());
+        for (pugi::xml_node element : global.children()) {
+            if (!isMenu(element) || qel::ChildBool("Hidden", element))
+                continue;
+            if (QAction* button = optionButton(actionIndexOf(element)))
+                button->setEnabled(!(qel::ChildBool("DisableOnOffline", element) && !Online));
+        }
+    } catch (...) {
+    }
+    for (QAction* a : {toolButton("Scan"), toolButton("Apply"), mnuFileApply, mnuFileScan})
+        if (a != nullptr)
+            a->setEnabled(Online);
+    tbToolBar->setUpdatesEnabled(true);
+    tbToolBar->repaint();
+}
+
+void frmMain::SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
+                          bool DisableOnOffline) {
+    Item->setText(QString::fromStdString(Name).replace("####", " "));
+    Item->setVisible(true);
+    Item->setData(QString::number(ActionIndex));
+    Item->setEnabled(true);
+    const bool disabled = DisableOnOffline && !Online;
+    if (disabled)
+        Item->setEnabled(false);
+    try {
+        if (QAction* button = optionButton(ActionIndex))
+            button->setEnabled(!disabled);
+    } catch (...) {
+    }
+}
+
+void frmMain::ResetNodeMenus() {
+    mnuCustom1->menuAction()->setVisible(false);
+    mnuCustom1Child[0]->setVisible(true);
+    mnuCustomRCChild[0]->setVisible(true);
+    mnuToolsChild[0]->setVisible(false);
+    for (QAction* a : {mnuCut, mnuCopy, mnuPaste, mnuInsert, mnuDelete, mnuRCCut, mnuRCCopy,
+                       mnuRCPaste, mnuRCInsert, mnuRCDelete})
+        a->setVisible(false);
+    for (auto* array : {&mnuCustom1Child, &mnuCustomRCChild, &mnuToolsChild}) {
+        for (size_t i = 1; i < array->size() && i <= 10; ++i)
+            (*array)[i]->setVisible(false);
+        while (array->size() > 11) {
+            delete array->back();
+            array->pop_back();
+        }
+    }
+    ToolsMenuCount = 0;
+    NodeMenuCount = 0;
+    for (QAction* button : tbToolBar->actions()) {
+        bool isNumber = false;
+        const int tag = button->data().toString().toInt(&isNumber);
+        if (button->objectName().contains("ToolbarKey") || (isNumber && tag < 0))
+            button->setEnabled(false);
+    }
+}
+
+std::string frmMain::AcceleratorChar(const std::string& Caption) {
+    const QString caption = QString::fromStdString(Caption);
+    const qsizetype amp = caption.indexOf('&');
+    if (amp < 0)
+        return caption.left(1).toStdString();
+    return caption.mid(amp + 1, 1).toStdString();
+}
+
+std::string frmMain::ChooseAccelerator(const std::string& Text, const std::string& Avoid) const {
+    const QString taken = QString::fromStdString(
+        AcceleratorChar(Parlance1.GetString(1000)) + AcceleratorChar(Parlance1.GetString(1012)) +
+        AcceleratorChar(Parlance1.GetString(1016)) + Avoid);
+    QString text = QString::fromStdString(Text);
+    qsizetype i = 0;
+    while (i < text.size() && taken.contains(text[i], Qt::CaseSensitive))
+        ++i;
+    text.insert(i, '&');
+    return text.toStdString();
+}
+
+} // namespace host

@@ -1,0 +1,136 @@
+// The poll cycle: Timer1 starts a poll (-18) every PollTime, PollTimer fetches its result (-19)
+// PollFirstTryTime later and again every PollIntervalTime while the plug-in answers "Busy". A
+// changed answer is shown in the connection panel and told back to the plug-in.
+#include "host/frmMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QToolBar>
+
+namespace host {
+
+using qel::XmlDocument;
+
+namespace {
+
+bool containsNoCase(const std::string& text, const char* word) {
+    return QString::fromStdString(text).contains(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+bool containsExact(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+// The result fetch shows no error: a failing statement is skipped.
+template <class F> void ignoringErrors(F&& work) {
+    try {
+        work();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+void frmMain::StartPollCycle() {
+    try {
+        std::string key;
+        ExecuteAction(-18, ConfigDoc, OptionsDoc, key);
+    } catch (...) {
+        if (!ErrorResume(currentError(), OptionsDoc, ConfigDoc))
+            return;
+    }
+    PollTimer.setEnabled(true);
+    PollTimer.setInterval(PollFirstTryTime);
+}
+
+void frmMain::Timer1_Timer() {
+    StartPollCycle();
+}
+
+void frmMain::PollTimer_Timer() {
+    const std::string previous = LastPollReply;
+    std::string reply;
+    try {
+        ExecuteAction(-19, ConfigDoc, OptionsDoc, reply);
+    } catch (...) {
+        reply.clear();
+    }
+    if (containsExact(reply, "Rebuild"))
+        ignoringErrors([&] { RunNodeAction(0); });
+    if (containsExact(reply, "Busy")) {
+        PollTimer.setInterval(PollIntervalTime);
+        return;
+    }
+    PollTimer.setInterval(0);
+    if (reply == previous || reply.empty())
+        return;
+    if (containsNoCase(reply, "Busy")) {
+        LastPollReply = reply;
+        return;
+    }
+    auto validateSelected = [&] {
+        std::string key = selectedKey();
+        plugIn().Validate(OptionsDoc, ConfigDoc, key);
+    };
+    if (containsNoCase(reply, "Success")) {
+        Online = true;
+        ignoringErrors([&] { ShowConnectionState(); });
+        ignoringErrors(validateSelected);
+        ignoringErrors([&] { RunNodeAction(-39); });
+    } else {
+        Online = false;
+        ignoringErrors([&] { ShowConnectionState(); });
+        ignoringErrors(validateSelected);
+        ignoringErrors([&] { RunNodeAction(-36); });
+        if (containsExact(previous, "Success")) {
+            std::string answer;
+            ignoringErrors([&] {
+                int32_t index = -44;
+                XmlDocument none, noneToo;
+                std::string key;
+                answer = plugIn().Action(index, none, noneToo, key);
+            });
+            if (answer == "True")
+                ignoringErrors([&] { RunNodeAction(-43); });
+        }
+    }
+    LastPollReply = reply;
+}
+
+void frmMain::StopPolling() {
+    Timer1.setEnabled(false);
+    Timer1.setInterval(0);
+    PollTimer.setEnabled(false);
+    PollTimer.setInterval(0);
+}
+
+void frmMain::StartPolling() {
+    StartPollCycle();
+    Timer1.setEnabled(true);
+    Timer1.setInterval(PollTime);
+}
+
+void frmMain::StopPoll_Click() {
+    QAction* button = toolButton("StopPoll");
+    if (!PollStopped) {
+        StopPolling();
+        button->setProperty("picture", "Start");
+        button->setText("Start");
+        tbToolBar->repaint();
+        button->setToolTip("StartPoll");
+        PollStopped = true;
+    } else {
+        StartPolling();
+        button->setProperty("picture", "Stop");
+        button->setText("Stop");
+        tbToolBar->repaint();
+        button->setToolTip("StopPoll");
+        PollStopped = false;
+    }
+}
+
+void frmMain::Poll_Click() {
+    StartPollCycle();
+}
+
+} // namespace host

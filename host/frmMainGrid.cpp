@@ -1,0 +1,300 @@
+// The property grid bound to the selected node: one row per property definition of the node's
+// type, values from the element's "Property" children, edits written back and announced to the
+// plug-in. Document handles are held together with their document: an action may replace a
+// document while a handler still walks the old one.
+#include "common/HexDouble.h"
+#include "common/NumberText.h"
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "platform/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace host {
+
+using qel::XmlDocument;
+
+namespace {
+
+const QChar kListSeparator(1);
+
+// The property definitions of a node type, in document order.
+std::vector<pugi::xml_node> propertyDefinitions(pugi::xml_node nodeType) {
+    std::vector<pugi::xml_node> out;
+    for (const pugi::xpath_node& n :
+         qel::SelectNodes(nodeType, qel::ChildXPath("Type", "Property")))
+        out.push_back(n.node());
+    return out;
+}
+
+std::string childText(pugi::xml_node parent, const char* name) {
+    return parent.child(name).text().get();
+}
+
+double numberOr0(const std::string& text) {
+    return qel::TryParseDecimal(text).value_or(0);
+}
+
+int kindOfType(const std::string& type, int otherwise) {
+    static const std::pair<const char*, int> kinds[] = {
+        {"Numeric", qel::tbNumber}, {"List", qel::tbList}, {"Boolean", qel::tbBoolean},
+        {"Custom", qel::tbCustom},  {"Text", qel::tbText}, {"Hex", qel::tbHex}};
+    for (const auto& [text, kind] : kinds)
+        if (type == text)
+            return kind;
+    return otherwise;
+}
+
+int readOnlyTwin(int kind) {
+    switch (kind) {
+    case qel::tbNumber:
+        return qel::tbStaticNumber;
+    case qel::tbList:
+        return qel::tbStaticList;
+    case qel::tbBoolean:
+        return qel::tbStaticBoolean;
+    case qel::tbText:
+        return qel::tbStaticText;
+    case qel::tbHex:
+        return qel::tbStaticHex;
+    default:
+        return kind;
+    }
+}
+
+// "Static" is set when its text with "0" appended is a non-zero number ("-1" is set; "0", a
+// missing attribute or a text that is no number are not).
+bool isStatic(pugi::xml_node valueElement) {
+    if (!valueElement)
+        return false;
+    const auto v =
+        qel::TryParseDecimal(std::string(valueElement.attribute("Static").value()) + "0");
+    return v && *v != 0;
+}
+
+} // namespace
+
+void frmMain::ShowNodeProperties(const std::string& NodeKey) {
+    const XmlDocument config = ConfigDoc;
+    const XmlDocument options = OptionsDoc;
+    pugi::xml_node element;
+    pugi::xml_node nodeType;
+    auto ended = [] { QApplication::restoreOverrideCursor(); };
+    if (config)
+        element = qel::FindByAttribute("NodeKey", NodeKey, config->document_element());
+    if (!element)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!resumes([&] { nodeType = nodeTypeOf(element); }))
+        return ended();
+    if (!resumes([&] {
+            std::string key = NodeKey;
+            plugIn().Validate(OptionsDoc, ConfigDoc, key);
+        }))
+        return ended();
+    if (!resumes([&] { tbTabulon->clear(); }))
+        return ended();
+    if (!nodeType) {
+        resumes([&] { tbTabulon->Paint(); });
+        return ended();
+    }
+    for (pugi::xml_node definition : propertyDefinitions(nodeType)) {
+        const pugi::xml_node value =
+            qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
+        AddGridProperty(value, definition);
+    }
+    if (!resumes([&] { tbTabulon->Paint(); }))
+        return ended();
+    if (!resumes([&] {
+            if (commands.BuildNodeMenus)
+                commands.BuildNodeMenus(nodeType, element.attribute("Name").value());
+        }))
+        return ended();
+    if (!resumes([&] {
+            const QTreeWidgetItem* selected = tvTreeView->currentItem();
+            if (QAction* up = tbToolBar->findChild<QAction*>("Up One Level"))
+                up->setEnabled(selected != nullptr && selected->parent() != nullptr);
+        }))
+        return ended();
+    resumes([&] {
+        const QTreeWidgetItem* selected = tvTreeView->currentItem();
+        statusText_->setText(selected != nullptr ? selected->text(0) : QString());
+    });
+    ended();
+}
+
+void frmMain::AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Definition) {
+    resumes([&] {
+        if (qel::ChildBool("Hidden", Definition))
+            return;
+        int kind = qel::tbCustom;
+        double min = 0;
+        double max = 0;
+        std::string displayName, list, listData, description, category, defaultText;
+        for (pugi::xml_node c : Definition.children()) {
+            const std::string_view tag = c.name();
+            const std::string text = c.text().get();
+            if (tag == "DisplayName")
+                displayName = text;
+            else if (tag == "Type")
+                kind = kindOfType(text, kind);
+            else if (tag == "Min")
+                min = numberOr0(text);
+            else if (tag == "Max")
+                max = numberOr0(text);
+            else if (tag == "List")
+                list = text;
+            else if (tag == "ListData")
+                listData = text;
+            else if (tag == "Description")
+                description = text;
+            else if (tag == "Category")
+                category = text;
+            else if (tag == "Default")
+                defaultText = text;
+        }
+        const QString value = QString::fromStdString(
+            ValueElement ? std::string(ValueElement.attribute("Value").value()) : defaultText);
+        QString shown;
+        switch (kind) {
+        case qel::tbNumber:
+        case qel::tbHex:
+            shown = value.isEmpty() ? QStringLiteral("0") : value;
+            break;
+        case qel::tbBoolean:
+            shown = value.isEmpty() ? QStringLiteral("False") : value;
+            break;
+        case qel::tbText:
+            shown = value;
+            break;
+        case qel::tbList: {
+            const QStringList items = QString::fromStdString(listData).split(kListSeparator);
+            shown = QStringLiteral("0");
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i].compare(value, Qt::CaseInsensitive) == 0) {
+                    shown = QString::number(i);
+                    break;
+                }
+            break;
+        }
+        default:
+            break;
+        }
+        if (isStatic(ValueElement))
+            kind = readOnlyTwin(kind);
+        const QString name = QString::fromStdString(displayName);
+        tbTabulon->Add(name, kind, shown, min, max, QString::fromStdString(list), name,
+                       QString::fromStdString(description), QString::fromStdString(category));
+    });
+}
+
+void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
+                             const std::string& Value, int Kind) {
+    std::string stored;
+    switch (Kind) {
+    case qel::tbList: {
+        pugi::xml_node listData;
+        for (pugi::xml_node c : Definition.children("ListData"))
+            listData = c;
+        const QStringList items = QString::fromUtf8(listData.text().get()).split(kListSeparator);
+        bool ok = false;
+        const int index = QString::fromStdString(Value).trimmed().toInt(&ok);
+        // A position the list data does not hold (an editor without a choice gives -1) keeps
+        // the value that was stored.
+        if (!ok || index < 0 || index >= items.size())
+            return;
+        stored = items[index].toStdString();
+        break;
+    }
+    case qel::tbNumber:
+    case qel::tbBoolean:
+    case qel::tbText:
+    case qel::tbHex:
+        stored = Value;
+        break;
+    default:
+        break;
+    }
+    pugi::xml_attribute v = ValueElement.attribute("Value");
+    if (!v)
+        v = ValueElement.append_attribute("Value");
+    v.set_value(stored.c_str());
+}
+
+void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
+    const XmlDocument config = ConfigDoc;
+    const XmlDocument options = OptionsDoc;
+    pugi::xml_node element;
+    pugi::xml_node nodeType;
+    if (!resumes([&] {
+            element = selectedElement();
+            nodeType = nodeTypeOf(element);
+        }))
+        return;
+    const std::string key = selectedKey();
+    const std::string name = PropertyName.toStdString();
+    for (pugi::xml_node definition : propertyDefinitions(nodeType)) {
+        if (childText(definition, "DisplayName") != name)
+            continue;
+        if (!resumes([&] {
+                if (PropertyType == qel::tbCustom) {
+                    const double action =
+                        std::trunc(qel::ParseDecimal(childText(definition, "Default")));
+                    std::string nodeKey = key;
+                    ExecuteAction(qel::ToInt32(action), ConfigDoc, OptionsDoc, nodeKey);
+                    return;
+                }
+                pugi::xml_node value =
+                    qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
+                if (!value) {
+                    value = element.append_child("Property");
+                    value.append_attribute("Name").set_value(definition.attribute("Name").value());
+                }
+                StoreGridValue(value, definition, tbTabulon->Value(PropertyName).toStdString(),
+                               PropertyType);
+                RunNodeAction(-12);
+            }))
+            return;
+    }
+}
+
+void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& ResetValue,
+                                             QString& PropertyName, int&, bool&) {
+    const XmlDocument config = ConfigDoc;
+    const XmlDocument options = OptionsDoc;
+    resumes([&] {
+        const pugi::xml_node nodeType = nodeTypeOf(selectedElement());
+        pugi::xml_node definition;
+        for (pugi::xml_node d : propertyDefinitions(nodeType))
+            if (childText(d, "DisplayName") == PropertyName.toStdString()) {
+                definition = d;
+                break;
+            }
+        std::string minText = childText(definition, "Min");
+        std::string maxText = childText(definition, "Max");
+        if (childText(definition, "Type") == "Hex") {
+            size_t digits = qel::DoubleToHex(numberOr0(maxText)).size();
+            digits = digits < 2 ? 2 : digits == 3 ? 4 : digits > 4 ? 8 : digits;
+            const auto d = static_cast<int16_t>(digits);
+            minText = qel::FormatHex(d, numberOr0(minText));
+            maxText = qel::FormatHex(d, numberOr0(maxText));
+        }
+        QString message = Parlance1.GetQString(1084);
+        message.replace("XXXX", PropertyName)
+            .replace("YYYY", InvalidValue)
+            .replace("ZZZZ", ResetValue)
+            .replace("MMMM", QString::fromStdString(minText))
+            .replace("NNNN", QString::fromStdString(maxText));
+        qel::msgBox(message.toStdString(), qel::mb::Information, MsgTitle);
+    });
+}
+
+} // namespace host

@@ -1,0 +1,384 @@
+// The configuration tree: a projection of the configuration document, rebuilt whole after every
+// change. Each shown element carries its node's key in its "NodeKey" attribute; expansion and
+// selection survive a rebuild by full path. Any change of the selected node by the user, by mouse
+// or by keys, fills the grid, so an edit in the grid always lands in the node the tree shows
+// selected.
+#include "common/NumberText.h"
+#include "common/VkKeys.h"
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "host/CExpandList.h"
+#include "host/frmMain.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+namespace host {
+
+using qel::AutomationError;
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole;
+const QString kPathSeparator = QStringLiteral("\\");
+
+std::string shownName(const char* name) {
+    return QString::fromUtf8(name)
+        .replace(QStringLiteral("####"), QStringLiteral(" "))
+        .toStdString();
+}
+
+// Watches another object's events for the window.
+class EventHook : public QObject {
+public:
+    EventHook(QObject* owner, std::function<bool(QEvent*)> handler)
+        : QObject(owner), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        try {
+            return handler_(e);
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    std::function<bool(QEvent*)> handler_;
+};
+
+// Renaming in place: the tree's editor hands its text to the window instead of writing it into
+// the node; the window stores it in the element and rebuilds once the editor has closed.
+class TreeLabelDelegate : public QStyledItemDelegate {
+public:
+    TreeLabelDelegate(QObject* parent, std::function<void(QString)> edited)
+        : QStyledItemDelegate(parent), edited_(std::move(edited)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+        const QString text = editor->property("text").toString();
+        // The rebuild removes the node being edited: it waits until the editor is gone.
+        QTimer::singleShot(0, parent(), [edited = edited_, text] { edited(text); });
+    }
+
+private:
+    std::function<void(QString)> edited_;
+};
+
+QString fullPath(const QTreeWidgetItem* node) {
+    QString path = node->text(0);
+    for (const QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
+        path.prepend(p->text(0) + kPathSeparator);
+    return path.replace(QStringLiteral("####"), QStringLiteral(" "));
+}
+
+// Every node with its full path, parents before children, in the control's order.
+template <class Visit> void forEachNode(QTreeWidget* tree, Visit visit) {
+    std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* n,
+                                                                     const QString& above) {
+        const QString path = above.isEmpty() && n->parent() == nullptr
+                                 ? n->text(0)
+                                 : above + kPathSeparator + n->text(0);
+        visit(n, QString(path).replace(QStringLiteral("####"), QStringLiteral(" ")));
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i), path);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), QString());
+}
+
+std::string hex2(int value) {
+    return QStringLiteral("%1")
+        .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .right(2)
+        .toStdString();
+}
+
+} // namespace
+
+void frmMain::connectCommands() {
+    tvTreeView->setRootIsDecorated(true);
+    tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tvTreeView->setItemDelegate(new TreeLabelDelegate(tvTreeView, [this](const QString& text) {
+        resumes([&] {
+            bool cancel = false;
+            std::string name = text.toStdString();
+            tvTreeView_AfterLabelEdit(cancel, name);
+        });
+    }));
+    connect(tvTreeView, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
+                if (!selecting_ && now != nullptr)
+                    tvTreeView_NodeClick(now);
+            });
+    // A click on the node that was already selected is a node click too.
+    connect(tvTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
+        if (node == currentAtPress_)
+            tvTreeView_NodeClick(node);
+    });
+    tvTreeView->viewport()->installEventFilter(new EventHook(this, [this](QEvent* e) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            const auto b = static_cast<QMouseEvent*>(e)->button();
+            TreeMouseButton = b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1;
+            currentAtPress_ = tvTreeView->currentItem();
+        }
+        return false;
+    }));
+    tvTreeView->installEventFilter(new EventHook(this, [this](QEvent* e) {
+        if (e->type() == QEvent::KeyRelease) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            if (!k->isAutoRepeat())
+                tvTreeView_KeyUp(qel::vk::KeyCode(k->key()), qel::vk::ShiftMask(k->modifiers()));
+        }
+        return false;
+    }));
+    // The right-click menu is made with the other menus.
+
+    statusText_ = new QLabel(sbStatusBar);
+    statusText_->setObjectName("StatusText");
+    sbStatusBar->insertWidget(0, statusText_, 1);
+    connect(tbTabulon, &qel::Tabulon::Change, this,
+            [this](const QString& name, int kind) { tbTabulon_Change(name, kind); });
+    connect(tbTabulon, &qel::Tabulon::InvalidPropertyValue, this,
+            [this](QString& invalid, QString& reset, QString& name, int& kind, bool& ignore) {
+                tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+            });
+    connect(tbTabulon, &qel::Tabulon::LostFocus, this,
+            [this] { resumes([this] { tbTabulon->Validate(); }); });
+    connect(tbToolBar, &QToolBar::actionTriggered, this,
+            [this](QAction* button) { tbToolBar_ButtonClick(button); });
+}
+
+std::string frmMain::keyOf(const QTreeWidgetItem* node) {
+    return node != nullptr ? node->data(0, kKeyRole).toString().toStdString() : std::string();
+}
+
+QTreeWidgetItem* frmMain::nodeByKey(const std::string& key) const {
+    const auto it = nodes_.find(key);
+    return it != nodes_.end() ? it->second : nullptr;
+}
+
+std::string frmMain::selectedKey() const {
+    return keyOf(tvTreeView->currentItem());
+}
+
+void frmMain::selectNode(QTreeWidgetItem* node) {
+    if (node == nullptr)
+        return;
+    selecting_ = true;
+    tvTreeView->setCurrentItem(node);
+    selecting_ = false;
+}
+
+pugi::xml_node frmMain::configRoot() const {
+    return ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node();
+}
+
+pugi::xml_node frmMain::selectedElement() const {
+    const std::string key = selectedKey();
+    if (key.empty() || !ConfigDoc)
+        return {};
+    return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
+}
+
+pugi::xml_node frmMain::nodeTypeOf(pugi::xml_node element) const {
+    if (!element || !OptionsDoc)
+        return {};
+    return qel::FindByAttribute("Type", element.attribute("Type").value(),
+                                OptionsDoc->document_element());
+}
+
+std::string frmMain::NameAfterMarker(const std::string& Name) {
+    const size_t at = Name.find("####");
+    return at == std::string::npos ? std::string() : Name.substr(at + 4);
+}
+
+void frmMain::LoadTree() {
+    {
+        std::string none;
+        plugIn().Validate(OptionsDoc, ConfigDoc, none);
+    }
+    tvTreeView->setRootIsDecorated(true);
+    RebuildTree(configRoot(), false);
+    if (tvTreeView->topLevelItemCount() > 0) {
+        selectNode(tvTreeView->topLevelItem(0));
+        tvTreeView_NodeClick(tvTreeView->topLevelItem(0));
+    }
+}
+
+void frmMain::RebuildTree(pugi::xml_node Root, bool Deferred) {
+    const QTreeWidgetItem* selected = tvTreeView->currentItem();
+    const QString remembered = selected != nullptr ? fullPath(selected) : QString();
+    CExpandList expandList;
+    forEachNode(tvTreeView, [&](QTreeWidgetItem* n, const QString& path) {
+        expandList.Add(path.toStdString(), n->isExpanded());
+    });
+    NodeCounter = 0;
+    picTreeView->setUpdatesEnabled(false);
+    selecting_ = true;
+    tvTreeView->clear();
+    selecting_ = false;
+    nodes_.clear();
+
+    // Each type is looked up once per rebuild: the first definition in document order, as a
+    // search from the options root finds it.
+    std::unordered_map<std::string, pugi::xml_node> types;
+    if (OptionsDoc)
+        for (const pugi::xpath_node& n : OptionsDoc->document_element().select_nodes(".//*[@Type]"))
+            types.emplace(n.node().attribute("Type").value(), n.node());
+    const auto typeOf = [&types](const std::string& type) {
+        const auto it = types.find(type);
+        return it != types.end() ? it->second : pugi::xml_node();
+    };
+    // Nodes are built apart from the control and handed over whole: one insertion, not one
+    // per node.
+    QList<QTreeWidgetItem*> top;
+    {
+        QTreeWidgetItem holder;
+        for (pugi::xml_node child : Root.children())
+            if (child.type() == pugi::node_element)
+                addTreeNode(child, &holder, typeOf);
+        top = holder.takeChildren();
+    }
+    selecting_ = true;
+    tvTreeView->addTopLevelItems(top);
+    selecting_ = false;
+
+    forEachNode(tvTreeView, [&](QTreeWidgetItem* n, const QString& path) {
+        const std::string p = path.toStdString();
+        n->setExpanded(expandList.Expanded(p));
+        if (!Deferred && !remembered.isEmpty() && path == remembered) {
+            selectNode(n);
+            ShowNodeProperties(keyOf(n));
+        }
+    });
+    if (!Deferred)
+        EndTreeUpdate();
+}
+
+void frmMain::addTreeNode(pugi::xml_node Element, QTreeWidgetItem* parent,
+                          const std::function<pugi::xml_node(const std::string&)>& typeOf) {
+    const std::string text = shownName(Element.attribute("Name").value());
+    double image = 0;
+    const std::string type = Element.attribute("Type").value();
+    if (!type.empty()) {
+        const pugi::xml_node nodeType = typeOf(type);
+        if (nodeType) {
+            image = qel::ChildNumber("IconIndex", nodeType);
+            if (std::string_view(nodeType.attribute("Invisible").value()) == "True")
+                return;
+        }
+    }
+    if (QString::fromUtf8(Element.name())
+            .compare(QStringLiteral("Property"), Qt::CaseInsensitive) == 0)
+        return;
+    if (NodeCounter == INT16_MAX)
+        throw AutomationError(qel::rterr::Overflow, kProductName, "Overflow");
+    ++NodeCounter;
+    const std::string key = "Node-" + std::to_string(NodeCounter);
+    pugi::xml_attribute keyAttribute = Element.attribute("NodeKey");
+    if (!keyAttribute)
+        keyAttribute = Element.append_attribute("NodeKey");
+    keyAttribute.set_value(key.c_str());
+
+    auto* node = new QTreeWidgetItem(parent, QStringList{QString::fromStdString(text)});
+    node->setData(0, kKeyRole, QString::fromStdString(key));
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    if (image > 0 && image <= static_cast<double>(ilsIcons.size()))
+        node->setIcon(0, ilsIcons[static_cast<size_t>(image) - 1]);
+    nodes_.emplace(key, node);
+    for (pugi::xml_node child : Element.children())
+        if (child.type() == pugi::node_element)
+            addTreeNode(child, node, typeOf);
+}
+
+void frmMain::EndTreeUpdate() {
+    picTreeView->setUpdatesEnabled(true);
+    picTreeView->update();
+}
+
+void frmMain::RefreshNodeTexts() {
+    if (!ConfigDoc)
+        return;
+    // One walk of the document finds every node's element: the first with its key.
+    std::unordered_map<std::string, pugi::xml_node> byKey;
+    for (const pugi::xpath_node& n : ConfigDoc->select_nodes("//*[@NodeKey]"))
+        byKey.emplace(n.node().attribute("NodeKey").value(), n.node());
+    for (const auto& [key, node] : nodes_) {
+        const auto it = byKey.find(key);
+        if (it != byKey.end())
+            node->setText(0,
+                          QString::fromStdString(shownName(it->second.attribute("Name").value())));
+    }
+}
+
+void frmMain::StartLabelEdit() {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    const pugi::xml_node element = selectedElement();
+    if (node == nullptr || !element)
+        return;
+    const std::optional<double> userName =
+        qel::TryParseDecimal("0" + std::string(element.attribute("UserName").value()));
+    if (userName && *userName == 2)
+        return;
+    if (std::string_view(nodeTypeOf(element).attribute("Renameable").value()) != "True")
+        return;
+    tvTreeView->editItem(node);
+}
+
+void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
+    if (NewString.empty()) {
+        Cancel = true;
+        return;
+    }
+    pugi::xml_node element = selectedElement();
+    if (!element)
+        return;
+    const std::string suffix = NameAfterMarker(element.attribute("Name").value());
+    if (!suffix.empty()) {
+        const std::string shown = " " + suffix;
+        for (size_t at = NewString.find(shown); at != std::string::npos;
+             at = NewString.find(shown, at))
+            NewString.erase(at, shown.size());
+    }
+    element.attribute("Name").set_value(NewString.c_str());
+    if (!element.attribute("Name"))
+        element.append_attribute("Name").set_value(NewString.c_str());
+    RunNodeAction(-32);
+    RebuildTree(configRoot(), false);
+}
+
+void frmMain::tvTreeView_KeyUp(short KeyCode, short Shift) {
+    if (Shift != 0) {
+        resumes([&] {
+            std::string text = hex2(KeyCode) + hex2(Shift);
+            ExecuteAction(-29, ConfigDoc, OptionsDoc, text);
+        });
+    } else if (KeyCode == qel::vk::Space) {
+        if (!resumes([&] { ShowNodeProperties(selectedKey()); }))
+            return;
+        resumes([&] {
+            if (NodeMenuCount > 0)
+                mnuCustomRC->popup(tvTreeView->mapToGlobal(
+                    QPoint(tvTreeView->width() / 2, tvTreeView->height() / 2)));
+        });
+    } else if (KeyCode == 113) {
+        resumes([&] { StartLabelEdit(); });
+    }
+}
+
+void frmMain::tvTreeView_NodeClick(QTreeWidgetItem* Node) {
+    ShowNodeProperties(keyOf(Node));
+    if (TreeMouseButton == 2 && NodeMenuCount > 0)
+        mnuCustomRC->popup(QCursor::pos());
+    TreeMouseButton = 0;
+}
+
+} // namespace host

@@ -1,0 +1,174 @@
+// The main window with the real plug-in library of the build (KIVVRNConfig.so beside the
+// program): a new configuration in tree and grid, an insert, grid edits and a custom row.
+#include "NoModal.h"
+
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TestFolders.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+using host::frmMain;
+
+namespace {
+
+class RealPlugIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_TRUE(main->DeviceConfig);
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        main->ConfigDoc = main->DeviceConfig->Config(device, main->OptionsDoc, path, language);
+        ASSERT_TRUE(main->ConfigDoc);
+        main->FilePath = "/plant/a.cfg";
+        main->resize(900, 600);
+        main->LoadTree();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        if (!main)
+            return;
+        // The edits are left unsaved without the question.
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+    }
+    // The first node whose element has this type.
+    QTreeWidgetItem* nodeOfType(const std::string& type) const {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
+            const pugi::xml_node e = qel::FindByAttribute("NodeKey", frmMain::keyOf(*it),
+                                                          main->ConfigDoc->document_element());
+            if (type == e.attribute("Type").value())
+                return *it;
+        }
+        return nullptr;
+    }
+    void click(QTreeWidgetItem* node) {
+        ASSERT_NE(node, nullptr);
+        main->tvTreeView->setCurrentItem(node);
+    }
+    // Moves the grid's current row to a property, as the arrow keys do.
+    void goToRow(const QString& name) {
+        qel::Tabulon* grid = main->tbTabulon;
+        grid->keyFocusBox()->setFocus();
+        QTest::keyClick(grid->keyFocusBox(), Qt::Key_Home);
+        for (int i = 0; i < 60 && grid->SelectedName() != name; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QStringList rows;
+        for (int n : grid->DisplayOrder())
+            rows << grid->row(n).Name + "/" + QString::number(grid->row(n).Kind);
+        ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString())
+            << rows.join(", ").toStdString();
+    }
+    std::string propertyValue(pugi::xml_node element, const char* name) const {
+        return element.find_child_by_attribute("Property", "Name", name).attribute("Value").value();
+    }
+    pugi::xml_node selectedElement() const { return main->selectedElement(); }
+
+    std::unique_ptr<frmMain> main;
+};
+
+std::string textOf(const pugi::xml_document& doc) {
+    std::ostringstream out;
+    doc.save(out);
+    return out.str();
+}
+
+} // namespace
+
+TEST_F(RealPlugIn, AddingATransactionSelectsExpandsAndRenamesTheNewLastChild) {
+    QTreeWidgetItem* node = nodeOfType("Node");
+    click(node);
+    const int before = node->childCount();
+    hosttest::expectNoModal(
+        [&] { EXPECT_THAT(main->RunNodeAction(4), ::testing::HasSubstr("LastChild")); });
+    QTreeWidgetItem* selected = main->tvTreeView->currentItem();
+    ASSERT_NE(selected, nullptr);
+    ASSERT_NE(selected->parent(), nullptr);
+    EXPECT_EQ(selected->parent()->childCount(), before + 1);
+    EXPECT_EQ(selected->parent()->indexOfChild(selected), before) << "the last child";
+    EXPECT_STREQ(selectedElement().attribute("Type").value(), "Transaction");
+    EXPECT_TRUE(selected->isExpanded());
+    EXPECT_TRUE(selected->parent()->isExpanded());
+    bool editing = false;
+    for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+        editing = editing || e->isVisible();
+    EXPECT_TRUE(editing) << "renaming in place starts";
+    EXPECT_EQ(selected->text(0),
+              QString::fromUtf8(selectedElement().attribute("Name").value()).replace("####", " "));
+    main->tvTreeView->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_new_transaction_tree.png").string()));
+}
+
+TEST_F(RealPlugIn, GridEditsWriteThePropertyAndTellThePlugIn) {
+    // A new protocol chosen in the gateway's list row: the plug-in answers the change with a new
+    // configuration, which the host shows with the gateway selected again.
+    click(nodeOfType("GWY"));
+    const std::string gateway = main->tvTreeView->currentItem()->text(0).toStdString();
+    goToRow("Sub-network protocol");
+    hosttest::expectNoModal([&] { QTest::keyClicks(QApplication::focusWidget(), "A"); });
+    EXPECT_EQ(propertyValue(selectedElement(), "[Protocol]"), "3");
+    EXPECT_STREQ(selectedElement().attribute("Type").value(), "GWY");
+    EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), gateway);
+    EXPECT_EQ(main->FilePath, "") << "the new configuration has no file";
+    EXPECT_EQ(main->tbTabulon->Value("Sub-network protocol"), "2");
+
+    // A number typed into the node's address row lands in its Property child.
+    click(nodeOfType("Node"));
+    goToRow("Slave address");
+    hosttest::expectNoModal([&] {
+        for (const char c : {'1', '7'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(propertyValue(selectedElement(), "[SlaveAddress]"), "17");
+
+    main->grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_configuration.png").string()));
+}
+
+TEST_F(RealPlugIn, ACustomRowRunsItsActionAndChangesNothing) {
+    // A custom row on the node type whose action saves the node as a node file.
+    pugi::xml_node def = qel::FindByAttribute("Type", "Node", main->OptionsDoc->document_element())
+                             .append_child("Property");
+    def.append_attribute("Type") = "Property";
+    def.append_attribute("Name") = "[SaveNode]";
+    def.append_child("DisplayName").text() = "Save node";
+    def.append_child("Type").text() = "Custom";
+    def.append_child("Default").text() = "27.9";
+    click(nodeOfType("Node"));
+    goToRow("Save node");
+    const std::string before = textOf(*main->ConfigDoc);
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "node.xml").string();
+    {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = file;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    std::ifstream saved(file);
+    const std::string text((std::istreambuf_iterator<char>(saved)), {});
+    EXPECT_THAT(text, ::testing::HasSubstr(selectedElement().attribute("Name").value()));
+    EXPECT_EQ(textOf(*main->ConfigDoc), before) << "the row itself changes nothing";
+}
