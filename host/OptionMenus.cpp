@@ -231,6 +231,8 @@ void frmMain::Timer2_Timer() {
 }
 
 void frmMain::ApplyHiddenMenus() {
+    if (!OptionsDoc)
+        return;
     const struct {
         const char* text;
         std::function<void()> hide;
@@ -333,7 +335,8 @@ void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeNam
                     qel::ChildBool("DisableOnOffline", element));
     }
     try {
-        pugi::xml_node global = qel::FindDescendant("GlobalMenu", OptionsDoc->document_element());
+        const pugi::xml_node root = OptionsDoc ? OptionsDoc->document_element() : pugi::xml_node();
+        pugi::xml_node global = qel::FindDescendant("GlobalMenu", root);
         for (pugi::xml_node element : global.children()) {
             if (!isMenu(element) || qel::ChildBool("Hidden", element))
                 continue;

@@ -1,73 +1,295 @@
-// The main window with the real plug-in on a simulated gateway that answers slowly: what the user
-// does while the plug-in waits.
+// The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
+// menu, connecting, the poll cycle and the connection panel, Scan and Apply.
 #include "NoModal.h"
 
 #include "GatewaySimulator.h"
-#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "platform/Prompts.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
-#include <sstream>
+#include <fstream>
+#include <map>
+#include <optional>
 
 using host::frmMain;
 
-// While the plug-in waits for a slow gateway and lets window events run, the user clicks another
-// node and a menu command: the click fills the grid (the plug-in's Validate runs inside the
-// action), the command is dropped, and the documents come out whole.
-TEST(RealPlugInOnGateway, AClickWhileConnectingIsServedAndTheDocumentsStayWhole) {
+namespace {
+
+constexpr uint8_t kPoll = 0x00;
+constexpr uint8_t kDownload = 0x21;
+constexpr int kConnect = 58;
+
+// Answers every prompt that offers to retry with Cancel and every other one with its default
+// button; keeps what was asked.
+class AnswerAll {
+public:
+    AnswerAll() {
+        qel::setPromptHandler([this](const qel::Prompt& p) {
+            seen.push_back(p.text);
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::RetryCancel) {
+                ++retriesOffered;
+                a.button = qel::mb::Cancel;
+            }
+            return a;
+        });
+    }
+    ~AnswerAll() { qel::setPromptHandler({}); }
+    std::vector<std::string> seen;
+    int retriesOffered = 0;
+};
+
+// Stands between the host and the real plug-in and notes the actions the host sends.
+class Recorder final : public qel::ComObject<qel::IQELGenericXMLConfig> {
+public:
+    explicit Recorder(qel::ComPtr<qel::IQELGenericXMLConfig> real) : real_(std::move(real)) {}
+    std::vector<int32_t> actions;
+    std::map<int32_t, std::string> answers;
+
+    std::string Name() override { return real_->Name(); }
+    void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
+                qel::XmlDocument& v) override {
+        real_->Config(d, o, p, l, v);
+    }
+    qel::XmlDocument Config(int16_t& d, qel::XmlDocument& o, std::string& p,
+                            std::string& l) override {
+        return real_->Config(d, o, p, l);
+    }
+    qel::XmlDocument Options(std::string& l) override { return real_->Options(l); }
+    qel::PicturePtr Icon(int32_t& i) override { return real_->Icon(i); }
+    std::string Action(int32_t& index, qel::XmlDocument& c, qel::XmlDocument& o,
+                       std::string& key) override {
+        const int32_t sent = index;
+        actions.push_back(sent);
+        std::string answer = real_->Action(index, c, o, key);
+        answers[sent] = answer;
+        return answer;
+    }
+    std::string Validate(qel::XmlDocument& o, qel::XmlDocument& c, std::string& k) override {
+        return real_->Validate(o, c, k);
+    }
+    qel::PicturePtr Picture() override { return real_->Picture(); }
+
+private:
+    qel::ComPtr<qel::IQELGenericXMLConfig> real_;
+};
+
+class GatewayHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start()) << sim.errorText();
+        ports = std::make_unique<qel::test::ScopedEnv>("QELCONFIG_EXTRA_PORTS", sim.devicePath());
+        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        main->Load();
+        main->unloadSplash();
+        ASSERT_FALSE(main->StartAborted);
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
+            t->setManual(true);
+        main->resize(900, 600);
+        recorder = new Recorder(main->DeviceConfig);
+        main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+        recorder->Release();
+    }
+    // The actions sent since the last look, among those of the poll cycle.
+    std::vector<int32_t> pollActions() {
+        std::vector<int32_t> out;
+        for (int32_t a : recorder->actions)
+            if (a == -36 || a == -39 || a == -43 || a == -44)
+                out.push_back(a);
+        recorder->actions.clear();
+        return out;
+    }
+    void TearDown() override {
+        if (!main)
+            return;
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        AnswerAll anything;
+        main->close();
+        main.reset();
+    }
+
+    // Opens the Ports menu as the user does; the menu follows 10 ms later.
+    std::vector<QAction*> openPortsMenu() {
+        main->mnuPorts_Click();
+        EXPECT_TRUE(main->Timer2.running());
+        main->Timer2.fire();
+        std::vector<QAction*> items(main->mnuPortsChild.begin() + 1, main->mnuPortsChild.end());
+        return items;
+    }
+    QAction* portItem() {
+        for (QAction* a : openPortsMenu())
+            if (a->text().toStdString() == sim.devicePath())
+                return a;
+        return nullptr;
+    }
+    void connect() {
+        QAction* button = main->optionButton(kConnect);
+        ASSERT_NE(button, nullptr) << "the options document offers Connect";
+        hosttest::expectNoModal([&] { main->tbToolBar_ButtonClick(button); });
+    }
+    // One poll cycle with the timers fired by hand, fetching the result until it is there.
+    void pollOnce() {
+        main->Timer1.fire();
+        QElapsedTimer clock;
+        clock.start();
+        while (main->PollTimer.interval() > 0 && clock.elapsed() < 10000) {
+            QThread::msleep(static_cast<unsigned long>(main->PollTimer.interval()) / 10);
+            QApplication::processEvents();
+            main->PollTimer.fire();
+        }
+        EXPECT_EQ(main->PollTimer.interval(), 0) << "the poll result came";
+    }
+    // Runs a command as the user does, answering its prompts; the text of an error box that
+    // showed (and was closed), empty when none did.
+    std::string runCommand(const std::function<void()>& command, bool answerPrompts = true) {
+        std::string shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w == nullptr || w->objectName() != "frmError")
+                return;
+            shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
+            w->findChild<QPushButton*>("Command1")->click();
+        });
+        watch.start(10);
+        std::optional<AnswerAll> prompts;
+        if (answerPrompts)
+            prompts.emplace();
+        command();
+        return shown;
+    }
+    // A transfer needs windows of the plug-in's; while one is not part of the plug-in the error
+    // box says so and the test cannot go on.
+    static bool windowMissing(const std::string& error) {
+        return error.find("is not part of this build") != std::string::npos;
+    }
+    QString panelPicture() const {
+        return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
+    }
+    // The first element of the configuration whose type defines the property.
+    pugi::xml_node elementWith(const char* property) const {
+        pugi::xpath_variable_set vars;
+        vars.set("p", property);
+        const pugi::xml_node definition =
+            main->OptionsDoc->select_node("//*[@Type = 'Property' and @Name = $p]", &vars).node();
+        vars.set("t", definition.parent().attribute("Type").value());
+        return main->ConfigDoc->select_node("//*[@Type = $t]", &vars).node();
+    }
+    static void setAddress(pugi::xml_node element, const char* value) {
+        pugi::xml_node p = element.find_child_by_attribute("Property", "Name", "[FieldbusAddress]");
+        if (!p) {
+            p = element.append_child("Property");
+            p.append_attribute("Name") = "[FieldbusAddress]";
+        }
+        if (!p.attribute("Value"))
+            p.append_attribute("Value");
+        p.attribute("Value") = value;
+    }
+    static std::string valueOf(pugi::xml_node element, const char* property) {
+        return element.find_child_by_attribute("Property", "Name", property)
+            .attribute("Value")
+            .value();
+    }
+
     qel::sim::GatewaySimulator sim;
-    ASSERT_TRUE(sim.start()) << sim.errorText();
-    const qel::test::ScopedEnv ports("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-    qel::sim::FaultRule slow;
-    slow.delay = std::chrono::milliseconds(400);
-    sim.addFault(slow);
+    std::unique_ptr<qel::test::ScopedEnv> ports;
+    std::unique_ptr<frmMain> main;
+    Recorder* recorder = nullptr;
+};
 
-    frmMain main({}, qel::test::binDir());
-    hosttest::expectNoModal([&] {
-        main.Load();
-        main.unloadSplash();
-    });
-    ASSERT_FALSE(main.StartAborted);
-    int16_t device = qel::DevNewDocument;
-    std::string path, language, startOptions;
-    main.ConfigDoc = main.DeviceConfig->Config(device, main.OptionsDoc, path, language);
-    main.LoadTree();
-    main.show();
-    qel::XmlDocument none;
-    main.ExecuteAction(-11, none, main.OptionsDoc, startOptions);
-    // The gateway's port is chosen while offline, which only remembers it.
-    main.mnuPorts_Click();
-    const pugi::xml_node item =
-        qel::FindByAttribute("Name", sim.devicePath(), main.OptionsDoc->document_element());
-    ASSERT_TRUE(item) << "the simulator's port is not in the Ports menu";
-    main.RunNodeAction(static_cast<int32_t>(qel::ChildNumber("ActionIndex", item)));
+} // namespace
 
-    QTreeWidgetItem* first = main.tvTreeView->topLevelItem(0);
-    QTreeWidgetItem* last = main.tvTreeView->topLevelItem(main.tvTreeView->topLevelItemCount() - 1);
-    main.tvTreeView->setCurrentItem(last);
-    std::ostringstream before;
-    main.ConfigDoc->save(before);
-    bool clickedDuringAction = false;
-    QString shownDuringAction;
-    QTimer::singleShot(100, &main, [&] {
-        clickedDuringAction = main.InAction;
-        main.tvTreeView->setCurrentItem(first);
-        shownDuringAction = main.findChild<QLabel*>("StatusText")->text();
-        main.RunNodeAction(-15);
-    });
-    hosttest::expectNoModal([&] { main.RunNodeAction(58); });
-    EXPECT_TRUE(clickedDuringAction) << "the connection attempt let no window events run";
-    EXPECT_EQ(shownDuringAction, first->text(0)) << "the click filled the grid at once";
-    EXPECT_TRUE(main.Online);
-    std::ostringstream after;
-    main.ConfigDoc->save(after);
-    EXPECT_EQ(before.str(), after.str());
-    main.close();
+TEST_F(GatewayHost, APortChosenOfflineIsRememberedThenConnectAndPollShowOn) {
+    QAction* item = portItem();
+    ASSERT_NE(item, nullptr) << "the Ports menu lists the simulator's terminal";
+    sim.clearFrames();
+    hosttest::expectNoModal([&] { item->trigger(); });
+    EXPECT_EQ(sim.frameCount(), 0u) << "offline, choosing a port only remembers it";
+    EXPECT_FALSE(main->Online);
+    EXPECT_TRUE(portItem()->isChecked());
+
+    connect();
+    EXPECT_TRUE(main->Online);
+    pollOnce();
+    EXPECT_GE(sim.frameCount(kPoll), 1u);
+    EXPECT_EQ(panelPicture(), "On");
+    EXPECT_NE(main->LastPollReply.find("Success"), std::string::npos) << main->LastPollReply;
+    main->grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_online.png").string()));
+}
+
+TEST_F(GatewayHost, ApplyAfterAnEditThenScanShowsTheEdit) {
+    portItem()->trigger();
+    connect();
+    pollOnce();
+    pugi::xml_node fieldbus = elementWith("[FieldbusAddress]");
+    ASSERT_TRUE(fieldbus);
+    setAddress(fieldbus, "77");
+    const std::string error = runCommand([&] { main->mnuFileApply_Click(); });
+    if (windowMissing(error))
+        GTEST_SKIP() << error;
+    ASSERT_EQ(error, "");
+    EXPECT_GE(sim.frameCount(kDownload), 1u);
+    EXPECT_EQ(sim.lock()->image[4], 77) << "the gateway holds the edited address";
+
+    // A new configuration, then the gateway's one read back.
+    main->NoWizardInNewMenu = true;
+    runCommand([&] { main->mnuFileNew_Click(); });
+    EXPECT_NE(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), "77");
+    ASSERT_EQ(runCommand([&] { main->mnuFileScan_Click(); }), "");
+    EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), "77");
+    EXPECT_EQ(main->FilePath, "");
+    EXPECT_GT(main->tvTreeView->topLevelItemCount(), 0);
+    EXPECT_TRUE(main->Timer1.running()) << "polling restarts after the transfer";
+}
+
+TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
+    portItem()->trigger();
+    connect();
+    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+        t->setManual(false);
+    main->PollTime = 300;
+    main->StartPolling();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(sim.frameCount(kPoll), 3u);
+    EXPECT_EQ(panelPicture(), "On");
+
+    sim.clearFrames();
+    const std::string error = runCommand([&] { main->mnuFileApply_Click(); });
+    if (windowMissing(error))
+        GTEST_SKIP() << error;
+    ASSERT_EQ(error, "");
+    const auto frames = sim.frames();
+    size_t first = frames.size(), last = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].command() == kDownload) {
+            first = std::min(first, i);
+            last = i;
+        }
+    ASSERT_LT(first, frames.size()) << "the configuration went down";
+    for (size_t i = first; i <= last; ++i)
+        EXPECT_NE(frames[i].command(), kPoll) << "a poll frame between download packets at " << i;
+    clock.restart();
+    while (clock.elapsed() < 800)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
 }

@@ -4,6 +4,7 @@
 #include "ProgramFolder.h"
 
 #include "platform/Settings.h"
+#include "testing/PluginDriver.h"
 
 #include <QProcess>
 #include <QThread>
@@ -11,6 +12,7 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <fstream>
 
 using namespace hosttest;
 
