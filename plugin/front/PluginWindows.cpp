@@ -1,18 +1,42 @@
 #include "plugin/front/PluginWindows.h"
 
+#include "plugin/controls/AboutBoxLauncher.h"
 #include "plugin/editors/frame/frmTransaction.h"
+#include "plugin/monitors/frmAbout.h"
+#include "plugin/monitors/frmAboutSubNet.h"
+#include "plugin/monitors/frmFBStatus.h"
+#include "plugin/monitors/frmKIVModule.h"
+#include "plugin/monitors/frmKIVStatus.h"
 
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
 namespace kiv {
+namespace {
+
+void setIcon(QWidget& window, const qel::PicturePtr& icon) {
+    if (icon && !icon->isNull()) {
+        window.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    }
+}
+
+// The about box that the controls' "About" shows: no gateway values, no product data.
+void showBareAbout() {
+    frmAbout box;
+    box.exec();
+}
+
+} // namespace
 
 std::shared_ptr<FrontWindows> PluginWindows::Make() {
     return std::make_shared<PluginWindows>();
 }
 
-PluginWindows::PluginWindows() = default;
+PluginWindows::PluginWindows() {
+    setAboutBoxLauncher(&showBareAbout);
+}
+
 PluginWindows::~PluginWindows() = default;
 
 frmTransaction& PluginWindows::transaction() {
@@ -42,9 +66,7 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
                                                               pugi::xml_node options,
                                                               pugi::xml_node config) {
     frmTransaction& dialog = transaction();
-    if (icon && !icon->isNull()) {
-        dialog.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
-    }
+    setIcon(dialog, icon);
     // The dialog goes with this call whatever happens in it.
     const std::unique_ptr<frmTransaction> done = std::move(transaction_);
     std::vector<std::string> values = dialog.ShowMe(instanceType, options, config);
@@ -54,6 +76,46 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
     }
     values.erase(values.begin());
     return values;
+}
+
+// Each window is made for one call and goes when the call returns, never while one of its reads
+// still runs (the modal loop only ends after them).
+void PluginWindows::ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                       pugi::xml_node options) {
+    frmFBStatus window(link);
+    setIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                     pugi::xml_node options) {
+    frmAboutSubNet window(link);
+    setIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowModuleStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                     pugi::xml_node options) {
+    frmKIVStatus window(link);
+    setIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowModuleInfo(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                   const qel::PicturePtr& picture, pugi::xml_node options) {
+    frmKIVModule window(link);
+    setIcon(window, icon);
+    window.ShowInfo(picture, options);
+}
+
+void PluginWindows::ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link,
+                              const std::string& vendorURL, const std::string& productVersion,
+                              const std::string& productName, pugi::xml_node options) {
+    frmAbout window;
+    setIcon(window, icon);
+    window.setVendorURL(vendorURL);
+    window.ShowMe(link, QString::fromStdString(productVersion), QString::fromStdString(productName),
+                  options);
 }
 
 } // namespace kiv

@@ -24,6 +24,18 @@ public:
                                                    int32_t instanceType, pugi::xml_node options,
                                                    pugi::xml_node config) override;
 
+    void ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                            pugi::xml_node options) override;
+    void ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                          pugi::xml_node options) override;
+    void ShowModuleStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                          pugi::xml_node options) override;
+    void ShowModuleInfo(const qel::PicturePtr& icon, gwycfgDecl& link,
+                        const qel::PicturePtr& picture, pugi::xml_node options) override;
+    void ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link, const std::string& vendorURL,
+                   const std::string& productVersion, const std::string& productName,
+                   pugi::xml_node options) override;
+
 private:
     frmTransaction& transaction();
 
