@@ -25,6 +25,7 @@
 #include "plugin/front/SavePrompt.h"
 #include "plugin/front/ServiceActions.h"
 #include "plugin/front/StartOptions.h"
+#include "plugin/front/StatusWindowActions.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/front/frmOptions.h"
 #include "plugin/model/CModbusCommands.h"
@@ -329,6 +330,12 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     }
     default:
+        if (IsStatusWindowAction(index)) {
+            call.Run([&] {
+                OpenStatusWindow(front_, index, optionsRoot(options), [this] { return Picture(); });
+            });
+            return true;
+        }
         if (DispatchInsert(index, call, config, options, nodeKey)) {
             return true;
         }

@@ -78,4 +78,26 @@ void FrontWindows::ShowLogMonitor(const qel::PicturePtr&, const std::vector<uint
     RaiseMissingWindow("frmLogMonitor");
 }
 
+void FrontWindows::ShowFieldbusStatus(const qel::PicturePtr&, gwycfgDecl&, pugi::xml_node) {
+    RaiseMissingWindow("frmFBStatus");
+}
+
+void FrontWindows::ShowSubNetStatus(const qel::PicturePtr&, gwycfgDecl&, pugi::xml_node) {
+    RaiseMissingWindow("frmAboutSubNet");
+}
+
+void FrontWindows::ShowModuleStatus(const qel::PicturePtr&, gwycfgDecl&, pugi::xml_node) {
+    RaiseMissingWindow("frmKIVStatus");
+}
+
+void FrontWindows::ShowModuleInfo(const qel::PicturePtr&, gwycfgDecl&, const qel::PicturePtr&,
+                                  pugi::xml_node) {
+    RaiseMissingWindow("frmKIVModule");
+}
+
+void FrontWindows::ShowAbout(const qel::PicturePtr&, gwycfgDecl&, const std::string&,
+                             const std::string&, const std::string&, pugi::xml_node) {
+    RaiseMissingWindow("frmAbout");
+}
+
 } // namespace kiv

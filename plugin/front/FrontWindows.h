@@ -21,6 +21,7 @@ namespace kiv {
 class CModbusCommands;
 class CmbxCustomFields;
 struct MbxMessageRecord;
+class gwycfgDecl;
 
 // One value cell of the frame dialog.
 struct FrameCell {
@@ -81,6 +82,20 @@ public:
     // and the vendor's name.
     virtual void ShowLogMonitor(const qel::PicturePtr& icon, const std::vector<uint8_t>& data,
                                 int32_t logLength, const std::string& vendor);
+
+    // The gateway's status and information windows and the about box, shown modally; each reads
+    // the gateway through link and names codes from the options' lists.
+    virtual void ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                    pugi::xml_node options);
+    virtual void ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                  pugi::xml_node options);
+    virtual void ShowModuleStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                  pugi::xml_node options);
+    virtual void ShowModuleInfo(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                const qel::PicturePtr& picture, pugi::xml_node options);
+    virtual void ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link,
+                           const std::string& vendorURL, const std::string& productVersion,
+                           const std::string& productName, pugi::xml_node options);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

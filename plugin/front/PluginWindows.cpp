@@ -1,17 +1,39 @@
 #include "plugin/front/PluginWindows.h"
 
+#include "plugin/controls/AboutBoxLauncher.h"
 #include "plugin/editors/commands/frmCommands.h"
 #include "plugin/editors/frame/frmTransaction.h"
 #include "plugin/editors/mailbox/frmMBXCustomMessages.h"
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
+#include "plugin/monitors/frmAbout.h"
+#include "plugin/monitors/frmAboutSubNet.h"
+#include "plugin/monitors/frmFBStatus.h"
+#include "plugin/monitors/frmKIVModule.h"
+#include "plugin/monitors/frmKIVStatus.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 
 namespace kiv {
+namespace {
+
+// The about box that the controls' "About" shows: no gateway values, no product data.
+void showBareAbout() {
+    frmAbout box;
+    box.exec();
+}
+
+} // namespace
 
 std::shared_ptr<FrontWindows> PluginWindows::Make() {
     return std::make_shared<PluginWindows>();
 }
 
-PluginWindows::PluginWindows() = default;
+PluginWindows::PluginWindows() {
+    setAboutBoxLauncher(&showBareAbout);
+}
+
 PluginWindows::~PluginWindows() = default;
 
 frmTransaction& PluginWindows::transaction() {
@@ -77,6 +99,46 @@ void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon,
     frmMBXCustomMessages window;
     SetDialogIcon(window, icon);
     window.Edit(customFields);
+}
+
+// Each window is made for one call and goes when the call returns, never while one of its reads
+// still runs (the modal loop only ends after them).
+void PluginWindows::ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                       pugi::xml_node options) {
+    frmFBStatus window(link);
+    SetDialogIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                     pugi::xml_node options) {
+    frmAboutSubNet window(link);
+    SetDialogIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowModuleStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                     pugi::xml_node options) {
+    frmKIVStatus window(link);
+    SetDialogIcon(window, icon);
+    window.ShowMe(options);
+}
+
+void PluginWindows::ShowModuleInfo(const qel::PicturePtr& icon, gwycfgDecl& link,
+                                   const qel::PicturePtr& picture, pugi::xml_node options) {
+    frmKIVModule window(link);
+    SetDialogIcon(window, icon);
+    window.ShowInfo(picture, options);
+}
+
+void PluginWindows::ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link,
+                              const std::string& vendorURL, const std::string& productVersion,
+                              const std::string& productName, pugi::xml_node options) {
+    frmAbout window;
+    SetDialogIcon(window, icon);
+    window.setVendorURL(vendorURL);
+    window.ShowMe(link, QString::fromStdString(productVersion), QString::fromStdString(productName),
+                  options);
 }
 
 } // namespace kiv

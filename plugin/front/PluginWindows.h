@@ -33,6 +33,17 @@ public:
     bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
                      const CmbxCustomFields& customFields) override;
     void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields) override;
+    void ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                            pugi::xml_node options) override;
+    void ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                          pugi::xml_node options) override;
+    void ShowModuleStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
+                          pugi::xml_node options) override;
+    void ShowModuleInfo(const qel::PicturePtr& icon, gwycfgDecl& link,
+                        const qel::PicturePtr& picture, pugi::xml_node options) override;
+    void ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link, const std::string& vendorURL,
+                   const std::string& productVersion, const std::string& productName,
+                   pugi::xml_node options) override;
 
 private:
     frmTransaction& transaction();

@@ -77,7 +77,7 @@ std::vector<std::string> splitList(const std::string& s) {
 }
 
 // Index of the first (or last) list entry whose ListData entry equals value; -1 when none.
-std::string listLookup(pugi::xml_node definition, int16_t value, bool last,
+std::string listLookup(pugi::xml_node definition, int32_t value, bool last,
                        const std::string& fallback) {
     const auto texts = splitList(qel::ChildText("List", definition));
     const auto data = splitList(qel::ChildText("ListData", definition));
@@ -239,7 +239,7 @@ std::string StatusItemText(pugi::xml_node options, int16_t code) {
     }
 }
 
-std::string ListText(const std::string& property, int16_t value, pugi::xml_node options,
+std::string ListText(const std::string& property, int32_t value, pugi::xml_node options,
                      const std::string& defaultText) {
     try {
         const pugi::xml_node e = qel::FindByAttribute("Name", property, options);

@@ -41,7 +41,7 @@ int32_t DataObjectsPerTransaction(pugi::xml_node options);
 bool UserCommandsAllowed(pugi::xml_node options);
 int32_t DefaultFieldbus(pugi::xml_node optionsRoot);
 std::string StatusItemText(pugi::xml_node options, int16_t code);
-std::string ListText(const std::string& property, int16_t value, pugi::xml_node options,
+std::string ListText(const std::string& property, int32_t value, pugi::xml_node options,
                      const std::string& defaultText);
 
 // The value of a property an element takes from its surroundings: the match nearest to the root

@@ -1,0 +1,38 @@
+#pragma once
+// What the gateway's status and information windows share: the names of the eight status items,
+// the fitting of an answer to its block size, and the shown form of one byte.
+#include <QString>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <pugixml.hpp>
+
+namespace kiv {
+
+// Language text shown for any value the gateway did not give.
+constexpr int32_t kTextUnknown = 1125;
+
+// The name of status item 1 to 8: the options' "[FBStatusItems]" list, else the built-in name
+// (items 6 to 8 have none).
+QString StatusItemName(pugi::xml_node options, int16_t item);
+
+// An answer of one byte or less is no answer; a longer one is cut or padded with zeros to size.
+std::optional<std::vector<uint8_t>> FitBlock(const std::vector<uint8_t>& answer, size_t size);
+
+// "0x" and two upper-case hex digits.
+QString HexByte(uint8_t value);
+
+// The language text of a number as shown in a window.
+QString LanguageText(int32_t number);
+
+// A grid of read-only cells without headers, selection or scroll bars, as the service windows
+// show their blocks; FixedCell makes a missing cell.
+void SetUpFixedGrid(QTableWidget& grid);
+QTableWidgetItem* FixedCell(QTableWidget& grid, int row, int col);
+
+} // namespace kiv
