@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
 #include "plugin/document/OptionsDocument.h"
@@ -97,16 +98,14 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
     state_.ProtocolIndex = 1;
     state_.InterfaceIndex = 1;
     state_.HelpFile = (state_.PluginFolder / "Help.chm").string();
+    // The editors' and monitors' forms take their texts from this object's language control.
+    setFormLanguage(
+        this, [this](QWidget* form) { language_.LoadResStrings(form); },
+        [this](int32_t number) { return language_.GetString(number); });
 }
 
 CQELGenericXMLConfig::~CQELGenericXMLConfig() {
-    if (state_.LinkInitialised) {
-        try {
-            requireEntry(link_.api().Close, "GWYCOM_Close")();
-        } catch (...) {
-            // Nothing is left to report to at the object's end.
-        }
-    }
+    releaseFormLanguage(this);
 }
 
 qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
