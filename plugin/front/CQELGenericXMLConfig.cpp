@@ -106,6 +106,13 @@ CQELGenericXMLConfig::CQELGenericXMLConfig(qel::ModuleCounter* module)
 
 CQELGenericXMLConfig::~CQELGenericXMLConfig() {
     releaseFormLanguage(this);
+    if (state_.LinkInitialised) {
+        try {
+            requireEntry(link_.api().Close, "GWYCOM_Close")();
+        } catch (...) {
+            // Nothing is left to report to at the object's end.
+        }
+    }
 }
 
 qel::PicturePtr CQELGenericXMLConfig::windowIcon() {
