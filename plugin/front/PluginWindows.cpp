@@ -7,9 +7,12 @@
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
 #include "plugin/monitors/frmAbout.h"
 #include "plugin/monitors/frmAboutSubNet.h"
+#include "plugin/monitors/frmChangeLogLength.h"
 #include "plugin/monitors/frmFBStatus.h"
 #include "plugin/monitors/frmKIVModule.h"
 #include "plugin/monitors/frmKIVStatus.h"
+#include "plugin/monitors/frmLogMode.h"
+#include "plugin/monitors/frmLogMonitor.h"
 
 #include <QIcon>
 #include <QImage>
@@ -139,6 +142,25 @@ void PluginWindows::ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link,
     window.setVendorURL(vendorURL);
     window.ShowMe(link, QString::fromStdString(productVersion), QString::fromStdString(productName),
                   options);
+}
+
+int32_t PluginWindows::SelectMode(const qel::PicturePtr& icon) {
+    frmLogMode window;
+    SetDialogIcon(window, icon);
+    return window.SelectMode();
+}
+
+void PluginWindows::ChangeLength(const qel::PicturePtr& icon, int32_t& length, bool toBig) {
+    frmChangeLogLength window;
+    SetDialogIcon(window, icon);
+    window.ChangeLength(length, toBig);
+}
+
+void PluginWindows::ShowLogMonitor(const qel::PicturePtr& icon, const std::vector<uint8_t>& data,
+                                   int32_t logLength, const std::string& vendor) {
+    frmLogMonitor window;
+    SetDialogIcon(window, icon);
+    window.ShowMe(data, logLength, vendor);
 }
 
 } // namespace kiv

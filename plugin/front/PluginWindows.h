@@ -45,6 +45,12 @@ public:
                    const std::string& productVersion, const std::string& productName,
                    pugi::xml_node options) override;
 
+    // The sub-network log's windows: one window per call, gone when the call returns.
+    int32_t SelectMode(const qel::PicturePtr& icon) override;
+    void ChangeLength(const qel::PicturePtr& icon, int32_t& length, bool toBig) override;
+    void ShowLogMonitor(const qel::PicturePtr& icon, const std::vector<uint8_t>& data,
+                        int32_t logLength, const std::string& vendor) override;
+
 private:
     frmTransaction& transaction();
 

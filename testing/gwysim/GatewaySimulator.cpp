@@ -37,6 +37,34 @@ Bytes makeFrame(uint8_t cmd, const Bytes& data) {
     return f;
 }
 
+bool GatewayState::recordLog(uint8_t direction, const Bytes& bytes) {
+    for (const uint8_t b : bytes) {
+        if (!logRunning)
+            return false;
+        if (logBuffer.size() + 5 > logLimit) {
+            if (logMode != 2 || logLimit < 5) {
+                logRunning = false;
+                logFull = true;
+                return false;
+            }
+            logBuffer.erase(logBuffer.begin(), logBuffer.begin() + 5);
+        }
+        const uint32_t t = logClock++ & 0xFFFFFF;
+        logBuffer.insert(logBuffer.end(),
+                         {uint8_t(t >> 16), uint8_t(t >> 8), uint8_t(t), direction, b});
+    }
+    return logRunning;
+}
+
+void GatewayState::generateLogTraffic(size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        recordLog(i % 2 ? 0 : 255, {static_cast<uint8_t>(i % 256)});
+}
+
+uint8_t GatewayState::pollStatus() const {
+    return static_cast<uint8_t>(statusByte | (logRunning ? 0x40 : 0) | (logFull ? 0x80 : 0));
+}
+
 uint8_t toBcd(int value) {
     return static_cast<uint8_t>(((value / 10) % 10) << 4 | (value % 10));
 }
@@ -386,7 +414,7 @@ void GatewaySimulator::run() {
 void GatewaySimulator::installDefaultHandlers() {
     auto echo0 = [](GatewaySimulator&, const ReceivedFrame& f) { return one(f.command(), {0}); };
     handlers_[0x00] = [](GatewaySimulator& s, const ReceivedFrame&) {
-        return one(0x00, {s.state_.statusByte});
+        return one(0x00, {s.state_.pollStatus()});
     };
     for (uint8_t c : {0x01, 0x10, 0x11, 0x40, 0x41, 0x42, 0x43, 0x50, 0x60})
         handlers_[c] = echo0;
@@ -432,11 +460,14 @@ void GatewaySimulator::installDefaultHandlers() {
     };
     handlers_[0x31] = [](GatewaySimulator& s, const ReceivedFrame& f) {
         s.state_.lastTelegram = f.data();
+        s.state_.recordLog(255, s.state_.lastTelegram);
         return one(0x31, {0});
     };
     handlers_[0x32] = [](GatewaySimulator& s, const ReceivedFrame&) {
-        return one(0x32,
-                   s.state_.telegramAnswer ? *s.state_.telegramAnswer : s.state_.lastTelegram);
+        const Bytes answer =
+            s.state_.telegramAnswer ? *s.state_.telegramAnswer : s.state_.lastTelegram;
+        s.state_.recordLog(0, answer);
+        return one(0x32, answer);
     };
     handlers_[0x33] = [](GatewaySimulator& s, const ReceivedFrame& f) {
         const Bytes d = f.data();
@@ -464,17 +495,36 @@ void GatewaySimulator::installDefaultHandlers() {
     handlers_[0x36] = [](GatewaySimulator& s, const ReceivedFrame&) {
         return one(0x36, s.state_.information);
     };
-    handlers_[0x37] = [](GatewaySimulator& s, const ReceivedFrame&) {
-        s.state_.logPosition = 0;
-        return one(0x37, {static_cast<uint8_t>(s.state_.logComplete ? 2 : 0)});
+    handlers_[0x37] = [](GatewaySimulator& s, const ReceivedFrame& f) {
+        auto& st = s.state_;
+        st.logPosition = 0;
+        const Bytes d = f.data();
+        const size_t count = d.size() == 3 ? size_t(d[1]) << 8 | d[2] : 0;
+        if (st.logComplete || d.size() != 3 || count > st.logCapacity)
+            return one(0x37, {2});
+        st.logBuffer.clear();
+        st.logMode = d[0];
+        st.logLimit = count;
+        st.logRunning = true;
+        st.logFull = false;
+        return one(0x37, {0});
     };
     handlers_[0x38] = [](GatewaySimulator& s, const ReceivedFrame&) {
         auto& st = s.state_;
+        st.logRunning = false;
+        if (st.logEndless) {
+            Bytes piece(255);
+            for (auto& b : piece)
+                b = static_cast<uint8_t>(st.logPosition++ % 251);
+            return one(0x38, piece);
+        }
         const size_t n = std::min<size_t>(255, st.logBuffer.size() -
                                                    std::min(st.logPosition, st.logBuffer.size()));
         Bytes piece(st.logBuffer.begin() + static_cast<long>(st.logPosition),
                     st.logBuffer.begin() + static_cast<long>(st.logPosition + n));
         st.logPosition += n;
+        if (n == 0)
+            st.logFull = false; // read out
         return one(0x38, piece);
     };
     handlers_[0x51] = [](GatewaySimulator& s, const ReceivedFrame&) {

@@ -108,9 +108,30 @@ struct GatewayState {
     Bytes statusRecord;                    // 16 bytes (0x30)
     Bytes information;                     // 32 bytes (0x36), bytes 18-23 packed BCD
     Bytes fieldbusMemory = Bytes(4096, 0); // 0x33 / 0x34
-    Bytes logBuffer;                       // handed out by 0x38 in pieces of up to 255
+    // The sub-network log. 0x37 [mode, bytes high, bytes low] starts it afresh; a byte count
+    // above logCapacity (or logComplete set) is refused with [02]. While it runs, the telegrams
+    // the gateway answers (0x31 out as TX, the 0x32 answer as RX) and recordLog() add one 5-byte
+    // record per byte: 24-bit time stamp big-endian, direction (0 RX, 255 TX), the byte. Mode 1
+    // stops when the next record would pass the count (logFull, poll bit 7); mode 2 drops the
+    // oldest record instead. The poll answer has bit 6 set while the log runs. 0x38 stops the log
+    // and hands it out in pieces of up to 255 bytes, ending with an empty piece (none while
+    // logEndless is set: every piece is full then).
+    Bytes logBuffer;
     size_t logPosition = 0;
-    bool logComplete = false; // 0x37 answers [02]
+    bool logComplete = false;
+    size_t logCapacity = 512 * 5;
+    bool logEndless = false;
+    bool logRunning = false;
+    bool logFull = false;
+    uint8_t logMode = 0;
+    size_t logLimit = 0;
+    uint32_t logClock = 0; // time stamp of the next record
+    // Records bytes of sub-network traffic while the log runs; false when it does not.
+    bool recordLog(uint8_t direction, const Bytes& bytes);
+    // A test generator: count bytes of made-up traffic, alternately sent and received.
+    void generateLogTraffic(size_t count);
+    // The poll answer: the status byte with the log's bits.
+    uint8_t pollStatus() const;
     // The passwords a download brought: image bytes 848-853 (download) and 854-859 (upload),
     // taken when the download's last packet has come. All zero: that transfer is not locked.
     Bytes downloadPassword = Bytes(6, 0);
