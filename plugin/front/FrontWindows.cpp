@@ -58,4 +58,11 @@ void FrontWindows::ShowLogMonitor(const qel::PicturePtr&, const std::vector<uint
     RaiseMissingWindow("frmLogMonitor");
 }
 
+void FrontWindows::ShowNetworkMonitor(const qel::PicturePtr&, const qel::PicturePtr&,
+                                      const qel::PicturePtr&, gwycfgDecl&, pugi::xml_node,
+                                      pugi::xml_node, int32_t, const std::string&,
+                                      const std::string&) {
+    RaiseMissingWindow("frmNetworkMonitor");
+}
+
 } // namespace kiv

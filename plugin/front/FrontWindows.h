@@ -16,6 +16,7 @@
 namespace kiv {
 
 class CModbusCommands;
+class gwycfgDecl;
 
 // One value cell of the frame dialog.
 struct FrameCell {
@@ -66,6 +67,13 @@ public:
     // and the vendor's name.
     virtual void ShowLogMonitor(const qel::PicturePtr& icon, const std::vector<uint8_t>& data,
                                 int32_t logLength, const std::string& vendor);
+    // The sub-network monitor, shown modally; its toolbar starts and stops the sub-network
+    // through link.
+    virtual void ShowNetworkMonitor(const qel::PicturePtr& icon, const qel::PicturePtr& startIcon,
+                                    const qel::PicturePtr& stopIcon, gwycfgDecl& link,
+                                    pugi::xml_node options, pugi::xml_node config,
+                                    int32_t messageScheme, const std::string& inName,
+                                    const std::string& outName);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

@@ -1,6 +1,10 @@
 #include "plugin/front/PluginWindows.h"
 
+#include "platform/Prompts.h"
 #include "plugin/editors/frame/frmTransaction.h"
+#include "plugin/monitors/frmNetworkMonitor.h"
+
+#include <QApplication>
 
 #include <QIcon>
 #include <QImage>
@@ -54,6 +58,24 @@ std::optional<std::vector<std::string>> PluginWindows::ShowMe(const qel::Picture
     }
     values.erase(values.begin());
     return values;
+}
+
+void PluginWindows::ShowNetworkMonitor(const qel::PicturePtr& icon,
+                                       const qel::PicturePtr& startIcon,
+                                       const qel::PicturePtr& stopIcon, gwycfgDecl& link,
+                                       pugi::xml_node options, pugi::xml_node config,
+                                       int32_t messageScheme, const std::string& inName,
+                                       const std::string& outName) {
+    std::optional<qel::WaitCursor> busy(std::in_place);
+    // Owned here, never deleted on close: it goes only after exec has returned.
+    frmNetworkMonitor window(link, QApplication::activeWindow());
+    if (icon && !icon->isNull()) {
+        window.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
+    }
+    window.setToolbarImages(startIcon, stopIcon);
+    window.Init(options, config, messageScheme, inName, outName);
+    busy.reset();
+    window.exec();
 }
 
 } // namespace kiv
