@@ -14,6 +14,7 @@
 #include "MapFixture.h"
 #include "MonitorLink.h"
 #include "plugin/controls/ButtonBar.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/MinButton.h"
 #include "plugin/monitors/DPColorGrid.h"
 #include "plugin/monitors/NodeMonitor.h"
@@ -33,11 +34,19 @@ protected:
         const std::string xml = std::regex_replace(kMapConfig, std::regex("DEBUG"), "0");
         ASSERT_TRUE(opts.load_string(kMapOptions));
         ASSERT_TRUE(cfg.load_string(xml.c_str()));
+        kiv::setFormLanguage(
+            this, [this](QWidget* w) { lang.LoadResStrings(w); },
+            [this](int32_t n) { return lang.GetString(n); });
         window = std::make_unique<frmNetworkMonitor>(*link);
         window->Init(opts, cfg.document_element(), 3, "In", "Out");
         window->show();
         window->resize(900, 600);
         QTest::qWait(20);
+    }
+    void TearDown() override {
+        window.reset();
+        kiv::releaseFormLanguage(this);
+        MonitorLink::TearDown();
     }
     int commandCount(int cmd) {
         int n = 0;
