@@ -300,6 +300,16 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         call.Run(
             [&] { EditTransaction(front_, nodeKey, requireConfig(config), optionsRoot(options)); });
         return true;
+    case 26:
+        call.Run([&] {
+            int32_t start = 17, stop = 18;
+            const CModbusCommands* c = state_.Commands.get();
+            front_.windows->ShowNetworkMonitor(front_.windowIcon(), Icon(start), Icon(stop),
+                                               state_.Link(), optionsRoot(options),
+                                               requireConfig(config), state_.MessageScheme,
+                                               c ? c->InName : "", c ? c->OutName : "");
+        });
+        return true;
     case 27:
         call.Run([&] { SaveNodeToFile(state_, requireConfig(config), nodeKey); });
         return true;

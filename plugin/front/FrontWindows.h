@@ -96,6 +96,13 @@ public:
     virtual void ShowAbout(const qel::PicturePtr& icon, gwycfgDecl& link,
                            const std::string& vendorURL, const std::string& productVersion,
                            const std::string& productName, pugi::xml_node options);
+    // The sub-network monitor, shown modally; its toolbar starts and stops the sub-network
+    // through link.
+    virtual void ShowNetworkMonitor(const qel::PicturePtr& icon, const qel::PicturePtr& startIcon,
+                                    const qel::PicturePtr& stopIcon, gwycfgDecl& link,
+                                    pugi::xml_node options, pugi::xml_node config,
+                                    int32_t messageScheme, const std::string& inName,
+                                    const std::string& outName);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

@@ -1,5 +1,6 @@
 #include "plugin/front/PluginWindows.h"
 
+#include "platform/Prompts.h"
 #include "plugin/controls/AboutBoxLauncher.h"
 #include "plugin/editors/commands/frmCommands.h"
 #include "plugin/editors/frame/frmTransaction.h"
@@ -13,7 +14,9 @@
 #include "plugin/monitors/frmKIVStatus.h"
 #include "plugin/monitors/frmLogMode.h"
 #include "plugin/monitors/frmLogMonitor.h"
+#include "plugin/monitors/frmNetworkMonitor.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -161,6 +164,22 @@ void PluginWindows::ShowLogMonitor(const qel::PicturePtr& icon, const std::vecto
     frmLogMonitor window;
     SetDialogIcon(window, icon);
     window.ShowMe(data, logLength, vendor);
+}
+
+void PluginWindows::ShowNetworkMonitor(const qel::PicturePtr& icon,
+                                       const qel::PicturePtr& startIcon,
+                                       const qel::PicturePtr& stopIcon, gwycfgDecl& link,
+                                       pugi::xml_node options, pugi::xml_node config,
+                                       int32_t messageScheme, const std::string& inName,
+                                       const std::string& outName) {
+    std::optional<qel::WaitCursor> busy(std::in_place);
+    // Owned here, never deleted on close: it goes only after exec has returned.
+    frmNetworkMonitor window(link, QApplication::activeWindow());
+    SetDialogIcon(window, icon);
+    window.setToolbarImages(startIcon, stopIcon);
+    window.Init(options, config, messageScheme, inName, outName);
+    busy.reset();
+    window.exec();
 }
 
 } // namespace kiv

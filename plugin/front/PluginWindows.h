@@ -23,6 +23,10 @@ public:
     std::optional<std::vector<std::string>> ShowMe(const qel::PicturePtr& icon,
                                                    int32_t instanceType, pugi::xml_node options,
                                                    pugi::xml_node config) override;
+    void ShowNetworkMonitor(const qel::PicturePtr& icon, const qel::PicturePtr& startIcon,
+                            const qel::PicturePtr& stopIcon, gwycfgDecl& link,
+                            pugi::xml_node options, pugi::xml_node config, int32_t messageScheme,
+                            const std::string& inName, const std::string& outName) override;
 
     // The command list, shown modally.
     int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,

@@ -1,0 +1,41 @@
+#pragma once
+// A simulated gateway on a pseudo-terminal and the plug-in's link wrappers bound to the real link
+// library, online on it, with the shipped language texts; and a small configuration to monitor.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "GatewaySimulator.h"
+#include "language/Parlance.h"
+#include "plugin/model/gwycfgDecl.h"
+#include "testing/TestEnvironment.h"
+
+namespace kivmon {
+
+class MonitorLink : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The (offset, length) of every 0x33 request the gateway received, in order.
+    std::vector<std::pair<int, int>> memoryReads() const;
+    std::string text(int32_t n) { return lang.GetString(n); }
+
+    qel::sim::GatewaySimulator sim;
+    std::optional<qel::test::ScopedEnv> extraPorts;
+    qel::Parlance lang;
+    std::unique_ptr<kiv::gwycfgDecl> link;
+};
+
+// Definitions the monitors read, with their defaults.
+extern const char* const kOptions;
+// A gateway element (handshake, debug counters) and one node "N1" with slave address 17 whose
+// transaction holds the given data objects (address, length).
+std::string nodeConfig(int handshake, const std::vector<std::pair<int, int>>& data, int debug = 0,
+                       const std::string& extra = {});
+
+} // namespace kivmon
