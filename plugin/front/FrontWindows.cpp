@@ -98,10 +98,13 @@ void FrontWindows::ShowModuleInfo(const qel::PicturePtr&, gwycfgDecl&, const qel
 void FrontWindows::ShowAbout(const qel::PicturePtr&, gwycfgDecl&, const std::string&,
                              const std::string&, const std::string&, pugi::xml_node) {
     RaiseMissingWindow("frmAbout");
-    void FrontWindows::ShowNetworkMonitor(
-        const qel::PicturePtr&, const qel::PicturePtr&, const qel::PicturePtr&, gwycfgDecl&,
-        pugi::xml_node, pugi::xml_node, int32_t, const std::string&, const std::string&) {
-        RaiseMissingWindow("frmNetworkMonitor");
-    }
+}
+
+void FrontWindows::ShowNetworkMonitor(const qel::PicturePtr&, const qel::PicturePtr&,
+                                      const qel::PicturePtr&, gwycfgDecl&, pugi::xml_node,
+                                      pugi::xml_node, int32_t, const std::string&,
+                                      const std::string&) {
+    RaiseMissingWindow("frmNetworkMonitor");
+}
 
 } // namespace kiv
