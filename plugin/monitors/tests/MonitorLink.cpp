@@ -80,4 +80,14 @@ std::vector<std::pair<int, int>> MonitorLink::memoryReads() const {
     return out;
 }
 
+std::vector<qel::sim::Bytes> MonitorLink::dataOf(uint8_t command) const {
+    std::vector<qel::sim::Bytes> out;
+    for (const auto& f : sim.frames()) {
+        if (f.command() == command) {
+            out.push_back(f.data());
+        }
+    }
+    return out;
+}
+
 } // namespace kivmon

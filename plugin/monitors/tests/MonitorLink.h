@@ -11,6 +11,7 @@
 #include <pugixml.hpp>
 
 #include "GatewaySimulator.h"
+#include "MonitorGateway.h"
 #include "language/Parlance.h"
 #include "plugin/model/gwycfgDecl.h"
 #include "testing/TestEnvironment.h"
@@ -23,9 +24,12 @@ protected:
     void TearDown() override;
     // The (offset, length) of every 0x33 request the gateway received, in order.
     std::vector<std::pair<int, int>> memoryReads() const;
+    // The data of every frame with this command byte the gateway received, in order.
+    std::vector<qel::sim::Bytes> dataOf(uint8_t command) const;
     std::string text(int32_t n) { return lang.GetString(n); }
 
     qel::sim::GatewaySimulator sim;
+    qel::sim::MonitorGateway gateway{sim};
     std::optional<qel::test::ScopedEnv> extraPorts;
     qel::Parlance lang;
     std::unique_ptr<kiv::gwycfgDecl> link;
