@@ -18,10 +18,15 @@
 
 namespace kivmon {
 
-class MonitorLink : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// The gateway and the link online on it (also used by the benchmarks).
+class OnlineLink {
+public:
+    OnlineLink() = default;
+    ~OnlineLink();
+    OnlineLink(const OnlineLink&) = delete;
+    OnlineLink& operator=(const OnlineLink&) = delete;
+    // Starts the gateway and takes the link online; false with a reason when it cannot.
+    bool start(std::string& why);
     // The (offset, length) of every 0x33 request the gateway received, in order.
     std::vector<std::pair<int, int>> memoryReads() const;
     // The data of every frame with this command byte the gateway received, in order.
@@ -33,6 +38,14 @@ protected:
     std::optional<qel::test::ScopedEnv> extraPorts;
     qel::Parlance lang;
     std::unique_ptr<kiv::gwycfgDecl> link;
+};
+
+class MonitorLink : public ::testing::Test, public OnlineLink {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(start(why)) << why;
+    }
 };
 
 // Definitions the monitors read, with their defaults.
