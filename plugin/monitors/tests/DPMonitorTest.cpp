@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTableWidget>
+#include <QThread>
 #include <QTimer>
 
 #include "platform/Prompts.h"
@@ -101,6 +102,30 @@ TEST_F(DataMonitor, OnlyAreasWithChangedBytesAreRefilled) {
     ASSERT_EQ(painted->size(), 1u);
     EXPECT_EQ(painted->front(), static_cast<int>(MemoryArea::Output));
     EXPECT_EQ(cellOf(monitor->model().AddressToIndex(601))->text(), "5A");
+}
+
+TEST_F(DataMonitor, LiveBytesOfARunningNodeShowAndStandStillWhileItIsStopped) {
+    load(kivmon::nodeConfig(3, {{10, 2}}));
+    gateway.addLiveRange(17, 10, 2, std::chrono::milliseconds(100));
+    auto painted = this->painted();
+    monitor->ReadMemory();
+    const int16_t first = cell(10);
+    QThread::msleep(250);
+    monitor->ReadMemory();
+    EXPECT_NE(cell(10), first);
+    EXPECT_EQ(painted->size(), 2u);
+
+    ASSERT_EQ(link->MonStopNodeRequest(17), 0);
+    ASSERT_EQ(link->WaitResponse(), 0);
+    EXPECT_FALSE(gateway.nodeRunning(17));
+    EXPECT_EQ(dataOf(0x41), (std::vector<qel::sim::Bytes>{{17}}));
+    monitor->ReadMemory();
+    const int16_t stopped = cell(10);
+    painted->clear();
+    QThread::msleep(250);
+    monitor->ReadMemory();
+    EXPECT_EQ(cell(10), stopped);
+    EXPECT_TRUE(painted->empty());
 }
 
 TEST_F(DataMonitor, CountersTriggersAndHandshakeAreMarked) {

@@ -44,8 +44,11 @@ std::string nodeConfig(int handshake, const std::vector<std::pair<int, int>>& da
     return xml;
 }
 
-void MonitorLink::SetUp() {
-    ASSERT_TRUE(sim.start()) << sim.errorText();
+bool OnlineLink::start(std::string& why) {
+    if (!sim.start()) {
+        why = sim.errorText();
+        return false;
+    }
     extraPorts.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
     const std::string bin = qel::test::binDir().string();
     lang.setPath(bin + "/lang");
@@ -59,22 +62,33 @@ void MonitorLink::SetUp() {
     link->FindPorts(false);
     link->setCurrentPort(sim.devicePath());
     link->SetOffline(false);
-    ASSERT_FALSE(link->IsOffline());
+    why = "the link did not go online";
+    return !link->IsOffline();
 }
 
-void MonitorLink::TearDown() {
+OnlineLink::~OnlineLink() {
     if (link) {
         link->SetOffline(true);
         link->api().Close();
     }
 }
 
-std::vector<std::pair<int, int>> MonitorLink::memoryReads() const {
+std::vector<std::pair<int, int>> OnlineLink::memoryReads() const {
     std::vector<std::pair<int, int>> out;
     for (const auto& f : sim.frames()) {
         if (f.command() == 0x33) {
             const auto d = f.data();
             out.emplace_back(d[0] << 8 | d[1], d[3]);
+        }
+    }
+    return out;
+}
+
+std::vector<qel::sim::Bytes> OnlineLink::dataOf(uint8_t command) const {
+    std::vector<qel::sim::Bytes> out;
+    for (const auto& f : sim.frames()) {
+        if (f.command() == command) {
+            out.push_back(f.data());
         }
     }
     return out;

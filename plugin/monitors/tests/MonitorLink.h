@@ -11,24 +11,41 @@
 #include <pugixml.hpp>
 
 #include "GatewaySimulator.h"
+#include "MonitorGateway.h"
 #include "language/Parlance.h"
 #include "plugin/model/gwycfgDecl.h"
 #include "testing/TestEnvironment.h"
 
 namespace kivmon {
 
-class MonitorLink : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+// The gateway and the link online on it (also used by the benchmarks).
+class OnlineLink {
+public:
+    OnlineLink() = default;
+    ~OnlineLink();
+    OnlineLink(const OnlineLink&) = delete;
+    OnlineLink& operator=(const OnlineLink&) = delete;
+    // Starts the gateway and takes the link online; false with a reason when it cannot.
+    bool start(std::string& why);
     // The (offset, length) of every 0x33 request the gateway received, in order.
     std::vector<std::pair<int, int>> memoryReads() const;
+    // The data of every frame with this command byte the gateway received, in order.
+    std::vector<qel::sim::Bytes> dataOf(uint8_t command) const;
     std::string text(int32_t n) { return lang.GetString(n); }
 
     qel::sim::GatewaySimulator sim;
+    qel::sim::MonitorGateway gateway{sim};
     std::optional<qel::test::ScopedEnv> extraPorts;
     qel::Parlance lang;
     std::unique_ptr<kiv::gwycfgDecl> link;
+};
+
+class MonitorLink : public ::testing::Test, public OnlineLink {
+protected:
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(start(why)) << why;
+    }
 };
 
 // Definitions the monitors read, with their defaults.

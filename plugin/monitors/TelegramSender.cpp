@@ -1,0 +1,89 @@
+#include "plugin/monitors/TelegramSender.h"
+
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/EventPump.h"
+#include "platform/Prompts.h"
+#include "plugin/model/gwycfgDecl.h"
+#include "plugin/monitors/DPMonitor.h"
+#include "plugin/monitors/ResponseMonitor.h"
+#include "plugin/monitors/TelegramBuilder.h"
+
+namespace kiv {
+
+TelegramSender::TelegramSender(gwycfgDecl& link, DPMonitor& monitor, ResponseMonitor* response,
+                               int32_t messageScheme, Builder builder, QObject* parent)
+    : QObject(parent), link_(link), monitor_(monitor), response_(response), scheme_(messageScheme),
+      builder_(std::move(builder)), timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    connect(timer_, &QTimer::timeout, this, &TelegramSender::SendStep);
+}
+
+void TelegramSender::RequestSend() {
+    timer_->start(1);
+}
+
+void TelegramSender::SendStep() {
+    if (monitor_.InHere) {
+        timer_->start(1);
+        return;
+    }
+    timer_->stop();
+    if (sending_) {
+        return;
+    }
+    const std::optional<std::vector<uint8_t>> telegram = builder_ ? builder_() : std::nullopt;
+    if (!telegram || telegram->empty()) {
+        emit sendFinished();
+        return;
+    }
+    monitor_.Suspend();
+    sending_ = true;
+    send(*telegram);
+    monitor_.Continue();
+    sending_ = false;
+    emit sendFinished();
+}
+
+void TelegramSender::send(const std::vector<uint8_t>& telegram) {
+    const std::vector<std::vector<uint8_t>> pieces = TelegramPieces(telegram);
+    uint8_t length = 0;
+    const uint8_t* data = nullptr;
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        const auto& piece = pieces[i];
+        if (link_.MonTelegramSendRequest(static_cast<uint8_t>(piece.size()), piece.data()) != 0 ||
+            link_.GetResponse(length, data) != 0) {
+            return; // the rest of a telegram whose start failed would reach the node alone
+        }
+    }
+    int16_t status = 0;
+    {
+        qel::WaitCursor hourglass;
+        if (response_ != nullptr) {
+            response_->ClearResponse();
+        }
+        const auto& last = pieces.back();
+        status = link_.MonTelegramSendRequest(static_cast<uint8_t>(last.size()), last.data());
+    }
+    if (status != 0) {
+        return;
+    }
+    if (scheme_ != 1) {
+        link_.GetResponse(length, data);
+        return;
+    }
+    qel::WaitCursor hourglass;
+    int16_t final = 0;
+    while ((final = link_.GetResponse(length, data)) == 1) {
+        qel::pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (final == 0 && length > 0 && data != nullptr && response_ != nullptr) {
+        response_->AddResponse(std::vector<uint8_t>(data, data + length));
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,53 @@
+#pragma once
+// The node monitor's send step: waits until the data monitor is out of its read, builds the
+// telegram, suspends the data monitor, sends the telegram in pieces of at most 255 bytes and, with
+// message scheme 1, shows the node's answer in the response view. A piece that fails ends the
+// send: the node never gets a truncated telegram.
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace kiv {
+
+class DPMonitor;
+class ResponseMonitor;
+class gwycfgDecl;
+
+class TelegramSender : public QObject {
+    Q_OBJECT
+public:
+    // The telegram of the frame as edited now; none when a value is refused (nothing is sent).
+    using Builder = std::function<std::optional<std::vector<uint8_t>>()>;
+
+    // response may be null (schemes other than 1 show no answer).
+    TelegramSender(gwycfgDecl& link, DPMonitor& monitor, ResponseMonitor* response,
+                   int32_t messageScheme, Builder builder, QObject* parent = nullptr);
+
+    // Asks for a send; it runs from the event loop once the data monitor's read has ended.
+    void RequestSend();
+    bool Sending() const { return sending_; }
+    // The send step itself.
+    void SendStep();
+
+signals:
+    // A send step ended (also one that sent nothing).
+    void sendFinished();
+
+private:
+    void send(const std::vector<uint8_t>& telegram);
+
+    gwycfgDecl& link_;
+    DPMonitor& monitor_;
+    ResponseMonitor* response_;
+    int32_t scheme_;
+    Builder builder_;
+    QTimer* timer_;
+    bool sending_ = false;
+};
+
+} // namespace kiv

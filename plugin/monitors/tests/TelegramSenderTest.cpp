@@ -1,0 +1,154 @@
+// The send step against the simulated gateway through the real link library.
+#include "MonitorLink.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "plugin/model/FrameObjIDs.h"
+#include "plugin/monitors/DPMonitor.h"
+#include "plugin/monitors/ResponseMonitor.h"
+#include "plugin/monitors/TelegramBuilder.h"
+#include "plugin/monitors/TelegramSender.h"
+
+using namespace kiv;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+class SendTelegram : public kivmon::MonitorLink {
+protected:
+    void SetUp() override {
+        MonitorLink::SetUp();
+        ASSERT_TRUE(options.load_string(kivmon::kOptions));
+        ASSERT_TRUE(configuration.load_string(kivmon::nodeConfig(3, {{10, 2}}).c_str()));
+        monitor = std::make_unique<DPMonitor>(*link, [this](int32_t n) { return text(n); });
+        monitor->Init(1, options, configuration);
+        monitor->ConnectToNode("N1");
+    }
+    // A sender of scheme `scheme` whose frame is `objects`.
+    std::unique_ptr<TelegramSender> sender(int scheme, std::vector<TelegramObject> objects) {
+        frame.objects = std::move(objects);
+        return std::make_unique<TelegramSender>(*link, *monitor, &response, scheme, [this] {
+            return BuildTelegram(frame, link->api().CalculateChecksum);
+        });
+    }
+    // Runs a send from the event loop to its end.
+    void sendAndWait(TelegramSender& s) {
+        bool done = false;
+        QObject::connect(&s, &TelegramSender::sendFinished, [&done] { done = true; });
+        s.RequestSend();
+        QElapsedTimer waited;
+        waited.start();
+        while (!done && waited.elapsed() < 20000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(done) << "the send never ended";
+    }
+    QStringList answerShown() const {
+        QStringList out;
+        for (int c = 0; c < response.byteGrid()->columnCount(); ++c) {
+            out << response.byteGrid()->item(0, c)->text();
+        }
+        return out;
+    }
+
+    pugi::xml_document options;
+    pugi::xml_document configuration;
+    std::unique_ptr<DPMonitor> monitor;
+    ResponseMonitor response;
+    TelegramFrame frame;
+};
+
+std::vector<TelegramObject> readRegisters() {
+    return {{kind::Byte, {"17"}, {}},
+            {kind::Byte, {"3"}, {}},
+            {kind::Word, {"107"}, {}},
+            {kind::Word, {"3"}, {}},
+            {kind::Checksum, {"1", "0"}, {}}};
+}
+
+TEST_F(SendTelegram, SendsTheTelegramAndShowsTheNodesAnswer) {
+    monitor->StartTimer();
+    response.AddResponse({0xEE}); // an earlier answer, replaced
+    auto s = sender(1, readRegisters());
+    sendAndWait(*s);
+    EXPECT_EQ(dataOf(0x31), (std::vector<Bytes>{{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x76, 0x87}}));
+    // Registers 0x6B to 0x6D hold their own numbers, then the line's CRC.
+    const Bytes answer = qel::sim::MonitorGateway::answerTelegram(dataOf(0x31).front());
+    QStringList want;
+    for (uint8_t b : answer) {
+        want << QString::asprintf("%02X", b);
+    }
+    EXPECT_EQ(answerShown(), want);
+    EXPECT_EQ(answerShown().mid(0, 5), (QStringList{"11", "03", "06", "00", "6B"}));
+    EXPECT_FALSE(s->Sending());
+    EXPECT_TRUE(monitor->Running()) << "the data monitor was not resumed";
+    monitor->StopTimer();
+}
+
+TEST_F(SendTelegram, LongTelegramsGoOutInPiecesAndAFailedPieceEndsTheSend) {
+    std::vector<TelegramObject> big(300, TelegramObject{kind::Byte, {"1"}, {}});
+    auto s = sender(1, big);
+    sendAndWait(*s);
+    auto sizes = [this] {
+        std::vector<size_t> out;
+        for (const Bytes& d : dataOf(0x31)) {
+            out.push_back(d.size());
+        }
+        return out;
+    };
+    EXPECT_EQ(sizes(), (std::vector<size_t>{255, 45}));
+
+    sim.clearFrames();
+    qel::sim::FaultRule refused;
+    refused.command = 0x32; // the gateway refuses to hand out the node's answer to the first
+    refused.errorCode = 0x05;
+    refused.remaining = 1;
+    sim.addFault(refused);
+    response.AddResponse({0xEE});
+    sendAndWait(*s);
+    EXPECT_EQ(sizes(), (std::vector<size_t>{255})) << "the rest went out after a failed piece";
+    EXPECT_EQ(answerShown(), (QStringList{"EE"})) << "the earlier answer stays in view";
+    EXPECT_FALSE(link->IsOffline());
+}
+
+TEST_F(SendTelegram, OtherSchemesShowNothingAndRefusedValuesSendNothing) {
+    auto quiet = sender(2, readRegisters());
+    sendAndWait(*quiet);
+    EXPECT_EQ(dataOf(0x31).size(), 1u);
+    EXPECT_EQ(response.byteGrid()->columnCount(), 0);
+
+    sim.clearFrames();
+    monitor->StartTimer();
+    auto refused = sender(1, {{kind::Byte, {"256"}, {}}});
+    sendAndWait(*refused);
+    EXPECT_TRUE(dataOf(0x31).empty());
+    EXPECT_TRUE(monitor->Running());
+    monitor->StopTimer();
+}
+
+TEST_F(SendTelegram, ASendWaitsForTheDataMonitorsRead) {
+    qel::sim::FaultRule slow;
+    slow.command = 0x33;
+    slow.delay = std::chrono::milliseconds(300);
+    sim.addFault(slow);
+    auto s = sender(1, readRegisters());
+    bool readRunning = false;
+    // The send is asked for while the read waits for its answer.
+    QTimer::singleShot(50, [&] {
+        readRunning = monitor->InHere;
+        s->RequestSend();
+    });
+    monitor->ReadMemory();
+    EXPECT_TRUE(readRunning);
+    EXPECT_TRUE(dataOf(0x31).empty()) << "the send ran inside the read";
+    sendAndWait(*s);
+    const auto frames = sim.frames();
+    ASSERT_GE(frames.size(), 2u);
+    EXPECT_EQ(frames.front().command(), 0x33);
+    EXPECT_EQ(dataOf(0x31).size(), 1u);
+}
+
+} // namespace
