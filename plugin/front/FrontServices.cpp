@@ -70,9 +70,7 @@ qel::PicturePtr FrontServices::icon(int32_t index) {
 }
 
 void FrontServices::withIcon(QWidget& form) {
-    if (const qel::PicturePtr picture = icon(0)) {
-        form.setWindowIcon(QIcon(QPixmap::fromImage(*picture)));
-    }
+    SetDialogIcon(form, icon(0));
 }
 
 WizardList FrontServices::ListWizards(const std::string& serverClassName, bool useRegistry) {
