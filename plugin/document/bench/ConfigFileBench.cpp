@@ -3,25 +3,16 @@
 // the largest configuration of each shipped RS232 protocol, through the real link library.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "LargestEngines.h"
 #include "interfaces/IQELGenericXMLConfig.h"
-#include "language/Parlance.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/IPluginFront.h"
-#include "plugin/document/LargestConfiguration.h"
-#include "plugin/document/OptionLookups.h"
-#include "plugin/document/OptionsDocument.h"
-#include "plugin/document/PluginState.h"
 #include "plugin/document/Validate.h"
-#include "plugin/model/FrameKindTable.h"
-#include "plugin/model/gwycfgDecl.h"
-#include "testing/TestFolders.h"
 
 namespace {
 
@@ -44,26 +35,17 @@ public:
     qel::ComPtr<qel::IUnknown> PluginObject() override { return {}; }
 };
 
-struct Engine {
-    explicit Engine(int32_t protocolIndex)
-        : link([](int32_t) { return std::string(); }), state(language, kinds, link) {
+// The largest configuration of one protocol saved to a file, over the real link library.
+struct Engine : kivbench::ShippedState {
+    explicit Engine(int32_t protocolIndex) : ShippedState(true) {
         const fs::path home = fs::temp_directory_path() / "kivdoc-file-bench";
         fs::create_directories(home);
-        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
         path = (home / ("largest-" + std::to_string(protocolIndex) + ".cfg")).string();
-        language.setAppID(qel::kPluginAppID);
-        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
-        language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
-        link.setPortSource([] { return std::vector<kiv::SerialPortEntry>{}; });
-        link.bindLibrary(qel::test::binDir() / "libgwycom.so");
-        link.api().Init(nullptr, 0);
         link.SetOffline(true);
-        const auto skeleton = kiv::BuildOptionsDocument(state, "", 1, 1);
         state.ProtocolIndex = protocolIndex;
         state.InterfaceIndex = 1;
-        options = kiv::BuildOptionsDocument(
-            state, kiv::ProtocolFileBase(state, 1, protocolIndex, *skeleton), protocolIndex, 1);
+        options = kiv::BuildOptionsDocument(state, kivbench::protocolBase(state, protocolIndex),
+                                            protocolIndex, 1);
         largest = kiv::BuildLargestConfiguration(state, *options);
         config = largest.config;
         // The image names its protocol and interface, so reading it builds these options again.
@@ -80,10 +62,6 @@ struct Engine {
     std::string label() const {
         return kivbench::largestLabel(state, state.ProtocolIndex, largest);
     }
-    qel::Parlance language;
-    kiv::FrameKindTable kinds;
-    kiv::gwycfgDecl link;
-    kiv::PluginState state;
     QuietFront front;
     std::shared_ptr<pugi::xml_document> options;
     std::shared_ptr<pugi::xml_document> config;

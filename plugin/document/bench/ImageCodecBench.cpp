@@ -3,28 +3,18 @@
 // on the image (options build, decode, naming pass, Validate) and a save (Validate, encode, file).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "LargestEngines.h"
-#include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
-#include "plugin/document/LargestConfiguration.h"
-#include "plugin/document/NamingPass.h"
-#include "plugin/document/OptionLookups.h"
-#include "plugin/document/OptionsDocument.h"
-#include "plugin/document/PluginState.h"
 #include "plugin/document/Validate.h"
-#include "plugin/model/FrameKindTable.h"
-#include "plugin/model/gwycfgDecl.h"
-#include "testing/TestFolders.h"
 
 namespace {
 
@@ -44,38 +34,14 @@ void openZeroImage(kiv::gwycfgDecl& link) {
     link.api().OpenCfgFile(file.c_str());
 }
 
-struct Engine {
-    explicit Engine(int32_t protocolIndex)
-        : link([](int32_t) { return std::string(); }), state(language, kinds, link),
-          protocol(protocolIndex) {
-        ::setenv("XDG_DATA_HOME", scratch().c_str(), 1);
-        language.setAppID(qel::kPluginAppID);
-        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
-        language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
-        link.setPortSource([] { return std::vector<kiv::SerialPortEntry>{}; });
-        link.bindLibrary(qel::test::binDir() / "libgwycom.so");
-        link.api().Init(nullptr, 0);
-        const auto skeleton = kiv::BuildOptionsDocument(state, "", 1, 1);
-        base = kiv::ProtocolFileBase(state, 1, protocolIndex, *skeleton);
-        options = kiv::BuildOptionsDocument(state, base, protocolIndex, 1);
-        largest = kiv::BuildLargestConfiguration(state, *options);
-        kiv::NamingPass(state).ApplyNamingPass(*largest.config, *options);
-    }
+// The largest configuration of one protocol over the real link library.
+struct Engine : kivbench::LargestEngine {
+    explicit Engine(int32_t protocolIndex) : LargestEngine(protocolIndex, true) {}
     // The image of this engine's configuration in the library (one image per process).
     void encode() {
         openZeroImage(link);
         kiv::EncodeConfigImage(state, *largest.config, *options, false);
     }
-    std::string label() const { return kivbench::largestLabel(state, protocol, largest); }
-    qel::Parlance language;
-    kiv::FrameKindTable kinds;
-    kiv::gwycfgDecl link;
-    kiv::PluginState state;
-    std::string base;
-    std::shared_ptr<pugi::xml_document> options;
-    kiv::LargestConfiguration largest;
-    int32_t protocol;
 };
 
 void BM_EncodeLargest(benchmark::State& bench) {

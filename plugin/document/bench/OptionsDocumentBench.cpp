@@ -1,39 +1,15 @@
 // Cost of building the options document for each shipped interface and protocol.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "language/Parlance.h"
+#include "LargestEngines.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
-#include "plugin/document/PluginState.h"
-#include "plugin/model/FrameKindTable.h"
-#include "plugin/model/gwycfgDecl.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The plug-in's objects over the shipped product files and language.
-struct Engine {
-    Engine() : link([](int32_t) { return std::string(); }), state(language, kinds, link) {
-        // Per-user command files of the machine stay out of the measurement.
-        const fs::path home = fs::temp_directory_path() / "kivdoc-bench";
-        fs::create_directories(home);
-        ::setenv("XDG_DATA_HOME", home.c_str(), 1);
-        language.setAppID(qel::kPluginAppID);
-        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
-        language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
-        link.setPortSource([] { return std::vector<kiv::SerialPortEntry>{}; });
-    }
-    qel::Parlance language;
-    kiv::FrameKindTable kinds;
-    kiv::gwycfgDecl link;
-    kiv::PluginState state;
-};
+using Engine = kivbench::ShippedState;
 
 void BM_BuildOptionsDocument(benchmark::State& bench) {
     static Engine engine;

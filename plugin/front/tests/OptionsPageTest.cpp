@@ -6,6 +6,7 @@
 #include "plugin/model/gwycfgDecl.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
+#include "testing/QuietPlugIn.h"
 #include "testing/TestFolders.h"
 
 #include <QApplication>
@@ -114,9 +115,9 @@ TEST_F(OptionsPage, LinkStateWhenOpenedDecidesTheLinkButtons) {
 }
 
 // An owner that records the actions the page sends, and fails one of them.
-class RecordingOwner final : public qel::ComObject<qel::IQELGenericXMLConfig> {
+class RecordingOwner final : public qel::test::QuietPlugIn {
 public:
-    explicit RecordingOwner(qel::ModuleCounter* module) : ComObject(module) {}
+    explicit RecordingOwner(qel::ModuleCounter* module) : QuietPlugIn(module) {}
     struct Sent {
         int32_t index;
         qel::XmlDocument config;
@@ -129,13 +130,6 @@ public:
     QPointer<QWidget> dialog;
 
     std::string Name() override { return "Owner"; }
-    void Config(int16_t&, qel::XmlDocument&, std::string&, std::string&,
-                qel::XmlDocument&) override {}
-    qel::XmlDocument Config(int16_t&, qel::XmlDocument&, std::string&, std::string&) override {
-        return {};
-    }
-    qel::XmlDocument Options(std::string&) override { return {}; }
-    qel::PicturePtr Icon(int32_t&) override { return {}; }
     std::string Action(int32_t& ActionIndex, qel::XmlDocument& CurrentConfig,
                        qel::XmlDocument& CurrentOptions, std::string& NodeKey) override {
         sent.push_back(
@@ -145,8 +139,6 @@ public:
         }
         return "ignored";
     }
-    std::string Validate(qel::XmlDocument&, qel::XmlDocument&, std::string&) override { return {}; }
-    qel::PicturePtr Picture() override { return {}; }
 };
 
 class OptionsPageCommands : public InProcessFixture {
