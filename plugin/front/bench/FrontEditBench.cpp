@@ -4,13 +4,10 @@
 // data object, and a delete; and the printable listing (-24) of that configuration.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include <filesystem>
 #include <string>
 
 #include "FrontBenchSupport.h"
-#include "platform/Prompts.h"
 
 namespace {
 
@@ -70,13 +67,3 @@ BENCHMARK(BM_DeleteFrameObject)->DenseRange(1, 3)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Listing)->DenseRange(1, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    qel::setPromptHandler({});
-    return 0;
-}

@@ -4,15 +4,12 @@
 // answer. The plug-in itself never waits.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-
 #include <chrono>
 #include <memory>
 #include <thread>
 
 #include "FrontBenchSupport.h"
 #include "GatewaySimulator.h"
-#include "platform/Prompts.h"
 #include "testing/TestEnvironment.h"
 
 namespace {
@@ -102,13 +99,3 @@ BENCHMARK(BM_PollCycle)->DenseRange(1, 3)->Iterations(30)->Unit(benchmark::kMicr
 BENCHMARK(BM_PollBusyAnswer)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    qel::setPromptHandler({});
-    return 0;
-}
