@@ -1,18 +1,13 @@
 #include "plugin/front/CAddIn.h"
 
-#include "platform/AutomationError.h"
 #include "platform/ComponentLibrary.h"
 
 #include <QImage>
 
 namespace kiv {
 
-CAddIn::CAddIn(std::filesystem::path wizardFolder) : wizardFolder_(std::move(wizardFolder)) {}
-
-CAddIn::~CAddIn() {
-    // The wizards first: a library whose objects still live cannot go.
-    records_.clear();
-    UnloadDll();
+CAddIn::CAddIn(std::filesystem::path wizardFolder) : wizardFolder_(std::move(wizardFolder)) {
+    ServerClassName = kWizardServerClass;
 }
 
 void CAddIn::Connect(bool UseRegistry) {
@@ -25,7 +20,7 @@ void CAddIn::Connect(bool UseRegistry) {
             if (!wizard) {
                 continue;
             }
-            Record r{wizard, wizard->Name(), candidate, nullptr};
+            WizardRecord r{{wizard, wizard->Name(), candidate}, nullptr};
             // A copy of our own: the wizard's picture may be released by code of its library,
             // which goes when the search ends.
             if (const qel::PicturePtr icon = wizard->Icon()) {
@@ -38,41 +33,9 @@ void CAddIn::Connect(bool UseRegistry) {
     }
 }
 
-qel::ComPtr<qel::IGWYWizard> CAddIn::CreateDllObject(const std::string& path) {
-    return library_.CreateDllObject<qel::IGWYWizard>(path, ServerClassName);
-}
-
-void CAddIn::UnloadDll() {
-    library_.UnloadDll();
-}
-
-const CAddIn::Record& CAddIn::record(int16_t i) const {
-    if (i < 0 || i >= PlugInCount()) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, "CAddIn",
-                                   "Subscript out of range");
-    }
-    return records_[static_cast<size_t>(i)];
-}
-
-std::string CAddIn::Name(int16_t i) const {
-    return record(i).name;
-}
-
-std::string CAddIn::Class(int16_t i) const {
-    return record(i).candidate;
-}
-
-std::vector<std::string> CAddIn::Names() const {
-    std::vector<std::string> names;
-    for (const Record& r : records_) {
-        names.push_back(r.name);
-    }
-    return names;
-}
-
 std::vector<qel::PicturePtr> CAddIn::Icons() const {
     std::vector<qel::PicturePtr> icons;
-    for (const Record& r : records_) {
+    for (const WizardRecord& r : records_) {
         icons.push_back(r.icon);
     }
     return icons;

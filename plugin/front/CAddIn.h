@@ -19,45 +19,24 @@ namespace kiv {
 // The class a wizard library declares.
 inline constexpr const char* kWizardServerClass = "CGWYWizard";
 
-class CAddIn {
+// A wizard kept with a copy of its icon (empty where it gave none).
+struct WizardRecord : qel::AddInRecord<qel::IGWYWizard> {
+    qel::PicturePtr icon;
+};
+
+class CAddIn : public qel::AddInFinder<qel::IGWYWizard, WizardRecord> {
 public:
     // wizardFolder: where the library files are looked for (never a per-user folder: what is
     // found there is run).
     explicit CAddIn(std::filesystem::path wizardFolder);
-    // Releases every kept wizard, then offers the library loaded last for unloading.
-    ~CAddIn();
-    CAddIn(const CAddIn&) = delete;
-    CAddIn& operator=(const CAddIn&) = delete;
 
-    std::string ServerClassName = kWizardServerClass;
-
-    int16_t PlugInCount() const { return static_cast<int16_t>(records_.size()); }
     // Discovery; never raises.
     void Connect(bool UseRegistry);
-    // A new wizard from the library at path without registration; empty when the file's type
-    // library lacks ServerClassName (the file is then not loaded). Errors raise AutomationError.
-    qel::ComPtr<qel::IGWYWizard> CreateDllObject(const std::string& path);
-    void UnloadDll();
-
-    // Record i (from 0); AutomationError 9 outside the list.
-    std::string Name(int16_t i) const;
-    std::string Class(int16_t i) const;
-    std::vector<std::string> Names() const;
     // Empty entries where a wizard gave no icon.
     std::vector<qel::PicturePtr> Icons() const;
 
 private:
-    struct Record {
-        qel::ComPtr<qel::IGWYWizard> object;
-        std::string name;
-        std::string candidate;
-        qel::PicturePtr icon;
-    };
-    const Record& record(int16_t i) const;
-
     std::filesystem::path wizardFolder_;
-    std::vector<Record> records_;
-    qel::AddInLibrary library_;
 };
 
 // The wizards of the folder "Wizards" beside the plug-in (or registered, with useRegistry)
