@@ -18,17 +18,12 @@ namespace kivdoc {
 
 namespace {
 
-// The largest configuration for the protocol and interface (values equal to the shipped
-// indexes), cut down to what the image keeps whole: two nodes with different
-// slave addresses and one pair of transactions each (two transactions where the scheme puts them
-// straight under the node), addressed to their node and not error-handler commands; no
-// broadcaster and no error-handler transactions (the error handler stays, empty). Not for the
+// The largest configuration cut down with keepTwoNodes to what the image keeps whole: besides,
+// no broadcaster and no error-handler transactions (the error handler stays, empty). Not for the
 // shipped Modbus files: their "[ErrorType]" starts at 2, so every transaction of theirs reads back
 // as an error-handler command.
 void keepWhatTheImageHolds(pugi::xml_node config, int32_t interfaceIndex, int32_t protocolIndex) {
-    pugi::xml_node gateway = kiv::DeviceElement(config, kiv::doctype::Gateway);
-    kiv::SetPropertyValue(gateway, "[Protocol]", protocolIndex);
-    kiv::SetPropertyValue(gateway, "[PhysicalInterface]", interfaceIndex);
+    keepTwoNodes(config, interfaceIndex, protocolIndex);
     pugi::xml_node sub = kiv::DeviceElement(config, kiv::doctype::SubNetwork);
     for (pugi::xml_node b : kiv::ChildrenOfType(sub, kiv::doctype::Broadcaster)) {
         sub.remove_child(b);
@@ -36,30 +31,6 @@ void keepWhatTheImageHolds(pugi::xml_node config, int32_t interfaceIndex, int32_
     for (pugi::xml_node h : kiv::ChildrenOfType(sub, kiv::doctype::ErrorHandler)) {
         for (pugi::xml_node t : kiv::DescendantsOfType(h, kiv::doctype::Transaction)) {
             t.parent().remove_child(t);
-        }
-    }
-    int slave = 0;
-    for (pugi::xml_node n : kiv::ChildrenOfType(sub, kiv::doctype::Node)) {
-        if (++slave > 2) {
-            sub.remove_child(n);
-            continue;
-        }
-        kiv::SetPropertyValue(n, "[SlaveAddress]", slave);
-        int kept = 0;
-        for (pugi::xml_node t : kiv::DescendantsOfType(n, kiv::doctype::Transaction)) {
-            if (++kept > 2) {
-                pugi::xml_node parent = t.parent();
-                parent.remove_child(t);
-                if (kiv::HasType(parent, kiv::doctype::Transactions) && !parent.first_child()) {
-                    parent.parent().remove_child(parent);
-                }
-                continue;
-            }
-            kiv::SetPropertyValue(t, "[SlaveAddress]", slave);
-            if (pugi::xml_node first = kiv::FrameObjects(t).front();
-                kiv::OwnProperty(first, "[Value]")) {
-                kiv::SetPropertyValue(first, "[Value]", slave);
-            }
         }
     }
 }

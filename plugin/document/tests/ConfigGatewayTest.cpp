@@ -51,26 +51,7 @@ protected:
     kiv::XmlDocumentPtr nodeConfiguration() {
         useShipped(1, 3);
         kiv::XmlDocumentPtr config = kiv::BuildLargestConfiguration(state, *options).config;
-        pugi::xml_node gateway = kiv::DeviceElement(*config, kiv::doctype::Gateway);
-        kiv::SetPropertyValue(gateway, "[Protocol]", 3);
-        kiv::SetPropertyValue(gateway, "[PhysicalInterface]", 1);
-        pugi::xml_node sub = kiv::DeviceElement(*config, kiv::doctype::SubNetwork);
-        int slave = 0;
-        for (pugi::xml_node n : kiv::ChildrenOfType(sub, kiv::doctype::Node)) {
-            if (++slave > 2) {
-                sub.remove_child(n);
-                continue;
-            }
-            kiv::SetPropertyValue(n, "[SlaveAddress]", slave);
-            int kept = 0;
-            for (pugi::xml_node t : kiv::ChildrenOfType(n, kiv::doctype::Transaction)) {
-                if (++kept > 2) {
-                    n.remove_child(t);
-                } else {
-                    kiv::SetPropertyValue(t, "[SlaveAddress]", slave);
-                }
-            }
-        }
+        keepTwoNodes(*config, 1, 3);
         kiv::Validate(state, options, config, "");
         state.FieldbusType = 5;
         state.ConfigName = "line3";

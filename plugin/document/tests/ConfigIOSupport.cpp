@@ -115,6 +115,37 @@ void ConfigIOFixture::bindLinkLibrary() {
     linkBound_ = true;
 }
 
+void keepTwoNodes(pugi::xml_node config, int32_t interfaceIndex, int32_t protocolIndex) {
+    pugi::xml_node gateway = kiv::DeviceElement(config, kiv::doctype::Gateway);
+    kiv::SetPropertyValue(gateway, "[Protocol]", protocolIndex);
+    kiv::SetPropertyValue(gateway, "[PhysicalInterface]", interfaceIndex);
+    pugi::xml_node sub = kiv::DeviceElement(config, kiv::doctype::SubNetwork);
+    int slave = 0;
+    for (pugi::xml_node n : kiv::ChildrenOfType(sub, kiv::doctype::Node)) {
+        if (++slave > 2) {
+            sub.remove_child(n);
+            continue;
+        }
+        kiv::SetPropertyValue(n, "[SlaveAddress]", slave);
+        int kept = 0;
+        for (pugi::xml_node t : kiv::DescendantsOfType(n, kiv::doctype::Transaction)) {
+            if (++kept > 2) {
+                pugi::xml_node parent = t.parent();
+                parent.remove_child(t);
+                if (kiv::HasType(parent, kiv::doctype::Transactions) && !parent.first_child()) {
+                    parent.parent().remove_child(parent);
+                }
+                continue;
+            }
+            kiv::SetPropertyValue(t, "[SlaveAddress]", slave);
+            if (pugi::xml_node first = kiv::FrameObjects(t).front();
+                kiv::OwnProperty(first, "[Value]")) {
+                kiv::SetPropertyValue(first, "[Value]", slave);
+            }
+        }
+    }
+}
+
 std::string normalForm(const pugi::xml_document& doc) {
     std::string out;
     const auto walk = [&out](auto&& self, pugi::xml_node element, int depth) -> void {

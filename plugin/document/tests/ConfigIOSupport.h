@@ -79,6 +79,13 @@ protected:
     bool linkBound_ = false;
 };
 
+// Cuts a largest configuration down to nodes the image keeps whole: the gateway names the
+// protocol and interface (values equal to the shipped indexes); the sub-network keeps two nodes,
+// with slave addresses 1 and 2, and two transactions each (two in all where the scheme puts them
+// in folders; a folder left empty goes), addressed to their node, the first frame object's own
+// "[Value]" set to that address.
+void keepTwoNodes(pugi::xml_node config, int32_t interfaceIndex, int32_t protocolIndex);
+
 // The configuration as the round-trip comparisons see it: every element but properties with its
 // type, its name, who named it (not for nodes: the image keeps their names, not the mark) and its
 // own property values as numbers, one line each, indented by depth.
