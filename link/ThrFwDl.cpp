@@ -105,15 +105,74 @@ int16_t finalStatus(const TFwDlForm& form, int16_t status) {
     return status != StDone && form.cancelled() ? int16_t{StOther} : status;
 }
 
-// The firmware exchange, the pause and the configuration image download.
-bool firmwareAndConfiguration(FirmwareLink& link, TFwDlForm& form, const FirmwareTiming& timing,
-                              int initialStep) {
-    if (form.cancelled() || !form.run(initialStep))
+// How a download through the boot loader goes: its progress caption and the steps it adds to the
+// file's, how often and how far apart each boot loader request is sent, whether the answers it
+// missed are logged, whether the configuration image follows the firmware, and the statuses when
+// the transfer fails with the gateway already in its boot loader or after the erase.
+struct BootDownload {
+    const char* caption;
+    int extraSteps;
+    int tries;
+    int resendSeconds;
+    bool logMisses;
+    bool withImage;
+    int16_t failedInBootLoader;
+    int16_t failedAfterErase;
+};
+
+constexpr BootDownload kFirmwareOnly{.caption = "Firmware Download",
+                                     .extraSteps = 100,
+                                     .tries = 1,
+                                     .resendSeconds = 2,
+                                     .logMisses = true,
+                                     .withImage = false,
+                                     .failedInBootLoader = StTimeout,
+                                     .failedAfterErase = StOther};
+constexpr BootDownload kFirmwareAndImage{.caption = "Download",
+                                         .extraSteps = 215,
+                                         .tries = 3,
+                                         .resendSeconds = 1,
+                                         .logMisses = false,
+                                         .withImage = true,
+                                         .failedInBootLoader = StFailed,
+                                         .failedAfterErase = StFailed};
+
+// The firmware exchange from the form's step, then with the image the pause and the
+// configuration image download.
+bool transferFrom(FirmwareLink& link, TFwDlForm& form, const FirmwareTiming& timing,
+                  const BootDownload& how, int step) {
+    if (form.cancelled() || !form.run(step))
         return false;
+    if (!how.withImage)
+        return true;
     firmwarePause(link, form.cancel, timing.downloadAllPause, 50, true);
     if (form.cancelled())
         return false;
     return link.downloadImage();
+}
+
+int16_t downloadThroughBootLoader(FirmwareLink& link, const std::string& path,
+                                  const FirmwareTiming& timing, const BootDownload& how) {
+    TFwDlForm form(link, timing);
+    const int c = prepareDownload(link, form, path);
+    if (c == 0)
+        return StOther;
+    link.readPort();
+    ProgressScope progress(link, how.caption, c + how.extraSteps);
+    int16_t status;
+    switch (const BootEntry entry =
+                enterBootLoader(link, form, timing, how.tries, how.resendSeconds, how.logMisses)) {
+    case BootEntry::AlreadyInBootLoader:
+        status =
+            transferFrom(link, form, timing, how, 0) ? int16_t{StDone} : how.failedInBootLoader;
+        break;
+    case BootEntry::Erased:
+        status = transferFrom(link, form, timing, how, 3) ? int16_t{StDone} : how.failedAfterErase;
+        break;
+    default:
+        status = entryFailure(entry);
+    }
+    return finalStatus(form, status);
 }
 
 } // namespace
@@ -124,45 +183,11 @@ bool firmwareFileOpens(const std::string& path) {
 }
 
 int16_t THR_FwDl::execute(FirmwareLink& link) {
-    TFwDlForm form(link, timing_);
-    const int c = prepareDownload(link, form, path_);
-    if (c == 0)
-        return StOther;
-    link.readPort();
-    ProgressScope progress(link, "Firmware Download", c + 100);
-    int16_t status;
-    switch (const BootEntry entry = enterBootLoader(link, form, timing_, 1, 2, true)) {
-    case BootEntry::AlreadyInBootLoader:
-        status = !form.cancelled() && form.run(0) ? StDone : StTimeout;
-        break;
-    case BootEntry::Erased:
-        status = !form.cancelled() && form.run(3) ? StDone : StOther;
-        break;
-    default:
-        status = entryFailure(entry);
-    }
-    return finalStatus(form, status);
+    return downloadThroughBootLoader(link, path_, timing_, kFirmwareOnly);
 }
 
 int16_t THR_DlAll::execute(FirmwareLink& link) {
-    TFwDlForm form(link, timing_);
-    const int c = prepareDownload(link, form, path_);
-    if (c == 0)
-        return StOther;
-    link.readPort();
-    ProgressScope progress(link, "Download", c + 215);
-    int16_t status;
-    switch (const BootEntry entry = enterBootLoader(link, form, timing_, 3, 1, false)) {
-    case BootEntry::AlreadyInBootLoader:
-        status = firmwareAndConfiguration(link, form, timing_, 0) ? StDone : StFailed;
-        break;
-    case BootEntry::Erased:
-        status = firmwareAndConfiguration(link, form, timing_, 3) ? StDone : StFailed;
-        break;
-    default:
-        status = entryFailure(entry);
-    }
-    return finalStatus(form, status);
+    return downloadThroughBootLoader(link, path_, timing_, kFirmwareAndImage);
 }
 
 int16_t THR_FwDlKiv::execute(FirmwareLink& link) {
