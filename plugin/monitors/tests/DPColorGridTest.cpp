@@ -24,7 +24,7 @@ protected:
     void load(int debug = 0) {
         const std::string xml =
             std::regex_replace(kivmon::kMapConfig, std::regex("DEBUG"), std::to_string(debug));
-        ASSERT_TRUE(opts.load_string(kivmon::kMapOptions));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(cfg.load_string(xml.c_str()));
         map.resize(913, 400); // each grid 300 pixels wide
         map.show();

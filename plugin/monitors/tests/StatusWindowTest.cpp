@@ -1,17 +1,15 @@
 // The gateway's status and information windows and the about box, against the simulated gateway
 // on a pseudo-terminal through the real link library, with the shipped language texts.
+#include "testing/GatewayLine.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
-#include "GatewaySimulator.h"
-#include "language/Parlance.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/HyperLabel.h"
 #include "plugin/editors/frame/FrameObject.h"
-#include "plugin/model/gwycfgDecl.h"
 #include "plugin/monitors/StatusItemName.h"
 #include "plugin/monitors/frmAbout.h"
 #include "plugin/monitors/frmAboutSubNet.h"
@@ -28,7 +26,6 @@
 #include <QTimer>
 
 #include <memory>
-#include <optional>
 
 using namespace kiv;
 using qel::sim::Bytes;
@@ -80,44 +77,23 @@ void click(QPushButton& button) {
     QTest::mouseClick(&button, Qt::LeftButton);
 }
 
-class StatusWindows : public ::testing::Test {
+class StatusWindows : public ::testing::Test, public qel::test::GatewayLine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.start()) << sim.errorText();
-        const std::string bin = qel::test::binDir().string();
-        lang.setPath(bin + "/lang");
-        lang.setAppID(qel::kPluginAppID);
-        lang.setLCID(1033);
+        std::string why;
+        ASSERT_TRUE(start(why)) << why;
         setFormLanguage(
             this, [this](QWidget* form) { lang.LoadResStrings(form); },
             [this](int32_t n) { return lang.GetString(n); });
-        link = std::make_unique<gwycfgDecl>([this](int32_t n) { return lang.GetString(n); });
-        link->bindLibrary(bin + "/libgwycom.so");
-        link->api().Init(nullptr, 0);
-        link->SetOffline(true);
-        link->setLinkLossReported(false);
     }
-    void TearDown() override {
-        releaseFormLanguage(this);
-        if (link) {
-            link->api().Close();
-        }
-    }
+    void TearDown() override { releaseFormLanguage(this); }
     void goOnline() {
-        extraPorts.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-        link->FindPorts(false);
-        link->setCurrentPort(sim.devicePath());
-        link->SetOffline(false);
-        ASSERT_FALSE(link->IsOffline());
+        std::string why;
+        ASSERT_TRUE(GatewayLine::goOnline(why)) << why;
         sim.clearFrames();
     }
     void setStatus(Bytes bytes) { sim.lock()->statusRecord = std::move(bytes); }
     void setInformation(Bytes bytes) { sim.lock()->information = std::move(bytes); }
-
-    qel::sim::GatewaySimulator sim;
-    std::optional<qel::test::ScopedEnv> extraPorts;
-    qel::Parlance lang;
-    std::unique_ptr<gwycfgDecl> link;
 };
 
 // 0x10, 0x11, ... 0x1F: every status byte tells its row.

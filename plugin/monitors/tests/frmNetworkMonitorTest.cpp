@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         MonitorLink::SetUp();
         const std::string xml = std::regex_replace(kMapConfig, std::regex("DEBUG"), "0");
-        ASSERT_TRUE(opts.load_string(kMapOptions));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(cfg.load_string(xml.c_str()));
         kiv::setFormLanguage(
             this, [this](QWidget* w) { lang.LoadResStrings(w); },
