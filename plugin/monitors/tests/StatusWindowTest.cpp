@@ -317,6 +317,14 @@ TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
     for (int row = 20; row < 32; ++row) {
         EXPECT_EQ(cellText(window.grid(), row, 1), "0x00") << row;
     }
+    // Every row lies inside the window, above the button, and a name cut short has its tip.
+    window.show();
+    QApplication::processEvents();
+    const QTableWidget& grid = window.grid();
+    const QRect last = grid.visualItemRect(grid.item(31, 0));
+    EXPECT_LE(grid.viewport()->mapTo(&window, last.bottomLeft()).y(),
+              window.updateButton().geometry().top());
+    EXPECT_EQ(grid.item(6, 0)->toolTip(), "GWY Module sw version High");
     screenshot(window, "frmKIVStatus.png");
 }
 
