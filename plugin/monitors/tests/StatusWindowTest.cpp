@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace kiv;
@@ -104,6 +105,22 @@ Bytes countingBlock(size_t n, uint8_t first = 0x10) {
     }
     return b;
 }
+
+// Counts the please-wait boxes shown while it lives.
+class WaitBoxCount : public QObject {
+public:
+    WaitBoxCount() { qApp->installEventFilter(this); }
+    ~WaitBoxCount() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "frmMessage") {
+            ++shown;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -243,6 +260,106 @@ TEST_F(StatusWindows, ReadThatEndsAfterTheCloseIsDropped) {
     window.reset();
 }
 
+// The information and sub-network windows drop a read that ends after they were closed, as the
+// status window does: the window closes while the late answer is awaited and shows nothing of it.
+TEST_F(StatusWindows, OtherWindowsDropAReadThatEndsAfterTheClose) {
+    goOnline();
+    const Options options;
+    struct Case {
+        const char* name;
+        uint8_t command;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<QString(QDialog&)> firstValue;
+    };
+    const Case cases[] = {
+        {"frmKIVStatus", 0x36,
+         [&]() -> std::unique_ptr<QDialog> {
+             auto w = std::make_unique<frmKIVStatus>(*link);
+             w->Fill();
+             return w;
+         },
+         [](QDialog& w) { return cellText(static_cast<frmKIVStatus&>(w).grid(), 0, 1); }},
+        {"frmAboutSubNet", 0x30,
+         [&]() -> std::unique_ptr<QDialog> {
+             auto w = std::make_unique<frmAboutSubNet>(*link);
+             w->Fill(options.root());
+             return w;
+         },
+         [](QDialog& w) { return static_cast<frmAboutSubNet&>(w).valueLabel(0).text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStatus(countingBlock(16));
+        setInformation(countingBlock(32));
+        std::unique_ptr<QDialog> window = c.open();
+        ASSERT_EQ(c.firstValue(*window), "0x10");
+        setStatus(countingBlock(16, 0x80));
+        setInformation(countingBlock(32, 0x80));
+        sim.clearFrames();
+        sim.addFault(
+            {.command = c.command, .remaining = 1, .delay = std::chrono::milliseconds(600)});
+        QDialog* shown = window.get();
+        qel::test::driveModal(
+            c.name,
+            [shown](QWidget*) {
+                QTimer::singleShot(
+                    0, shown, [shown] { click(*shown->findChild<QPushButton*>("cmdUpdate")); });
+                QTimer::singleShot(200, shown, [shown] { shown->close(); });
+            },
+            [&] { window->exec(); });
+        EXPECT_EQ(sim.frameCount(c.command), 1u);
+        EXPECT_EQ(c.firstValue(*window), "0x10");
+        window.reset();
+        sim.clearFaults();
+    }
+}
+
+// The wait box comes up only while a window asks the gateway (the information window shows
+// none); offline nothing reaches the line.
+TEST_F(StatusWindows, WaitBoxOnlyWhileTheGatewayIsAsked) {
+    const Options options;
+    struct Case {
+        const char* name;
+        bool waitsOnline;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"frmAboutSubNet", true,
+         [&] {
+             frmAboutSubNet w(*link);
+             w.Fill(options.root());
+         }},
+        {"frmKIVModule", true,
+         [&] {
+             frmKIVModule w(*link);
+             w.Fill(nullptr, options.root());
+         }},
+        {"frmAbout", true,
+         [&] {
+             frmAbout w;
+             w.Fill(*link, "", "", options.root());
+         }},
+        {"frmKIVStatus", false,
+         [&] {
+             frmKIVStatus w(*link);
+             w.Fill();
+         }},
+    };
+    for (const bool online : {false, true}) {
+        if (online) {
+            goOnline();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (online ? " online" : " offline"));
+            sim.clearFrames();
+            WaitBoxCount boxes;
+            c.fill();
+            EXPECT_EQ(boxes.shown, online && c.waitsOnline ? 1 : 0);
+            EXPECT_EQ(sim.frames().empty(), !online);
+        }
+    }
+}
+
 // --- the sub-network status window
 
 TEST_F(StatusWindows, SubNetworkStatusOnlineOfflineAndAGatewayThatVanishes) {
@@ -297,6 +414,31 @@ TEST_F(StatusWindows, NamesWithMarkupShowAsPlainText) {
     EXPECT_EQ(window.nameLabel(0).text(), "<b>bold</b>");
 }
 
+// Names from the options' lists, with markup, entities or control characters, are shown as they
+// are in every window that looks codes up.
+TEST_F(StatusWindows, ListTextsShowAsPlainText) {
+    for (const char* text : {"<b>bold</b>", "<img src=\"x\">", "A&amp;B", "tab\there"}) {
+        SCOPED_TRACE(text);
+        Options options;
+        options.list("[FieldbusType]", {{0, text}})
+            .list("[PhysicalInterface]", {{0, text}})
+            .list("[Protocol]", {{0, text}});
+        std::vector<const QLabel*> labels;
+        frmAbout box;
+        box.Fill(*link, "", "", options.root());
+        for (const char* name : {"lblFieldbusType", "lblInterface", "lblProtocol"}) {
+            labels.push_back(&box.label(name));
+        }
+        frmKIVModule module(*link);
+        module.Fill(nullptr, options.root());
+        labels.push_back(&module.valueLabel(frmKIVModule::FieldbusType));
+        for (const QLabel* label : labels) {
+            EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+}
+
 // --- the module windows
 
 TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
@@ -326,6 +468,39 @@ TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
               window.updateButton().geometry().top());
     EXPECT_EQ(grid.item(6, 0)->toolTip(), "GWY Module sw version High");
     screenshot(window, "frmKIVStatus.png");
+}
+
+// Error, one-byte and garbled answers leave the values shown before; the garbled one is the lost
+// link, told once, and the next Update sends nothing.
+TEST_F(StatusWindows, InformationWindowKeepsItsValuesOnBadAnswers) {
+    goOnline();
+    setInformation(countingBlock(32, 0x20));
+    frmKIVStatus window(*link);
+    window.Fill();
+    ASSERT_EQ(cellText(window.grid(), 0, 1), "0x20");
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage("connection to the gateway was lost");
+    // What a good answer would show now.
+    const Bytes good = countingBlock(32, 0x60);
+    const std::function<void()> badAnswers[] = {
+        [&] { sim.addFault({.command = 0x36, .remaining = 1, .errorCode = 2}); },
+        [&] { setInformation({0x77}); },
+        [&] { sim.addFault({.command = 0x36, .corruptCrc = true}); },
+    };
+    for (const auto& badAnswer : badAnswers) {
+        setInformation(good);
+        badAnswer();
+        click(window.updateButton());
+        EXPECT_EQ(cellText(window.grid(), 0, 1), "0x20");
+        EXPECT_EQ(cellText(window.grid(), 31, 1), "0x3F");
+    }
+    EXPECT_TRUE(link->IsOffline());
+    const size_t frames = sim.frames().size();
+    click(window.updateButton());
+    EXPECT_EQ(sim.frames().size(), frames);
+    EXPECT_EQ(cellText(window.grid(), 0, 1), "0x20");
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(answers.pending(), 0u);
 }
 
 TEST_F(StatusWindows, ModuleWindowShowsTheIdentityOnlyForASerialNumber) {
