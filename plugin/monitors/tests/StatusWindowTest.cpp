@@ -78,6 +78,13 @@ void click(QPushButton& button) {
     QTest::mouseClick(&button, Qt::LeftButton);
 }
 
+// Replaces an editor's text by typing, as a user does.
+void type(QLineEdit& edit, const char* text) {
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+}
+
 class StatusWindows : public ::testing::Test, public qel::test::GatewayLine {
 protected:
     void SetUp() override {
@@ -199,8 +206,8 @@ TEST_F(StatusWindows, StatusWindowWritesOneByteAndRefusesAnAddressPastItsLimit) 
     auto* address = window.addressEditor().findChild<QLineEdit*>("Text1");
     auto* value = window.valueEditor().findChild<QLineEdit*>("Text1");
     ASSERT_TRUE(address && value);
-    address->setText("0x0200");
-    value->setText("0x5A");
+    type(*address, "0x0200");
+    type(*value, "0x5A");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     ASSERT_EQ(sim.frameCount(0x34), 1u);
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x02, 0x00, 0x00, 0x01, 0x5A}));
@@ -209,10 +216,10 @@ TEST_F(StatusWindows, StatusWindowWritesOneByteAndRefusesAnAddressPastItsLimit) 
     EXPECT_EQ(sim.frameCount(0x30), 1u);
 
     // 0x0800 is the highest address taken; 0x0801 puts the previous address back.
-    address->setText("0x0801");
+    type(*address, "0x0801");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x02, 0x00, 0x00, 0x01, 0x5A}));
-    address->setText("0x0800");
+    type(*address, "0x0800");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x08, 0x00, 0x00, 0x01, 0x5A}));
 }
