@@ -61,8 +61,9 @@ public:
     void PaintGif(int32_t& curframe);
     void StartTimer();
     void StopTimer();
-    // Shows the about box registered with setAboutBoxLauncher (AboutBoxLauncher.h).
-    void ShowAboutBox();
+    // Shows the about box registered with setAboutBoxLauncher (AboutBoxLauncher.h). Callable by
+    // name too, as a control's members are.
+    Q_INVOKABLE void ShowAboutBox();
     // The same as kiv::setAboutBoxLauncher: one about box serves every control.
     static void setAboutBoxLauncher(std::function<void()> launcher);
 

@@ -64,8 +64,9 @@ public:
     int32_t ScaleHeight() const;
     int32_t ScaleWidth() const;
 
-    // Shows the plug-in's about box (see AboutBoxLauncher.h).
-    void About();
+    // Shows the plug-in's about box (see AboutBoxLauncher.h). Callable by name too, as a
+    // control's members are, so that a control made inside the plug-in library can be asked.
+    Q_INVOKABLE void About();
     // Opens URL with the desktop; see the results above.
     int32_t HyperJump(const std::string& URL);
     // Redraws with the look of the present style and hover state.

@@ -45,6 +45,14 @@ void SetUpFixedGrid(QTableWidget& grid) {
     grid.setFocusPolicy(Qt::NoFocus);
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Without scroll bars a row taller than asked pushes the last rows out of reach.
+    grid.verticalHeader()->setMinimumSectionSize(1);
+}
+
+void SetNameCell(QTableWidget& grid, int row, const QString& name) {
+    QTableWidgetItem* cell = FixedCell(grid, row, 0);
+    cell->setText(name);
+    cell->setToolTip(name);
 }
 
 QTableWidgetItem* FixedCell(QTableWidget& grid, int row, int col) {

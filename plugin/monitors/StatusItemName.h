@@ -31,8 +31,11 @@ QString HexByte(uint8_t value);
 QString LanguageText(int32_t number);
 
 // A grid of read-only cells without headers, selection or scroll bars, as the service windows
-// show their blocks; FixedCell makes a missing cell.
+// show their blocks, whose rows take exactly the heights the windows give them; FixedCell makes a
+// missing cell.
 void SetUpFixedGrid(QTableWidget& grid);
 QTableWidgetItem* FixedCell(QTableWidget& grid, int row, int col);
+// A row's name in column 0, with the whole name as its tip where the column cuts it short.
+void SetNameCell(QTableWidget& grid, int row, const QString& name);
 
 } // namespace kiv

@@ -67,9 +67,9 @@ void frmFBStatus::Fill(pugi::xml_node CurrentOptions) {
                                               "High byte of the module software version",
                                               "Low byte of the module software version"};
     for (int row = 0; row < kStatusBytes; ++row) {
-        FixedCell(*MSFlexGrid1, row, 0)
-            ->setText(row < 8 ? StatusItemName(CurrentOptions, static_cast<int16_t>(row + 1))
-                              : QString(kFixedNames[row - 8]));
+        SetNameCell(*MSFlexGrid1, row,
+                    row < 8 ? StatusItemName(CurrentOptions, static_cast<int16_t>(row + 1))
+                            : QString(kFixedNames[row - 8]));
     }
     setValueRow(kAddressRow, "Address", FrameObject1);
     FrameObject1->Init("Address", kHexType, "0", 0, 2048);
@@ -84,7 +84,7 @@ void frmFBStatus::ShowMe(pugi::xml_node CurrentOptions) {
 }
 
 void frmFBStatus::setValueRow(int row, const QString& name, FrameObject* editor) {
-    FixedCell(*MSFlexGrid1, row, 0)->setText(name);
+    SetNameCell(*MSFlexGrid1, row, name);
     MSFlexGrid1->setRowHeight(row, editor->FullHeight());
     if (MSFlexGrid1->cellWidget(row, 1) != editor) {
         MSFlexGrid1->setCellWidget(row, 1, editor);

@@ -74,7 +74,7 @@ void frmKIVStatus::resizeEvent(QResizeEvent* e) {
 
 void frmKIVStatus::Fill() {
     for (int row = 0; row < kInformationBytes; ++row) {
-        FixedCell(*MSFlexGrid1, row, 0)->setText(rowName(row));
+        SetNameCell(*MSFlexGrid1, row, rowName(row));
     }
     ReadInformationGrid();
 }

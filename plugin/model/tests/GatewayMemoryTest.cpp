@@ -5,56 +5,34 @@
 #include <gtest/gtest.h>
 
 #include "platform/AutomationError.h"
+#include "testing/AreaOptions.h"
 
 using namespace kiv;
 
 namespace {
 
-// Definitions with defaults, as the options document carries them.
-const char* kOptions = R"(<Options Name="o">
-  <GWY Type="GWY">
-    <Property Type="Property" Name="[FieldbusHandshake]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[Debug]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[ReceiveCounterLocation]"><Default>700</Default></Property>
-    <Property Type="Property" Name="[TransmitCounterLocation]"><Default>20</Default></Property>
-    <Property Type="Property" Name="[FBStatusItems]">
+// The area definitions with a status item list (two names share code 5), a limit without a
+// default and an inherited node property.
+std::string memoryOptions() {
+    return qel::test::areaOptions(
+        R"(<Property Type="Property" Name="[FBStatusItems]">
       <List>Running&#1;Stopped&#1;Twice A&#1;Twice B</List>
       <ListData>0&#1;1&#1;5&#1;5</ListData>
     </Property>
-    <Property Type="Property" Name="[TransactionLimit]"/>
-  </GWY>
-  <Transaction Type="Transaction">
-    <Property Type="Property" Name="[InstanceType]"><Default>1</Default></Property>
-    <Property Type="Property" Name="[UpdateMode]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[TriggerByte]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[TriggerAddress]"><Default>0</Default></Property>
-  </Transaction>
-  <Data Type="Data">
-    <Property Type="Property" Name="[Length]"><Default>1</Default></Property>
-  </Data>
-  <Node Type="Node">
-    <Property Type="Property" Name="[Speed]"><Default>9</Default></Property>
-  </Node>
-</Options>)";
+    <Property Type="Property" Name="[TransactionLimit]"/>)",
+        R"(<Property Type="Property" Name="[Speed]"><Default>9</Default></Property>)");
+}
 
 class MemoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(options.load_string(kOptions)); }
+    void SetUp() override { ASSERT_TRUE(options.load_string(memoryOptions().c_str())); }
 
     // A configuration with a GWY element and a transaction holding the given data objects.
     void makeConfig(int handshake, std::vector<std::pair<int, int>> data = {}, int debug = 0,
                     const std::string& transactionProps = {}) {
-        std::string xml = "<Configuration><Device Type=\"GWY\">"
-                          "<Property Name=\"[FieldbusHandshake]\" Value=\"" +
-                          std::to_string(handshake) + "\"/><Property Name=\"[Debug]\" Value=\"" +
-                          std::to_string(debug) + "\"/></Device><Device Type=\"Transaction\">" +
-                          transactionProps;
-        for (const auto& [a, n] : data) {
-            xml += "<FrameObject Type=\"Data\"><Property Name=\"[Address]\" Value=\"" +
-                   std::to_string(a) + "\"/><Property Name=\"[Length]\" Value=\"" +
-                   std::to_string(n) + "\"/></FrameObject>";
-        }
-        xml += "</Device></Configuration>";
+        const std::string xml = "<Configuration>" + qel::test::gatewayElement(handshake, debug) +
+                                "<Device Type=\"Transaction\">" + transactionProps +
+                                qel::test::dataObjects(data) + "</Device></Configuration>";
         config.reset();
         ASSERT_TRUE(config.load_string(xml.c_str()));
     }

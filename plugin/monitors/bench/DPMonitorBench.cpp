@@ -23,7 +23,7 @@ double cpuSeconds() {
 struct FullView {
     FullView() {
         ok = online.start(why);
-        options.load_string(kivmon::kOptions);
+        options.load_string(qel::test::areaOptions().c_str());
         configuration.load_string(kivmon::nodeConfig(3, {{0, 512}, {512, 512}}).c_str());
         monitor = std::make_unique<kiv::DPMonitor>(*online.link, [](int32_t) { return "Area"; });
         monitor->resize(1200, 600);

@@ -12,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include "plugin/monitors/DPColorGrid.h"
+#include "testing/AreaOptions.h"
 
 namespace {
 
@@ -24,24 +25,10 @@ QApplication& app() {
     return instance;
 }
 
-const char* const kOptions = R"(<Options>
-  <GWY Type="GWY">
-    <Property Type="Property" Name="[FieldbusHandshake]"><Default>3</Default></Property>
-    <Property Type="Property" Name="[Debug]"><Default>0</Default></Property>
-  </GWY>
-  <Transaction Type="Transaction">
-    <Property Type="Property" Name="[InstanceType]"><Default>1</Default></Property>
-  </Transaction>
-  <Data Type="Data">
-    <Property Type="Property" Name="[Length]"><Default>1</Default></Property>
-    <Property Type="Property" Name="[Address]"><Default>0</Default></Property>
-  </Data>
-</Options>)";
-
 // 8 nodes of 16 transactions with one 8-byte object each: 256 input, 256 output and 512 general
 // bytes.
 std::string largestConfig() {
-    std::string xml = R"(<Configuration><Device Type="GWY" Name="G"/>)";
+    std::string xml = "<Configuration>" + qel::test::gatewayElement(3, 0);
     int address[3] = {0, 512, 1024};
     int object = 0;
     for (int n = 0; n < 8; ++n) {
@@ -66,7 +53,7 @@ void BM_RefreshLargestMap(benchmark::State& state) {
     app();
     pugi::xml_document opts;
     pugi::xml_document cfg;
-    opts.load_string(kOptions);
+    opts.load_string(qel::test::areaOptions().c_str());
     cfg.load_string(largestConfig().c_str());
     kiv::DPColorGrid map;
     map.resize(1200, 900);

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -24,7 +25,7 @@ protected:
     void load(int debug = 0) {
         const std::string xml =
             std::regex_replace(kivmon::kMapConfig, std::regex("DEBUG"), std::to_string(debug));
-        ASSERT_TRUE(opts.load_string(kivmon::kMapOptions));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(cfg.load_string(xml.c_str()));
         map.resize(913, 400); // each grid 300 pixels wide
         map.show();
@@ -127,6 +128,52 @@ TEST_F(DPColorGridTest, MarkRuleStaysInsideTheMap) {
     EXPECT_EQ(map.Mark(1024), DPColorGrid::Free);
     EXPECT_FALSE(map.IndexColour(-1, 2000));
     EXPECT_FALSE(map.IndexColour(1024, 2000));
+}
+
+// Configurations that break the area rules (negative addresses, more than 1,024 bytes used) are
+// drawn within the map: the sizes keep their order and no more cells are painted than the image
+// holds.
+TEST_F(DPColorGridTest, ConfigurationsBreakingTheAreaRulesStayInTheMap) {
+    const std::vector<std::pair<int, int>> objects[] = {
+        {{-5, 10}},
+        {{-3000, 4000}},
+        {{0, 600}, {512, 600}, {1024, 1200}},
+        {{1020, 255}, {2040, 255}, {30000, 255}},
+    };
+    for (const auto& data : objects) {
+        SCOPED_TRACE(qel::test::dataObjects(data));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
+        ASSERT_TRUE(
+            cfg.load_string(("<Configuration>" + qel::test::gatewayElement(3, 0) +
+                             "<Device Type=\"Node\" Name=\"N\" NodeKey=\"N\">"
+                             "<Device Type=\"Transaction\" NodeKey=\"T\">" +
+                             qel::test::dataObjects(data) + "</Device></Device></Configuration>")
+                                .c_str()));
+        map.resize(913, 400);
+        map.show();
+        map.Init(0, opts, cfg.document_element(), "In", "Out");
+        map.Clear();
+        map.Fill({"T"}, true, node("N"));
+        map.Paint();
+        const auto& m = map.Model();
+        EXPECT_LE(0, m.InUsed());
+        EXPECT_LE(m.InUsed(), m.InOutUsed());
+        EXPECT_LE(m.InOutUsed(), m.AllUsed());
+        int painted = 0;
+        for (auto* grid : map.findChildren<QTableWidget*>()) {
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                for (int c = 1; c < grid->columnCount(); ++c) {
+                    const QTableWidgetItem* item = grid->item(r, c);
+                    painted +=
+                        item != nullptr && item->background().style() != Qt::NoBrush &&
+                                item->background().color() != map.palette().color(QPalette::Base)
+                            ? 1
+                            : 0;
+                }
+            }
+        }
+        EXPECT_LE(painted, std::min(m.AllUsed(), 1024));
+    }
 }
 
 // 300 pixels at 15 twips a pixel: 25 columns and 22 rows in mode 8, 27 and 20 in mode 0; setting

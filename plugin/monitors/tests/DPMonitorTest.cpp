@@ -19,7 +19,7 @@ namespace {
 class DataMonitor : public MonitorLink {
 protected:
     void load(const std::string& config) {
-        ASSERT_TRUE(options.load_string(kivmon::kOptions));
+        ASSERT_TRUE(options.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(configuration.load_string(config.c_str()));
         monitor = std::make_unique<DPMonitor>(*link, [this](int32_t n) { return text(n); });
         monitor->resize(900, 400);

@@ -1,34 +1,19 @@
 #pragma once
-// Small configurations for the memory map and the network monitor: a gateway with the fieldbus
-// handshake, a broadcaster B1 and nodes N1, N2 whose transactions place bytes in the input and
-// output areas.
+// A small configuration for the memory map and the network monitor (read with the definitions of
+// testing/AreaOptions.h): a gateway with the fieldbus handshake, a broadcaster B1 and nodes N1, N2
+// whose transactions place bytes in the input and output areas.
+#include "testing/AreaOptions.h"
+
 namespace kivmon {
 
-inline const char* const kMapOptions = R"(<Options>
-  <GWY Type="GWY">
-    <Property Type="Property" Name="[FieldbusHandshake]"><Default>3</Default></Property>
-    <Property Type="Property" Name="[Debug]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[ReceiveCounterLocation]"><Default>700</Default></Property>
-    <Property Type="Property" Name="[TransmitCounterLocation]"><Default>700</Default></Property>
-  </GWY>
-  <Transaction Type="Transaction">
-    <Property Type="Property" Name="[InstanceType]"><Default>1</Default></Property>
-    <Property Type="Property" Name="[UpdateMode]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[TriggerByte]"><Default>0</Default></Property>
-    <Property Type="Property" Name="[TriggerAddress]"><Default>0</Default></Property>
-  </Transaction>
-  <Data Type="Data">
-    <Property Type="Property" Name="[Length]"><Default>1</Default></Property>
-    <Property Type="Property" Name="[Address]"><Default>0</Default></Property>
-  </Data>
-</Options>)";
-
 // Input area: TI (in) at 2-5, TS (out, on N2) at 5, TT's trigger byte at 7 and its data at 9, so
-// 10 input bytes are used; output area: TO (out) at 600-603. The handshake is in use.
+// 10 input bytes are used; output area: TO (out) at 600-603. The handshake is in use; both debug
+// counters, when on, share address 700.
 inline const char* const kMapConfig = R"(<Configuration>
   <Device Type="GWY" Name="Gateway">
     <Property Name="[FieldbusHandshake]" Value="0"/>
     <Property Name="[Debug]" Value="DEBUG"/>
+    <Property Name="[TransmitCounterLocation]" Value="700"/>
   </Device>
   <Device Type="Broadcaster" Name="B1" NodeKey="B1"/>
   <Device Type="Node" Name="N1" NodeKey="N1">

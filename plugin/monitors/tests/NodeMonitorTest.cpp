@@ -13,16 +13,11 @@
 #include "plugin/controls/ButtonBar.h"
 #include "plugin/controls/MinButton.h"
 #include "plugin/monitors/NodeMonitor.h"
+#include "testing/AreaOptions.h"
 
 namespace {
 
 using kiv::NodeMonitor;
-
-const char* const kOptions = R"(<Options>
-  <Transaction Type="Transaction">
-    <Property Type="Property" Name="[InstanceType]"><Default>1</Default></Property>
-  </Transaction>
-</Options>)";
 
 // A broadcaster B1 with an in and an out transaction, and a node whose groups hold both
 // directions, only in, and nothing.
@@ -50,7 +45,7 @@ const char* const kConfig = R"(<Configuration>
 class NodeMonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(opts.load_string(kOptions));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(cfg.load_string(kConfig));
         panel.resize(240, 300);
         panel.show();

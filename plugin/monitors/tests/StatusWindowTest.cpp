@@ -1,17 +1,15 @@
 // The gateway's status and information windows and the about box, against the simulated gateway
 // on a pseudo-terminal through the real link library, with the shipped language texts.
+#include "testing/GatewayLine.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
-#include "GatewaySimulator.h"
-#include "language/Parlance.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/HyperLabel.h"
 #include "plugin/editors/frame/FrameObject.h"
-#include "plugin/model/gwycfgDecl.h"
 #include "plugin/monitors/StatusItemName.h"
 #include "plugin/monitors/frmAbout.h"
 #include "plugin/monitors/frmAboutSubNet.h"
@@ -27,8 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
-#include <optional>
 
 using namespace kiv;
 using qel::sim::Bytes;
@@ -80,44 +78,30 @@ void click(QPushButton& button) {
     QTest::mouseClick(&button, Qt::LeftButton);
 }
 
-class StatusWindows : public ::testing::Test {
+// Replaces an editor's text by typing, as a user does.
+void type(QLineEdit& edit, const char* text) {
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, text);
+}
+
+class StatusWindows : public ::testing::Test, public qel::test::GatewayLine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.start()) << sim.errorText();
-        const std::string bin = qel::test::binDir().string();
-        lang.setPath(bin + "/lang");
-        lang.setAppID(qel::kPluginAppID);
-        lang.setLCID(1033);
+        std::string why;
+        ASSERT_TRUE(start(why)) << why;
         setFormLanguage(
             this, [this](QWidget* form) { lang.LoadResStrings(form); },
             [this](int32_t n) { return lang.GetString(n); });
-        link = std::make_unique<gwycfgDecl>([this](int32_t n) { return lang.GetString(n); });
-        link->bindLibrary(bin + "/libgwycom.so");
-        link->api().Init(nullptr, 0);
-        link->SetOffline(true);
-        link->setLinkLossReported(false);
     }
-    void TearDown() override {
-        releaseFormLanguage(this);
-        if (link) {
-            link->api().Close();
-        }
-    }
+    void TearDown() override { releaseFormLanguage(this); }
     void goOnline() {
-        extraPorts.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-        link->FindPorts(false);
-        link->setCurrentPort(sim.devicePath());
-        link->SetOffline(false);
-        ASSERT_FALSE(link->IsOffline());
+        std::string why;
+        ASSERT_TRUE(GatewayLine::goOnline(why)) << why;
         sim.clearFrames();
     }
     void setStatus(Bytes bytes) { sim.lock()->statusRecord = std::move(bytes); }
     void setInformation(Bytes bytes) { sim.lock()->information = std::move(bytes); }
-
-    qel::sim::GatewaySimulator sim;
-    std::optional<qel::test::ScopedEnv> extraPorts;
-    qel::Parlance lang;
-    std::unique_ptr<gwycfgDecl> link;
 };
 
 // 0x10, 0x11, ... 0x1F: every status byte tells its row.
@@ -128,6 +112,22 @@ Bytes countingBlock(size_t n, uint8_t first = 0x10) {
     }
     return b;
 }
+
+// Counts the please-wait boxes shown while it lives.
+class WaitBoxCount : public QObject {
+public:
+    WaitBoxCount() { qApp->installEventFilter(this); }
+    ~WaitBoxCount() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->objectName() == "frmMessage") {
+            ++shown;
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -206,8 +206,8 @@ TEST_F(StatusWindows, StatusWindowWritesOneByteAndRefusesAnAddressPastItsLimit) 
     auto* address = window.addressEditor().findChild<QLineEdit*>("Text1");
     auto* value = window.valueEditor().findChild<QLineEdit*>("Text1");
     ASSERT_TRUE(address && value);
-    address->setText("0x0200");
-    value->setText("0x5A");
+    type(*address, "0x0200");
+    type(*value, "0x5A");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     ASSERT_EQ(sim.frameCount(0x34), 1u);
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x02, 0x00, 0x00, 0x01, 0x5A}));
@@ -216,10 +216,10 @@ TEST_F(StatusWindows, StatusWindowWritesOneByteAndRefusesAnAddressPastItsLimit) 
     EXPECT_EQ(sim.frameCount(0x30), 1u);
 
     // 0x0800 is the highest address taken; 0x0801 puts the previous address back.
-    address->setText("0x0801");
+    type(*address, "0x0801");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x02, 0x00, 0x00, 0x01, 0x5A}));
-    address->setText("0x0800");
+    type(*address, "0x0800");
     click(*window.findChild<QPushButton*>("cmdWrite"));
     EXPECT_EQ(sim.frames().back().data(), (Bytes{0x08, 0x00, 0x00, 0x01, 0x5A}));
 }
@@ -265,6 +265,106 @@ TEST_F(StatusWindows, ReadThatEndsAfterTheCloseIsDropped) {
     EXPECT_EQ(sim.frameCount(0x30), 2u);
     EXPECT_EQ(cellText(window->grid(), 0, 1), "0x10");
     window.reset();
+}
+
+// The information and sub-network windows drop a read that ends after they were closed, as the
+// status window does: the window closes while the late answer is awaited and shows nothing of it.
+TEST_F(StatusWindows, OtherWindowsDropAReadThatEndsAfterTheClose) {
+    goOnline();
+    const Options options;
+    struct Case {
+        const char* name;
+        uint8_t command;
+        std::function<std::unique_ptr<QDialog>()> open;
+        std::function<QString(QDialog&)> firstValue;
+    };
+    const Case cases[] = {
+        {"frmKIVStatus", 0x36,
+         [&]() -> std::unique_ptr<QDialog> {
+             auto w = std::make_unique<frmKIVStatus>(*link);
+             w->Fill();
+             return w;
+         },
+         [](QDialog& w) { return cellText(static_cast<frmKIVStatus&>(w).grid(), 0, 1); }},
+        {"frmAboutSubNet", 0x30,
+         [&]() -> std::unique_ptr<QDialog> {
+             auto w = std::make_unique<frmAboutSubNet>(*link);
+             w->Fill(options.root());
+             return w;
+         },
+         [](QDialog& w) { return static_cast<frmAboutSubNet&>(w).valueLabel(0).text(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStatus(countingBlock(16));
+        setInformation(countingBlock(32));
+        std::unique_ptr<QDialog> window = c.open();
+        ASSERT_EQ(c.firstValue(*window), "0x10");
+        setStatus(countingBlock(16, 0x80));
+        setInformation(countingBlock(32, 0x80));
+        sim.clearFrames();
+        sim.addFault(
+            {.command = c.command, .remaining = 1, .delay = std::chrono::milliseconds(600)});
+        QDialog* shown = window.get();
+        qel::test::driveModal(
+            c.name,
+            [shown](QWidget*) {
+                QTimer::singleShot(
+                    0, shown, [shown] { click(*shown->findChild<QPushButton*>("cmdUpdate")); });
+                QTimer::singleShot(200, shown, [shown] { shown->close(); });
+            },
+            [&] { window->exec(); });
+        EXPECT_EQ(sim.frameCount(c.command), 1u);
+        EXPECT_EQ(c.firstValue(*window), "0x10");
+        window.reset();
+        sim.clearFaults();
+    }
+}
+
+// The wait box comes up only while a window asks the gateway (the information window shows
+// none); offline nothing reaches the line.
+TEST_F(StatusWindows, WaitBoxOnlyWhileTheGatewayIsAsked) {
+    const Options options;
+    struct Case {
+        const char* name;
+        bool waitsOnline;
+        std::function<void()> fill;
+    };
+    const Case cases[] = {
+        {"frmAboutSubNet", true,
+         [&] {
+             frmAboutSubNet w(*link);
+             w.Fill(options.root());
+         }},
+        {"frmKIVModule", true,
+         [&] {
+             frmKIVModule w(*link);
+             w.Fill(nullptr, options.root());
+         }},
+        {"frmAbout", true,
+         [&] {
+             frmAbout w;
+             w.Fill(*link, "", "", options.root());
+         }},
+        {"frmKIVStatus", false,
+         [&] {
+             frmKIVStatus w(*link);
+             w.Fill();
+         }},
+    };
+    for (const bool online : {false, true}) {
+        if (online) {
+            goOnline();
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (online ? " online" : " offline"));
+            sim.clearFrames();
+            WaitBoxCount boxes;
+            c.fill();
+            EXPECT_EQ(boxes.shown, online && c.waitsOnline ? 1 : 0);
+            EXPECT_EQ(sim.frames().empty(), !online);
+        }
+    }
 }
 
 // --- the sub-network status window
@@ -321,6 +421,31 @@ TEST_F(StatusWindows, NamesWithMarkupShowAsPlainText) {
     EXPECT_EQ(window.nameLabel(0).text(), "<b>bold</b>");
 }
 
+// Names from the options' lists, with markup, entities or control characters, are shown as they
+// are in every window that looks codes up.
+TEST_F(StatusWindows, ListTextsShowAsPlainText) {
+    for (const char* text : {"<b>bold</b>", "<img src=\"x\">", "A&amp;B", "tab\there"}) {
+        SCOPED_TRACE(text);
+        Options options;
+        options.list("[FieldbusType]", {{0, text}})
+            .list("[PhysicalInterface]", {{0, text}})
+            .list("[Protocol]", {{0, text}});
+        std::vector<const QLabel*> labels;
+        frmAbout box;
+        box.Fill(*link, "", "", options.root());
+        for (const char* name : {"lblFieldbusType", "lblInterface", "lblProtocol"}) {
+            labels.push_back(&box.label(name));
+        }
+        frmKIVModule module(*link);
+        module.Fill(nullptr, options.root());
+        labels.push_back(&module.valueLabel(frmKIVModule::FieldbusType));
+        for (const QLabel* label : labels) {
+            EXPECT_EQ(label->text(), text) << label->objectName().toStdString();
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+        }
+    }
+}
+
 // --- the module windows
 
 TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
@@ -341,7 +466,48 @@ TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
     for (int row = 20; row < 32; ++row) {
         EXPECT_EQ(cellText(window.grid(), row, 1), "0x00") << row;
     }
+    // Every row lies inside the window, above the button, and a name cut short has its tip.
+    window.show();
+    QApplication::processEvents();
+    const QTableWidget& grid = window.grid();
+    const QRect last = grid.visualItemRect(grid.item(31, 0));
+    EXPECT_LE(grid.viewport()->mapTo(&window, last.bottomLeft()).y(),
+              window.updateButton().geometry().top());
+    EXPECT_EQ(grid.item(6, 0)->toolTip(), "GWY Module sw version High");
     screenshot(window, "frmKIVStatus.png");
+}
+
+// Error, one-byte and garbled answers leave the values shown before; the garbled one is the lost
+// link, told once, and the next Update sends nothing.
+TEST_F(StatusWindows, InformationWindowKeepsItsValuesOnBadAnswers) {
+    goOnline();
+    setInformation(countingBlock(32, 0x20));
+    frmKIVStatus window(*link);
+    window.Fill();
+    ASSERT_EQ(cellText(window.grid(), 0, 1), "0x20");
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage("connection to the gateway was lost");
+    // What a good answer would show now.
+    const Bytes good = countingBlock(32, 0x60);
+    const std::function<void()> badAnswers[] = {
+        [&] { sim.addFault({.command = 0x36, .remaining = 1, .errorCode = 2}); },
+        [&] { setInformation({0x77}); },
+        [&] { sim.addFault({.command = 0x36, .corruptCrc = true}); },
+    };
+    for (const auto& badAnswer : badAnswers) {
+        setInformation(good);
+        badAnswer();
+        click(window.updateButton());
+        EXPECT_EQ(cellText(window.grid(), 0, 1), "0x20");
+        EXPECT_EQ(cellText(window.grid(), 31, 1), "0x3F");
+    }
+    EXPECT_TRUE(link->IsOffline());
+    const size_t frames = sim.frames().size();
+    click(window.updateButton());
+    EXPECT_EQ(sim.frames().size(), frames);
+    EXPECT_EQ(cellText(window.grid(), 0, 1), "0x20");
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(answers.pending(), 0u);
 }
 
 TEST_F(StatusWindows, ModuleWindowShowsTheIdentityOnlyForASerialNumber) {

@@ -21,7 +21,7 @@ class SendTelegram : public kivmon::MonitorLink {
 protected:
     void SetUp() override {
         MonitorLink::SetUp();
-        ASSERT_TRUE(options.load_string(kivmon::kOptions));
+        ASSERT_TRUE(options.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(configuration.load_string(kivmon::nodeConfig(3, {{10, 2}}).c_str()));
         monitor = std::make_unique<DPMonitor>(*link, [this](int32_t n) { return text(n); });
         monitor->Init(1, options, configuration);

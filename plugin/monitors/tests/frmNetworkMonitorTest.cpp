@@ -32,7 +32,7 @@ protected:
     void SetUp() override {
         MonitorLink::SetUp();
         const std::string xml = std::regex_replace(kMapConfig, std::regex("DEBUG"), "0");
-        ASSERT_TRUE(opts.load_string(kMapOptions));
+        ASSERT_TRUE(opts.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(cfg.load_string(xml.c_str()));
         kiv::setFormLanguage(
             this, [this](QWidget* w) { lang.LoadResStrings(w); },
@@ -114,22 +114,37 @@ TEST_F(NetworkMonitorTest, PanelsTicksShrinkAndGrow) {
     QTest::mouseClick(min2, Qt::LeftButton, {}, min2->rect().center());
     EXPECT_FALSE(window->panel(0)->findChild<kiv::MinButton*>("MinButton1")->isVisible());
 
+    // The bar's buttons carry the panels' numbers: N1's is "2", N2's "3".
+    std::vector<std::string> keys;
+    QObject::connect(bar, &kiv::ButtonBar::ButtonClick, bar,
+                     [&keys](const std::string& key) { keys.push_back(key); });
+    const auto& place2 = bar->places().at(2);
+    QTest::mouseClick(bar, Qt::LeftButton, {},
+                      QPoint(place2.left + place2.width / 2, bar->height() / 2));
+    EXPECT_FALSE(window->panel(2)->Shrinked);
     const auto& place = bar->places().at(1);
     QTest::mouseClick(bar, Qt::LeftButton, {},
                       QPoint(place.left + place.width / 2, bar->height() / 2));
     EXPECT_FALSE(window->panel(1)->Shrinked);
+    EXPECT_EQ(keys, (std::vector<std::string>{"3", "2"}));
     EXPECT_EQ(window->panel(1)->x(), window->panel(0)->width() + 3);
 }
 
-// The splitter keeps its proportion: client height 600 to 300 moves it from 230 to 115.
+// The splitter keeps its proportion: dragged to 230 in a client 600 high, it moves to 115 when
+// the client shrinks to 300.
 TEST_F(NetworkMonitorTest, SplitterKeepsItsProportion) {
     auto* client = window->findChild<QWidget*>("Client");
     window->resize(900, 600 + (window->height() - client->height()));
     const int extra = window->height() - client->height();
-    const int before = window->SplitPos();
+    ASSERT_EQ(client->height(), 600);
+    auto* splitter = window->findChild<QWidget*>("SplitterBar1");
+    const QPoint grip(splitter->width() / 2, 3);
+    QTest::mousePress(splitter, Qt::LeftButton, {}, grip);
+    QTest::mouseRelease(splitter, Qt::LeftButton, {}, grip + QPoint(0, 230 - window->SplitPos()));
+    ASSERT_EQ(window->SplitPos(), 230);
     window->resize(900, 300 + extra);
     ASSERT_EQ(client->height(), 300);
-    EXPECT_EQ(window->SplitPos(), static_cast<int>(std::lround(300.0 * before / 600)));
+    EXPECT_EQ(window->SplitPos(), 115);
     // From the exact figures.
     EXPECT_EQ(kiv::ScaledSplitPos(230, 300, 600), 115);
     auto* map = window->map();
@@ -137,12 +152,32 @@ TEST_F(NetworkMonitorTest, SplitterKeepsItsProportion) {
     EXPECT_EQ(map->height(), 300 - (window->SplitPos() + 3));
 }
 
+// A configuration without broadcaster or node: no panel, no bar, the map below the splitter, and
+// resizing lays the window out without a panel to share the width among.
+TEST_F(NetworkMonitorTest, NoBroadcasterOrNodeShowsTheMapAlone) {
+    pugi::xml_document bare;
+    ASSERT_TRUE(bare.load_string(
+        ("<Configuration>" + qel::test::gatewayElement(3, 0) + "</Configuration>").c_str()));
+    frmNetworkMonitor empty(*link);
+    empty.Init(opts, bare.document_element(), 3, "In", "Out");
+    empty.show();
+    for (const int height : {600, 300, 120}) {
+        empty.resize(700, height);
+        QTest::qWait(5);
+        EXPECT_EQ(empty.PanelCount(), 0);
+        EXPECT_FALSE(empty.findChild<kiv::ButtonBar*>("ButtonBar1")->isVisible());
+        EXPECT_GE(empty.map()->y(), empty.SplitPos());
+    }
+}
+
 // Start and Stop reach the gateway as 0x42 and 0x43; offline and declined sends nothing.
 TEST_F(NetworkMonitorTest, StartAndStopTheSubNetwork) {
-    clickToolbar("Start");
     clickToolbar("Stop");
-    EXPECT_EQ(commandCount(0x42), 1);
     EXPECT_EQ(commandCount(0x43), 1);
+    EXPECT_FALSE(gateway.networkRunning());
+    clickToolbar("Start");
+    EXPECT_EQ(commandCount(0x42), 1);
+    EXPECT_TRUE(gateway.networkRunning());
 
     link->SetOffline(true);
     const size_t frames = sim.frames().size();

@@ -1,7 +1,6 @@
 // The link wrappers through the real link library against the simulated gateway on a
 // pseudo-terminal, with the shipped language texts. These tests wait on line timing.
-#include "testing/TestEnvironment.h"
-#include "testing/TestFolders.h"
+#include "testing/GatewayLine.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,51 +9,23 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include "GatewaySimulator.h"
-#include "language/Parlance.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/frmMessage.h"
-#include "plugin/model/gwycfgDecl.h"
 
 using namespace kiv;
 
 namespace {
 
-std::string binDir() {
-    return qel::test::binDir().string();
-}
-
-class LinkOnTheLine : public ::testing::Test {
+class LinkOnTheLine : public ::testing::Test, public qel::test::GatewayLine {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sim.start()) << sim.errorText();
-        extraPorts.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-        lang.setPath(binDir() + "/lang");
-        lang.setAppID(qel::kPluginAppID);
-        lang.setLCID(1033);
-        link = std::make_unique<gwycfgDecl>([this](int32_t n) { return lang.GetString(n); });
-        link->bindLibrary(binDir() + "/libgwycom.so");
-        // What the plug-in does at its link initialisation.
-        link->api().Init(nullptr, 0);
-        link->SetOffline(true);
-        link->setLinkLossReported(false);
-        link->FindPorts(false);
-    }
-    void TearDown() override {
-        if (link) {
-            link->api().Close();
-        }
+        std::string why;
+        ASSERT_TRUE(start(why)) << why;
     }
     void goOnline() {
-        link->setCurrentPort(sim.devicePath());
-        link->SetOffline(false);
-        ASSERT_FALSE(link->IsOffline());
+        std::string why;
+        ASSERT_TRUE(GatewayLine::goOnline(why)) << why;
     }
-
-    qel::sim::GatewaySimulator sim;
-    std::optional<qel::test::ScopedEnv> extraPorts;
-    qel::Parlance lang;
-    std::unique_ptr<gwycfgDecl> link;
 };
 
 void expectDone(const qel::ScriptedAnswerer& a) {
