@@ -18,6 +18,7 @@
 #include "platform/Twips.h"
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "plugin/monitors/ByteCellDelegate.h"
 
 namespace kiv {
 
@@ -86,6 +87,7 @@ DPMonitor::DPMonitor(gwycfgDecl& link, TextSource texts, QWidget* parent)
         fixed.setStyleHint(QFont::TypeWriter);
         fixed.setFamily(QStringLiteral("Monospace"));
         grids_[i]->setFont(fixed);
+        grids_[i]->setItemDelegate(new ByteCellDelegate(grids_[i]));
     }
 }
 
