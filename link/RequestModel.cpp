@@ -47,6 +47,7 @@ void launch(GwyCom& g, const char* startLine, Work work) {
         if (status == StBusy)
             status = StOther;
         g.requestStatus.store(status, std::memory_order_release);
+        qel::wakeWaits(); // whoever waits on the status sees it now, not at its next check
     });
 }
 
@@ -55,13 +56,9 @@ int16_t waitForEnd(GwyCom& g, Wait wait) {
         return StDone;
     Library& l = lib();
     ++l.blockingWaitDepth;
-    while (g.requestStatus.load(std::memory_order_acquire) == StBusy) {
-        if (wait != Wait::EventsOnly)
-            std::this_thread::sleep_for(100ms);
-        else
-            std::this_thread::sleep_for(1ms); // no events to run without a GUI: do not spin
-        qel::pumpEvents();
-    }
+    // The blocking waits let events run too, but look at the status less often when not woken.
+    qel::waitUntil([&g] { return g.requestStatus.load(std::memory_order_acquire) != StBusy; },
+                   qel::WaitEvents::Run, wait == Wait::EventsOnly ? 50ms : 100ms);
     --l.blockingWaitDepth;
     // Window work the request queued last (closing its progress window) is done before returning.
     qel::pumpEvents();

@@ -27,8 +27,9 @@ private:
 
 enum class Wait {
     None,        // returns 0 once the thread has started
-    Blocking,    // waits (100 ms sleeps, letting window events run), then returns 0
-    EventsOnly,  // waits letting window events run without the sleep, then returns 0
+    Blocking,    // waits letting window events run (status checked when woken, at least every
+                 // 100 ms), then returns 0
+    EventsOnly,  // the same, the status checked at least every 50 ms
     ReturnFinal, // waits like Blocking and returns the final status
 };
 

@@ -11,6 +11,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -100,6 +102,83 @@ TEST(EventPump, WorkFromAWorkerRunsOnTheGuiThread) {
     for (int i = 0; i < 50 && ranOn == std::thread::id(); ++i)
         pumpEvents();
     EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+// A wait ends on what makes its condition true: a worker's wake, an event run by the wait
+// itself, or (a wake that never comes) the recheck. The recheck is long where the wait must not
+// depend on it, so a lost wake shows as a wait of a minute.
+TEST(EventPump, WaitEndsWhenWokenOrWhenAnEventMakesItTrue) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        WaitEvents events;
+        bool fromWorker; // the waiting thread is not the application's
+        bool wake;       // the worker wakes the waits after setting the flag
+        std::chrono::milliseconds recheck;
+    };
+    const Case cases[] = {
+        {"events, woken", WaitEvents::Run, false, true, 60s},
+        {"no events, woken", WaitEvents::Hold, false, true, 60s},
+        {"worker thread, woken", WaitEvents::Run, true, true, 60s},
+        {"events, wake lost", WaitEvents::Run, false, false, 20ms},
+        {"no events, wake lost", WaitEvents::Hold, false, false, 20ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> flag{false};
+        bool eventRan = false;
+        QTimer::singleShot(0, [&] { eventRan = true; });
+        auto wait = [&] { waitUntil([&] { return flag.load(); }, c.events, c.recheck); };
+        const auto start = std::chrono::steady_clock::now();
+        std::thread setter([&] {
+            std::this_thread::sleep_for(50ms);
+            flag = true;
+            if (c.wake)
+                wakeWaits();
+        });
+        if (c.fromWorker)
+            std::thread(wait).join();
+        else
+            wait();
+        setter.join();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+        // Only a wait with events on the application's thread runs them.
+        EXPECT_EQ(eventRan, c.events == WaitEvents::Run && !c.fromWorker);
+        for (int i = 0; i < 50 && !eventRan; ++i)
+            pumpEvents();
+    }
+
+    // An event run by the wait makes the condition true: no wake needed, and the event sees
+    // that it runs inside the pump.
+    bool done = false;
+    bool sawInside = false;
+    QTimer::singleShot(30, [&] {
+        done = true;
+        sawInside = insideEventPump();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    waitUntil([&] { return done; }, WaitEvents::Run, 60s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    EXPECT_TRUE(sawInside);
+    EXPECT_FALSE(insideEventPump());
+}
+
+// Waiting sleeps: over a third of a second with nothing happening the condition is asked a
+// handful of times, not once a millisecond.
+TEST(EventPump, WaitDoesNotSpin) {
+    using namespace std::chrono_literals;
+    for (WaitEvents events : {WaitEvents::Run, WaitEvents::Hold}) {
+        int asked = 0;
+        const auto end = std::chrono::steady_clock::now() + 300ms;
+        waitUntil(
+            [&] {
+                ++asked;
+                return std::chrono::steady_clock::now() >= end;
+            },
+            events, 50ms);
+        EXPECT_GE(asked, 2);
+        EXPECT_LT(asked, 60);
+    }
 }
 
 TEST(Twips, ConvertWithTheScreenResolution) {

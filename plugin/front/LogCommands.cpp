@@ -9,8 +9,6 @@
 #include "plugin/front/FrontWindows.h"
 #include "plugin/model/gwycfgDecl.h"
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace kiv {
@@ -23,11 +21,6 @@ constexpr int16_t kBusy = 1;
 constexpr int16_t kGatewayError = 5;
 constexpr int16_t kOther = 6;
 constexpr int16_t kLengthRefused = 9;
-
-void letEventsRun() {
-    qel::pumpEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
 
 } // namespace
 
@@ -46,20 +39,18 @@ void ReadModuleLog(FrontContext& front) {
     gwycfgDecl& link = state.Link();
     std::vector<uint8_t> log;
     while (log.size() < kLogReadLimit) {
-        int16_t status;
-        // Another request still running: ask again once it has had a moment.
-        while ((status = link.MonStopListenRequest()) == kBusy) {
-            letEventsRun();
-        }
+        int16_t status = 0;
+        // Another request still running: ask again once it has ended.
+        qel::waitUntil([&] { return (status = link.MonStopListenRequest()) != kBusy; },
+                       qel::WaitEvents::Run);
         qel::pumpEvents();
         if (status != 0) {
             return;
         }
         uint8_t length = 0;
         const uint8_t* data = nullptr;
-        while ((status = link.GetResponse(length, data)) == kBusy) {
-            letEventsRun();
-        }
+        qel::waitUntil([&] { return (status = link.GetResponse(length, data)) != kBusy; },
+                       qel::WaitEvents::Run);
         if (status != 0) {
             return;
         }

@@ -4,9 +4,6 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/AutomationError.h"
 #include "platform/CodePage.h"
 #include "platform/EventPump.h"
@@ -24,12 +21,8 @@ constexpr int32_t kCannotOpen = 1183;
 
 #define GWY_CALL(name) requireEntry(api().name, "GWYCOM_" #name)
 
-void sleep1ms() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
 // Thread priorities are not changed during waits: an ordinary Linux process cannot raise its
-// priority again once lowered, and the waits sleep between polls anyway.
+// priority again once lowered, and the waits sleep until the request ends anyway.
 
 int32_t be16(const std::vector<uint8_t>& b, size_t at) {
     return (b[at] << 8) | b[at + 1];
@@ -297,13 +290,9 @@ int16_t gwycfgDecl::GetResponseExcept3(uint8_t& Length, const uint8_t*& DataAddr
 }
 
 int16_t gwycfgDecl::poll(Family family, bool events, uint8_t& length, const uint8_t*& data) {
-    int16_t status;
-    while ((status = collect(family, length, data)) == 1) {
-        if (events) {
-            qel::pumpEvents();
-        }
-        sleep1ms();
-    }
+    int16_t status = 0;
+    qel::waitUntil([&] { return (status = collect(family, length, data)) != 1; },
+                   events ? qel::WaitEvents::Run : qel::WaitEvents::Hold);
     return status;
 }
 

@@ -10,9 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
@@ -20,6 +18,7 @@
 #include "platform/Twips.h"
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "plugin/monitors/ByteCellDelegate.h"
 
 namespace kiv {
 
@@ -88,6 +87,7 @@ DPMonitor::DPMonitor(gwycfgDecl& link, TextSource texts, QWidget* parent)
         fixed.setStyleHint(QFont::TypeWriter);
         fixed.setFamily(QStringLiteral("Monospace"));
         grids_[i]->setFont(fixed);
+        grids_[i]->setItemDelegate(new ByteCellDelegate(grids_[i]));
     }
 }
 
@@ -304,17 +304,16 @@ DPMonitor::Chunk DPMonitor::readChunk(const Image& old, int index, int32_t addre
         return Chunk::EndPass;
     }
     int16_t status = 0;
-    for (;;) {
-        if (passStopped()) {
-            link_.GetResponse(length, data);
-            return Chunk::EndPass;
-        }
-        status = link_.GetResponse(length, data);
-        if (status != 1) {
-            break;
-        }
-        qel::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bool stopped = false;
+    qel::waitUntil(
+        [&] {
+            stopped = passStopped();
+            return stopped || (status = link_.GetResponse(length, data)) != 1;
+        },
+        qel::WaitEvents::Run);
+    if (stopped) {
+        link_.GetResponse(length, data);
+        return Chunk::EndPass;
     }
     if (passStopped()) {
         return Chunk::EndPass;

@@ -2,9 +2,6 @@
 
 #include <QTimer>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/EventPump.h"
 #include "platform/Prompts.h"
 #include "plugin/model/gwycfgDecl.h"
@@ -77,10 +74,8 @@ void TelegramSender::send(const std::vector<uint8_t>& telegram) {
     }
     qel::WaitCursor hourglass;
     int16_t final = 0;
-    while ((final = link_.GetResponse(length, data)) == 1) {
-        qel::pumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    qel::waitUntil([&] { return (final = link_.GetResponse(length, data)) != 1; },
+                   qel::WaitEvents::Run);
     if (final == 0 && length > 0 && data != nullptr && response_ != nullptr) {
         response_->AddResponse(std::vector<uint8_t>(data, data + length));
     }

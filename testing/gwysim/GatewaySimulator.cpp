@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -170,6 +172,15 @@ void GatewaySimulator::stop() {
     if (slave_ >= 0)
         ::close(slave_);
     master_ = slave_ = -1;
+}
+
+double GatewaySimulator::cpuSeconds() {
+    clockid_t clock{};
+    timespec t{};
+    if (!thread_.joinable() || pthread_getcpuclockid(thread_.native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &t) != 0)
+        return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void GatewaySimulator::setHandler(uint8_t cmd, Handler handler) {

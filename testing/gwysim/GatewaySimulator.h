@@ -160,6 +160,9 @@ public:
     void stop();
     const std::string& devicePath() const { return devicePath_; }
     const std::string& errorText() const { return error_; }
+    // CPU seconds the answering thread has used so far (0 when it does not run), so that
+    // benchmarks can keep the gateway's share apart from the client's.
+    double cpuSeconds();
 
     // Handlers: the framed mode answers command `cmd` through this function.
     void setHandler(uint8_t cmd, Handler handler);

@@ -1,6 +1,6 @@
 // The data monitor's work per refresh: one refill of a grid whose 1,024 cells all changed (pure
 // CPU), and one read pass of a full view against the simulated gateway (wall time, with the CPU
-// time of the process beside it).
+// time the client spent beside it: the whole process but the simulated gateway's thread).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -45,23 +45,40 @@ struct FullView {
     std::unique_ptr<kiv::DPMonitor> monitor;
 };
 
+// Memory changing on every pass (both grids refilled and painted) or never (the pass is all
+// waiting for answers: what waiting costs).
 void BM_ReadPassFullView(benchmark::State& st) {
+    const bool changing = st.range(0) != 0;
     FullView v;
     if (!v.ok) {
         st.SkipWithError(v.why.c_str());
         return;
     }
+    v.monitor->ReadMemory();
     double cpu = 0;
+    double gateway = 0;
     for (auto _ : st) {
-        v.changeMemory();
+        if (changing) {
+            v.changeMemory();
+        }
         const double before = cpuSeconds();
-        v.monitor->ReadMemory(); // 5 requests, both grids refilled
-        cpu += cpuSeconds() - before;
+        const double gatewayBefore = v.online.sim.cpuSeconds();
+        v.monitor->ReadMemory(); // 5 requests
+        const double gatewayUsed = v.online.sim.cpuSeconds() - gatewayBefore;
+        gateway += gatewayUsed;
+        cpu += cpuSeconds() - before - gatewayUsed;
     }
-    st.counters["cpu_ms_per_pass"] =
-        benchmark::Counter(cpu * 1000 / static_cast<double>(st.iterations()));
+    const auto passes = static_cast<double>(st.iterations());
+    st.counters["cpu_ms_per_pass"] = benchmark::Counter(cpu * 1000 / passes);
+    st.counters["gateway_cpu_ms_per_pass"] = benchmark::Counter(gateway * 1000 / passes);
 }
-BENCHMARK(BM_ReadPassFullView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(BM_ReadPassFullView)
+    ->ArgName("changing")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(20);
 
 // The refill alone: switching the number base lays out and refills all three grids, the input
 // and output grid with 512 cells each.

@@ -40,6 +40,7 @@ void FillLogWindow(benchmark::State& state) {
     kiv::frmLogMonitor window;
     window.resize(800, 500);
     window.show();
+    QApplication::processEvents(); // exposed, so that the repaint below really paints
     auto* grid = window.findChild<QTableView*>("MSFlexGrid1");
     for (auto _ : state) {
         window.Load(log, 512, "Vendor");

@@ -240,19 +240,40 @@ TEST_F(DataMonitor, APassInterruptedByTheWindowsOwnRequestEnds) {
     EXPECT_TRUE(cell(10) == DPMonitor::kNotRead || cell(10) == 0x11) << cell(10);
     EXPECT_NE(cell(40), 0);
     EXPECT_TRUE(painted->empty()) << "area " << painted->front() << " refilled";
+
+    // The window closing during a read (it stops the timer): the answer waited for is dropped
+    // and nothing more is asked.
+    monitor->StartTimer();
+    painted->clear();
+    setMemory(10, {0x22, 0x22});
+    QTimer::singleShot(50, [&] { monitor->StopTimer(); });
+    sim.clearFrames();
+    monitor->ReadMemory();
+    EXPECT_EQ(cell(10), DPMonitor::kNotRead);
+    EXPECT_EQ(memoryReads().size(), 1u);
+    EXPECT_TRUE(painted->empty());
 }
 
-TEST_F(DataMonitor, AGatewayVanishingMidPassIsReportedOnceAndTakesTheLinkOffline) {
+// The gateway answers the pass's first chunk, then fails: reported once, the link offline, the
+// pass ended without a refill; the next pass (offline) says nothing.
+struct PassFault {
+    const char* name;
+    void (*set)(qel::sim::FaultRule&);
+};
+
+class PassFaults : public DataMonitor, public ::testing::WithParamInterface<PassFault> {};
+
+TEST_P(PassFaults, AreReportedOnceAndTakeTheLinkOffline) {
     load(kivmon::nodeConfig(3, {{10, 2}, {40, 2}, {80, 2}}));
     qel::sim::FaultRule first;
     first.command = 0x33;
     first.remaining = 1;
     first.delay = std::chrono::milliseconds(1);
     sim.addFault(first);
-    qel::sim::FaultRule gone;
-    gone.command = 0x33;
-    gone.closeLine = true;
-    sim.addFault(gone);
+    qel::sim::FaultRule fault;
+    fault.command = 0x33;
+    GetParam().set(fault);
+    sim.addFault(fault);
     auto painted = this->painted();
     qel::ScriptedAnswerer answers;
     answers.expectMessage(text(1161).substr(0, 20));
@@ -266,5 +287,15 @@ TEST_F(DataMonitor, AGatewayVanishingMidPassIsReportedOnceAndTakesTheLinkOffline
     monitor->ReadMemory(); // offline now: silent
     EXPECT_EQ(answers.seen().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, PassFaults,
+    ::testing::Values(PassFault{"vanishes", [](qel::sim::FaultRule& r) { r.closeLine = true; }},
+                      PassFault{"garbage",
+                                [](qel::sim::FaultRule& r) {
+                                    r.rawAnswer = qel::sim::Bytes{0x55, 0x33};
+                                }},
+                      PassFault{"silent", [](qel::sim::FaultRule& r) { r.silent = true; }}),
+    [](const ::testing::TestParamInfo<PassFault>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -68,6 +68,11 @@ TEST_F(TelegramBuilderTest, BuildsTheTelegramOfAFrame) {
          with({0x7A ^ 0x3A}, 0x3A)},
         {"start at the body's end: no checksum, end character follows",
          build(readRegisters("1", "6"), std::nullopt, uint8_t{0x0D}), with({0x0D})},
+        {"start past the body: no checksum",
+         build(readRegisters("1", "9"), std::nullopt, uint8_t{0x0D}), with({0x0D})},
+        // Positions count the start character, but the bound stays the number of body bytes.
+        {"start at the body's length with a start character: no checksum",
+         build(readRegisters("3", "6"), uint8_t{0x3A}), with({}, 0x3A)},
         {"objects after the checksum are not sent",
          build({byte("17"), byte("3"), word("107"), word("3"), checksum("1", "0"), byte("99")}),
          with({0x76, 0x87})},

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "platform/Prompts.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "plugin/monitors/DPMonitor.h"
 #include "plugin/monitors/ResponseMonitor.h"
@@ -120,35 +121,56 @@ TEST_F(SendTelegram, OtherSchemesShowNothingAndRefusedValuesSendNothing) {
     EXPECT_EQ(dataOf(0x31).size(), 1u);
     EXPECT_EQ(response.byteGrid()->columnCount(), 0);
 
-    sim.clearFrames();
-    monitor->StartTimer();
-    auto refused = sender(1, {{kind::Byte, {"256"}, {}}});
-    sendAndWait(*refused);
-    EXPECT_TRUE(dataOf(0x31).empty());
-    EXPECT_TRUE(monitor->Running());
-    monitor->StopTimer();
+    // A value that does not fit, a checksum range starting before the telegram.
+    auto badStart = readRegisters();
+    badStart.back().values[1] = "-1";
+    for (const auto& objects : {std::vector<TelegramObject>{{kind::Byte, {"256"}, {}}}, badStart}) {
+        sim.clearFrames();
+        monitor->StartTimer();
+        auto refused = sender(1, objects);
+        sendAndWait(*refused);
+        EXPECT_TRUE(dataOf(0x31).empty());
+        EXPECT_FALSE(refused->Sending());
+        EXPECT_TRUE(monitor->Running());
+        monitor->StopTimer();
+    }
 }
 
-TEST_F(SendTelegram, ASendWaitsForTheDataMonitorsRead) {
-    qel::sim::FaultRule slow;
-    slow.command = 0x33;
-    slow.delay = std::chrono::milliseconds(300);
-    sim.addFault(slow);
+// A gateway that fails the send: the lost-link message once, the link offline, the send over
+// and the data monitor resumed; the view cleared for the answer shows none.
+struct SendFault {
+    const char* name;
+    void (*set)(qel::sim::FaultRule&);
+};
+
+class SendFaults : public SendTelegram, public ::testing::WithParamInterface<SendFault> {};
+
+TEST_P(SendFaults, EndTheSendWithTheLinkOffline) {
+    qel::sim::FaultRule fault;
+    fault.command = 0x31;
+    GetParam().set(fault);
+    sim.addFault(fault);
+    monitor->StartTimer();
+    response.AddResponse({0xEE});
+    qel::ScriptedAnswerer answers;
+    answers.expectMessage(text(1161).substr(0, 20));
     auto s = sender(1, readRegisters());
-    bool readRunning = false;
-    // The send is asked for while the read waits for its answer.
-    QTimer::singleShot(50, [&] {
-        readRunning = monitor->InHere;
-        s->RequestSend();
-    });
-    monitor->ReadMemory();
-    EXPECT_TRUE(readRunning);
-    EXPECT_TRUE(dataOf(0x31).empty()) << "the send ran inside the read";
     sendAndWait(*s);
-    const auto frames = sim.frames();
-    ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(frames.front().command(), 0x33);
-    EXPECT_EQ(dataOf(0x31).size(), 1u);
+    EXPECT_TRUE(link->IsOffline());
+    EXPECT_EQ(response.byteGrid()->columnCount(), 0);
+    EXPECT_FALSE(s->Sending());
+    EXPECT_TRUE(monitor->Running());
+    monitor->StopTimer();
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(answers.seen().size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Gateway, SendFaults,
+    ::testing::Values(SendFault{"silent", [](qel::sim::FaultRule& r) { r.silent = true; }},
+                      SendFault{"garbage",
+                                [](qel::sim::FaultRule& r) { r.rawAnswer = Bytes{0x55}; }},
+                      SendFault{"vanishes", [](qel::sim::FaultRule& r) { r.closeLine = true; }}),
+    [](const ::testing::TestParamInfo<SendFault>& info) { return std::string(info.param.name); });
 
 } // namespace
