@@ -20,6 +20,7 @@
 #include "plugin/front/LogCommands.h"
 #include "plugin/front/MailboxActions.h"
 #include "plugin/front/NodeFile.h"
+#include "plugin/front/NodeMonitorAction.h"
 #include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
@@ -114,6 +115,11 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
     case -50:
         RefreshPortList(front_, CurrentOptions.get());
         return {};
+    case 18:
+        if (NodeMonitorBlocked(front_, call)) {
+            return {};
+        }
+        break;
     default:
         break;
     }
@@ -308,6 +314,13 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
                                                state_.Link(), optionsRoot(options),
                                                requireConfig(config), state_.MessageScheme,
                                                c ? c->InName : "", c ? c->OutName : "");
+        });
+        return true;
+    case 18:
+        call.Run([&] {
+            OpenNodeMonitor(
+                front_, [this](int32_t n) { return Icon(n); }, optionsRoot(options),
+                requireConfig(config), nodeKey);
         });
         return true;
     case 27:

@@ -107,4 +107,12 @@ void FrontWindows::ShowNetworkMonitor(const qel::PicturePtr&, const qel::Picture
     RaiseMissingWindow("frmNetworkMonitor");
 }
 
+void FrontWindows::ShowNodeMonitor(const qel::PicturePtr&,
+                                   const std::map<std::string, qel::PicturePtr>&, gwycfgDecl&,
+                                   std::shared_ptr<CModbusCommands>,
+                                   const std::vector<std::string>&, const std::vector<std::string>&,
+                                   int32_t, pugi::xml_node, pugi::xml_node, const std::string&) {
+    RaiseMissingWindow("frmMonitorNode");
+}
+
 } // namespace kiv

@@ -5,6 +5,7 @@
 // error 0x80040201 naming the window, so an action never takes a missing window for a user's
 // Cancel.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,15 @@ public:
                                     pugi::xml_node options, pugi::xml_node config,
                                     int32_t messageScheme, const std::string& inName,
                                     const std::string& outName);
+    // The node monitor of the element nodeKey, shown modally. images is its toolbar's image list
+    // by key; commands is the plug-in's own command list, shared while the window is open.
+    virtual void ShowNodeMonitor(const qel::PicturePtr& icon,
+                                 const std::map<std::string, qel::PicturePtr>& images,
+                                 gwycfgDecl& link, std::shared_ptr<CModbusCommands> commands,
+                                 const std::vector<std::string>& inLinks,
+                                 const std::vector<std::string>& outLinks, int32_t messageScheme,
+                                 pugi::xml_node options, pugi::xml_node config,
+                                 const std::string& nodeKey);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

@@ -14,6 +14,7 @@
 #include "plugin/monitors/frmKIVStatus.h"
 #include "plugin/monitors/frmLogMode.h"
 #include "plugin/monitors/frmLogMonitor.h"
+#include "plugin/monitors/frmMonitorNode.h"
 #include "plugin/monitors/frmNetworkMonitor.h"
 
 #include <QApplication>
@@ -178,6 +179,30 @@ void PluginWindows::ShowNetworkMonitor(const qel::PicturePtr& icon,
     SetDialogIcon(window, icon);
     window.setToolbarImages(startIcon, stopIcon);
     window.Init(options, config, messageScheme, inName, outName);
+    busy.reset();
+    window.exec();
+}
+
+void PluginWindows::ShowNodeMonitor(const qel::PicturePtr& icon,
+                                    const std::map<std::string, qel::PicturePtr>& images,
+                                    gwycfgDecl& link, std::shared_ptr<CModbusCommands> commands,
+                                    const std::vector<std::string>& inLinks,
+                                    const std::vector<std::string>& outLinks, int32_t messageScheme,
+                                    pugi::xml_node options, pugi::xml_node config,
+                                    const std::string& nodeKey) {
+    std::optional<qel::WaitCursor> busy(std::in_place);
+    // Owned here, never deleted on close: it goes only after exec has returned, that is after
+    // every wait of the window has ended.
+    frmMonitorNode window(
+        link,
+        [this, icon](CModbusCommands& list, const std::vector<std::string>& in,
+                     const std::vector<std::string>& out, int32_t scheme, pugi::xml_node opts) {
+            return SelectCommand(icon, list, in, out, scheme, false, 0, {}, {}, opts);
+        },
+        QApplication::activeWindow());
+    SetDialogIcon(window, icon);
+    window.setImages(images);
+    window.Init(std::move(commands), inLinks, outLinks, messageScheme, options, config, nodeKey);
     busy.reset();
     window.exec();
 }

@@ -27,6 +27,13 @@ public:
                             const qel::PicturePtr& stopIcon, gwycfgDecl& link,
                             pugi::xml_node options, pugi::xml_node config, int32_t messageScheme,
                             const std::string& inName, const std::string& outName) override;
+    void ShowNodeMonitor(const qel::PicturePtr& icon,
+                         const std::map<std::string, qel::PicturePtr>& images, gwycfgDecl& link,
+                         std::shared_ptr<CModbusCommands> commands,
+                         const std::vector<std::string>& inLinks,
+                         const std::vector<std::string>& outLinks, int32_t messageScheme,
+                         pugi::xml_node options, pugi::xml_node config,
+                         const std::string& nodeKey) override;
 
     // The command list, shown modally.
     int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,

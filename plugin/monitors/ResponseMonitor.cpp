@@ -24,6 +24,10 @@ QTableWidget* makeGrid(QWidget* parent) {
     g->verticalHeader()->hide();
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::NoSelection);
+    // The panes are low and the byte columns narrow: a row no higher than its text, and texts
+    // cut rather than replaced by an ellipsis.
+    g->setTextElideMode(Qt::ElideNone);
+    g->setRowHeight(0, g->fontMetrics().height() + 4);
     return g;
 }
 
@@ -43,6 +47,8 @@ ResponseMonitor::ResponseMonitor(QWidget* parent) : QFrame(parent) {
     label_->setFixedHeight(qel::twipsToPixels(kCaptionTwips));
     sections_ = makeGrid(inside_);
     bytes_ = makeGrid(inside_);
+    sections_->setObjectName(QStringLiteral("MSFlexGrid1"));
+    bytes_->setObjectName(QStringLiteral("MSFlexGrid2"));
     QFont courier(QStringLiteral("Courier"));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPointSizeF(9.75);

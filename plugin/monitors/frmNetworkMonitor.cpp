@@ -24,6 +24,7 @@
 #include "plugin/model/gwycfgDecl.h"
 #include "plugin/monitors/DPColorGrid.h"
 #include "plugin/monitors/MinimiseToOwner.h"
+#include "plugin/monitors/MonitorMenus.h"
 #include "plugin/monitors/NodeMonitor.h"
 
 namespace kiv {
@@ -33,25 +34,6 @@ namespace {
 constexpr int32_t kTextCaption = 1095;
 constexpr int kMinWidthTwips = 3000;
 constexpr int kGap = 3;
-
-QAction* menuItem(QMenu* menu, const char* name, int32_t textId) {
-    QAction* a = menu->addAction(QString::number(textId));
-    a->setObjectName(name);
-    a->setProperty(qel::kTextIdProperty, textId);
-    return a;
-}
-
-QMenu* menu(QMenuBar* bar, const char* name, int32_t textId) {
-    QMenu* m = bar->addMenu(QString::number(textId));
-    m->setObjectName(name);
-    m->menuAction()->setObjectName(name);
-    m->menuAction()->setProperty(qel::kTextIdProperty, textId);
-    return m;
-}
-
-QIcon iconOf(const qel::PicturePtr& picture) {
-    return picture && !picture->isNull() ? QIcon(QPixmap::fromImage(*picture)) : QIcon();
-}
 
 } // namespace
 
@@ -109,15 +91,16 @@ frmNetworkMonitor::frmNetworkMonitor(gwycfgDecl& link, QWidget* parent)
     connect(startButton_, &QAction::triggered, this, [this] { startNet(); });
     connect(stopButton_, &QAction::triggered, this, [this] { stopNet(); });
 
-    QMenu* mnuFile = menu(menuBar_, "mnuFile", 1037);
-    connect(menuItem(mnuFile, "mnuStartNet", 1100), &QAction::triggered, this,
+    QMenu* mnuFile = AddMenu(menuBar_, "mnuFile", 1037);
+    connect(AddMenuItem(mnuFile, "mnuStartNet", 1100), &QAction::triggered, this,
             [this] { startNet(); });
-    connect(menuItem(mnuFile, "mnuStopNet", 1099), &QAction::triggered, this,
+    connect(AddMenuItem(mnuFile, "mnuStopNet", 1099), &QAction::triggered, this,
             [this] { stopNet(); });
-    connect(menuItem(mnuFile, "mnuFileQuit", 1030), &QAction::triggered, this, [this] { close(); });
-    mnuColumns = menu(menuBar_, "mnuColumns", 1204);
-    mnuFree = menuItem(mnuColumns, "mnuFree", 1205);
-    mnu8Multiple = menuItem(mnuColumns, "mnu8Multiple", 1206);
+    connect(AddMenuItem(mnuFile, "mnuFileQuit", 1030), &QAction::triggered, this,
+            [this] { close(); });
+    mnuColumns = AddMenu(menuBar_, "mnuColumns", 1204);
+    mnuFree = AddMenuItem(mnuColumns, "mnuFree", 1205);
+    mnu8Multiple = AddMenuItem(mnuColumns, "mnu8Multiple", 1206);
     mnuFree->setCheckable(true);
     mnu8Multiple->setCheckable(true);
     connect(mnuColumns, &QMenu::aboutToShow, this, [this] { columnsMenuShown(); });
@@ -157,8 +140,8 @@ frmNetworkMonitor::~frmNetworkMonitor() = default;
 
 void frmNetworkMonitor::setToolbarImages(const qel::PicturePtr& start,
                                          const qel::PicturePtr& stop) {
-    startButton_->setIcon(iconOf(start));
-    stopButton_->setIcon(iconOf(stop));
+    startButton_->setIcon(IconOf(start));
+    stopButton_->setIcon(IconOf(stop));
 }
 
 void frmNetworkMonitor::Init(pugi::xml_node CurrentOptions, pugi::xml_node CurrentConfig,

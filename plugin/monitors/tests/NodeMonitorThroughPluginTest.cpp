@@ -1,0 +1,298 @@
+// The node monitor as the host reaches it: action 18 of the plug-in library with its real windows,
+// the simulated gateway on a pseudo-terminal through the real link library. A register read typed
+// into the query frame goes to the node and its answer shows; the node starts and stops; the data
+// monitor reads the node's bytes; the data byte editor fills a data object that goes out swapped.
+#include "FrontTestSupport.h"
+#include "LinkTestSupport.h"
+#include "MonitorGateway.h"
+
+#include "common/XMLFunctions.h"
+#include "platform/Settings.h"
+#include "plugin/model/CModbusCommands.h"
+#include "plugin/model/COptReader.h"
+#include "plugin/model/FrameObjIDs.h"
+#include "testing/ModalDriver.h"
+#include "testing/TestFolders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <functional>
+
+namespace kivfront {
+namespace {
+
+namespace fs = std::filesystem;
+using qel::sim::Bytes;
+using namespace std::chrono_literals;
+
+constexpr int kWatchdogMs = 60000;
+
+// One step of a user's session: it runs once its condition holds.
+struct Step {
+    std::function<bool()> ready;
+    std::function<void()> run;
+};
+Step when(std::function<bool()> ready, std::function<void()> run) {
+    return {std::move(ready), std::move(run)};
+}
+Step now(std::function<void()> run) {
+    return {[] { return true; }, std::move(run)};
+}
+
+// Runs the steps one after the other from the event loop and returns at once: the window's own
+// waits let window events run, so a step may come up inside one of them and must never block.
+// After the last step the window closes through its menu.
+void runSteps(QWidget* window, std::vector<Step> steps) {
+    auto* timer = new QTimer(window); // goes with the window
+    auto next = std::make_shared<size_t>(0);
+    QObject::connect(timer, &QTimer::timeout, window, [=, steps = std::move(steps)] {
+        if (*next < steps.size() && steps[*next].ready()) {
+            steps[(*next)++].run();
+        } else if (*next == steps.size() && window->isVisible()) {
+            ++*next;
+            timer->stop();
+            window->findChild<QAction*>("mnuExit")->trigger();
+        }
+    });
+    timer->start(10);
+}
+
+std::shared_ptr<kiv::CModbusTransaction>
+frame(std::initializer_list<std::pair<const char*, int32_t>> objects, const char* linkFirst = "") {
+    auto t = std::make_shared<kiv::CModbusTransaction>();
+    bool first = true;
+    for (const auto& [name, kind] : objects) {
+        t->Add(name, kind, false, first ? linkFirst : "", -1, 1, true);
+        first = false;
+    }
+    return t;
+}
+
+// The window's parts, found by name (the window lives in the plug-in library).
+struct MonitorWindow {
+    QWidget* w;
+    QWidget* part(const char* name) const { return w->findChild<QWidget*>(name); }
+    QTableWidget* frameGrid() const {
+        return part("FrameEdit1")->findChild<QTableWidget*>("MSFlexGrid1");
+    }
+    QTableWidget* answerGrid() const {
+        return part("ResponseMonitor1")->findChild<QTableWidget*>("MSFlexGrid2");
+    }
+    void toolbar(const char* key) const {
+        auto* bar = w->findChild<QToolBar*>("Toolbar1");
+        QTest::mouseClick(bar->widgetForAction(w->findChild<QAction*>(key)), Qt::LeftButton);
+    }
+    // Clicks the name cell of the frame's column (0-based): its value editor comes up there.
+    void column(int col) const {
+        QTableWidget* g = frameGrid();
+        const QRect cell = g->visualItemRect(g->item(0, col));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    void type(int col, const QString& text) const {
+        column(col);
+        auto* box = part("FrameObject1")->findChild<QLineEdit*>("Text1");
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    QStringList answer() const {
+        QStringList out;
+        for (int c = 0; c < answerGrid()->columnCount(); ++c) {
+            out << answerGrid()->item(0, c)->text();
+        }
+        return out;
+    }
+};
+
+class NodeMonitorThroughPlugin : public LibraryFixture {
+protected:
+    NodeMonitorThroughPlugin() {
+        writeLanguage(folder.path(), {{1053, "Node monitor"}});
+        extraPorts =
+            std::make_unique<qel::test::ScopedEnv>("QELCONFIG_EXTRA_PORTS", gateway.path());
+        EXPECT_TRUE(qel::Settings::set(qel::Hive::CurrentUser, productKey("KIVVRNConfig\\1"),
+                                       "ComPort", gateway.path()));
+        writeCommands();
+        create();
+        driver->start();
+        std::string none;
+        driver->action(-11, none);
+    }
+    ~NodeMonitorThroughPlugin() override { driver.reset(); }
+
+    // The fixture protocol's commands, in each interface's folder: a register read (slave address
+    // linked to the node) and a data write, the write first when dataFirst.
+    void writeCommands(bool dataFirst = false) {
+        for (const char* interfaceName : {"RS232", "RS422", "RS485"}) {
+            const fs::path dir = folder.path() / interfaceName;
+            kiv::COptReader opt;
+            ASSERT_TRUE(opt.Load((dir / "Generic.opt").string()));
+            kiv::CModbusCommands c;
+            c.setProductBase(folder.path());
+            c.EditStandard = true;
+            c.Load(opt, (dir / "Generic.cmd").string(), std::string(interfaceName) + "\\",
+                   "Generic");
+            using namespace kiv::kind;
+            while (c.Count() > 0) {
+                c.DeleteCustomCommand(1);
+            }
+            auto writeData = [&c] {
+                c.AddCustomCommand("Write data", 16, 0,
+                                   frame({{"Function", Byte}, {"Data", Data}, {"More", Data}}),
+                                   frame({{"Function", Byte}}), 1);
+            };
+            if (dataFirst) {
+                writeData();
+            }
+            c.AddCustomCommand("Read registers", 3, 0,
+                               frame({{"Slave", Byte},
+                                      {"Function", Byte},
+                                      {"Start", Word},
+                                      {"Quantity", Word},
+                                      {"CRC", Checksum}},
+                                     "[SlaveAddress]"),
+                               frame({{"Slave", Byte},
+                                      {"Function", Byte},
+                                      {"Count", Byte},
+                                      {"Values", Data},
+                                      {"CRC", Checksum}}),
+                               1);
+            if (!dataFirst) {
+                writeData();
+            }
+            c.Save();
+        }
+    }
+
+    // A new configuration of a protocol (1 Modbus, 2 the fixture protocol) whose node has slave
+    // address 17 and one data object of 300 bytes at 10; online on the gateway.
+    void useConfiguration(const char* protocol) {
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+        driver->rekey();
+        driver->config->select_node("//*[@Type='GWY']/Property[@Name='[Protocol]']")
+            .node()
+            .attribute("Value")
+            .set_value(protocol);
+        driver->nodeAction(-12, driver->keyAt("//*[@Type='GWY']"));
+        const pugi::xml_node root = driver->config->document_element();
+        qel::SetPropertyValue("[FieldbusHandshake]", root.select_node("//*[@Type='GWY']").node(),
+                              3);
+        pugi::xml_node node = root.select_node("//*[@Type='Node']").node();
+        ASSERT_TRUE(node);
+        qel::SetPropertyValue("[SlaveAddress]", node, 17);
+        pugi::xml_node t = node.append_child("Transaction");
+        t.append_attribute("Type") = "Transaction";
+        t.append_attribute("Name") = "T";
+        pugi::xml_node d = t.append_child("Data");
+        d.append_attribute("Type") = "Data";
+        d.append_attribute("Name") = "D";
+        qel::SetPropertyValue("[Address]", d, 10);
+        qel::SetPropertyValue("[Length]", d, 300);
+        driver->rekey();
+        replyOf(*driver, 58);
+        ASSERT_EQ(resultOf(*driver, -42), "True");
+        gateway.sim.clearFrames();
+    }
+
+    // Action 18 on the node with the window handed to act, which closes it when it is done.
+    // Action 18 on the node; the user's steps in the window come from script.
+    void withMonitor(const std::function<std::vector<Step>(const MonitorWindow&)>& script) {
+        const std::string key = driver->keyAt("//*[@Type='Node']");
+        qel::test::driveModal(
+            "frmMonitorNode", [&](QWidget* w) { runSteps(w, script(MonitorWindow{w})); },
+            [&] { replyOf(*driver, 18, key); }, kWatchdogMs);
+    }
+
+    std::vector<Bytes> dataOf(uint8_t command) const {
+        std::vector<Bytes> out;
+        for (const auto& f : gateway.framesOf(command)) {
+            out.push_back(f.data());
+        }
+        return out;
+    }
+    std::vector<std::pair<int, int>> memoryReads() const {
+        std::vector<std::pair<int, int>> out;
+        for (const Bytes& d : dataOf(0x33)) {
+            out.emplace_back(d[0] << 8 | d[1], d[3]);
+        }
+        return out;
+    }
+
+    Gateway gateway;
+    qel::sim::MonitorGateway node{gateway.sim};
+    std::unique_ptr<qel::test::ScopedEnv> extraPorts;
+};
+
+TEST_F(NodeMonitorThroughPlugin, SendsTheQueryStartsAndStopsTheNodeAndReadsItsBytes) {
+    useConfiguration("2");
+    const std::string nodeName =
+        driver->config->select_node("//*[@Type='Node']").node().attribute("Name").value();
+    std::string title, slaveCell;
+    bool responseShown = false;
+    QStringList answer;
+    std::vector<std::pair<int, int>> firstReads;
+    bool stopped = false, started = false;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([&, m] {
+                title = m.w->windowTitle().toStdString();
+                responseShown = m.part("ResponseMonitor1")->isVisible();
+                slaveCell = m.frameGrid()->item(2, 0)->text().toStdString();
+            }),
+            // The first activation starts the data monitor.
+            when([&] { return memoryReads().size() >= 2; }, [&] { firstReads = memoryReads(); }),
+            // Slave address from the node; function, start and quantity typed; CRC-16 from 0.
+            now([m] {
+                m.type(1, "3");
+                m.type(2, "107");
+                m.type(3, "3");
+                m.toolbar("Send");
+            }),
+            when([m] { return m.answerGrid()->columnCount() > 0; },
+                 [&, m] {
+                     answer = m.answer();
+                     const fs::path shot = qel::test::artifactDir() / "node-monitor.png";
+                     EXPECT_TRUE(m.w->grab().save(QString::fromStdString(shot.string())));
+                     m.toolbar("Stop");
+                     stopped = !node.nodeRunning(17);
+                     m.toolbar("Start");
+                     started = node.nodeRunning(17);
+                 }),
+        };
+    });
+    EXPECT_EQ(title, "Node monitor - " + nodeName);
+    EXPECT_TRUE(responseShown);
+    EXPECT_EQ(slaveCell, "0x11");
+    ASSERT_GE(firstReads.size(), 2u);
+    EXPECT_EQ(firstReads[0], std::make_pair(10, 255));
+    EXPECT_EQ(firstReads[1], std::make_pair(265, 45));
+    for (const auto& read : memoryReads()) {
+        EXPECT_TRUE(read == std::make_pair(10, 255) || read == std::make_pair(265, 45))
+            << "only the node's runs: " << read.first << "/" << read.second;
+    }
+    ASSERT_EQ(dataOf(0x31), (std::vector<Bytes>{{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x76, 0x87}}));
+    QStringList want;
+    for (const uint8_t b : qel::sim::MonitorGateway::answerTelegram(dataOf(0x31).front())) {
+        want << QString::asprintf("%02X", b);
+    }
+    EXPECT_EQ(answer, want);
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(dataOf(0x41), (std::vector<Bytes>{{17}}));
+    EXPECT_EQ(dataOf(0x40), (std::vector<Bytes>{{17}}));
+}
+
+} // namespace
+} // namespace kivfront
