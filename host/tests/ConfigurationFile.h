@@ -19,6 +19,8 @@ inline void writeConfigurationFile(const std::filesystem::path& file,
                                    const std::function<void(pugi::xml_node)>& edit = {}) {
     qel::test::PluginDriver plugin(qel::test::binDir() / "KIVVRNConfig.so");
     plugin.start();
+    std::string startOptions; // -11 also opens the plug-in's link library, which writes the file
+    plugin.action(-11, startOptions);
     int16_t device = qel::DevNewDocument;
     std::string path, language;
     qel::XmlDocument config = plugin->Config(device, plugin.options, path, language);
