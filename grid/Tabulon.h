@@ -40,6 +40,8 @@ struct PropertyRow {
 
 class Tabulon : public QWidget {
     Q_OBJECT
+    // Readable from outside the program (the test window driver).
+    Q_PROPERTY(int rowCount READ RowCount)
 public:
     static constexpr int kCategoryRow = 5;
     static constexpr int kMaxRows = 32766;

@@ -125,6 +125,14 @@ bool frmMain::announce(int32_t index, std::string& reply) {
     return !hasWord(reply, "Cancel");
 }
 
+// Ends the grid's edit and announces the command; true when the command goes on.
+bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
+    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+        return false;
+    bool goOn = true;
+    return attempt(*this, [&] { goOn = announce(index, reply); }) && goOn;
+}
+
 bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
     int16_t device = static_cast<int16_t>(Device);
     std::string path = Path;
@@ -146,11 +154,8 @@ bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
 }
 
 void frmMain::mnuFileNew_Click() {
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
-        return;
     std::string reply;
-    bool goOn = true;
-    if (!attempt(*this, [&] { goOn = announce(-1, reply); }) || !goOn)
+    if (!validateAndAnnounce(-1, reply))
         return;
     bool loaded = false;
     if (!attempt(*this, [&] {
@@ -183,13 +188,8 @@ void frmMain::mnuFileNew_Click() {
 }
 
 void frmMain::mnuFileOpen_Click() {
-    if (Busy)
-        return;
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
-        return;
     std::string reply;
-    bool goOn = true;
-    if (!attempt(*this, [&] { goOn = announce(-2, reply); }) || !goOn)
+    if (Busy || !validateAndAnnounce(-2, reply))
         return;
     if (hideDialog() != "FileOpen") {
         std::string path;
@@ -392,13 +392,8 @@ void frmMain::mnuFileProperties_Click() {
 }
 
 void frmMain::mnuFileScan_Click() {
-    if (Busy)
-        return;
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
-        return;
     std::string reply;
-    bool goOn = true;
-    if (!attempt(*this, [&] { goOn = announce(-5, reply); }) || !goOn)
+    if (Busy || !validateAndAnnounce(-5, reply))
         return;
     Busy = true;
     pointerBusy();

@@ -336,6 +336,7 @@ private:
     std::string hideDialog() const;
     std::string fileFilter() const;
     bool announce(int32_t index, std::string& reply);
+    bool validateAndAnnounce(int32_t index, std::string& reply);
     bool saveTo(const std::string& path);
     void setRecentItem(int32_t n, const QString& path);
     // The name the save dialog proposes: that of its last use.

@@ -1,17 +1,19 @@
 // The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
-// menu, connecting, the poll cycle and the connection panel, Scan and Apply.
+// menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link.
 #include "NoModal.h"
 
 #include "GatewaySimulator.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
+#include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -174,10 +176,25 @@ protected:
         command();
         return shown;
     }
-    // A transfer needs windows of the plug-in's; while one is not part of the plug-in the error
-    // box says so and the test cannot go on.
-    static bool windowMissing(const std::string& error) {
-        return error.find("is not part of this build") != std::string::npos;
+    // Apply of a configuration that has no name yet: the plug-in asks for one first.
+    std::string applyNamed(const char* name) {
+        return qel::test::driveModal(
+            "frmInputCfgName",
+            [name](QWidget* w) {
+                w->findChild<QLineEdit*>("Text1")->setText(name);
+                w->findChild<QPushButton*>("cmdOK")->click();
+            },
+            [&] { return runCommand([&] { main->mnuFileApply_Click(); }); }, 60000);
+    }
+    // The tree as the user sees it, one line per node, indented by level.
+    std::string treeText() const {
+        std::string out;
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
+            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
+                out += "  ";
+            out += (*it)->text(0).toStdString() + "\n";
+        }
+        return out;
     }
     QString panelPicture() const {
         return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
@@ -234,35 +251,38 @@ TEST_F(GatewayHost, APortChosenOfflineIsRememberedThenConnectAndPollShowOn) {
         QString::fromStdString((qel::test::artifactDir() / "frmMain_online.png").string()));
 }
 
-// Disabled: with the name window built, Apply now stops in that window, which this test does not
-// answer yet.
-TEST_F(GatewayHost, DISABLED_ApplyAfterAnEditThenScanShowsTheEdit) {
+// The edit goes to the gateway; a new configuration, then the gateway's one read back shows the
+// tree that went down, with the edit.
+TEST_F(GatewayHost, ApplyAfterAnEditThenScanShowsTheEdit) {
     portItem()->trigger();
     connect();
     pollOnce();
     pugi::xml_node fieldbus = elementWith("[FieldbusAddress]");
     ASSERT_TRUE(fieldbus);
     setAddress(fieldbus, "77");
-    const std::string error = runCommand([&] { main->mnuFileApply_Click(); });
-    if (windowMissing(error))
-        GTEST_SKIP() << error;
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(applyNamed("Plant"), "");
     EXPECT_GE(sim.frameCount(kDownload), 1u);
-    EXPECT_EQ(sim.lock()->image[4], 77) << "the gateway holds the edited address";
+    EXPECT_TRUE(main->Timer1.running()) << "polling restarts after the transfer";
+    // The image keeps no empty folder: an error handler without transactions does not come back.
+    main->LoadTree();
+    std::string applied = treeText();
+    const std::string emptyHandler = "  Error Handler\n";
+    ASSERT_NE(applied.find(emptyHandler), std::string::npos) << applied;
+    applied.erase(applied.find(emptyHandler), emptyHandler.size());
 
-    // A new configuration, then the gateway's one read back.
     main->NoWizardInNewMenu = true;
     runCommand([&] { main->mnuFileNew_Click(); });
     EXPECT_NE(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), "77");
+    sim.clearFrames();
     ASSERT_EQ(runCommand([&] { main->mnuFileScan_Click(); }), "");
+    EXPECT_GE(sim.frameCount(0x20), 1u) << "the configuration came from the gateway";
     EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), "77");
+    EXPECT_EQ(treeText(), applied);
     EXPECT_EQ(main->FilePath, "");
-    EXPECT_GT(main->tvTreeView->topLevelItemCount(), 0);
     EXPECT_TRUE(main->Timer1.running()) << "polling restarts after the transfer";
 }
 
-// Disabled for the same reason: the download stops in the name window.
-TEST_F(GatewayHost, DISABLED_RealTimersPollAndTheDownloadIsNeverInterrupted) {
+TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
     portItem()->trigger();
     connect();
     for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
@@ -277,10 +297,7 @@ TEST_F(GatewayHost, DISABLED_RealTimersPollAndTheDownloadIsNeverInterrupted) {
     EXPECT_EQ(panelPicture(), "On");
 
     sim.clearFrames();
-    const std::string error = runCommand([&] { main->mnuFileApply_Click(); });
-    if (windowMissing(error))
-        GTEST_SKIP() << error;
-    ASSERT_EQ(error, "");
+    ASSERT_EQ(applyNamed("Plant"), "");
     const auto frames = sim.frames();
     size_t first = frames.size(), last = 0;
     for (size_t i = 0; i < frames.size(); ++i)
@@ -296,3 +313,60 @@ TEST_F(GatewayHost, DISABLED_RealTimersPollAndTheDownloadIsNeverInterrupted) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
 }
+
+// The link breaks while the program is online: a gateway that falls silent or whose line goes away
+// is reported lost by the link itself, which goes offline with its message. The panel turns
+// "Off", the plug-in hears of it (-36) and, being offline already, has no reconnect pending (-44).
+struct LinkBreak {
+    const char* name;
+    std::function<void(qel::sim::GatewaySimulator&)> breakIt;
+    std::vector<int32_t> actions;
+    bool reconnectOffered;
+    friend void PrintTo(const LinkBreak& c, std::ostream* out) { *out << c.name; }
+};
+
+class LostLink : public GatewayHost, public ::testing::WithParamInterface<LinkBreak> {};
+
+TEST_P(LostLink, TurnsThePanelOffAndTellsThePlugIn) {
+    const LinkBreak& c = GetParam();
+    portItem()->trigger();
+    connect();
+    pollOnce();
+    ASSERT_EQ(panelPicture(), "On");
+    pollActions();
+
+    c.breakIt(sim);
+    AnswerAll answers;
+    EXPECT_EQ(runCommand([&] { pollOnce(); }, false), "");
+    EXPECT_EQ(panelPicture(), "Off");
+    EXPECT_FALSE(main->Online);
+    EXPECT_EQ(pollActions(), c.actions);
+    EXPECT_EQ(recorder->answers[-44], c.reconnectOffered ? "True" : "False");
+    EXPECT_EQ(answers.retriesOffered > 0, c.reconnectOffered);
+    EXPECT_THAT(answers.seen, ::testing::Contains(::testing::HasSubstr("lost")))
+        << "the link's message";
+
+    // The next poll finds the link still down and asks nothing more.
+    answers.retriesOffered = 0;
+    EXPECT_EQ(runCommand([&] { pollOnce(); }, false), "");
+    EXPECT_EQ(panelPicture(), "Off");
+    EXPECT_TRUE(pollActions().empty());
+    EXPECT_EQ(answers.retriesOffered, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Breaks, LostLink,
+                         ::testing::Values(LinkBreak{"Silent",
+                                                     [](qel::sim::GatewaySimulator& sim) {
+                                                         qel::sim::FaultRule silence;
+                                                         silence.silent = true;
+                                                         sim.addFault(silence);
+                                                     },
+                                                     {-36, -44},
+                                                     false},
+                                           LinkBreak{"LineGone",
+                                                     [](qel::sim::GatewaySimulator& sim) {
+                                                         sim.closeLine();
+                                                     },
+                                                     {-36, -44},
+                                                     false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,12 +5,14 @@
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -83,9 +85,24 @@ protected:
         return element.find_child_by_attribute("Property", "Name", name).attribute("Value").value();
     }
     pugi::xml_node selectedElement() const { return main->selectedElement(); }
+    // The tree as the user sees it, one line per node, indented by level.
+    std::string treeText() const {
+        std::string out;
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
+            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
+                out += "  ";
+            out += (*it)->text(0).toStdString() + "\n";
+        }
+        return out;
+    }
 
     std::unique_ptr<frmMain> main;
 };
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string textOf(const pugi::xml_document& doc) {
     std::ostringstream out;
@@ -171,4 +188,56 @@ TEST_F(RealPlugIn, ACustomRowRunsItsActionAndChangesNothing) {
     const std::string text((std::istreambuf_iterator<char>(saved)), {});
     EXPECT_THAT(text, ::testing::HasSubstr(selectedElement().attribute("Name").value()));
     EXPECT_EQ(textOf(*main->ConfigDoc), before) << "the row itself changes nothing";
+}
+
+// Save As hands the configuration to the plug-in, which asks for its name first; opening the file
+// shows the same tree and the edit, and the document read back saves again to the same bytes.
+TEST_F(RealPlugIn, SaveAsThenOpenGivesTheSameTreeAndFile) {
+    const pugi::xml_node fieldbus =
+        qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+    ASSERT_TRUE(fieldbus);
+    qel::SetPropertyValue("[FieldbusAddress]", fieldbus, 77);
+    const qel::test::TempDir dir;
+    const std::string first = (dir.path() / "plant.cfg").string();
+    const std::string second = (dir.path() / "again.cfg").string();
+    auto saveAs = [&](const std::string& path) {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = path;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+        main->mnuFileSaveAs_Click();
+    };
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [](QWidget* w) {
+            w->findChild<QLineEdit*>("Text1")->setText("Plant");
+            w->findChild<QPushButton*>("cmdOK")->click();
+        },
+        [&] { saveAs(first); });
+    ASSERT_EQ(main->FilePath, first);
+    // The file keeps no empty folder: an error handler without transactions does not come back.
+    std::string tree = treeText();
+    const std::string emptyHandler = "  Error Handler\n";
+    ASSERT_NE(tree.find(emptyHandler), std::string::npos) << tree;
+    tree.erase(tree.find(emptyHandler), emptyHandler.size());
+    const std::string document = textOf(*main->ConfigDoc);
+
+    main->NoWizardInNewMenu = true;
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    ASSERT_NE(textOf(*main->ConfigDoc), document);
+    {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = first;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "", answer);
+        hosttest::expectNoModal([&] { main->mnuFileOpen_Click(); });
+    }
+    EXPECT_EQ(main->FilePath, first);
+    EXPECT_EQ(treeText(), tree);
+    EXPECT_EQ(
+        propertyValue(qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element()),
+                      "[FieldbusAddress]"),
+        "77");
+    hosttest::expectNoModal([&] { saveAs(second); });
+    EXPECT_EQ(readAll(second), readAll(first));
 }

@@ -1,6 +1,7 @@
 // The real program as it ships, started in a folder of its own with the test plug-in. A Qt
 // generic plug-in loaded from outside the program (QT_QPA_GENERIC_PLUGINS) logs the windows that
 // show, answers modal windows, saves screenshots and closes the main window.
+#include "ConfigurationFile.h"
 #include "ProgramFolder.h"
 
 #include "platform/Settings.h"
@@ -136,4 +137,24 @@ TEST_F(RealProgram, StartsWithTheRealPlugIn) {
     Run run = start({}, "frmMain", {}, qel::test::binDir() / "Configurator");
     EXPECT_EQ(finish(run), 0);
     EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}));
+}
+
+// A configuration named on the command line: the main window shows its tree, the selected node's
+// properties in the grid, and the file in its caption.
+TEST_F(RealProgram, OpensTheConfigurationNamedOnTheCommandLine) {
+    const fs::path cfg = folder.root() / "plant.cfg";
+    hosttest::writeConfigurationFile(cfg);
+    ASSERT_TRUE(fs::exists(cfg));
+    Run run = start({cfg.string()}, "frmMain", {}, qel::test::binDir() / "Configurator");
+    EXPECT_EQ(finish(run), 0);
+    EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}));
+    std::ifstream shown(shots / "frmMain-final.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(shown, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty()) << "the driver saw no main window to close";
+    EXPECT_THAT(lines[0], ::testing::HasSubstr(cfg.string())) << "the caption names the file";
+    EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("tree tvTreeView ")));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("rows tbTabulon [1-9][0-9]*")));
+    EXPECT_TRUE(fs::exists(shots / "frmMain-final.png"));
 }

@@ -5,7 +5,10 @@
 //                      "shown" when a window first shows, "closing" when it closes the main
 //                      window, "quit" when the application ends
 //   QEL_DRIVER_SHOTS   folder for a PNG of each window when it first shows ("<name>.png"; the
-//                      main window again before it is closed, "<name>-final.png")
+//                      main window again before it is closed, "<name>-final.png", with what it
+//                      shows in "<name>-final.txt": "title <caption>", one "tree <widget> <text>"
+//                      line per tree item (indented two spaces a level) and "rows <widget> <n>"
+//                      for each widget with a rowCount property)
 //   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows:
 //                      a step is a key name (Return, Down, Escape) sent to the window's focus, or
 //                      "click=<button objectName>"
@@ -19,7 +22,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
+#include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace {
@@ -76,6 +81,30 @@ private:
             w->grab().save(dir + "/" + w->objectName() + suffix + ".png");
     }
 
+    // What the window shows, for tests that cannot look inside the program.
+    void dump(QWidget* w, const QString& suffix) {
+        const QString dir = env("QEL_DRIVER_SHOTS");
+        QFile f(dir + "/" + w->objectName() + suffix + ".txt");
+        if (dir.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Text))
+            return;
+        QTextStream out(&f);
+        out << "title " << w->windowTitle() << '\n';
+        for (QTreeWidget* tree : w->findChildren<QTreeWidget*>()) {
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                int depth = 0;
+                for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
+                    ++depth;
+                out << "tree " << tree->objectName() << ' ' << QString(2 * depth, ' ')
+                    << (*it)->text(0) << '\n';
+            }
+        }
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            const QVariant rows = child->property("rowCount");
+            if (rows.isValid() && !qobject_cast<QTreeWidget*>(child))
+                out << "rows " << child->objectName() << ' ' << rows.toInt() << '\n';
+        }
+    }
+
     void shown(QWidget* w) {
         if (seen_.contains(w) || !w->isVisible())
             return;
@@ -117,6 +146,7 @@ private:
         if (!main_)
             return;
         shot(main_, "-final");
+        dump(main_, "-final");
         log("closing", main_->objectName());
         main_->close();
     }
