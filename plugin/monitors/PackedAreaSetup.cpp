@@ -1,12 +1,29 @@
 #include "plugin/monitors/PackedAreaSetup.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/model/GatewayMemory.h"
 
 namespace kiv {
+
+namespace {
+
+// The failure path returns its own zero sizes: with an object assigned inside the try block, the
+// compiler of the supported platform (GCC 12, -O2) dropped the object's zero start and left the
+// failure path reading stack bytes.
+std::pair<UsedAreas, bool> usedAreasOf(pugi::xml_node options, pugi::xml_node config) {
+    try {
+        return {UsedAreaSizes(options, config), IsHandshakeNot3(options, config)};
+    } catch (const qel::AutomationError&) {
+        // No gateway element, or a place that is no number: no area is used.
+        return {UsedAreas{}, false};
+    }
+}
+
+} // namespace
 
 PackedAreaModel PackedAreaOf(pugi::xml_node options, pugi::xml_node config) {
     int32_t receive = -1;
@@ -27,14 +44,7 @@ PackedAreaModel PackedAreaOf(pugi::xml_node options, pugi::xml_node config) {
             transmit = location("[TransmitCounterLocation]");
         }
     }
-    UsedAreas sizes;
-    bool handshake = false;
-    try {
-        sizes = UsedAreaSizes(options, config);
-        handshake = IsHandshakeNot3(options, config);
-    } catch (const qel::AutomationError&) {
-        // No gateway element: no area is used.
-    }
+    const auto [sizes, handshake] = usedAreasOf(options, config);
     return PackedAreaModel(sizes, handshake, receive, transmit);
 }
 
