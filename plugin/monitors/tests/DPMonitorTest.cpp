@@ -10,6 +10,7 @@
 
 #include "platform/Prompts.h"
 #include "plugin/monitors/DPMonitor.h"
+#include "testing/TestFolders.h"
 
 using namespace kiv;
 using kivmon::MonitorLink;
@@ -82,6 +83,8 @@ TEST_F(DataMonitor, ReadsTheNodesRunsInChunksAndShowsTheirBytes) {
               "  " + text(1061) + " 420 bytes (512)");
     // Eight byte columns a row in the default mode.
     EXPECT_EQ((monitor->grid(MemoryArea::Input)->columnCount() - 1) % 8, 0);
+    monitor->grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "DPMonitor.png").string()));
 
     monitor->setNonHex(true);
     EXPECT_EQ(cellOf(10)->text(), " 10");
