@@ -1,6 +1,7 @@
 // The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
 // menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link.
 #include "NoModal.h"
+#include "RecordingPlugIn.h"
 
 #include "GatewaySimulator.h"
 #include "grid/Tabulon.h"
@@ -56,41 +57,6 @@ public:
     int retriesOffered = 0;
 };
 
-// Stands between the host and the real plug-in and notes the actions the host sends.
-class Recorder final : public qel::ComObject<qel::IQELGenericXMLConfig> {
-public:
-    explicit Recorder(qel::ComPtr<qel::IQELGenericXMLConfig> real) : real_(std::move(real)) {}
-    std::vector<int32_t> actions;
-    std::map<int32_t, std::string> answers;
-
-    std::string Name() override { return real_->Name(); }
-    void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
-                qel::XmlDocument& v) override {
-        real_->Config(d, o, p, l, v);
-    }
-    qel::XmlDocument Config(int16_t& d, qel::XmlDocument& o, std::string& p,
-                            std::string& l) override {
-        return real_->Config(d, o, p, l);
-    }
-    qel::XmlDocument Options(std::string& l) override { return real_->Options(l); }
-    qel::PicturePtr Icon(int32_t& i) override { return real_->Icon(i); }
-    std::string Action(int32_t& index, qel::XmlDocument& c, qel::XmlDocument& o,
-                       std::string& key) override {
-        const int32_t sent = index;
-        actions.push_back(sent);
-        std::string answer = real_->Action(index, c, o, key);
-        answers[sent] = answer;
-        return answer;
-    }
-    std::string Validate(qel::XmlDocument& o, qel::XmlDocument& c, std::string& k) override {
-        return real_->Validate(o, c, k);
-    }
-    qel::PicturePtr Picture() override { return real_->Picture(); }
-
-private:
-    qel::ComPtr<qel::IQELGenericXMLConfig> real_;
-};
-
 class GatewayHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,7 +69,7 @@ protected:
         for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
             t->setManual(true);
         main->resize(900, 600);
-        recorder = new Recorder(main->DeviceConfig);
+        recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
         main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
         recorder->Release();
     }
@@ -227,7 +193,7 @@ protected:
     qel::sim::GatewaySimulator sim;
     std::unique_ptr<qel::test::ScopedEnv> ports;
     std::unique_ptr<frmMain> main;
-    Recorder* recorder = nullptr;
+    hosttest::RecordingPlugIn* recorder = nullptr;
 };
 
 } // namespace
@@ -321,7 +287,6 @@ struct LinkBreak {
     const char* name;
     std::function<void(qel::sim::GatewaySimulator&)> breakIt;
     std::vector<int32_t> actions;
-    bool reconnectOffered;
     friend void PrintTo(const LinkBreak& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -341,8 +306,8 @@ TEST_P(LostLink, TurnsThePanelOffAndTellsThePlugIn) {
     EXPECT_EQ(panelPicture(), "Off");
     EXPECT_FALSE(main->Online);
     EXPECT_EQ(pollActions(), c.actions);
-    EXPECT_EQ(recorder->answers[-44], c.reconnectOffered ? "True" : "False");
-    EXPECT_EQ(answers.retriesOffered > 0, c.reconnectOffered);
+    EXPECT_EQ(recorder->answers[-44], "False");
+    EXPECT_EQ(answers.retriesOffered, 0);
     EXPECT_THAT(answers.seen, ::testing::Contains(::testing::HasSubstr("lost")))
         << "the link's message";
 
@@ -361,12 +326,10 @@ INSTANTIATE_TEST_SUITE_P(Breaks, LostLink,
                                                          silence.silent = true;
                                                          sim.addFault(silence);
                                                      },
-                                                     {-36, -44},
-                                                     false},
+                                                     {-36, -44}},
                                            LinkBreak{"LineGone",
                                                      [](qel::sim::GatewaySimulator& sim) {
                                                          sim.closeLine();
                                                      },
-                                                     {-36, -44},
-                                                     false}),
+                                                     {-36, -44}}),
                          [](const auto& info) { return std::string(info.param.name); });
