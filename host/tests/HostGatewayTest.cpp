@@ -3,9 +3,11 @@
 #include "NoModal.h"
 #include "RecordingPlugIn.h"
 
+#include "BootLoaderMode.h"
 #include "GatewaySimulator.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "link/tests/firmware/SRecordText.h"
 #include "platform/Prompts.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
@@ -25,11 +27,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 
 using host::frmMain;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -142,6 +146,24 @@ protected:
         command();
         return shown;
     }
+    // Connects and polls every 300 ms on the real timers for a while.
+    void pollOnRealTimers() {
+        portItem()->trigger();
+        connect();
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+            t->setManual(false);
+        main->PollTime = 300;
+        main->StartPolling();
+        waitMs(1500);
+        EXPECT_GE(sim.frameCount(kPoll), 3u);
+        EXPECT_EQ(panelPicture(), "On");
+    }
+    static void waitMs(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     // Apply of a configuration that has no name yet: the plug-in asks for one first.
     std::string applyNamed(const char* name) {
         return qel::test::driveModal(
@@ -249,18 +271,7 @@ TEST_F(GatewayHost, ApplyAfterAnEditThenScanShowsTheEdit) {
 }
 
 TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
-    portItem()->trigger();
-    connect();
-    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
-        t->setManual(false);
-    main->PollTime = 300;
-    main->StartPolling();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_GE(sim.frameCount(kPoll), 3u);
-    EXPECT_EQ(panelPicture(), "On");
+    pollOnRealTimers();
 
     sim.clearFrames();
     ASSERT_EQ(applyNamed("Plant"), "");
@@ -274,9 +285,47 @@ TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
     ASSERT_LT(first, frames.size()) << "the configuration went down";
     for (size_t i = first; i <= last; ++i)
         EXPECT_NE(frames[i].command(), kPoll) << "a poll frame between download packets at " << i;
-    clock.restart();
-    while (clock.elapsed() < 800)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitMs(800);
+    EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
+}
+
+// The gateway's firmware goes down in boot-loader telegrams while the poll timers run: no poll
+// frame lands among them (it would break the telegram stream), and polling goes on afterwards.
+TEST_F(GatewayHost, RealTimersPollAndTheFirmwareDownloadIsNeverInterrupted) {
+    auto boot = qel::sim::BootLoaderMode::install(sim);
+    const qel::test::TempDir dir;
+    const fs::path firmware = dir.path() / "gw.s28";
+    std::ofstream(firmware, std::ios::binary) << fwtest::firmwareText(
+        {{0x10400, fwtest::pattern(300, 1)}, {0x10B0A, fwtest::pattern(20, 2)}}, '2', '8', 0x10400);
+    pollOnRealTimers();
+
+    sim.clearFrames();
+    qel::setPromptHandler([&](const qel::Prompt& p) {
+        qel::PromptAnswer a = qel::defaultAnswer(p);
+        if (p.kind == qel::Prompt::Kind::OpenFile)
+            a.text = firmware.string();
+        return a;
+    });
+    const std::string error = runCommand([&] { main->RunNodeAction(-21); }, false);
+    qel::setPromptHandler({});
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(boot->done());
+    EXPECT_TRUE(boot->errors().empty()) << boot->errors().front();
+    const auto frames = sim.frames();
+    size_t enter = frames.size(), last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].command() == 0x12 && enter == frames.size())
+            enter = i;
+        if (frames[i].bytes.size() == qel::sim::BootLoaderMode::TelegramSize)
+            last = i;
+    }
+    ASSERT_LT(enter, last) << "the boot loader was entered and telegrams came";
+    for (size_t i = enter + 1; i <= last; ++i) {
+        EXPECT_EQ(frames[i].bytes.size(), qel::sim::BootLoaderMode::TelegramSize) << i;
+        EXPECT_TRUE(frames[i].crcOk) << "a broken telegram at " << i;
+    }
+    sim.clearFrames();
+    waitMs(2000);
     EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
 }
 
