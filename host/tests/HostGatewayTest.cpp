@@ -1,10 +1,13 @@
 // The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
 // menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link.
 #include "NoModal.h"
+#include "RecordingPlugIn.h"
 
+#include "BootLoaderMode.h"
 #include "GatewaySimulator.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "link/tests/firmware/SRecordText.h"
 #include "platform/Prompts.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestEnvironment.h"
@@ -24,11 +27,13 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 
 using host::frmMain;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -56,41 +61,6 @@ public:
     int retriesOffered = 0;
 };
 
-// Stands between the host and the real plug-in and notes the actions the host sends.
-class Recorder final : public qel::ComObject<qel::IQELGenericXMLConfig> {
-public:
-    explicit Recorder(qel::ComPtr<qel::IQELGenericXMLConfig> real) : real_(std::move(real)) {}
-    std::vector<int32_t> actions;
-    std::map<int32_t, std::string> answers;
-
-    std::string Name() override { return real_->Name(); }
-    void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
-                qel::XmlDocument& v) override {
-        real_->Config(d, o, p, l, v);
-    }
-    qel::XmlDocument Config(int16_t& d, qel::XmlDocument& o, std::string& p,
-                            std::string& l) override {
-        return real_->Config(d, o, p, l);
-    }
-    qel::XmlDocument Options(std::string& l) override { return real_->Options(l); }
-    qel::PicturePtr Icon(int32_t& i) override { return real_->Icon(i); }
-    std::string Action(int32_t& index, qel::XmlDocument& c, qel::XmlDocument& o,
-                       std::string& key) override {
-        const int32_t sent = index;
-        actions.push_back(sent);
-        std::string answer = real_->Action(index, c, o, key);
-        answers[sent] = answer;
-        return answer;
-    }
-    std::string Validate(qel::XmlDocument& o, qel::XmlDocument& c, std::string& k) override {
-        return real_->Validate(o, c, k);
-    }
-    qel::PicturePtr Picture() override { return real_->Picture(); }
-
-private:
-    qel::ComPtr<qel::IQELGenericXMLConfig> real_;
-};
-
 class GatewayHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,7 +73,7 @@ protected:
         for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
             t->setManual(true);
         main->resize(900, 600);
-        recorder = new Recorder(main->DeviceConfig);
+        recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
         main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
         recorder->Release();
     }
@@ -176,6 +146,24 @@ protected:
         command();
         return shown;
     }
+    // Connects and polls every 300 ms on the real timers for a while.
+    void pollOnRealTimers() {
+        portItem()->trigger();
+        connect();
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+            t->setManual(false);
+        main->PollTime = 300;
+        main->StartPolling();
+        waitMs(1500);
+        EXPECT_GE(sim.frameCount(kPoll), 3u);
+        EXPECT_EQ(panelPicture(), "On");
+    }
+    static void waitMs(int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     // Apply of a configuration that has no name yet: the plug-in asks for one first.
     std::string applyNamed(const char* name) {
         return qel::test::driveModal(
@@ -227,7 +215,7 @@ protected:
     qel::sim::GatewaySimulator sim;
     std::unique_ptr<qel::test::ScopedEnv> ports;
     std::unique_ptr<frmMain> main;
-    Recorder* recorder = nullptr;
+    hosttest::RecordingPlugIn* recorder = nullptr;
 };
 
 } // namespace
@@ -283,18 +271,7 @@ TEST_F(GatewayHost, ApplyAfterAnEditThenScanShowsTheEdit) {
 }
 
 TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
-    portItem()->trigger();
-    connect();
-    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
-        t->setManual(false);
-    main->PollTime = 300;
-    main->StartPolling();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1500)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_GE(sim.frameCount(kPoll), 3u);
-    EXPECT_EQ(panelPicture(), "On");
+    pollOnRealTimers();
 
     sim.clearFrames();
     ASSERT_EQ(applyNamed("Plant"), "");
@@ -308,9 +285,47 @@ TEST_F(GatewayHost, RealTimersPollAndTheDownloadIsNeverInterrupted) {
     ASSERT_LT(first, frames.size()) << "the configuration went down";
     for (size_t i = first; i <= last; ++i)
         EXPECT_NE(frames[i].command(), kPoll) << "a poll frame between download packets at " << i;
-    clock.restart();
-    while (clock.elapsed() < 800)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    waitMs(800);
+    EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
+}
+
+// The gateway's firmware goes down in boot-loader telegrams while the poll timers run: no poll
+// frame lands among them (it would break the telegram stream), and polling goes on afterwards.
+TEST_F(GatewayHost, RealTimersPollAndTheFirmwareDownloadIsNeverInterrupted) {
+    auto boot = qel::sim::BootLoaderMode::install(sim);
+    const qel::test::TempDir dir;
+    const fs::path firmware = dir.path() / "gw.s28";
+    std::ofstream(firmware, std::ios::binary) << fwtest::firmwareText(
+        {{0x10400, fwtest::pattern(300, 1)}, {0x10B0A, fwtest::pattern(20, 2)}}, '2', '8', 0x10400);
+    pollOnRealTimers();
+
+    sim.clearFrames();
+    qel::setPromptHandler([&](const qel::Prompt& p) {
+        qel::PromptAnswer a = qel::defaultAnswer(p);
+        if (p.kind == qel::Prompt::Kind::OpenFile)
+            a.text = firmware.string();
+        return a;
+    });
+    const std::string error = runCommand([&] { main->RunNodeAction(-21); }, false);
+    qel::setPromptHandler({});
+    ASSERT_EQ(error, "");
+    EXPECT_TRUE(boot->done());
+    EXPECT_TRUE(boot->errors().empty()) << boot->errors().front();
+    const auto frames = sim.frames();
+    size_t enter = frames.size(), last = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].command() == 0x12 && enter == frames.size())
+            enter = i;
+        if (frames[i].bytes.size() == qel::sim::BootLoaderMode::TelegramSize)
+            last = i;
+    }
+    ASSERT_LT(enter, last) << "the boot loader was entered and telegrams came";
+    for (size_t i = enter + 1; i <= last; ++i) {
+        EXPECT_EQ(frames[i].bytes.size(), qel::sim::BootLoaderMode::TelegramSize) << i;
+        EXPECT_TRUE(frames[i].crcOk) << "a broken telegram at " << i;
+    }
+    sim.clearFrames();
+    waitMs(2000);
     EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
 }
 
@@ -321,7 +336,6 @@ struct LinkBreak {
     const char* name;
     std::function<void(qel::sim::GatewaySimulator&)> breakIt;
     std::vector<int32_t> actions;
-    bool reconnectOffered;
     friend void PrintTo(const LinkBreak& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -341,8 +355,8 @@ TEST_P(LostLink, TurnsThePanelOffAndTellsThePlugIn) {
     EXPECT_EQ(panelPicture(), "Off");
     EXPECT_FALSE(main->Online);
     EXPECT_EQ(pollActions(), c.actions);
-    EXPECT_EQ(recorder->answers[-44], c.reconnectOffered ? "True" : "False");
-    EXPECT_EQ(answers.retriesOffered > 0, c.reconnectOffered);
+    EXPECT_EQ(recorder->answers[-44], "False");
+    EXPECT_EQ(answers.retriesOffered, 0);
     EXPECT_THAT(answers.seen, ::testing::Contains(::testing::HasSubstr("lost")))
         << "the link's message";
 
@@ -361,12 +375,10 @@ INSTANTIATE_TEST_SUITE_P(Breaks, LostLink,
                                                          silence.silent = true;
                                                          sim.addFault(silence);
                                                      },
-                                                     {-36, -44},
-                                                     false},
+                                                     {-36, -44}},
                                            LinkBreak{"LineGone",
                                                      [](qel::sim::GatewaySimulator& sim) {
                                                          sim.closeLine();
                                                      },
-                                                     {-36, -44},
-                                                     false}),
+                                                     {-36, -44}}),
                          [](const auto& info) { return std::string(info.param.name); });

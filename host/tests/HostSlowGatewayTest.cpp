@@ -1,6 +1,7 @@
 // The main window with the real plug-in on a simulated gateway that answers slowly: what the user
 // does while the plug-in waits.
 #include "NoModal.h"
+#include "RecordingPlugIn.h"
 
 #include "GatewaySimulator.h"
 #include "common/XMLFunctions.h"
@@ -12,15 +13,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <sstream>
 
 using host::frmMain;
 
 // While the plug-in waits for a slow gateway and lets window events run, the user clicks another
-// node and a menu command: the click fills the grid (the plug-in's Validate runs inside the
-// action), the command is dropped, and the documents come out whole.
+// node and a menu command: the click fills the grid, the plug-in's Validate and online query run
+// inside the action, the command itself is dropped, and the documents come out whole.
 TEST(RealPlugInOnGateway, AClickWhileConnectingIsServedAndTheDocumentsStayWhole) {
     qel::sim::GatewaySimulator sim;
     ASSERT_TRUE(sim.start()) << sim.errorText();
@@ -35,6 +36,9 @@ TEST(RealPlugInOnGateway, AClickWhileConnectingIsServedAndTheDocumentsStayWhole)
         main.unloadSplash();
     });
     ASSERT_FALSE(main.StartAborted);
+    auto* recorder = new hosttest::RecordingPlugIn(main.DeviceConfig);
+    main.DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
     int16_t device = qel::DevNewDocument;
     std::string path, language, startOptions;
     main.ConfigDoc = main.DeviceConfig->Config(device, main.OptionsDoc, path, language);
@@ -56,15 +60,25 @@ TEST(RealPlugInOnGateway, AClickWhileConnectingIsServedAndTheDocumentsStayWhole)
     main.ConfigDoc->save(before);
     bool clickedDuringAction = false;
     QString shownDuringAction;
+    int validatedDuringAction = 0;
+    std::vector<int32_t> sentDuringAction;
     QTimer::singleShot(100, &main, [&] {
         clickedDuringAction = main.InAction;
+        const int validations = recorder->validations;
+        const size_t sent = recorder->actions.size();
         main.tvTreeView->setCurrentItem(first);
         shownDuringAction = main.findChild<QLabel*>("StatusText")->text();
         main.RunNodeAction(-15);
+        validatedDuringAction = recorder->validations - validations;
+        sentDuringAction.assign(recorder->actions.begin() + static_cast<std::ptrdiff_t>(sent),
+                                recorder->actions.end());
     });
     hosttest::expectNoModal([&] { main.RunNodeAction(58); });
     EXPECT_TRUE(clickedDuringAction) << "the connection attempt let no window events run";
     EXPECT_EQ(shownDuringAction, first->text(0)) << "the click filled the grid at once";
+    EXPECT_GE(validatedDuringAction, 2) << "the click and the dropped command validate";
+    EXPECT_THAT(sentDuringAction, ::testing::Each(-42)) << "only the online query goes through";
+    EXPECT_FALSE(sentDuringAction.empty());
     EXPECT_TRUE(main.Online);
     std::ostringstream after;
     main.ConfigDoc->save(after);
