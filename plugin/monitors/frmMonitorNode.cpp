@@ -40,7 +40,6 @@ constexpr int kMinWidthTwips = 3000;
 constexpr int kWidthTwips = 11880;
 constexpr int kHeightTwips = 8310;
 constexpr int32_t kQueryInstance = 1;
-constexpr int16_t kBusy = 1;
 
 struct Button {
     const char* key;
@@ -263,17 +262,12 @@ void frmMonitorNode::selectCommand() {
 }
 
 void frmMonitorNode::nodeRequest(bool start) {
+    // A read pass waiting below this call ends at its next look and stores nothing it collects.
     DPMonitor1->Suspend();
-    auto request = [&] {
-        return start ? link_.MonStartNodeRequest(slaveAddress_)
-                     : link_.MonStopNodeRequest(slaveAddress_);
-    };
-    int16_t status = request();
-    if (status == kBusy) {
-        // The data monitor's read that this request interrupted still runs in the link library:
-        // let it end (its answer is dropped), then ask again, so the node still gets the request.
-        link_.WaitResponse();
-        status = request();
+    if (start) {
+        link_.MonStartNodeRequest(slaveAddress_);
+    } else {
+        link_.MonStopNodeRequest(slaveAddress_);
     }
     link_.WaitResponse();
     DPMonitor1->Continue();

@@ -14,15 +14,19 @@
 #include "testing/ModalDriver.h"
 #include "testing/TestFolders.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -33,7 +37,7 @@ namespace fs = std::filesystem;
 using qel::sim::Bytes;
 using namespace std::chrono_literals;
 
-constexpr int kWatchdogMs = 60000;
+constexpr int kWatchdogMs = 30000;
 
 // One step of a user's session: it runs once its condition holds.
 struct Step {
@@ -48,21 +52,31 @@ Step now(std::function<void()> run) {
 }
 
 // Runs the steps one after the other from the event loop and returns at once: the window's own
-// waits let window events run, so a step may come up inside one of them and must never block.
-// After the last step the window closes through its menu.
+// waits let window events run, so a step may come up inside one of them (or inside a pop-up the
+// step before opened) and must never block. Each look is a timer of its own, since a timer does
+// not fire again inside its own handler. After the last step the window is closed through its
+// menu until it goes.
 void runSteps(QWidget* window, std::vector<Step> steps) {
-    auto* timer = new QTimer(window); // goes with the window
-    auto next = std::make_shared<size_t>(0);
-    QObject::connect(timer, &QTimer::timeout, window, [=, steps = std::move(steps)] {
-        if (*next < steps.size() && steps[*next].ready()) {
-            steps[(*next)++].run();
-        } else if (*next == steps.size() && window->isVisible()) {
-            ++*next;
-            timer->stop();
-            window->findChild<QAction*>("mnuExit")->trigger();
+    struct Script {
+        std::vector<Step> steps;
+        size_t next = 0;
+        QPointer<QWidget> window;
+        void look(const std::shared_ptr<Script>& self) {
+            if (!window) {
+                return;
+            }
+            QTimer::singleShot(10, window, [self] { self->look(self); });
+            if (next < steps.size()) {
+                if (steps[next].ready()) {
+                    steps[next++].run();
+                }
+            } else if (window->isVisible()) {
+                window->findChild<QAction*>("mnuExit")->trigger();
+            }
         }
-    });
-    timer->start(10);
+    };
+    auto script = std::make_shared<Script>(Script{std::move(steps), 0, window});
+    script->look(script);
 }
 
 std::shared_ptr<kiv::CModbusTransaction>
@@ -90,10 +104,10 @@ struct MonitorWindow {
         auto* bar = w->findChild<QToolBar*>("Toolbar1");
         QTest::mouseClick(bar->widgetForAction(w->findChild<QAction*>(key)), Qt::LeftButton);
     }
-    // Clicks the name cell of the frame's column (0-based): its value editor comes up there.
+    // Clicks the value's name in the frame's column (0-based): its value editor comes up there.
     void column(int col) const {
         QTableWidget* g = frameGrid();
-        const QRect cell = g->visualItemRect(g->item(0, col));
+        const QRect cell = g->visualItemRect(g->item(1, col));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
     }
     void type(int col, const QString& text) const {
@@ -292,6 +306,147 @@ TEST_F(NodeMonitorThroughPlugin, SendsTheQueryStartsAndStopsTheNodeAndReadsItsBy
     EXPECT_TRUE(started);
     EXPECT_EQ(dataOf(0x41), (std::vector<Bytes>{{17}}));
     EXPECT_EQ(dataOf(0x40), (std::vector<Bytes>{{17}}));
+}
+
+TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 300ms});
+    size_t readsBefore = 0;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            // A read is on the line: its answer is still to come.
+            when([&] { return gateway.sim.frameCount(0x33) > 0; },
+                 [&, m] {
+                     readsBefore = gateway.sim.frameCount(0x33);
+                     m.toolbar("Stop");
+                 }),
+        };
+    });
+    EXPECT_EQ(readsBefore, 1u);
+    EXPECT_EQ(dataOf(0x41), (std::vector<Bytes>{{17}}));
+    EXPECT_FALSE(node.nodeRunning(17));
+}
+
+TEST_F(NodeMonitorThroughPlugin, WithAnotherSchemeTheResponsePaneIsHiddenAndNothingShows) {
+    useConfiguration("1"); // its message scheme is 2
+    bool responseShown = true;
+    int gap = 0;
+    int answerColumns = -1;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([&, m] {
+                responseShown = m.part("ResponseMonitor1")->isVisible();
+                const QWidget* edit = m.part("FrameEdit1");
+                gap = m.part("DPMonitor1")->y() - (edit->y() + edit->height());
+                m.toolbar("Send");
+            }),
+            when([&] { return gateway.sim.frameCount(0x32) > 0; },
+                 [&, m] { answerColumns = m.answerGrid()->columnCount(); }),
+        };
+    });
+    EXPECT_FALSE(responseShown);
+    EXPECT_EQ(gap, 6) << "the frame editor reaches down to the memory splitter";
+    EXPECT_EQ(dataOf(0x31).size(), 1u);
+    EXPECT_EQ(answerColumns, 0);
+}
+
+TEST_F(NodeMonitorThroughPlugin, TheDataCellsBytesGoOutInTheirSwapOrder) {
+    writeCommands(true);
+    useConfiguration("2");
+    // Typed into the byte editor: the count, then each byte, the last one closing it.
+    auto fillBytes = [](int count) {
+        QWidget* popup = QApplication::activeModalWidget();
+        auto* box = popup->findChild<QWidget*>("FrameObject1")->findChild<QLineEdit*>("Text1");
+        auto enter = [box](const QString& text, Qt::Key key) {
+            box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
+            QTest::keyClicks(box, text);
+            QTest::keyClick(box, key);
+        };
+        enter(QString::number(count), Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Down);
+        for (int i = 1; i <= count; ++i) {
+            enter(QString::number(i), i < count ? Qt::Key_Down : Qt::Key_Return);
+        }
+    };
+    auto popupOpen = [] {
+        QWidget* w = QApplication::activeModalWidget();
+        return w != nullptr && w->objectName() == "frmDataEdit";
+    };
+    // Picks a swap mode (1 to 3) with the mouse from the list's pop-up.
+    auto swapMode = [](const MonitorWindow& m, int col, int mode) {
+        m.column(col);
+        auto* combo = m.part("FrameObject1")->findChild<QComboBox*>("Combo1");
+        combo->showPopup();
+        QAbstractItemView* view = combo->view();
+        const QRect item = view->visualRect(view->model()->index(mode - 1, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    };
+    auto openData = [](const MonitorWindow& m, int col) {
+        m.column(col);
+        QTest::mouseClick(m.part("FrameObject1")->findChild<QWidget*>("Picture1"), Qt::LeftButton);
+    };
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([m] { m.type(0, "16"); }),
+            // The popup is modal: the step that opens it returns only when it has closed.
+            now([=] { openData(m, 1); }),
+            when(popupOpen, [=] { fillBytes(3); }),
+            now([=] { swapMode(m, 2, 2); }),
+            now([=] { openData(m, 3); }),
+            when(popupOpen, [=] { fillBytes(6); }),
+            now([=] {
+                swapMode(m, 4, 3);
+                m.toolbar("Send");
+            }),
+            when([&] { return gateway.sim.frameCount(0x32) > 0; }, [] {}),
+        };
+    });
+    EXPECT_EQ(dataOf(0x31),
+              (std::vector<Bytes>{{0x10, 0x02, 0x01, 0x03, 0x04, 0x03, 0x02, 0x01, 0x06, 0x05}}));
+}
+
+TEST_F(NodeMonitorThroughPlugin, NoCloseDuringASendAndAVanishingGatewayIsReportedOnce) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x32, .delay = 1500ms});
+    bool openAfterExit = false;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([m] { m.toolbar("Send"); }),
+            when([&] { return gateway.sim.frameCount(0x32) > 0; },
+                 [&, m] {
+                     m.w->findChild<QAction*>("mnuExit")->trigger();
+                     m.w->close();
+                     openAfterExit = m.w->isVisible();
+                 }),
+            when([m] { return m.answerGrid()->columnCount() > 0; }, [] {}),
+        };
+    });
+    EXPECT_TRUE(openAfterExit) << "the close waits for the send";
+
+    // The gateway goes in the middle of the next send: told once, offline, the window closes.
+    gateway.sim.clearFaults();
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x32, .closeLine = true});
+    Prompts prompts;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([m] { m.toolbar("Send"); }),
+            when([&] { return resultOf(*driver, -42) == "False"; }, [m] { m.toolbar("Send"); }),
+        };
+    });
+    EXPECT_EQ(std::count(prompts.seen.begin(), prompts.seen.end(), T(1161)), 1);
+    EXPECT_EQ(resultOf(*driver, -42), "False");
+}
+
+TEST_F(NodeMonitorThroughPlugin, AGatewayVanishingMidPassIsReportedOnceAndTheWindowCloses) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .closeLine = true});
+    Prompts prompts;
+    withMonitor([&](const MonitorWindow&) -> std::vector<Step> {
+        return {when([&] { return !prompts.seen.empty(); }, [] {})};
+    });
+    EXPECT_EQ(prompts.seen, std::vector<std::string>{T(1161)});
+    EXPECT_EQ(resultOf(*driver, -42), "False");
 }
 
 } // namespace
