@@ -45,7 +45,7 @@ class NodeMonitorWindow : public MonitorLink {
 protected:
     void SetUp() override {
         MonitorLink::SetUp();
-        ASSERT_TRUE(options.load_string(kOptions));
+        ASSERT_TRUE(options.load_string(qel::test::areaOptions().c_str()));
         ASSERT_TRUE(configuration.load_string(nodeConfig(3, {{10, 2}}).c_str()));
         kiv::setFormLanguage(
             this, [this](QWidget* w) { lang.LoadResStrings(w); },
