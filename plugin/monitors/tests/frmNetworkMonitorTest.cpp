@@ -48,13 +48,6 @@ protected:
         kiv::releaseFormLanguage(this);
         MonitorLink::TearDown();
     }
-    int commandCount(int cmd) {
-        int n = 0;
-        for (const auto& f : sim.frames()) {
-            n += f.command() == cmd ? 1 : 0;
-        }
-        return n;
-    }
     void clickToolbar(const char* key) {
         auto* bar = window->findChild<QToolBar*>("Toolbar2");
         QAction* a = window->findChild<QAction*>(key);
@@ -173,10 +166,10 @@ TEST_F(NetworkMonitorTest, NoBroadcasterOrNodeShowsTheMapAlone) {
 // Start and Stop reach the gateway as 0x42 and 0x43; offline and declined sends nothing.
 TEST_F(NetworkMonitorTest, StartAndStopTheSubNetwork) {
     clickToolbar("Stop");
-    EXPECT_EQ(commandCount(0x43), 1);
+    EXPECT_EQ(sim.frameCount(0x43), 1u);
     EXPECT_FALSE(gateway.networkRunning());
     clickToolbar("Start");
-    EXPECT_EQ(commandCount(0x42), 1);
+    EXPECT_EQ(sim.frameCount(0x42), 1u);
     EXPECT_TRUE(gateway.networkRunning());
 
     link->SetOffline(true);
