@@ -327,6 +327,23 @@ TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
     EXPECT_FALSE(node.nodeRunning(17));
 }
 
+TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 300ms});
+    bool closedAtOnce = false;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {when([&] { return gateway.sim.frameCount(0x33) > 0; },
+                     [&, m] {
+                         m.w->findChild<QAction*>("mnuExit")->trigger();
+                         closedAtOnce = !m.w->isVisible();
+                     })};
+    });
+    EXPECT_TRUE(closedAtOnce);
+    // The read's wait ended before the window went; nothing more was read.
+    EXPECT_EQ(gateway.sim.frameCount(0x33), 1u);
+    EXPECT_EQ(resultOf(*driver, -42), "True");
+}
+
 TEST_F(NodeMonitorThroughPlugin, WithAnotherSchemeTheResponsePaneIsHiddenAndNothingShows) {
     useConfiguration("1"); // its message scheme is 2
     bool responseShown = true;
