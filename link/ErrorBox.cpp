@@ -6,16 +6,19 @@
 
 namespace gwycom {
 
+namespace {
+constexpr int kStyle = qel::mb::OKOnly | qel::mb::Critical;
+}
+
 void showErrorBox(const std::string& text) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    const int style = qel::mb::OKOnly | qel::mb::Critical;
     if (!app || qel::onGuiThread()) {
-        qel::msgBox(text, style, "Error");
+        qel::msgBox(text, kStyle, "Error");
         return;
     }
     // A request thread must not wait on the user: the box appears on the GUI thread.
     QMetaObject::invokeMethod(
-        app, [text, style] { qel::msgBox(text, style, "Error"); }, Qt::QueuedConnection);
+        app, [text] { qel::msgBox(text, kStyle, "Error"); }, Qt::QueuedConnection);
 }
 
 } // namespace gwycom
