@@ -552,8 +552,10 @@ TEST_F(Commands, RenamingInPlaceStoresTheNameWithoutTheShownSuffix) {
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, "Fetch");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(20);
-    EXPECT_STREQ(element("//Tx").attribute("Name").value(), "Fetch");
+    // The name is stored once the closed editor's queued work has run: a loaded machine is slower.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::string(element("//Tx").attribute("Name").value()) == "Fetch"; }, 5000))
+        << element("//Tx").attribute("Name").value();
     EXPECT_EQ(node("Gateway\\Pump 1\\Fetch") != nullptr, true);
 }
 
