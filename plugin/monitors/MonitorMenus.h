@@ -10,6 +10,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 namespace kiv {
 
@@ -17,5 +18,8 @@ QMenu* AddMenu(QMenuBar* bar, const char* name, int32_t textId);
 QAction* AddMenuItem(QMenu* menu, const char* name, int32_t textId);
 // An empty icon for a missing or empty picture.
 QIcon IconOf(const qel::PicturePtr& picture);
+// Keeps a monitor window at least 3000 twips wide and lays its menu bar over its client area.
+// False when the window was widened: the resize that follows lays out.
+bool FitMonitorFrame(QWidget& window, QMenuBar& menuBar, QWidget& client);
 
 } // namespace kiv

@@ -36,7 +36,6 @@ namespace {
 constexpr int32_t kTextCaption = 1053;
 constexpr int32_t kTipPollingOn = 1092;
 constexpr int32_t kTipPollingOff = 1091;
-constexpr int kMinWidthTwips = 3000;
 constexpr int kWidthTwips = 11880;
 constexpr int kHeightTwips = 8310;
 constexpr int32_t kQueryInstance = 1;
@@ -363,14 +362,9 @@ void frmMonitorNode::resizeEvent(QResizeEvent* event) {
         taskbarShown_ = true;
         formBorder_->setShowInTaskbar(true);
     }
-    const int minWidth = qel::twipsToPixels(kMinWidthTwips);
-    if (width() < minWidth) {
-        resize(minWidth, height());
+    if (!FitMonitorFrame(*this, *menuBar_, *client_)) {
         return; // the resize that follows lays out
     }
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
     LayoutPanes();
 }
 

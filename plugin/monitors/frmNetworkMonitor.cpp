@@ -32,7 +32,6 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextCaption = 1095;
-constexpr int kMinWidthTwips = 3000;
 constexpr int kGap = 3;
 
 } // namespace
@@ -259,14 +258,9 @@ void frmNetworkMonitor::resizeEvent(QResizeEvent* event) {
         taskbarShown_ = true;
         formBorder_->setShowInTaskbar(true);
     }
-    const int minWidth = qel::twipsToPixels(kMinWidthTwips);
-    if (width() < minWidth) {
-        resize(minWidth, height());
+    if (!FitMonitorFrame(*this, *menuBar_, *client_)) {
         return; // the resize that follows lays out
     }
-    const int menuHeight = menuBar_->sizeHint().height();
-    menuBar_->setGeometry(0, 0, width(), menuHeight);
-    client_->setGeometry(0, menuHeight, width(), std::max(0, height() - menuHeight));
     const int32_t h = client_->height();
     if (h != lastClientHeight_) {
         splitPos_ = ScaledSplitPos(splitPos_, h, lastClientHeight_);
