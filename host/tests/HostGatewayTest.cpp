@@ -2,6 +2,7 @@
 // menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link.
 #include "NoModal.h"
 #include "RecordingPlugIn.h"
+#include "TreeText.h"
 
 #include "BootLoaderMode.h"
 #include "GatewaySimulator.h"
@@ -174,16 +175,7 @@ protected:
             },
             [&] { return runCommand([&] { main->mnuFileApply_Click(); }); }, 60000);
     }
-    // The tree as the user sees it, one line per node, indented by level.
-    std::string treeText() const {
-        std::string out;
-        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
-            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
-                out += "  ";
-            out += (*it)->text(0).toStdString() + "\n";
-        }
-        return out;
-    }
+    std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
     QString panelPicture() const {
         return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
     }

@@ -1,6 +1,7 @@
 // The main window with the real plug-in library of the build (KIVVRNConfig.so beside the
 // program): a new configuration in tree and grid, an insert, grid edits and a custom row.
 #include "NoModal.h"
+#include "TreeText.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
@@ -85,16 +86,7 @@ protected:
         return element.find_child_by_attribute("Property", "Name", name).attribute("Value").value();
     }
     pugi::xml_node selectedElement() const { return main->selectedElement(); }
-    // The tree as the user sees it, one line per node, indented by level.
-    std::string treeText() const {
-        std::string out;
-        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
-            for (QTreeWidgetItem* p = (*it)->parent(); p != nullptr; p = p->parent())
-                out += "  ";
-            out += (*it)->text(0).toStdString() + "\n";
-        }
-        return out;
-    }
+    std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 
     std::unique_ptr<frmMain> main;
 };

@@ -58,6 +58,14 @@ std::string resultOf(qel::test::PluginDriver& driver, int32_t index) {
     return driver.action(index, key);
 }
 
+bool startOnline(qel::test::PluginDriver& driver) {
+    driver.start();
+    std::string none;
+    driver.action(-11, none);
+    replyOf(driver, 58);
+    return resultOf(driver, -42) == "True";
+}
+
 std::string pollGateway(qel::test::PluginDriver& driver, const std::string& key) {
     replyOf(driver, -18, key);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -81,6 +81,9 @@ public:
 std::string replyOf(qel::test::PluginDriver& driver, int32_t index, std::string key = "Node-1");
 // A query's result (the actions that answer at once).
 std::string resultOf(qel::test::PluginDriver& driver, int32_t index);
+// Starts a created object as a host does (its start options, -11) and connects it (58): true when
+// it then reports itself online.
+bool startOnline(qel::test::PluginDriver& driver);
 // The host's poll: -18, then -19 until the answer is no longer "Busy" (10 s at most).
 std::string pollGateway(qel::test::PluginDriver& driver, const std::string& key = "Node-1");
 // Whether a serial device can be opened exclusively now (nobody holds it).

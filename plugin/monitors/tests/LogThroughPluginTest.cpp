@@ -62,11 +62,7 @@ protected:
         EXPECT_TRUE(qel::Settings::set(qel::Hive::CurrentUser, key, "ComPort", gateway.path()));
         EXPECT_TRUE(qel::Settings::set(qel::Hive::LocalMachine, key, "VendorName", "Pump Works"));
         create();
-        driver->start();
-        std::string none;
-        driver->action(-11, none);
-        replyOf(*driver, 58);
-        EXPECT_EQ(resultOf(*driver, -42), "True");
+        EXPECT_TRUE(startOnline(*driver));
         gateway.sim.clearFrames();
     }
     ~LogThroughPlugin() override { driver.reset(); }

@@ -36,11 +36,7 @@ protected:
         EXPECT_TRUE(qel::Settings::set(qel::Hive::CurrentUser, productKey("KIVVRNConfig\\1"),
                                        "ComPort", gateway.path()));
         create();
-        driver->start();
-        std::string none;
-        driver->action(-11, none);
-        replyOf(*driver, 58);
-        EXPECT_EQ(resultOf(*driver, -42), "True");
+        EXPECT_TRUE(startOnline(*driver));
         gateway.sim.clearFrames();
     }
     ~MonitorsOnLine() override { driver.reset(); }
