@@ -287,6 +287,8 @@ void frmMain::buildPanes() {
     sbStatusBar->addWidget(connectionPicture_);
     connectionPanel = new QLabel(sbStatusBar);
     connectionPanel->setObjectName("Connection");
+    // Room after the text: the bar has no size grip to keep it off the window edge.
+    connectionPanel->setContentsMargins(0, 0, 6, 0);
     sbStatusBar->addWidget(connectionPanel);
     sbStatusBar->resize(100, sbStatusBar->sizeHint().height());
 
