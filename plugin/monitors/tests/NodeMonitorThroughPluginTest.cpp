@@ -329,18 +329,27 @@ TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
 
 TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
     useConfiguration("2");
-    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 300ms});
+    // Slow enough that the close lands in the first read's wait also on a loaded machine.
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 1500ms});
     bool closedAtOnce = false;
+    size_t readsAtClose = 0;
     withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
         return {when([&] { return gateway.sim.frameCount(0x33) > 0; },
                      [&, m] {
+                         readsAtClose = gateway.sim.frameCount(0x33);
                          m.w->findChild<QAction*>("mnuExit")->trigger();
                          closedAtOnce = !m.w->isVisible();
                      })};
     });
     EXPECT_TRUE(closedAtOnce);
     // The read's wait ended before the window went; nothing more was read.
-    EXPECT_EQ(gateway.sim.frameCount(0x33), 1u);
+    EXPECT_EQ(readsAtClose, 1u);
+    EXPECT_EQ(gateway.sim.frameCount(0x33), readsAtClose) << [&] {
+        std::string reads;
+        for (const auto& d : dataOf(0x33))
+            reads += std::to_string(d[0] << 8 | d[1]) + "+" + std::to_string(d[3]) + " ";
+        return reads;
+    }();
     EXPECT_EQ(resultOf(*driver, -42), "True");
 }
 
