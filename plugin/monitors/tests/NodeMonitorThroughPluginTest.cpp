@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 
 #include <algorithm>
 
@@ -306,6 +307,56 @@ TEST_F(NodeMonitorThroughPlugin, SendsTheQueryStartsAndStopsTheNodeAndReadsItsBy
     EXPECT_TRUE(started);
     EXPECT_EQ(dataOf(0x41), (std::vector<Bytes>{{17}}));
     EXPECT_EQ(dataOf(0x40), (std::vector<Bytes>{{17}}));
+}
+
+TEST_F(NodeMonitorThroughPlugin, SelectLoadsTheChosenCommandAndSendSendsIt) {
+    useConfiguration("2");
+    QStringList before, after;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        auto names = [m] {
+            QStringList out;
+            for (int c = 0; c < m.frameGrid()->columnCount(); ++c) {
+                if (const QTableWidgetItem* item = m.frameGrid()->item(0, c)) {
+                    out << item->text();
+                }
+            }
+            return out;
+        };
+        auto commandList = [] {
+            QWidget* d = QApplication::activeModalWidget();
+            return d != nullptr && d->objectName() == "frmCommands" ? d : nullptr;
+        };
+        return {
+            now([&, m, names] {
+                before = names();
+                m.toolbar("Command");
+            }),
+            // The command list opens over the window; a command is chosen and taken with OK.
+            when([commandList] { return commandList() != nullptr; },
+                 [commandList] {
+                     QWidget* d = commandList();
+                     auto* list = d->findChild<QTreeWidget*>("List1");
+                     const QList<QTreeWidgetItem*> found =
+                         list->findItems("Write data", Qt::MatchExactly, 2);
+                     ASSERT_EQ(found.size(), 1);
+                     list->setCurrentItem(found.front());
+                     d->findChild<QAction*>("mnuOK")->trigger();
+                 }),
+            when([&, names] { return commandList() == nullptr && names() != before; },
+                 [&, m, names] {
+                     after = names();
+                     m.type(0, "16");
+                     m.toolbar("Send");
+                 }),
+            when([&] { return gateway.sim.frameCount(0x31) > 0; }, [] {}),
+        };
+    });
+    // Checksum and data objects take two columns each.
+    EXPECT_EQ(before, (QStringList{"Slave", "Function", "Start", "Quantity", "CRC", "CRC"}));
+    EXPECT_EQ(after, (QStringList{"Function", "Data", "Data", "More", "More"}));
+    // The chosen command's telegram went out, not the first one's.
+    ASSERT_EQ(dataOf(0x31).size(), 1u);
+    EXPECT_EQ(dataOf(0x31).front().at(0), 16) << "the function code typed into the write leads";
 }
 
 TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
