@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto link = linkscript::initScripted(linkfuzz::answersFrom(in, 400));
 
     // The download runs on this thread here; the library runs it on its request thread.
-    const int16_t status = gwycom::runFirmwareRequest(kind, firmwarePath, gwycom::FirmwareTiming{},
-                                                      *gwycom::lib().link);
+    const int16_t status =
+        gwycom::runFirmwareRequest(kind, firmwarePath, timing, *gwycom::lib().link);
     const std::string what = std::to_string(static_cast<int>(kind)) + " " + std::to_string(status);
     QEL_FUZZ_CHECK(status == 0 || status == 2 || status == 3 || status == 6, what);
 
