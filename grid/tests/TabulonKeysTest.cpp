@@ -4,52 +4,17 @@
 #include "GridFixture.h"
 #include "MyText.h"
 #include "platform/Prompts.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 #include <QAction>
 #include <QClipboard>
-#include <QDialog>
 #include <QLineEdit>
-#include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qel::test {
 namespace {
-
-// Puts a real modal window up for every prompt before the scripted answerer answers it, so the
-// focus leaves the grid's window while the prompt is open, as it does with the real message box.
-class ModalPrompts {
-public:
-    ModalPrompts() : scripted_(promptHandler()) {
-        setPromptHandler([this](const Prompt& p) { return show(p); });
-    }
-    ~ModalPrompts() { setPromptHandler(scripted_); }
-    ModalPrompts(const ModalPrompts&) = delete;
-    ModalPrompts& operator=(const ModalPrompts&) = delete;
-
-private:
-    PromptAnswer show(const Prompt& p) {
-        QDialog box;
-        box.setWindowTitle(QString::fromStdString(p.title));
-        box.resize(200, 80);
-        PromptAnswer answer;
-        QTimer::singleShot(0, &box, [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-            answer = scripted_(p);
-            box.accept();
-        });
-        QPointer<QWidget> before = QApplication::activeWindow();
-        box.exec();
-        // The window manager gives the activation back to the window the box came over.
-        if (before)
-            QApplication::setActiveWindow(before);
-        return answer;
-    }
-
-    PromptHandler scripted_;
-};
 
 // The grid in a window beside another control, its refusals worded in a message box as the
 // program does.
