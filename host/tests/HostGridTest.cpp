@@ -12,6 +12,8 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,6 +150,34 @@ TEST_F(HostGrid, ARefusedValueGivesOneMessageHoweverTheEditEnds) {
         EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
         EXPECT_EQ(shown("Slave address"), before);
     }
+}
+
+// Escape and the line-edit shortcuts in the node's address row, with the window's node menu items
+// on Ctrl+X, Ctrl+C and Ctrl+V: Escape puts the shown value back, the shortcuts edit the value,
+// and no key ends up as a character in it.
+TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
+    selectNode("Node");
+    goToRow("Slave address");
+    const std::string before = shown("Slave address");
+    qel::ExpectPrompts noPrompt;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    goToRow("Misc");
+    goToRow("Slave address");
+    type("7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    goToRow("Misc");
+    goToRow("Slave address");
+    EXPECT_EQ(shown("Slave address"), before);
+    EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    type("12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const pugi::xml_node address =
+        qel::FindByAttribute("Name", "[SlaveAddress]", main->selectedElement());
+    EXPECT_STREQ(address.attribute("Value").value(), "12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "12") << "the grid, not the node menu";
 }
 
 // An address the gateway cannot take is refused when it is typed, with the plug-in's
