@@ -194,6 +194,9 @@ TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
             [&](QWidget* box) {
                 ++boxes;
                 message = box->findChild<QPlainTextEdit*>("Text1")->toPlainText();
+                if (std::string(typed) == "300.1.1.1")
+                    box->grab().save(QString::fromStdString(
+                        (qel::test::artifactDir() / "frmError_ip_address_refused.png").string()));
                 box->findChild<QPushButton*>("Command1")->click();
             },
             [&] {
