@@ -1,6 +1,7 @@
 // The property grid of the main window with the real plug-in: values typed into the grid's cells
 // as a user types them, what the configuration then holds, and what a saved file gives back.
 #include "NoModal.h"
+#include "ScriptedPlugIn.h"
 
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
@@ -260,6 +261,55 @@ TEST_F(HostGrid, AnIPAddressComesBackFromTheFileAsShown) {
     EXPECT_EQ(shown("IP address"), "10.0.0.7");
     EXPECT_EQ(shown("Subnet mask"), "255.255.0.0");
     EXPECT_EQ(storedValue("IP address"), "10.0.0.7");
+}
+
+// Two definitions shown under one name are both written, each into the configuration the
+// program holds after the action of the one before: here the plug-in answers the first with a
+// configuration of its own.
+TEST(HostGridBinding, EachMatchingDefinitionIsWrittenIntoTheCurrentConfiguration) {
+    hosttest::ScriptedHost h(
+        "<Options><FileType>cfg</FileType><Node Type=\"Pump\">"
+        "<Property Type=\"Property\" Name=\"[A]\"><DisplayName>Speed</DisplayName>"
+        "<Type>Numeric</Type><Max>100</Max></Property>"
+        "<Property Type=\"Property\" Name=\"[B]\"><DisplayName>Speed</DisplayName>"
+        "<Type>Numeric</Type><Max>100</Max></Property></Node></Options>");
+    h.main.ConfigDoc = hosttest::parseXml(
+        "<Configuration Name=\"Start\"><Device Type=\"Pump\" Name=\"P\" "
+        "NodeKey=\"K1\"><Property Name=\"[A]\" Value=\"1\"/><Property Name=\"[B]\" "
+        "Value=\"1\"/></Device></Configuration>");
+    h.plugIn->during = [&h](int32_t index) {
+        if (index != -12)
+            return;
+        auto copy = std::make_shared<pugi::xml_document>();
+        copy->reset(*h.main.ConfigDoc);
+        h.main.ConfigDoc = copy;
+    };
+    h.main.resize(700, 400);
+    h.main.LoadTree();
+    h.main.show();
+    QApplication::setActiveWindow(&h.main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main));
+    for (QTreeWidgetItemIterator it(h.main.tvTreeView); *it != nullptr; ++it)
+        if ((*it)->text(0) == "P")
+            h.main.tvTreeView->setCurrentItem(*it);
+    qel::Tabulon* grid = h.main.tbTabulon;
+    grid->keyFocusBox()->setFocus();
+    for (int i = 0; i < 5 && grid->SelectedName() != "Speed"; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(grid->SelectedName(), "Speed");
+    h.plugIn->take();
+    hosttest::expectNoModal([&] {
+        for (const char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    const pugi::xml_node pump =
+        qel::FindByAttribute("Name", "P", h.main.ConfigDoc->document_element());
+    EXPECT_STREQ(qel::FindByAttribute("Name", "[A]", pump).attribute("Value").value(), "42");
+    EXPECT_STREQ(qel::FindByAttribute("Name", "[B]", pump).attribute("Value").value(), "42");
+    const std::vector<std::string> calls = h.plugIn->take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "-12"), 2);
+    h.main.WarningOnUnsaved = false;
 }
 
 } // namespace
