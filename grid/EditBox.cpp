@@ -272,8 +272,17 @@ void EditBox::selectFirstLetter(short code) {
     }
 }
 
+namespace {
+
+// Control characters never become part of a value; Enter and Escape act, the others do nothing.
+bool IsControl(short code) {
+    return (code >= 0 && code < 0x20) || code == 0x7f;
+}
+
+} // namespace
+
 void EditBox::TakeKey(short keycode, short shift) {
-    if (keycode == vk::Shift)
+    if (keycode == vk::Shift || IsControl(keycode))
         return;
     const bool arrow = keycode >= vk::Left && keycode <= vk::Down;
     if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
@@ -298,6 +307,8 @@ void EditBox::TakeKey(short keycode, short shift) {
 
 void EditBox::TakeAscii(short keyAscii) {
     if (kind_ == 1 || kind_ == 6 || kind_ == 7) {
+        if (IsControl(keyAscii))
+            return;
         myText_->setText(
             QString(QChar(static_cast<char16_t>(static_cast<unsigned short>(keyAscii)))), false,
             true);
@@ -311,6 +322,11 @@ void EditBox::TakeAscii(short keyAscii) {
         if (keyAscii == 13)
             emit Change();
     }
+}
+
+void EditBox::TakeShortcut(QKeySequence::StandardKey key) {
+    if (childFor(kind_) == Child::Text)
+        myText_->TakeShortcut(key);
 }
 
 bool EditBox::Validate() {

@@ -1,6 +1,7 @@
 #pragma once
 // The grid's one in-place value editor: it serves a row through the child editor of the row's kind,
 // formats the display text of any row, and reports the children's events as its own.
+#include <QKeySequence>
 #include <QWidget>
 
 namespace qel {
@@ -26,6 +27,8 @@ public:
     void DblClickMe();
     void TakeKey(short keycode, short shift);
     void TakeAscii(short keyAscii);
+    // A line-edit shortcut pressed outside the editor; only the text editors take one.
+    void TakeShortcut(QKeySequence::StandardKey key);
     bool Validate();
 
     short kind() const { return kind_; }

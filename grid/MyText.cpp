@@ -4,13 +4,50 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QValidator>
 #include <algorithm>
 
 namespace qel {
+namespace {
+
+// Keeps control characters out of what the user types, pastes or drops: a tab becomes a space,
+// line breaks and the others go. Text given by program passes unchanged.
+class PrintableOnly : public QValidator {
+public:
+    PrintableOnly(const bool& programText, QObject* parent)
+        : QValidator(parent), programText_(programText) {}
+    State validate(QString& input, int& pos) const override {
+        if (programText_)
+            return Acceptable;
+        QString clean;
+        clean.reserve(input.size());
+        int cleanPos = pos;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            const QChar c = input.at(i);
+            if (c == u'\t')
+                clean += u' ';
+            else if (c.unicode() >= 0x20 && c.unicode() != 0x7f)
+                clean += c;
+            else if (i < pos)
+                --cleanPos;
+        }
+        input = clean;
+        pos = cleanPos;
+        return Acceptable;
+    }
+
+private:
+    const bool& programText_;
+};
+
+} // namespace
 
 MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
     setObjectName(QStringLiteral("MyText1"));
@@ -19,6 +56,7 @@ MyText::MyText(QWidget* parent) : QWidget(parent), text1_(new QLineEdit(this)) {
     text1_->setMaxLength(kMaxLength);
     text1_->setCursor(Qt::ArrowCursor);
     text1_->move(3, 2);
+    text1_->setValidator(new PrintableOnly(programText_, text1_));
     text1_->installEventFilter(this);
 }
 
@@ -50,7 +88,7 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
     if (onRefused == OnRefused::KeepGiven)
         givenRefused_ = false;
     text1_->setReadOnly(locked);
-    text1_->setText(text);
+    setShownText(text);
     if (text.isEmpty() && (IsNumeric || IsHex))
         lastText_.clear();
     const QColor textColour = locked ? sys::GrayText(this) : sys::WindowText(this);
@@ -66,11 +104,17 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
         const bool ok = ValidateAndFormat();
         quiet_ = false;
         if (!ok && onRefused == OnRefused::KeepGiven) {
-            text1_->setText(text);
+            setShownText(text);
             givenRefused_ = true;
             givenText_ = text;
         }
     }
+}
+
+void MyText::setShownText(const QString& text) {
+    programText_ = true;
+    text1_->setText(text);
+    programText_ = false;
 }
 
 void MyText::SetActive() {
@@ -91,6 +135,38 @@ bool MyText::Validate() {
     // accepted one, so a later Enter, focus loss or Escape works from it.
     lastText_ = text1_->text();
     return true;
+}
+
+bool MyText::IsEditShortcut(const QKeyEvent* e, QKeySequence::StandardKey* key) {
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,
+          QKeySequence::Undo, QKeySequence::Redo}) {
+        if (e->matches(k)) {
+            if (key)
+                *key = k;
+            return true;
+        }
+    }
+    return false;
+}
+
+void MyText::TakeShortcut(QKeySequence::StandardKey key) {
+    if (key == QKeySequence::Copy) {
+        QGuiApplication::clipboard()->setText(text1_->text());
+        return;
+    }
+    // Nothing is typed yet, so there is nothing to take back.
+    if (key == QKeySequence::Undo || key == QKeySequence::Redo || text1_->isReadOnly())
+        return;
+    if (isVisible())
+        text1_->setFocus(Qt::OtherFocusReason);
+    text1_->selectAll();
+    if (key == QKeySequence::Cut)
+        text1_->cut();
+    else if (key == QKeySequence::Paste)
+        text1_->paste();
+    if (key != QKeySequence::SelectAll)
+        DoValidate = true;
 }
 
 QVariant MyText::Value() {
@@ -128,7 +204,7 @@ bool MyText::ValidateAndFormat() {
             refuse();
             return false;
         }
-        text1_->setText(*formatted);
+        setShownText(*formatted);
     }
     return true;
 }
@@ -170,16 +246,18 @@ QString MyText::DisplayText(const QString& text, bool isHex, double min, double 
 }
 
 void MyText::refuse() {
-    if (!quiet_) {
+    if (!quiet_ && !reporting_) {
         QString invalid = text1_->text();
         QString reset = lastText_;
+        reporting_ = true;
+        const auto reported = qScopeGuard([this] { reporting_ = false; });
         emit Invalid(invalid, reset);
     }
-    text1_->setText(lastText_);
+    setShownText(lastText_);
 }
 
 void MyText::leaving() {
-    if (text1_->text() == lastText_)
+    if (reporting_ || text1_->text() == lastText_)
         return;
     if (ValidateAndFormat()) {
         lastText_ = text1_->text();
@@ -216,7 +294,7 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
             emit KeyPress(ascii);
         if (ascii == 27 || code == vk::Escape) {
             DoValidate = false;
-            text1_->setText(lastText_);
+            setShownText(lastText_);
             emit Escape();
             return true;
         }

@@ -1,9 +1,11 @@
 #pragma once
 // In-place editor of the text, number and hex kinds; also the formatter of their display texts.
+#include <QKeySequence>
 #include <QVariant>
 #include <QWidget>
 #include <optional>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace qel {
@@ -37,6 +39,11 @@ public:
     void SetActive();
     void SetInactive();
     bool Validate();
+    // A line-edit shortcut pressed while the row only shows its value: it works on the whole
+    // value, as it would after selecting all of it in the editor.
+    void TakeShortcut(QKeySequence::StandardKey key);
+    // The shortcuts of a line edit that the editor takes from outside.
+    static bool IsEditShortcut(const QKeyEvent* e, QKeySequence::StandardKey* key = nullptr);
     // A double for number and hex editors, the text otherwise; invalid when a number cannot be
     // read.
     QVariant Value();
@@ -73,11 +80,18 @@ private:
     bool ValidateAndFormat();
     void refuse();
     void leaving();
+    // Text set by program; only what the user types or pastes is cleaned of control characters.
+    void setShownText(const QString& text);
 
     QLineEdit* text1_;
     QString lastText_;
     short hexDigits_ = 0;
     bool quiet_ = false;
+    // A refusal is being reported: the message it shows takes the focus, and that focus loss
+    // must not report the same text again.
+    bool reporting_ = false;
+    // Set while the program gives the line edit its text.
+    bool programText_ = false;
     // The text was given by program, failed its check and is shown as given; while it stands it
     // is handed back unchanged, so a row keeps a stored value the editor cannot read.
     bool givenRefused_ = false;

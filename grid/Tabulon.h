@@ -7,6 +7,7 @@
 #include <QCollator>
 #include <QFont>
 #include <QHash>
+#include <QKeySequence>
 #include <QPixmap>
 #include <QWidget>
 #include <string>
@@ -133,6 +134,7 @@ private:
     void focusBoxKeyDown(short code, short shift);
     void focusBoxKeyPress(short ascii);
     void focusBoxKeyUp(short code, short shift);
+    bool rowTakesShortcut(QKeySequence::StandardKey key) const;
     void editorKeyUp(short& code, short& shift);
     void editorChange();
     void editorInvalid(QString& invalidValue, QString& resetValue);

@@ -2,6 +2,7 @@
 #include "Tabulon.h"
 
 #include "EditBox.h"
+#include "MyText.h"
 #include "common/FlexGrid.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
@@ -61,6 +62,25 @@ void Tabulon::focusBoxKeyPress(short ascii) {
         keyToEditor_ = false;
         if (ascii != 0)
             editBox_->TakeAscii(ascii);
+    }
+}
+
+bool Tabulon::rowTakesShortcut(QKeySequence::StandardKey key) const {
+    const int n = currentStoreRow();
+    if (rowCount_ == 0 || n < 1 || n > rowCount_ || editBox_->isHidden())
+        return false;
+    switch (rows_[static_cast<size_t>(n)].Kind) {
+    case tbNumber:
+    case tbText:
+    case tbHex:
+        // Nothing typed yet: nothing to take back.
+        return key != QKeySequence::Undo && key != QKeySequence::Redo;
+    case tbStaticText:
+    case tbStaticNumber:
+    case tbStaticHex:
+        return key == QKeySequence::Copy;
+    default:
+        return false;
     }
 }
 
@@ -225,12 +245,28 @@ bool Tabulon::eventFilter(QObject* watched, QEvent* e) {
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
                 return false;
         }
+        if (e->type() == QEvent::ShortcutOverride) {
+            // The line-edit shortcuts of a text row belong to its editor, not to the window's
+            // menu items of the same keys.
+            QKeySequence::StandardKey key{};
+            if (MyText::IsEditShortcut(static_cast<QKeyEvent*>(e), &key) && rowTakesShortcut(key)) {
+                e->accept();
+                return true;
+            }
+            return false;
+        }
         if (e->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(e);
             focusBoxKeyDown(vk::KeyCode(ke->key()), vk::ShiftMask(ke->modifiers()));
+            // A key held with Ctrl is a command, never a character that starts an edit.
+            if (ke->modifiers() & Qt::ControlModifier)
+                keyToEditor_ = false;
             const short ascii = vk::Ascii(ke);
             if (ascii != 0)
                 focusBoxKeyPress(ascii);
+            QKeySequence::StandardKey key{};
+            if (MyText::IsEditShortcut(ke, &key) && rowTakesShortcut(key))
+                editBox_->TakeShortcut(key);
             return true;
         }
         if (e->type() == QEvent::KeyRelease) {

@@ -232,18 +232,28 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
 void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
-    pugi::xml_node element;
-    pugi::xml_node nodeType;
-    if (!resumes([&] {
-            element = selectedElement();
-            nodeType = nodeTypeOf(element);
-        }))
-        return;
     const std::string key = selectedKey();
     const std::string name = PropertyName.toStdString();
-    for (pugi::xml_node definition : propertyDefinitions(nodeType)) {
-        if (childText(definition, "DisplayName") != name)
-            continue;
+    // Each action may change the documents (the plug-in rewrites definitions, restores or
+    // replaces the configuration): the element and the definitions are found again before the
+    // next matching definition is handled, never taken from before the action.
+    for (size_t handled = 0;; ++handled) {
+        pugi::xml_node element;
+        pugi::xml_node definition;
+        if (!resumes([&] {
+                element = ConfigDoc && !key.empty()
+                              ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
+                              : pugi::xml_node();
+                size_t matching = 0;
+                for (pugi::xml_node d : propertyDefinitions(nodeTypeOf(element)))
+                    if (childText(d, "DisplayName") == name && matching++ == handled) {
+                        definition = d;
+                        break;
+                    }
+            }))
+            return;
+        if (!definition)
+            return;
         if (!resumes([&] {
                 if (PropertyType == qel::tbCustom) {
                     const double action =

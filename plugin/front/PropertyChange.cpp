@@ -4,6 +4,7 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ErrorRows.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
@@ -22,6 +23,27 @@ namespace {
 constexpr int32_t kTextOutsideArea = 1067;
 constexpr int32_t kTextInterval = 1171;
 constexpr int32_t kTextHandshakeUsed = 1173;
+constexpr int32_t kTextOutOfRange = 1170;
+
+// An address the gateway can take: four decimal parts of 0 to 255 separated by ".". Anything
+// else would be sent as a different address than the one shown.
+bool IsIPAddress(const std::string& text) {
+    int parts = 0;
+    size_t start = 0;
+    while (true) {
+        const size_t dot = text.find('.', start);
+        const std::string part = text.substr(start, dot == std::string::npos ? dot : dot - start);
+        if (part.empty() || part.size() > 3 ||
+            part.find_first_not_of("0123456789") != std::string::npos || std::stoi(part) > 255) {
+            return false;
+        }
+        ++parts;
+        if (dot == std::string::npos) {
+            return parts == 4;
+        }
+        start = dot + 1;
+    }
+}
 
 pugi::xml_node root(const XmlDoc& config) {
     if (!config) {
@@ -39,8 +61,10 @@ struct Change {
 
     pugi::xml_node opts() const { return options ? options->document_element() : pugi::xml_node(); }
 
-    void fail(int32_t text) {
-        call.Record(qel::kErrAbort, state.Text(text));
+    void fail(int32_t text) { refuse(state.Text(text)); }
+
+    void refuse(const std::string& description) {
+        call.Record(qel::kErrAbort, description);
         call.Run([&] { state.RestoreConfigSnapshot(*config); });
         nodeKey = reply::RebuildTB;
     }
@@ -128,6 +152,24 @@ struct Change {
         call.Run([&] { SetAddressDefaults(state, opts(), root(config), false); });
     }
 
+    // The IP-address fields of the custom mailbox messages hold dotted texts; one that is no
+    // address is taken back with the configuration.
+    void checkIPAddresses(const CmbxCustomFields& fields, pugi::xml_node element) {
+        for (int32_t i = 1; i <= fields.Count(); ++i) {
+            if (fields.iTypeRoot(i) != mbxgroup::IPAddress) {
+                continue;
+            }
+            const pugi::xml_node p =
+                qel::FindByAttribute("Name", fields.XMLIdentifier(i).c_str(), element);
+            const std::string value = p.attribute("Value").value();
+            if (p && !IsIPAddress(value)) {
+                refuse(
+                    OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i), "").Text);
+                return;
+            }
+        }
+    }
+
     void fieldbus(pugi::xml_node element) {
         const int32_t newType = static_cast<int32_t>(
             std::lround(qel::GetPropertyValue("[FieldbusType]", element, opts())));
@@ -140,6 +182,7 @@ struct Change {
                 }
             }
             CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
+            checkIPAddresses(handler.CustomMessages(), element);
             AddCustomFieldProperties(handler, opts(), root(config));
             nodeKey = reply::RebuildTB;
         } else {

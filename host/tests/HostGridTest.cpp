@@ -1,0 +1,315 @@
+// The property grid of the main window with the real plug-in: values typed into the grid's cells
+// as a user types them, what the configuration then holds, and what a saved file gives back.
+#include "NoModal.h"
+#include "ScriptedPlugIn.h"
+
+#include "common/FlexGrid.h"
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TestFolders.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using host::frmMain;
+
+namespace {
+
+class HostGrid : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_TRUE(main->DeviceConfig);
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        main->ConfigDoc = main->DeviceConfig->Config(device, main->OptionsDoc, path, language);
+        ASSERT_TRUE(main->ConfigDoc);
+        main->resize(900, 600);
+        main->LoadTree();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        if (!main)
+            return;
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+    }
+
+    void selectNode(const QString& text) {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
+            if ((*it)->text(0) == text) {
+                main->tvTreeView->setCurrentItem(*it);
+                return;
+            }
+        FAIL() << "no node " << text.toStdString();
+    }
+    // Makes a row current with the arrow keys, from the top.
+    void goToRow(const QString& name) {
+        qel::Tabulon* grid = main->tbTabulon;
+        grid->keyFocusBox()->setFocus();
+        for (int i = 0; i < 40; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        for (int i = 0; i < 40 && grid->SelectedName() != name; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString());
+    }
+    // Each key goes to whatever holds the focus then: the first one starts the edit.
+    static void type(const QString& text) {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    void typeIntoRow(const QString& name, const QString& text) {
+        goToRow(name);
+        type(text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    // The fieldbus module that takes IP addresses, chosen in the grid.
+    void chooseModbusTcp() {
+        selectNode("Fieldbus interface");
+        hosttest::expectNoModal([&] {
+            goToRow("Fieldbus type");
+            QTest::keyClicks(QApplication::focusWidget(), "M");
+        });
+        selectNode("Fieldbus interface");
+    }
+    // The value the configuration holds for the property a grid row shows: its own, or the
+    // default of its definition.
+    std::string storedValue(const std::string& displayName) const {
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return displayName == d.child("DisplayName").text().get();
+                });
+        const pugi::xml_node fieldbus =
+            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+        const pugi::xml_node value =
+            qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
+        return value ? value.attribute("Value").value() : definition.child("Default").text().get();
+    }
+    std::string shown(const QString& row) const {
+        qel::Tabulon* grid = main->tbTabulon;
+        for (int r = 0; r < grid->grid()->Rows(); ++r)
+            if (grid->grid()->text(r, 1) == row)
+                return grid->grid()->text(r, 2).toStdString();
+        return "(no row " + row.toStdString() + ")";
+    }
+
+    std::unique_ptr<frmMain> main;
+};
+
+// A value the grid refuses is worded once, however the edit ends, and the row keeps its value.
+TEST_F(HostGrid, ARefusedValueGivesOneMessageHoweverTheEditEnds) {
+    const std::vector<std::pair<const char*, std::function<void()>>> endings = {
+        {"Enter", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }},
+        {"Tab", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab); }},
+        {"a click on the tree",
+         [this] {
+             QTreeWidget* tree = main->tvTreeView;
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                               tree->visualItemRect(tree->currentItem()).center());
+         }},
+        {"another window",
+         [this] {
+             QWidget other;
+             other.resize(200, 100);
+             other.show();
+             QApplication::setActiveWindow(&other);
+             other.close();
+             QApplication::setActiveWindow(main.get());
+         }},
+    };
+    selectNode("Node");
+    const std::string before = main->tbTabulon->Value("Slave address").toStdString();
+    for (const auto& [how, end] : endings) {
+        SCOPED_TRACE(how);
+        goToRow("Slave address");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The value xyz is not valid for Slave address.");
+        const qel::ModalPrompts modal;
+        type("xyz");
+        end();
+        EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
+        EXPECT_EQ(shown("Slave address"), before);
+    }
+}
+
+// Escape and the line-edit shortcuts in the node's address row, with the window's node menu items
+// on Ctrl+X, Ctrl+C and Ctrl+V: Escape puts the shown value back, the shortcuts edit the value,
+// and no key ends up as a character in it.
+TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
+    selectNode("Node");
+    goToRow("Slave address");
+    const std::string before = shown("Slave address");
+    qel::ExpectPrompts noPrompt;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    goToRow("Misc");
+    goToRow("Slave address");
+    type("7");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    goToRow("Misc");
+    goToRow("Slave address");
+    EXPECT_EQ(shown("Slave address"), before);
+    EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    type("12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    const pugi::xml_node address =
+        qel::FindByAttribute("Name", "[SlaveAddress]", main->selectedElement());
+    EXPECT_STREQ(address.attribute("Value").value(), "12");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "12") << "the grid, not the node menu";
+}
+
+// An address the gateway cannot take is refused when it is typed, with the plug-in's
+// out-of-range message, and the configuration keeps the address it had.
+TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
+    chooseModbusTcp();
+    ASSERT_EQ(storedValue("IP address"), "192.168.0.10");
+    for (const char* typed : {"300.1.1.1", "10.0.0", "1.2.3.4.5", "10.0.0.x", "10..0.1", ""}) {
+        SCOPED_TRACE(typed);
+        QString message;
+        int boxes = 0;
+        qel::test::driveModal(
+            "frmError",
+            [&](QWidget* box) {
+                ++boxes;
+                message = box->findChild<QPlainTextEdit*>("Text1")->toPlainText();
+                if (std::string(typed) == "300.1.1.1")
+                    box->grab().save(QString::fromStdString(
+                        (qel::test::artifactDir() / "frmError_ip_address_refused.png").string()));
+                box->findChild<QPushButton*>("Command1")->click();
+            },
+            [&] {
+                goToRow("IP address");
+                if (*typed == '\0') {
+                    type("a");
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                } else {
+                    type(typed);
+                }
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            });
+        // The window manager gives the activation back when the box closes.
+        QApplication::setActiveWindow(main.get());
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(message.contains(
+            QStringLiteral("The value %1 of IP address is out of range.").arg(typed)))
+            << message.toStdString();
+        EXPECT_EQ(storedValue("IP address"), "192.168.0.10");
+        EXPECT_EQ(shown("IP address"), "192.168.0.10");
+    }
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_ip_address_refused.png").string()));
+}
+
+// A good address is kept, and the saved file opens with the address that was shown.
+TEST_F(HostGrid, AnIPAddressComesBackFromTheFileAsShown) {
+    chooseModbusTcp();
+    hosttest::expectNoModal([&] {
+        typeIntoRow("IP address", "10.0.0.7");
+        typeIntoRow("Subnet mask", "255.255.0.0");
+    });
+    EXPECT_EQ(storedValue("IP address"), "10.0.0.7");
+    EXPECT_EQ(shown("IP address"), "10.0.0.7");
+
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "plant.cfg").string();
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [](QWidget* w) {
+            w->findChild<QLineEdit*>("Text1")->setText("Plant");
+            w->findChild<QPushButton*>("cmdOK")->click();
+        },
+        [&] {
+            qel::ExpectPrompts prompts;
+            qel::PromptAnswer answer;
+            answer.text = file;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+            main->mnuFileSaveAs_Click();
+        });
+    main->NoWizardInNewMenu = true;
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = file;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "", answer);
+        hosttest::expectNoModal([&] { main->mnuFileOpen_Click(); });
+    }
+    selectNode("Fieldbus interface");
+    EXPECT_EQ(shown("IP address"), "10.0.0.7");
+    EXPECT_EQ(shown("Subnet mask"), "255.255.0.0");
+    EXPECT_EQ(storedValue("IP address"), "10.0.0.7");
+}
+
+// Two definitions shown under one name are both written, each into the configuration the
+// program holds after the action of the one before: here the plug-in answers the first with a
+// configuration of its own.
+TEST(HostGridBinding, EachMatchingDefinitionIsWrittenIntoTheCurrentConfiguration) {
+    hosttest::ScriptedHost h(
+        "<Options><FileType>cfg</FileType><Node Type=\"Pump\">"
+        "<Property Type=\"Property\" Name=\"[A]\"><DisplayName>Speed</DisplayName>"
+        "<Type>Numeric</Type><Max>100</Max></Property>"
+        "<Property Type=\"Property\" Name=\"[B]\"><DisplayName>Speed</DisplayName>"
+        "<Type>Numeric</Type><Max>100</Max></Property></Node></Options>");
+    h.main.ConfigDoc = hosttest::parseXml(
+        "<Configuration Name=\"Start\"><Device Type=\"Pump\" Name=\"P\" "
+        "NodeKey=\"K1\"><Property Name=\"[A]\" Value=\"1\"/><Property Name=\"[B]\" "
+        "Value=\"1\"/></Device></Configuration>");
+    h.plugIn->during = [&h](int32_t index) {
+        if (index != -12)
+            return;
+        auto copy = std::make_shared<pugi::xml_document>();
+        copy->reset(*h.main.ConfigDoc);
+        h.main.ConfigDoc = copy;
+    };
+    h.main.resize(700, 400);
+    h.main.LoadTree();
+    h.main.show();
+    QApplication::setActiveWindow(&h.main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main));
+    for (QTreeWidgetItemIterator it(h.main.tvTreeView); *it != nullptr; ++it)
+        if ((*it)->text(0) == "P")
+            h.main.tvTreeView->setCurrentItem(*it);
+    qel::Tabulon* grid = h.main.tbTabulon;
+    grid->keyFocusBox()->setFocus();
+    for (int i = 0; i < 5 && grid->SelectedName() != "Speed"; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    ASSERT_EQ(grid->SelectedName(), "Speed");
+    h.plugIn->take();
+    hosttest::expectNoModal([&] {
+        for (const char c : {'4', '2'})
+            QTest::keyClick(QApplication::focusWidget(), c);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    const pugi::xml_node pump =
+        qel::FindByAttribute("Name", "P", h.main.ConfigDoc->document_element());
+    EXPECT_STREQ(qel::FindByAttribute("Name", "[A]", pump).attribute("Value").value(), "42");
+    EXPECT_STREQ(qel::FindByAttribute("Name", "[B]", pump).attribute("Value").value(), "42");
+    const std::vector<std::string> calls = h.plugIn->take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "-12"), 2);
+    h.main.WarningOnUnsaved = false;
+}
+
+} // namespace
