@@ -326,3 +326,36 @@ TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
         tool.hide();
     }
 }
+
+// Rename chosen with the keys from the node menu that the menu key opens: the reply comes as the
+// menu closes, and the editor has the keyboard once the window has it back.
+TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
+    mouseClick(nodeOfType("Node"));
+    const std::string key = frmMain::keyOf(main->tvTreeView->currentItem());
+    hosttest::expectNoModal([&] {
+        QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_EQ(menu, main->mnuCustomRC);
+        for (int i = 0;
+             i < 30 && (main->mnuCustomRC->activeAction() == nullptr ||
+                        main->mnuCustomRC->activeAction()->text().remove('&') != "Rename");
+             ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTest::qWait(20);
+        // The offscreen platform leaves the activation with the closed menu; a window manager
+        // hands it back to the main window.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+            << "the keyboard is in "
+            << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+        QTest::keyClicks(editor, "Boiler");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::qWait(20);
+    });
+    EXPECT_EQ(frmMain::keyOf(main->tvTreeView->currentItem()), key);
+    EXPECT_STREQ(selectedElement().attribute("Name").value(), "Boiler");
+}
