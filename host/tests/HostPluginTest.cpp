@@ -117,6 +117,24 @@ protected:
                           main->mnuCustom1->actionGeometry(item).center());
     }
     pugi::xml_node selectedElement() const { return main->selectedElement(); }
+    // Lets the window's queued work run until the keyboard is in a widget of that kind (a few
+    // seconds at most: a loaded machine is slower). The checks that follow tell what is missing.
+    template <class W> static void waitForKeyboardIn() {
+        static_cast<void>(QTest::qWaitFor(
+            [] { return qobject_cast<W*>(QApplication::focusWidget()) != nullptr; }, 3000));
+    }
+    // The same until the selected element has that name.
+    void waitForName(const std::string& name) const {
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return selectedElement().attribute("Name").value() == name; }, 3000));
+    }
+    // The tree's open name editor; null when none.
+    QLineEdit* labelEditor() const {
+        for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 
     std::unique_ptr<frmMain> main;
@@ -301,7 +319,7 @@ TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
                 chooseFromNodeMenu(button->text());
             else
                 clickButton(c.actionIndex);
-            QTest::qWait(20);
+            waitForKeyboardIn<QLineEdit>();
             if (c.keyboardAwayMeanwhile) {
                 tool.show();
                 QApplication::setActiveWindow(&tool);
@@ -317,7 +335,7 @@ TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
                 (qel::test::artifactDir() / "frmMain_naming_new_element.png").string()));
             QTest::keyClicks(editor, QString::fromStdString(typed));
             QTest::keyClick(editor, Qt::Key_Return);
-            QTest::qWait(20);
+            waitForName(typed);
         });
         const pugi::xml_node added = selectedElement();
         EXPECT_EQ(added.attribute("Name").value(), typed);
@@ -343,7 +361,7 @@ TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
             QTest::keyClick(menu, Qt::Key_Down);
         ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
         QTest::keyClick(menu, Qt::Key_Return);
-        QTest::qWait(20);
+        static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
         // The offscreen platform leaves the activation with the closed menu; a window manager
         // hands it back to the main window.
         QApplication::setActiveWindow(main.get());
@@ -354,7 +372,7 @@ TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
             << (editor != nullptr ? editor->metaObject()->className() : "nothing");
         QTest::keyClicks(editor, "Boiler");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTest::qWait(20);
+        waitForName("Boiler");
     });
     EXPECT_EQ(frmMain::keyOf(main->tvTreeView->currentItem()), key);
     EXPECT_STREQ(selectedElement().attribute("Name").value(), "Boiler");
