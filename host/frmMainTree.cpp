@@ -374,6 +374,8 @@ void frmMain::StartLabelEdit() {
         return;
     if (std::string_view(nodeTypeOf(element).attribute("Renameable").value()) != "True")
         return;
+    // The editor takes the keyboard over from the tree, wherever it was before.
+    tvTreeView->setFocus(Qt::OtherFocusReason);
     tvTreeView->editItem(node);
 }
 
@@ -382,16 +384,10 @@ void frmMain::startLabelEditSoon() {
         return;
     labelEditPending_ = true;
     // Opened once the command has returned to the event loop: a menu or a tool button that
-    // still holds the keyboard while the command runs gives it back first, and the editor then
-    // takes it over from the tree.
+    // still holds the keyboard while the command runs gives it back first.
     QTimer::singleShot(0, tvTreeView, [this] {
         labelEditPending_ = false;
-        resumes([this] {
-            if (tvTreeView->currentItem() == nullptr)
-                return;
-            tvTreeView->setFocus(Qt::OtherFocusReason);
-            StartLabelEdit();
-        });
+        resumes([this] { StartLabelEdit(); });
     });
 }
 
