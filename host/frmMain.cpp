@@ -319,6 +319,8 @@ bool frmMain::ErrorResume(const AutomationError& e, const XmlDocument& options,
     normalPointer();
     InAction = false;
     Busy = false;
+    // A rebuild that the error broke off would leave the tree frozen.
+    EndTreeUpdate();
     if (e.number() == qel::kErrDialogCancelled)
         return false;
     qel::frmError box(qel::languageControlOf(Parlance1), qel::kHostErrorBoxTexts);

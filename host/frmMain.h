@@ -200,6 +200,11 @@ public:
     pugi::xml_node selectedElement() const;
     // Starts renaming the selected node when its element and type allow it.
     void StartLabelEdit();
+    // StartLabelEdit for a reply word: once, as soon as the command has returned to the event
+    // loop, with the keyboard in the editor.
+    void startLabelEditSoon();
+    // The node menu of the selected node, below it (the menu key, Shift+F10).
+    void showSelectedNodeMenu();
     void tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString);
     void tvTreeView_KeyUp(short KeyCode, short Shift);
     void tvTreeView_NodeClick(QTreeWidgetItem* Node);
@@ -345,6 +350,7 @@ private:
     std::unordered_map<std::string, QTreeWidgetItem*> nodes_;
     bool selecting_ = false;
     QTreeWidgetItem* currentAtPress_ = nullptr;
+    bool labelEditPending_ = false;
     QLabel* statusText_ = nullptr;
 };
 

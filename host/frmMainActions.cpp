@@ -154,7 +154,7 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         return endAfterError();
     if (!resumes([&] {
             if (hasWord(NodeKey, "StartLabelEdit"))
-                StartLabelEdit();
+                startLabelEditSoon();
         }))
         return endAfterError();
     if (!resumes([&] {
@@ -227,7 +227,7 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
     ShowNodeProperties(selectedKey());
     ignoring([&] {
         if (hasWord(NodeKey, "LabelEdit"))
-            StartLabelEdit();
+            startLabelEditSoon();
     });
     ignoring([&] {
         if (!hasExactWord(NodeKey, "Save"))

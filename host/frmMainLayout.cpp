@@ -18,31 +18,44 @@ namespace host {
 namespace {
 
 constexpr int kMinimumOuterWidth = 200; // 3000 twips
+// The splitter's own limits: no closer to either window edge than a drag may bring it.
+constexpr int kSplitterMargin = 10;
+// Lines of text the property grid keeps at the least: its tabs, a row or two and a line of
+// description.
+constexpr int kMinimumGridLines = 6;
 
 } // namespace
 
 void frmMain::LayoutPanes() {
     const int W = surface_->width();
     const int H = surface_->height();
-    // The status bar keeps to the bottom edge by itself.
-    sbStatusBar->setGeometry(0, H - sbStatusBar->height(), W, sbStatusBar->height());
     surface_->update();
 
     int toolBarHeight = 0;
-    if (!tbToolBar->isHidden()) {
+    if (!tbToolBar->isHidden())
         toolBarHeight = tbToolBar->sizeHint().height() + 2;
-        frameToolBar.Move(0, 0, W, toolBarHeight);
-    }
     const int top = Label2->height() + toolBarHeight;
-    int paneHeight = H - top;
-    if (!sbStatusBar->isHidden())
-        paneHeight -= sbStatusBar->height();
-    paneHeight = std::max(0, paneHeight);
+    const int statusHeight = sbStatusBar->isHidden() ? 0 : sbStatusBar->height();
+    // The window keeps room for the panes below the band and above the status bar. A grid
+    // squeezed to nothing would lose its own division between rows and description for good.
+    const int minimumHeight =
+        top + statusHeight + frameGridTitle.Height() + kMinimumGridLines * fontMetrics().height();
+    if (surface_->minimumHeight() != minimumHeight) {
+        surface_->setMinimumHeight(minimumHeight);
+        if (surface_->height() != H)
+            return; // the resize that this caused has laid out the window
+    }
+    if (toolBarHeight > 0)
+        frameToolBar.Move(0, 0, W, toolBarHeight);
+    // The status bar keeps to the bottom edge, and below the band should the window manager
+    // make the window lower than it asks for.
+    sbStatusBar->setGeometry(0, std::max(top, H - sbStatusBar->height()), W, sbStatusBar->height());
+    const int paneHeight = std::max(0, H - top - statusHeight);
     const int gridHeight = std::max(0, paneHeight - frameGridTitle.Height());
 
     sbSplitterBar->place(SplitterX - 1, top, 6, paneHeight);
-    sbSplitterBar->setMaxPos(W - 10);
-    sbSplitterBar->setMinPos(10);
+    sbSplitterBar->setMaxPos(W - kSplitterMargin);
+    sbSplitterBar->setMinPos(kSplitterMargin);
     frameTree.Move(0, top, SplitterX - 2, paneHeight);
     frameGridTitle.Move(SplitterX + 5, top, W - SplitterX - 5, -1);
     tbTabulon->setGeometry(SplitterX + 5, top + frameGridTitle.Height(),
@@ -65,6 +78,9 @@ void frmMain::Form_Resize() {
             const float share = static_cast<float>(SplitterX) / static_cast<float>(LastScaleWidth);
             SplitterX = static_cast<int32_t>(
                 std::nearbyint(static_cast<double>(innerWidth) * static_cast<double>(share)));
+            // Neither pane is narrowed to nothing by a resize.
+            if (innerWidth > 2 * kSplitterMargin)
+                SplitterX = std::clamp(SplitterX, kSplitterMargin, innerWidth - kSplitterMargin);
         }
         LastScaleWidth = innerWidth;
     }

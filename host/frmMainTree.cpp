@@ -10,6 +10,7 @@
 #include "host/CExpandList.h"
 #include "host/frmMain.h"
 
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
@@ -59,16 +60,36 @@ private:
 // the node; the window stores it in the element and rebuilds once the editor has closed.
 class TreeLabelDelegate : public QStyledItemDelegate {
 public:
-    TreeLabelDelegate(QObject* parent, std::function<void(QString)> edited)
-        : QStyledItemDelegate(parent), edited_(std::move(edited)) {}
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override {
+    using Edited = std::function<void(QTreeWidgetItem*, QString)>;
+    TreeLabelDelegate(QTreeWidget* tree, Edited edited)
+        : QStyledItemDelegate(tree), tree_(tree), edited_(std::move(edited)) {}
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
         const QString text = editor->property("text").toString();
-        // The rebuild removes the node being edited: it waits until the editor is gone.
-        QTimer::singleShot(0, parent(), [edited = edited_, text] { edited(text); });
+        // The rebuild removes the node being edited: it waits until the editor is gone. A
+        // rebuild in between removes the node, and the name has nowhere to go.
+        QTimer::singleShot(
+            0, tree_, [tree = tree_, edited = edited_, text, node = QPersistentModelIndex(index)] {
+                if (QTreeWidgetItem* item = tree->itemFromIndex(node))
+                    edited(item, text);
+            });
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* e) override {
+        // A menu, a tool window or the window manager holding the keyboard for a moment does
+        // not end the naming: the editor gets the keyboard back with its window.
+        if (e->type() == QEvent::FocusOut) {
+            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+            if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(editor, e);
     }
 
 private:
-    std::function<void(QString)> edited_;
+    QTreeWidget* tree_;
+    Edited edited_;
 };
 
 QString fullPath(const QTreeWidgetItem* node) {
@@ -106,19 +127,23 @@ std::string hex2(int value) {
 void frmMain::connectCommands() {
     tvTreeView->setRootIsDecorated(true);
     tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvTreeView->setItemDelegate(new TreeLabelDelegate(tvTreeView, [this](const QString& text) {
-        resumes([&] {
-            bool cancel = false;
-            std::string name = text.toStdString();
-            tvTreeView_AfterLabelEdit(cancel, name);
-        });
-    }));
+    tvTreeView->setItemDelegate(
+        new TreeLabelDelegate(tvTreeView, [this](QTreeWidgetItem* node, const QString& text) {
+            // The name belongs to the node that was edited, whatever got selected since.
+            selectNode(node);
+            resumes([&] {
+                bool cancel = false;
+                std::string name = text.toStdString();
+                tvTreeView_AfterLabelEdit(cancel, name);
+            });
+        }));
     connect(tvTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
                 if (!selecting_ && now != nullptr)
                     tvTreeView_NodeClick(now);
             });
-    // A click on the node that was already selected is a node click too.
+    // A click on the node that was already selected is a node click too. The view reports it
+    // for the left button only; the right one is caught on its release below.
     connect(tvTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
         if (node == currentAtPress_)
             tvTreeView_NodeClick(node);
@@ -128,6 +153,12 @@ void frmMain::connectCommands() {
             const auto b = static_cast<QMouseEvent*>(e)->button();
             TreeMouseButton = b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1;
             currentAtPress_ = tvTreeView->currentItem();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            const auto* m = static_cast<QMouseEvent*>(e);
+            QTreeWidgetItem* node = tvTreeView->itemAt(m->position().toPoint());
+            if (m->button() == Qt::RightButton && node != nullptr && node == currentAtPress_ &&
+                node == tvTreeView->currentItem())
+                resumes([&] { tvTreeView_NodeClick(node); });
         }
         return false;
     }));
@@ -136,6 +167,19 @@ void frmMain::connectCommands() {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (!k->isAutoRepeat())
                 tvTreeView_KeyUp(qel::vk::KeyCode(k->key()), qel::vk::ShiftMask(k->modifiers()));
+        } else if (e->type() == QEvent::KeyPress) {
+            const auto* k = static_cast<QKeyEvent*>(e);
+            const bool menuKey = k->key() == Qt::Key_Menu && k->modifiers() == Qt::NoModifier;
+            const bool shiftF10 = k->key() == Qt::Key_F10 && k->modifiers() == Qt::ShiftModifier;
+            if (menuKey || shiftF10) {
+                if (!k->isAutoRepeat())
+                    resumes([this] { showSelectedNodeMenu(); });
+                return true;
+            }
+        } else if (e->type() == QEvent::ContextMenu) {
+            // Some window systems announce the menu key as a context menu as well; the key
+            // itself opens the menu, once.
+            return static_cast<QContextMenuEvent*>(e)->reason() == QContextMenuEvent::Keyboard;
         }
         return false;
     }));
@@ -330,7 +374,34 @@ void frmMain::StartLabelEdit() {
         return;
     if (std::string_view(nodeTypeOf(element).attribute("Renameable").value()) != "True")
         return;
+    // The editor takes the keyboard over from the tree, wherever it was before.
+    tvTreeView->setFocus(Qt::OtherFocusReason);
     tvTreeView->editItem(node);
+}
+
+void frmMain::startLabelEditSoon() {
+    if (labelEditPending_)
+        return;
+    labelEditPending_ = true;
+    // Opened once the command has returned to the event loop: a menu or a tool button that
+    // still holds the keyboard while the command runs gives it back first.
+    QTimer::singleShot(0, tvTreeView, [this] {
+        labelEditPending_ = false;
+        resumes([this] { StartLabelEdit(); });
+    });
+}
+
+void frmMain::showSelectedNodeMenu() {
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (node == nullptr)
+        return;
+    ShowNodeProperties(keyOf(node));
+    if (NodeMenuCount <= 0)
+        return;
+    tvTreeView->scrollToItem(node);
+    const QRect shown = tvTreeView->visualItemRect(node);
+    mnuCustomRC->popup(
+        tvTreeView->viewport()->mapToGlobal(QPoint(shown.left() + shown.height(), shown.bottom())));
 }
 
 void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {

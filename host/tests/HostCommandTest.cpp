@@ -214,6 +214,8 @@ TEST_F(Commands, ReplyWordsMoveTheSelectionAfterARebuild) {
         EXPECT_EQ(main->RunNodeAction(c.action), c.reply);
         EXPECT_EQ(selected(), c.selected);
         EXPECT_EQ(main->tvTreeView->currentItem()->isExpanded(), c.expanded);
+        // Naming starts once the command is back in the event loop.
+        QApplication::processEvents();
         EXPECT_EQ(editing(), c.labelEdit);
         EXPECT_THAT(callsSince(from), ElementsAreArray(callsOf(c.action, key)));
         EXPECT_EQ(main->FilePath, "/plant/a.cfg");
@@ -597,6 +599,50 @@ TEST_F(Commands, KeyCombinationsGoToThePlugInAndSpaceOpensTheNodeMenu) {
         EXPECT_EQ(main->TreeMouseButton, 0);
         main->mnuCustomRC->hide();
     }
+}
+
+// The node menu of the node that is already selected: by a right click on it, by the menu key
+// and by Shift+F10, as a right click on another node opens it.
+TEST_F(Commands, TheSelectedNodeOpensItsMenuByRightClickMenuKeyAndShiftF10) {
+    node("Gateway")->setExpanded(true);
+    const struct {
+        const char* how;
+        std::function<void()> open;
+    } cases[] = {
+        {"right click",
+         [&] {
+             QWidget* viewport = main->tvTreeView->viewport();
+             const QPoint at =
+                 main->tvTreeView->visualItemRect(main->tvTreeView->currentItem()).center();
+             QTest::mousePress(viewport, Qt::RightButton, {}, at);
+             QTest::mouseRelease(viewport, Qt::RightButton, {}, at);
+         }},
+        {"menu key", [&] { QTest::keyClick(main->tvTreeView, Qt::Key_Menu); }},
+        {"Shift+F10", [&] { QTest::keyClick(main->tvTreeView, Qt::Key_F10, Qt::ShiftModifier); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        click("Gateway\\Valve");
+        main->tvTreeView->setFocus();
+        main->tbTabulon->clear();
+        ASSERT_FALSE(main->mnuCustomRC->isVisible());
+        c.open();
+        EXPECT_TRUE(main->mnuCustomRC->isVisible());
+        EXPECT_EQ(selected(), "Gateway\\Valve");
+        EXPECT_THAT(gridNames(), ElementsAre("Address", "Mask", "Mode", "On", "Note", "Odd"));
+        bool offersItsItem = false;
+        for (QAction* a : main->mnuCustomRC->actions())
+            offersItsItem = offersItsItem || (a->isVisible() && a->text().remove('&') == "Check");
+        EXPECT_TRUE(offersItsItem);
+        main->mnuCustomRC->grab().save(
+            QString::fromStdString((qel::test::artifactDir() / "frmMain_node_menu.png").string()));
+        main->mnuCustomRC->hide();
+    }
+    // Without items of its own a node type offers no menu, whichever way it is asked for.
+    click("Gateway");
+    main->tvTreeView->setFocus();
+    QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
+    EXPECT_FALSE(main->mnuCustomRC->isVisible());
 }
 
 TEST_F(Commands, KeyboardSelectionFillsTheGridLikeAClick) {

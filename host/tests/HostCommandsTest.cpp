@@ -317,6 +317,27 @@ TEST_F(FileCommands, OpenOfAMissingFileSaysSo) {
     EXPECT_THAT(h.plugIn->take(), ElementsAre("-2"));
 }
 
+// A configuration of more nodes than the tree can number fails in the middle of its rebuild;
+// the error box ends the command and the tree draws again.
+TEST_F(FileCommands, ATreeThatCannotBeBuiltLeavesTheTreeDrawing) {
+    const fs::path big = file("big.cfg");
+    h.plugIn->get = [](int16_t&, const std::string&) {
+        auto doc = std::make_shared<pugi::xml_document>();
+        pugi::xml_node root = doc->append_child("Configuration");
+        for (int i = 0; i <= INT16_MAX; ++i)
+            root.append_child("Node").append_attribute("Name") = "N";
+        return doc;
+    };
+    const std::string shown = expectErrorBox([&] {
+        qel::ExpectPrompts p;
+        p.expect(PK::OpenFile, "", qel::PromptAnswer{qel::mb::OK, big.string(), true});
+        h.main.mnuFileOpen_Click();
+    });
+    EXPECT_THAT(shown, ::testing::HasSubstr("Overflow"));
+    EXPECT_TRUE(h.main.picTreeView->updatesEnabled());
+    EXPECT_FALSE(h.main.Busy);
+}
+
 TEST_F(FileCommands, SaveAsAsksAgainOnNoAndSavesOnYes) {
     const fs::path existing = file("old.cfg", "old content");
     const fs::path other = file("other.cfg", "other content");

@@ -13,8 +13,11 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -85,7 +88,53 @@ protected:
     std::string propertyValue(pugi::xml_node element, const char* name) const {
         return element.find_child_by_attribute("Property", "Name", name).attribute("Value").value();
     }
+    // A left click on a node as the user makes it.
+    void mouseClick(QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(node, nullptr);
+        main->tvTreeView->scrollToItem(node);
+        QTest::mouseClick(main->tvTreeView->viewport(), button, {},
+                          main->tvTreeView->visualItemRect(node).center());
+    }
+    // The option button of an action index, clicked with the mouse.
+    void clickButton(int actionIndex) {
+        QAction* button = main->optionButton(actionIndex);
+        ASSERT_NE(button, nullptr) << actionIndex;
+        ASSERT_TRUE(button->isEnabled()) << actionIndex;
+        QTest::mouseClick(main->tbToolBar->widgetForAction(button), Qt::LeftButton);
+    }
+    // Opens the node menu from the menu bar and clicks its item of that text, all by mouse.
+    void chooseFromNodeMenu(const QString& text) {
+        QMenuBar* bar = main->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(main->mnuCustom1->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main->mnuCustom1));
+        QAction* item = nullptr;
+        for (QAction* a : main->mnuCustom1->actions())
+            if (a->isVisible() && a->text().remove('&') == text)
+                item = a;
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        QTest::mouseClick(main->mnuCustom1, Qt::LeftButton, {},
+                          main->mnuCustom1->actionGeometry(item).center());
+    }
     pugi::xml_node selectedElement() const { return main->selectedElement(); }
+    // Lets the window's queued work run until the keyboard is in a widget of that kind (a few
+    // seconds at most: a loaded machine is slower). The checks that follow tell what is missing.
+    template <class W> static void waitForKeyboardIn() {
+        static_cast<void>(QTest::qWaitFor(
+            [] { return qobject_cast<W*>(QApplication::focusWidget()) != nullptr; }, 3000));
+    }
+    // The same until the selected element has that name.
+    void waitForName(const std::string& name) const {
+        static_cast<void>(QTest::qWaitFor(
+            [&] { return selectedElement().attribute("Name").value() == name; }, 3000));
+    }
+    // The tree's open name editor; null when none.
+    QLineEdit* labelEditor() const {
+        for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 
     std::unique_ptr<frmMain> main;
@@ -118,6 +167,7 @@ TEST_F(RealPlugIn, AddingATransactionSelectsExpandsAndRenamesTheNewLastChild) {
     EXPECT_STREQ(selectedElement().attribute("Type").value(), "Transaction");
     EXPECT_TRUE(selected->isExpanded());
     EXPECT_TRUE(selected->parent()->isExpanded());
+    QApplication::processEvents();
     bool editing = false;
     for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
         editing = editing || e->isVisible();
@@ -232,4 +282,98 @@ TEST_F(RealPlugIn, SaveAsThenOpenGivesTheSameTreeAndFile) {
         "77");
     hosttest::expectNoModal([&] { saveAs(second); });
     EXPECT_EQ(readAll(second), readAll(first));
+}
+
+// ---- naming a new element in place ---------------------------------------------------------
+
+// Add Node and Add Transactions Folder answer with a rebuild that opens the name editor on the
+// new element. Typing goes into that editor and Enter names the element, also when the window
+// lost the keyboard for a moment meanwhile (a menu or a tool window holding it).
+TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
+    const struct {
+        const char* command;
+        const char* parentType;
+        int actionIndex;
+        bool byMenu;
+        bool keyboardAwayMeanwhile;
+    } cases[] = {
+        {"Add Node by button", "Sub-network", 2, false, false},
+        {"Add Node by menu", "Sub-network", 2, true, false},
+        {"Add Transactions Folder by button", "Node", 15, false, false},
+        {"Add Transactions Folder by menu", "Node", 15, true, false},
+        {"Add Node by button, keyboard away", "Sub-network", 2, false, true},
+        {"Add Transactions Folder by menu, keyboard away", "Node", 15, true, true},
+    };
+    QWidget tool;
+    tool.setObjectName("ToolWindow");
+    tool.resize(200, 100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        mouseClick(nodeOfType(c.parentType));
+        const std::string parentKey = frmMain::keyOf(main->tvTreeView->currentItem());
+        const std::string typed = std::string("Pump ") + std::to_string(c.actionIndex);
+        hosttest::expectNoModal([&] {
+            QAction* button = main->optionButton(c.actionIndex);
+            ASSERT_NE(button, nullptr);
+            if (c.byMenu)
+                chooseFromNodeMenu(button->text());
+            else
+                clickButton(c.actionIndex);
+            waitForKeyboardIn<QLineEdit>();
+            if (c.keyboardAwayMeanwhile) {
+                tool.show();
+                QApplication::setActiveWindow(&tool);
+                QTest::qWait(20);
+                QApplication::setActiveWindow(main.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            }
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+                << "the keyboard is in "
+                << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+            main->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "frmMain_naming_new_element.png").string()));
+            QTest::keyClicks(editor, QString::fromStdString(typed));
+            QTest::keyClick(editor, Qt::Key_Return);
+            waitForName(typed);
+        });
+        const pugi::xml_node added = selectedElement();
+        EXPECT_EQ(added.attribute("Name").value(), typed);
+        EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), typed);
+        EXPECT_EQ(added.parent().attribute("NodeKey").value(), parentKey);
+        tool.hide();
+    }
+}
+
+// Rename chosen with the keys from the node menu that the menu key opens: the reply comes as the
+// menu closes, and the editor has the keyboard once the window has it back.
+TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
+    mouseClick(nodeOfType("Node"));
+    const std::string key = frmMain::keyOf(main->tvTreeView->currentItem());
+    hosttest::expectNoModal([&] {
+        QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_EQ(menu, main->mnuCustomRC);
+        for (int i = 0;
+             i < 30 && (main->mnuCustomRC->activeAction() == nullptr ||
+                        main->mnuCustomRC->activeAction()->text().remove('&') != "Rename");
+             ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
+        QTest::keyClick(menu, Qt::Key_Return);
+        static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+        // The offscreen platform leaves the activation with the closed menu; a window manager
+        // hands it back to the main window.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+            << "the keyboard is in "
+            << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+        QTest::keyClicks(editor, "Boiler");
+        QTest::keyClick(editor, Qt::Key_Return);
+        waitForName("Boiler");
+    });
+    EXPECT_EQ(frmMain::keyOf(main->tvTreeView->currentItem()), key);
+    EXPECT_STREQ(selectedElement().attribute("Name").value(), "Boiler");
 }

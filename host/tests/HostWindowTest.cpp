@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -275,12 +276,43 @@ TEST_F(Layout, PanesFollowTheSplitterAndTheFramesInsetTheirControls) {
         QString::fromStdString((qel::test::artifactDir() / "frmMain_layout.png").string()));
 }
 
-TEST_F(Layout, TooLowAWindowGivesEmptyPanesAndTooNarrowOneSnapsBack) {
-    resizeInner(400, 20);
-    EXPECT_EQ(main.frameTree.Height(), 0);
-    EXPECT_EQ(main.picTreeView->height(), 0);
-    EXPECT_EQ(main.tbTabulon->height(), 0);
-    EXPECT_EQ(main.tvTreeView->height(), 0);
+// However far the window is shrunk, the panes keep room below the band and above the status bar,
+// and the grid keeps its own division: enlarged again, it shows as before.
+TEST_F(Layout, AShrunkWindowKeepsItsPanesAndTheGridComesBackWhole) {
+    resizeInner(900, 600);
+    QTest::qWait(20);
+    const int gridShare = main.tbTabulon->SplitterPos() * 100 / main.tbTabulon->height();
+    ASSERT_GT(gridShare, 50) << "the grid's rows take most of it";
+    int narrowest = 12; // the tree as narrow as a drag may make it
+    emit main.sbSplitterBar->moved(narrowest);
+    ASSERT_EQ(main.SplitterX, 10);
+
+    for (const QSize& smallest : {QSize(420, 300), QSize(120, 20)}) {
+        main.resize(smallest);
+        QTest::qWait(20);
+        SCOPED_TRACE(std::to_string(main.width()) + "x" + std::to_string(main.height()));
+        EXPECT_GE(main.sbStatusBar->y(), main.Label2->geometry().bottom() + 1)
+            << "the status bar stays below the band";
+        EXPECT_EQ(main.sbStatusBar->geometry().bottom(), main.surface()->height() - 1);
+        EXPECT_GT(main.tbTabulon->height(), 0);
+        EXPECT_GT(main.tbTabulon->SplitterPos(), 0) << "the grid's rows keep a height";
+        EXPECT_GT(main.tvTreeView->height(), 0);
+        EXPECT_GE(main.SplitterX, 10) << "the tree keeps a width";
+        EXPECT_GT(main.picTreeView->width(), 0);
+        main.grab().save(
+            QString::fromStdString((qel::test::artifactDir() / "frmMain_smallest.png").string()));
+
+        resizeInner(900, 600);
+        QTest::qWait(20);
+        EXPECT_EQ(main.tbTabulon->height(), main.frameTree.Height() - main.frameGridTitle.Height());
+        EXPECT_NEAR(main.tbTabulon->SplitterPos() * 100 / main.tbTabulon->height(), gridShare, 5);
+        EXPECT_GE(main.SplitterX, 10);
+        main.grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "frmMain_enlarged_again.png").string()));
+    }
+}
+
+TEST_F(Layout, TooNarrowAWindowSnapsBack) {
     main.resize(120, 300);
     QApplication::processEvents();
     EXPECT_EQ(main.width(), qel::twipsToPixels(3000));
