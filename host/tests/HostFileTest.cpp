@@ -5,6 +5,7 @@
 #include "NoModal.h"
 #include "ScriptedPlugIn.h"
 
+#include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "platform/AutomationError.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -328,7 +330,7 @@ TEST(MenuCommit, OpeningThePortsOrTheNodeMenuCommitsThePendingEditFirst) {
         }
         EXPECT_TRUE(menu->isVisible());
         EXPECT_EQ(grid->Value("Name"), "new");
-        screenshot(h.main, "frmMain_menu_" + menu->objectName().toStdString() + ".png");
+        screenshot(*menu, "frmMain_menu_" + menu->objectName().toStdString() + ".png");
         for (QMenu* open : {menu, h.main.mnuTools})
             open->hide();
         h.plugIn->during = nullptr;
@@ -351,4 +353,175 @@ TEST(ServiceButtons, CarryTheirDesignedToolTips) {
         ASSERT_NE(button, nullptr) << key;
         EXPECT_EQ(button->toolTip().toStdString(), tip) << key;
     }
+}
+
+// ---- with the real plug-in -------------------------------------------------------------------
+
+namespace {
+
+// The main window started with the real plug-in of the build and its new configuration.
+class RealHost : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<host::frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_TRUE(main->ConfigDoc);
+        main->resize(900, 600);
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        if (!main)
+            return;
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { main->close(); });
+    }
+    // Save As through the File menu with name typed into the file dialog; the plug-in's name
+    // window, when it shows, is confirmed with its proposal.
+    void saveAs(const fs::path& name) {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "", qel::PromptAnswer{qel::mb::OK, name.string(), true});
+        QTimer nameWindow;
+        QObject::connect(&nameWindow, &QTimer::timeout, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w != nullptr && w->objectName() == "frmInputCfgName")
+                w->findChild<QPushButton*>("cmdOK")->click();
+        });
+        nameWindow.start(10);
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    // Clicks the tree node of number nth (from 0) among those whose element has this type.
+    void clickNode(const std::string& type, int nth = 0) {
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr && !found; ++it) {
+            const pugi::xml_node e = qel::FindByAttribute("NodeKey", host::frmMain::keyOf(*it),
+                                                          main->ConfigDoc->document_element());
+            if (type == e.attribute("Type").value() && nth-- == 0)
+                found = *it;
+        }
+        ASSERT_NE(found, nullptr) << type;
+        main->tvTreeView->scrollToItem(found);
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                          main->tvTreeView->visualItemRect(found).center());
+        ASSERT_EQ(main->tvTreeView->currentItem(), found);
+    }
+    // Types text into the grid row name of the selected node and ends it with Enter.
+    void typeIntoRow(const QString& name, const std::string& text) {
+        // Back in the main window after a dialog of the plug-in.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        qel::Tabulon* grid = main->tbTabulon;
+        grid->keyFocusBox()->setFocus();
+        QTest::keyClick(grid->keyFocusBox(), Qt::Key_Home);
+        for (int i = 0; i < 60 && grid->SelectedName() != name; ++i) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        }
+        QStringList rows;
+        for (int n : grid->DisplayOrder())
+            rows << grid->row(n).Name;
+        ASSERT_EQ(grid->SelectedName(), name) << rows.join(", ").toStdString();
+        for (const char c : text) {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), c);
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    std::string band() const { return main->Label1->text().toStdString(); }
+    std::string caption() const { return main->windowTitle().toStdString(); }
+
+    std::unique_ptr<host::frmMain> main;
+    qel::test::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(RealHost, CaptionAndBandNameTheFileLastWritten) {
+    saveAs(dir.path() / "plant1");
+    const fs::path first = dir.path() / "plant1.cfg";
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(dir.path() / "plant1"));
+    EXPECT_THAT(caption(), ::testing::EndsWith(first.string()));
+    EXPECT_THAT(band(), ::testing::EndsWith(" - plant1"));
+
+    hosttest::expectNoModal([&] { saveAs(dir.path() / "plant2.cfg"); });
+    const fs::path second = dir.path() / "plant2.cfg";
+    EXPECT_TRUE(fs::exists(second));
+    EXPECT_EQ(main->FilePath, second.string());
+    EXPECT_THAT(caption(), ::testing::EndsWith(second.string()));
+    EXPECT_THAT(band(), ::testing::EndsWith(" - plant2"));
+    screenshot(*main, "frmMain_saved_as_plant2.png");
+
+    // Opened again, the first file is named again.
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "", qel::PromptAnswer{qel::mb::OK, first.string(), true});
+        hosttest::expectNoModal([&] { choose(*main, main->mnuFile, main->mnuFileOpen); });
+    }
+    EXPECT_THAT(caption(), ::testing::EndsWith(first.string()));
+    EXPECT_THAT(band(), ::testing::EndsWith(" - plant1"));
+}
+
+// Two nodes on one slave address: the plug-in asks before it saves; No keeps the window, the
+// changes and the file as they were, whichever command asked for the save.
+TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    ASSERT_EQ(main->FilePath, file.string());
+    const std::string bytes = readFile(file);
+    const std::string captionBefore = caption();
+
+    // A second node from the sub-network's menu, given the first node's slave address.
+    clickNode("Sub-network");
+    QAction* addNode = nullptr;
+    for (QAction* a : main->mnuCustom1->actions())
+        if (a->isVisible() && a->text() == "Add Node")
+            addNode = a;
+    ASSERT_NE(addNode, nullptr);
+    hosttest::expectNoModal([&] { choose(*main, main->mnuCustom1, addNode); });
+    clickNode("Node", 0);
+    const std::string address = main->tbTabulon->Value("Slave address").toStdString();
+    ASSERT_FALSE(address.empty());
+    clickNode("Node", 1);
+    hosttest::expectNoModal([&] { typeIntoRow("Slave address", address); });
+    // The question about unsaved changes is on, whatever an earlier run left in the settings.
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    const std::string changed = "has been changed";
+    const std::string sameAddress = "same slave address";
+    {
+        SCOPED_TRACE("Exit");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(changed, qel::mb::Yes).expectMessage(sameAddress, qel::mb::No);
+        choose(*main, main->mnuFile, main->mnuFilemnuExit);
+    }
+    EXPECT_TRUE(main->isVisible());
+    {
+        SCOPED_TRACE("Open");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(changed, qel::mb::Yes).expectMessage(sameAddress, qel::mb::No);
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    {
+        SCOPED_TRACE("Save As");
+        qel::ExpectPrompts prompts;
+        prompts
+            .expect(PK::SaveFile, "",
+                    qel::PromptAnswer{qel::mb::OK, (dir.path() / "plant3.cfg").string(), true})
+            .expectMessage(sameAddress, qel::mb::No);
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "plant3.cfg"));
+    EXPECT_EQ(main->FilePath, file.string());
+    EXPECT_EQ(caption(), captionBefore);
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_THAT(band(), ::testing::EndsWith(" - plant"));
+    screenshot(*main, "frmMain_save_refused.png");
 }
