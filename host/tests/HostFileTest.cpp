@@ -1,14 +1,14 @@
 // The file commands as the user meets them in the main window, chosen with the mouse from its
 // menus: a save that does not happen stops the command that asked for it, Save As gives a name
-// typed without extension the configuration files' one, Open lists every file, and caption and
-// band name the file the configuration was last written to.
+// typed without extension the configuration files' one, Open lists every file, caption and band
+// name the file the configuration was last written to, and opening the Ports or the node menu
+// commits a pending grid edit first.
 #include "NoModal.h"
 #include "ScriptedPlugIn.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
-#include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "testing/ModalDriver.h"
@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
