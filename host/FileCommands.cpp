@@ -108,20 +108,34 @@ std::string frmMain::hideDialog() const {
     return OptionsDoc ? qel::ChildText("HideDialog", OptionsDoc->document_element()) : "";
 }
 
+std::string frmMain::fileType() const {
+    return OptionsDoc ? qel::ChildText("FileType", OptionsDoc->document_element()) : "";
+}
+
 std::string frmMain::fileFilter() const {
     const pugi::xml_node root = OptionsDoc ? OptionsDoc->document_element() : pugi::xml_node();
-    std::string type = qel::ChildText("FileType", root);
+    std::string type = fileType();
     if (type.empty())
         type = "*";
     return qel::ChildText("FileTypeName", root) + " (*." + type + ")";
 }
 
-// Announces a command whose reply may ask to save first; true when the command goes on.
+std::string frmMain::withFileType(const std::string& path) const {
+    const std::string type = fileType();
+    const QFileInfo file(QString::fromStdString(path));
+    if (type.empty() || !file.suffix().isEmpty() || file.fileName().isEmpty())
+        return path;
+    return path + (path.back() == '.' ? "" : ".") + type;
+}
+
+// Announces a command whose reply may ask to save first; true when the command goes on. A save
+// asked for that did not happen stops the command: it would replace or close the configuration
+// whose changes the user wanted kept.
 bool frmMain::announce(int32_t index, std::string& reply) {
     reply.clear();
     ExecuteAction(index, ConfigDoc, OptionsDoc, reply);
-    if (hasWord(reply, "Save"))
-        mnuFileSave_Click();
+    if (hasWord(reply, "Save") && !SaveFile())
+        return false;
     return !hasWord(reply, "Cancel");
 }
 
@@ -194,7 +208,8 @@ void frmMain::mnuFileOpen_Click() {
     if (hideDialog() != "FileOpen") {
         std::string path;
         if (!attempt(*this, [&] {
-                const auto chosen = qel::openFileDialog(Parlance1.GetString(1021), fileFilter());
+                const auto chosen = qel::openFileDialog(
+                    Parlance1.GetString(1021), fileFilter() + ";;" + Parlance1.GetString(1082));
                 if (!chosen)
                     throw AutomationError(qel::kErrDialogCancelled, "Open", "Cancel");
                 path = *chosen;
@@ -271,7 +286,7 @@ void frmMain::mnuFileMRU_Click(int Index) {
         InsertRecentFile(path);
 }
 
-// Stores the configuration as the file path; true when the plug-in raised nothing.
+// Stores the configuration as the file path; true when the plug-in wrote it.
 bool frmMain::saveTo(const std::string& path) {
     bool saved = false;
     attempt(*this, [&] {
@@ -282,7 +297,8 @@ bool frmMain::saveTo(const std::string& path) {
         std::string target = path;
         std::string language;
         plugIn().Config(device, OptionsDoc, target, language, ConfigDoc);
-        saved = true;
+        // The plug-in declined to write (a check question answered No).
+        saved = device != qel::DevCancel;
     });
     repaint();
     pointerNormal();
@@ -291,33 +307,40 @@ bool frmMain::saveTo(const std::string& path) {
 }
 
 void frmMain::mnuFileSave_Click() {
+    SaveFile();
+}
+
+void frmMain::mnuFileSaveAs_Click() {
+    SaveFileAs();
+}
+
+bool frmMain::SaveFile() {
     const std::string path = FilePath;
     if (Busy)
-        return;
+        return false;
     if (!attempt(*this, [&] { tbTabulon->Validate(); }))
-        return;
+        return false;
     if (!attempt(*this, [&] {
             std::string key;
             ExecuteAction(-3, ConfigDoc, OptionsDoc, key);
         }))
-        return;
-    if (FilePath.empty()) {
-        mnuFileSaveAs_Click();
-        return;
-    }
+        return false;
+    if (FilePath.empty())
+        return SaveFileAs();
     // A save that failed changes neither the path nor the recent list, even when resumed.
     if (!saveTo(path))
-        return;
+        return false;
     attempt(*this, [&] { AddRecentFile(FilePath); });
+    return true;
 }
 
-void frmMain::mnuFileSaveAs_Click() {
+bool frmMain::SaveFileAs() {
     if (Busy)
-        return;
+        return false;
     if (!attempt(*this, [&] { tbTabulon->Validate(); }))
-        return;
+        return false;
     if (hideDialog() == "FileSaveas")
-        return;
+        return false;
     std::string path;
     for (;;) {
         if (!attempt(*this, [&] {
@@ -332,23 +355,26 @@ void frmMain::mnuFileSaveAs_Click() {
                     qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(), saveAsName_);
                 if (!chosen)
                     throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
-                path = *chosen;
+                // A name typed without extension gets the configuration files' one, so that the
+                // Open dialog lists the file.
+                path = chosen->empty() ? *chosen : withFileType(*chosen);
                 saveAsName_ = path;
             }))
-            return;
+            return false;
         if (path.empty())
-            return;
+            return false;
         if (!QFileInfo::exists(QString::fromStdString(path)))
             break;
         const int answer = qel::msgBox(Parlance1.GetString(1063),
                                        qel::mb::YesNoCancel | qel::mb::Question, MsgTitle);
         if (answer == qel::mb::Cancel)
-            return;
+            return false;
         if (answer == qel::mb::Yes)
             break;
     }
+    // Path, caption and recent list follow only a file that was written.
     if (!saveTo(path))
-        return;
+        return false;
     attempt(*this, [&] {
         FilePath = path;
         AddRecentFile(FilePath);
@@ -358,6 +384,7 @@ void frmMain::mnuFileSaveAs_Click() {
     });
     pointerNormal();
     Busy = false;
+    return true;
 }
 
 void frmMain::mnuFilePrint_Click() {

@@ -62,6 +62,8 @@ void frmMain::buildOptionMenus() {
     mnuCustom1->setObjectName("mnuCustom1");
     menuBar()->insertMenu(menuBar()->actions().value(1), mnuCustom1);
     mnuCustom1->menuAction()->setVisible(false);
+    // The node menu's items act on the node as the grid shows it: a pending edit lands first.
+    connect(mnuCustom1, &QMenu::aboutToShow, this, [this] { mnuCustom1_Click(); });
     mnuCustomRC = new QMenu("CustomRC", this);
     mnuCustomRC->setObjectName("mnuCustomRC");
     const struct {

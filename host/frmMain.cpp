@@ -225,14 +225,14 @@ void frmMain::buildToolBar() {
         const char* key;
         const char* text;
         const char* tip;
-    } service[] = {{"Poll", "Poll", "Poll the gateway"},
-                   {"StopPoll", "Stop", "Stop polling"},
-                   {"FirmwareDownload", "FW", "Download firmware to the gateway"},
-                   {"FirmwareDownToKIV", "FW KIV", "Download firmware to the fieldbus module"},
-                   {"Reset", "Reset", "Reset the gateway"},
-                   {"ProductionTest", "Test", "Production test"},
-                   {"Info", "Info", "Gateway information"},
-                   {"KIVInfo", "KIV Info", "Fieldbus module information"}};
+    } service[] = {{"Poll", "Poll", "Poll"},
+                   {"StopPoll", "Stop", "StopPoll"},
+                   {"FirmwareDownload", "FW", "Firmware Download"},
+                   {"FirmwareDownToKIV", "FW KIV", "Download Firmware to KIV"},
+                   {"Reset", "Reset", "Reset"},
+                   {"ProductionTest", "Test", "Production Test"},
+                   {"Info", "Info", "Info"},
+                   {"KIVInfo", "KIV Info", "Info on KIV"}};
     for (const auto& b : service) {
         QAction* a = tbToolBar->addAction(b.text);
         a->setObjectName(b.key);
@@ -712,8 +712,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
                 return false;
         }
         const QString words = QString::fromStdString(reply);
-        if (words.contains("Save", Qt::CaseInsensitive))
-            mnuFileSave_Click();
+        // Changes the user wanted kept and that did not reach the file keep the window open.
+        if (words.contains("Save", Qt::CaseInsensitive) && !SaveFile()) {
+            normalPointer();
+            return true;
+        }
         if (words.contains("Cancel", Qt::CaseInsensitive)) {
             normalPointer();
             return true;

@@ -100,6 +100,11 @@ public:
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
+    // Save and Save As: true when the configuration was written to its file; false when it was
+    // not (the plug-in declined, the write failed, a dialog was cancelled, another command
+    // runs). Path, caption and recent list change only with a written file.
+    bool SaveFile();
+    bool SaveFileAs();
     void mnuFilePrint_Click();
     void mnuFileProperties_Click();
     void mnuFileMRU_Click(int Index);
@@ -340,6 +345,10 @@ private:
     // File commands' helpers.
     std::string hideDialog() const;
     std::string fileFilter() const;
+    // The extension of configuration files without dot; empty for any.
+    std::string fileType() const;
+    // path with the configuration files' extension when its name has none.
+    std::string withFileType(const std::string& path) const;
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
     bool saveTo(const std::string& path);

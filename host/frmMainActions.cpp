@@ -313,6 +313,8 @@ void frmMain::mnuCustom1_Click() {
 }
 
 void frmMain::mnuPorts_Click() {
+    if (!resumes([&] { tbTabulon->Validate(); }))
+        return;
     resumes([&] {
         int32_t index = -50;
         std::string none;

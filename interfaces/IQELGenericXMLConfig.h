@@ -35,7 +35,8 @@ public:
     // The plug-in's product name.
     virtual std::string Name() = 0;
     // Config (set): stores the configuration document `value` to the device (DevModule, or
-    // DevDisk with Path).
+    // DevDisk with Path). Device comes back as DevCancel when nothing was stored because the user
+    // declined (a check question answered No, a window cancelled); failures are raised.
     virtual void Config(int16_t& Device, XmlDocument& CurrentOptions, std::string& Path,
                         std::string& Language, XmlDocument& value) = 0;
     // Config (get): the configuration document, or no object on failure (Device then DevCancel

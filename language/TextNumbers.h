@@ -106,6 +106,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1079, kBothTexts, "host: File > Properties; plug-in: message box title, product line"},
     {1080, kPluginText, "about box"},
     {1081, kPluginText, "mailbox menu, new message before"},
+    {1082, kHostText, "Open: filter that lists every file"},
     {1084, kBothTexts,
      "host: property grid: invalid value; plug-in: port search wait box, followed by the port"},
     {1085, kBothTexts, "host: status bar tool tip online; plug-in: tree menu paste before"},

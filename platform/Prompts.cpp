@@ -165,7 +165,7 @@ PromptHandler promptHandler() {
 }
 
 int msgBox(const std::string& text, int style, const std::string& title) {
-    Prompt p{Prompt::Kind::Message, text, title, style};
+    Prompt p{Prompt::Kind::Message, text, title, style, {}};
     if (auto a = askHandler(p))
         return a->button;
     if (!onGuiThread()) {
@@ -177,7 +177,7 @@ int msgBox(const std::string& text, int style, const std::string& title) {
 
 std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                     const std::string& defaultText) {
-    Prompt p{Prompt::Kind::Input, prompt, title, 0};
+    Prompt p{Prompt::Kind::Input, prompt, title, 0, {}};
     if (auto a = askHandler(p))
         return a->text;
     if (!onGuiThread()) {
@@ -195,7 +195,7 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
 
 std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath) {
-    Prompt p{Prompt::Kind::OpenFile, title, title, 0};
+    Prompt p{Prompt::Kind::OpenFile, title, title, 0, filter};
     if (auto a = askHandler(p))
         return a->text;
     if (!onGuiThread())
@@ -210,7 +210,7 @@ std::optional<std::string> openFileDialog(const std::string& title, const std::s
 
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath) {
-    Prompt p{Prompt::Kind::SaveFile, title, title, 0};
+    Prompt p{Prompt::Kind::SaveFile, title, title, 0, filter};
     if (auto a = askHandler(p))
         return a->text;
     if (!onGuiThread())
@@ -227,7 +227,7 @@ namespace {
 
 // The scripted answer to a print dialog; none when nobody scripts prompts.
 std::optional<bool> scriptedPrint(const std::string& title, QPrinter* printer) {
-    Prompt p{Prompt::Kind::Print, title, title, 0};
+    Prompt p{Prompt::Kind::Print, title, title, 0, {}};
     auto a = askHandler(p);
     if (!a)
         return std::nullopt;

@@ -52,9 +52,10 @@ public:
 struct Prompt {
     enum class Kind { Message, Input, OpenFile, SaveFile, Print };
     Kind kind;
-    std::string text;  // message / prompt / dialog title
-    std::string title; // window title (message and input boxes)
-    int style = 0;     // message box style word
+    std::string text;   // message / prompt / dialog title
+    std::string title;  // window title (message and input boxes)
+    int style = 0;      // message box style word
+    std::string filter; // file dialogs: the file types offered, in Qt form
 };
 struct PromptAnswer {
     int button = mb::OK;             // message box

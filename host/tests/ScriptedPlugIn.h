@@ -23,8 +23,8 @@ public:
     std::map<int32_t, std::string> answers;
     // Config (get): the document to hand out (none: no document) and the device written back.
     std::function<qel::XmlDocument(int16_t& device, const std::string& path)> get;
-    // Config (set): may raise.
-    std::function<void(int16_t device, const std::string& path, const qel::XmlDocument& doc)> set;
+    // Config (set): may raise, and may write DevCancel back for a save it declined.
+    std::function<void(int16_t& device, const std::string& path, const qel::XmlDocument& doc)> set;
     // Runs inside an action, before its answer (may call back into the host).
     std::function<void(int32_t index)> during;
     bool online = false;

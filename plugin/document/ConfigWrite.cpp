@@ -55,6 +55,7 @@ void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
         raise(state, configtext::SaveFailed);
     }
     SaveNameExtensionFile(state, options, config, path);
+    state.CurrentPath = path;
     state.Changed = false;
 }
 
@@ -90,11 +91,11 @@ void finishDownload(const PluginState& state, int16_t started, int16_t result) {
     }
 }
 
-void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
+bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
                   pugi::xml_node config, Pointer& pointer) {
     gwycfgDecl& link = state.Link();
     if (link.CheckOffline(false)) {
-        return;
+        return false;
     }
     bool found = false;
     front.CheckHandshakeAreas(options, config, true, found);
@@ -104,7 +105,7 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         pointer.normal();
         qel::msgBox(state.Text(configtext::OtherProduct), qel::mb::OKOnly | qel::mb::Exclamation,
                     state.Text(configtext::Warning));
-        return;
+        return false;
     }
 
     StatusRecord status;
@@ -124,7 +125,7 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         if (qel::msgBox(state.Text(configtext::OtherFieldbus),
                         qel::mb::YesNo | qel::mb::Exclamation,
                         state.Text(configtext::Question)) != qel::mb::Yes) {
-            return;
+            return false;
         }
         pointer.busy();
     }
@@ -136,12 +137,12 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
                         state.Text(configtext::Question)) != qel::mb::Yes &&
             !front.SelectName(state.ConfigName, state.UploadPassword, state.DownloadPassword,
                               state.NoPassword)) {
-            return;
+            return false;
         }
         pointer.busy();
     }
     if (!unlockDownload(state, front, pointer)) {
-        return;
+        return false;
     }
     EncodeConfigImage(state, config, options, true);
 
@@ -161,7 +162,7 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
     if (choice == FirmwareChoice::AskNewerGateway) {
         pointer.normal();
         if (front.ShowVersionInfo(state.VendorURL) != 0) {
-            return;
+            return false;
         }
         pointer.busy();
         choice = FirmwareChoice::ConfigurationOnly;
@@ -170,7 +171,7 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
     if (choice == FirmwareChoice::ConfigurationOnly) {
         const int16_t started = link.DownloadCfgRequest();
         finishDownload(state, started, started == 1 ? 0 : link.WaitResponse());
-        return;
+        return true;
     }
     // The log sits with the product files' relative path in the per-user data folder.
     const std::string relative = OptionListEntry(options, "Paths", state.InterfaceIndex) +
@@ -182,18 +183,19 @@ void writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
     const int16_t started =
         state.HasStartSwitch("dev") ? link.DownloadCfgRequest() : link.DownloadAllRequest(firmware);
     finishDownload(state, started, started == 1 ? 0 : link.WaitResponseLowest());
+    return true;
 }
 
 } // namespace
 
-void ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
+bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
                std::string& path, pugi::xml_node config) {
     try {
         if (HasDuplicateSlaveAddress(config, options) &&
             qel::msgBox(state.Text(configtext::DuplicateAddress),
                         qel::mb::YesNo | qel::mb::Question,
                         state.Text(configtext::Question)) != qel::mb::Yes) {
-            return;
+            return false;
         }
         Pointer pointer;
         if (CheckIOSizes(state, options, config)) {
@@ -204,15 +206,15 @@ void ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
                 path.empty() ? state.Text(configtext::NewName) : ProposedConfigName(path);
             if (!front.SelectName(name, state.UploadPassword, state.DownloadPassword,
                                   state.NoPassword)) {
-                return;
+                return false;
             }
             state.ConfigName = name;
         }
         if (device == qel::DevDisk) {
             writeFile(state, front, options, path, config);
-        } else if (device == qel::DevModule) {
-            writeGateway(state, front, options, config, pointer);
+            return true;
         }
+        return device == qel::DevModule && writeGateway(state, front, options, config, pointer);
     } catch (const qel::AutomationError& e) {
         state.LastErrorText = e.description();
         throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());

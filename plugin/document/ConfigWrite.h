@@ -19,7 +19,10 @@ class IPluginFront;
 class PluginState;
 
 // device: DevDisk (path: the file to write) or DevModule (path: the current file, may be empty).
-void ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
+// Answers whether the configuration was stored: false when a question answered No or a window
+// cancelled stopped it, so that the caller's command can stop too. A file written becomes the
+// plug-in's current file.
+bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
                std::string& path, pugi::xml_node config);
 
 } // namespace kiv

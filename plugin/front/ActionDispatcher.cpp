@@ -32,6 +32,7 @@
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
 
+#include <filesystem>
 #include <optional>
 
 namespace kiv {
@@ -41,6 +42,16 @@ constexpr int32_t kTextSplashCaption = 1270;
 constexpr int32_t kTextMessageTitle = 1079;
 constexpr int32_t kTextCaption = 1266;
 constexpr char kListSeparator = '\x01';
+
+// The name the caption shows: the configuration's file while it has one, so that after a Save As
+// the band names the file the configuration now lives in; the configuration's own name while it
+// has no file (new, or uploaded from the gateway).
+std::string shownName(const PluginState& state) {
+    if (state.CurrentPath.empty() || state.CurrentPath == state.Text(configtext::NewName)) {
+        return state.ConfigName;
+    }
+    return std::filesystem::path(state.CurrentPath).stem().string();
+}
 
 pugi::xml_node rootOf(const qel::XmlDocument& doc) {
     return doc ? RootElement(*doc) : pugi::xml_node();
@@ -159,11 +170,11 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
     }
     std::string caption = state_.Text(kTextCaption);
     if (caption.empty()) {
-        return state_.ProductName + " " + protocol + " - " + state_.ConfigName;
+        return state_.ProductName + " " + protocol + " - " + shownName(state_);
     }
     caption = replacedAll(caption, "%rpn", state_.ProductName);
     caption = replacedAll(caption, "%ipn", protocol);
-    return replacedAll(caption, "%ccn", state_.ConfigName);
+    return replacedAll(caption, "%ccn", shownName(state_));
 }
 
 bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDocument& config,

@@ -175,9 +175,12 @@ std::string CQELGenericXMLConfig::Name() {
 
 void CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,
                                   std::string& Path, std::string&, qel::XmlDocument& value) {
-    ConfigSet(state_, services_, Device,
-              CurrentOptions ? CurrentOptions->document_element() : pugi::xml_node(), Path,
-              value ? value->document_element() : pugi::xml_node());
+    // The host learns that nothing was stored the way a read tells it of a cancel.
+    if (!ConfigSet(state_, services_, Device,
+                   CurrentOptions ? CurrentOptions->document_element() : pugi::xml_node(), Path,
+                   value ? value->document_element() : pugi::xml_node())) {
+        Device = qel::DevCancel;
+    }
 }
 
 qel::XmlDocument CQELGenericXMLConfig::Config(int16_t& Device, qel::XmlDocument& CurrentOptions,

@@ -41,8 +41,8 @@ protected:
         int16_t d = device;
         return kiv::ConfigGet(state, front, d, options, path);
     }
-    void set(int16_t device, std::string path, const kiv::XmlDocumentPtr& doc) {
-        kiv::ConfigSet(state, front, device, *options, path, *doc);
+    bool set(int16_t device, std::string path, const kiv::XmlDocumentPtr& doc) {
+        return kiv::ConfigSet(state, front, device, *options, path, *doc);
     }
     void expectPromptsDone() const {
         EXPECT_TRUE(prompts.failures().empty())
@@ -178,10 +178,10 @@ TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
     }
     state.ConfigName = "line3";
     prompts.expectMessageStyled("T1212", qel::mb::YesNo | qel::mb::Question, qel::mb::No);
-    set(qel::DevDisk, (dir / "line3.cfg").string(), config);
+    EXPECT_FALSE(set(qel::DevDisk, (dir / "line3.cfg").string(), config)) << "nothing stored";
     EXPECT_FALSE(fs::exists(dir / "line3.cfg"));
     prompts.expectMessage("T1212", qel::mb::Yes);
-    set(qel::DevDisk, (dir / "line3.cfg").string(), config);
+    EXPECT_TRUE(set(qel::DevDisk, (dir / "line3.cfg").string(), config));
     EXPECT_TRUE(fs::exists(dir / "line3.cfg"));
     expectPromptsDone();
 }
