@@ -169,7 +169,7 @@ TEST_F(PropertyChange, FieldbusPropertiesShowTheIOSizesOnlyWhenEditable) {
         const auto [reply, error] = changed("//*[@Type='Fieldbus']");
         EXPECT_EQ(error, "");
         EXPECT_EQ(reply, "RebuildTB");
-        EXPECT_FALSE(state().Changed);
+        EXPECT_TRUE(state().Changed) << "the I/O sizes reach the image";
         for (const char* name : {"[InIOSize]", "[OutIOSize]"}) {
             const std::string xpath = std::string("//*[@Name='") + name + "']";
             const pugi::xml_node def = driver->options->select_node(xpath.c_str()).node();
