@@ -289,6 +289,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1274, kPluginText, "gateway firmware dialog filter"},
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
+    {1280, kPluginText, "saving: nodes the file cannot keep (XXXX: their names)"},
 };
 
 } // namespace qel

@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using host::frmMain;
@@ -134,6 +135,51 @@ protected:
             if (e->isVisible())
                 return e;
         return nullptr;
+    }
+    pugi::xml_node firstOfType(const char* type) const {
+        return qel::FindByAttribute("Type", type, main->ConfigDoc->document_element());
+    }
+    // Types into a row of the selected element's grid, each key to the widget that has the focus
+    // then, as the keyboard sends it; '\r' is the Enter key.
+    void typeInto(const QString& row, const std::string& keys) {
+        goToRow(row);
+        hosttest::expectNoModal([&] {
+            for (const char c : keys) {
+                if (c == '\r')
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), c);
+            }
+        });
+    }
+    // A protocol whose node transactions the file keeps: in the Modbus files every transaction
+    // carries an error type that sends it to the error handler when the file is read.
+    void useAsciiLine() {
+        click(nodeOfType("GWY"));
+        goToRow("Sub-network protocol");
+        hosttest::expectNoModal([&] { QTest::keyClicks(QApplication::focusWidget(), "A"); });
+        ASSERT_EQ(propertyValue(selectedElement(), "[Protocol]"), "3");
+    }
+    // File > Save As to a path; nameWindow handles the name window that the first save opens.
+    void saveAs(const std::string& path, const std::function<void(QWidget*)>& nameWindow) {
+        qel::test::driveModal("frmInputCfgName", nameWindow, [&] {
+            qel::ExpectPrompts prompts;
+            qel::PromptAnswer answer;
+            answer.text = path;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+            main->mnuFileSaveAs_Click();
+        });
+    }
+    // File > New, then File > Open of the path: the tree and grid show what the file holds.
+    void reopen(const std::string& path) {
+        main->NoWizardInNewMenu = true;
+        hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = path;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "", answer);
+        hosttest::expectNoModal([&] { main->mnuFileOpen_Click(); });
+        ASSERT_EQ(main->FilePath, path);
     }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 
@@ -376,4 +422,156 @@ TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
     });
     EXPECT_EQ(frmMain::keyOf(main->tvTreeView->currentItem()), key);
     EXPECT_STREQ(selectedElement().attribute("Name").value(), "Boiler");
+}
+
+// A fieldbus edit other than the fieldbus type is offered for saving before New replaces it.
+TEST_F(RealPlugIn, FieldbusEditsAreOfferedForSaving) {
+    // The option as it ships (an earlier test's closing may have stored it off).
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    click(nodeOfType("Fieldbus"));
+    typeInto("Fieldbus address", "20\r");
+    ASSERT_EQ(propertyValue(firstOfType("Fieldbus"), "[FieldbusAddress]"), "20");
+    main->NoWizardInNewMenu = true;
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("has been changed", qel::mb::Cancel);
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    EXPECT_EQ(propertyValue(firstOfType("Fieldbus"), "[FieldbusAddress]"), "20")
+        << "Cancel keeps the edited configuration";
+    prompts.expectMessage("has been changed", qel::mb::No);
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    EXPECT_EQ(propertyValue(firstOfType("Fieldbus"), "[FieldbusAddress]"), "2");
+}
+
+// The transactions of a node go to the gateway with the node's slave address: their grid shows it,
+// an edit there is the node's, and the file keeps what the grid showed.
+TEST_F(RealPlugIn, ANodesSlaveAddressIsOneValueForItsTransactions) {
+    useAsciiLine();
+    click(nodeOfType("Node"));
+    hosttest::expectNoModal([&] { main->RunNodeAction(4); });
+    click(nodeOfType("Node"));
+    typeInto("Slave address", "7\r");
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "7");
+
+    click(nodeOfType("Transaction"));
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "7") << "the transaction shows the node's";
+    typeInto("Slave address", "5\r");
+    click(nodeOfType("Node"));
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "5") << "the edit is the node's";
+
+    // Escape leaves an edit without storing anything.
+    click(nodeOfType("Transaction"));
+    typeInto("Slave address", "9");
+    hosttest::expectNoModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "5");
+    click(nodeOfType("Node"));
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "5");
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_node_slave_address.png").string()));
+
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "line.cfg").string();
+    saveAs(file, [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); });
+    reopen(file);
+    for (const char* type : {"Node", "Transaction"}) {
+        SCOPED_TRACE(type);
+        click(nodeOfType(type));
+        EXPECT_EQ(main->tbTabulon->Value("Slave address"), "5");
+    }
+}
+
+// The file keeps a node only through its transactions: saving names the nodes it would lose, before
+// anything is written, and Cancel writes nothing.
+TEST_F(RealPlugIn, SavingNamesTheNodesTheFileCannotKeep) {
+    useAsciiLine();
+    click(nodeOfType("Node"));
+    hosttest::expectNoModal([&] { main->RunNodeAction(22); });
+    ASSERT_EQ(main->ConfigDoc->select_nodes("//*[@Type='Node']").size(), 2u);
+    // The first node gets a transaction; the one after it, with an address of its own, stays
+    // without.
+    click(nodeOfType("Node"));
+    hosttest::expectNoModal([&] { main->RunNodeAction(4); });
+    pugi::xml_node lost = main->ConfigDoc->select_node("(//*[@Type='Node'])[2]").node();
+    for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
+        if (frmMain::keyOf(*it) == lost.attribute("NodeKey").value())
+            click(*it);
+    ASSERT_EQ(selectedElement(), lost);
+    typeInto("Slave address", "2\r");
+    lost = main->ConfigDoc->select_node("(//*[@Type='Node'])[2]").node();
+    ASSERT_FALSE(lost.child("Transaction"));
+    const std::string lostName =
+        QString::fromUtf8(lost.attribute("Name").value()).replace("####", " ").toStdString();
+    const std::string keptName =
+        main->ConfigDoc->select_node("(//*[@Type='Node'])[1]").node().attribute("Name").value();
+
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "line.cfg").string();
+    {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = file;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+        prompts.expectMessageStyled(lostName, qel::mb::OKCancel | qel::mb::Exclamation,
+                                    qel::mb::Cancel);
+        hosttest::expectNoModal([&] { main->mnuFileSaveAs_Click(); });
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written";
+
+    qel::test::driveModal(
+        "frmInputCfgName", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
+        [&] {
+            qel::ExpectPrompts prompts;
+            qel::PromptAnswer answer;
+            answer.text = file;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+            prompts.expectMessage(lostName, qel::mb::OK);
+            main->mnuFileSaveAs_Click();
+        });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    reopen(file);
+    const pugi::xpath_node_set nodes = main->ConfigDoc->select_nodes("//*[@Type='Node']");
+    ASSERT_EQ(nodes.size(), 1u) << "the named node is the one that did not come back";
+    EXPECT_EQ(nodes.first().node().attribute("Name").value(), keptName);
+}
+
+// The name window takes no more than the file keeps of the name: 18 bytes in the image's code
+// page, where letters such as "ü" and "é" take one byte each.
+TEST_F(RealPlugIn, TheConfigurationNameKeepsWhatTheWindowTook) {
+    const QString typed = QString::fromUtf8("S\xC3\xBC"
+                                            "d-Halle-\xC3\xA9-Pumpe-12");
+    ASSERT_EQ(typed.size(), 20);
+    const QString kept = typed.left(18);
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "plant.cfg").string();
+    saveAs(file, [&](QWidget* w) {
+        auto* name = w->findChild<QLineEdit*>("Text1");
+        // The window gives the name box the focus once the window system has activated it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+        for (const QChar c : typed) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(name, c.toLatin1());
+            } else {
+                // A letter of its own key on the keyboard: the event carries the letter.
+                const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+                QTest::sendKeyEvent(QTest::Press, name, key, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, name, key, QString(c), Qt::NoModifier);
+            }
+        }
+        EXPECT_EQ(name->text(), kept);
+        auto* prompt = w->findChild<QLabel*>("Label1");
+        EXPECT_GE(prompt->width(), prompt->sizeHint().width()) << "the prompt shows whole";
+        w->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "frmInputCfgName_long.png").string()));
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    reopen(file);
+    QString shown;
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [&](QWidget* w) {
+            shown = w->findChild<QLineEdit*>("Text1")->text();
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        },
+        [&] { main->mnuFileProperties_Click(); });
+    EXPECT_EQ(shown, kept);
 }

@@ -38,6 +38,7 @@ constexpr int IOSizes = 1163;
 constexpr int DuplicateAddress = 1212;
 constexpr int DownloadPasswordSet = 1213;
 constexpr int OtherProduct = 1265;
+constexpr int NodesNotKept = 1280;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
@@ -44,6 +46,34 @@ public:
 private:
     std::optional<qel::WaitCursor> wait_;
 };
+
+std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// A file keeps a node only through its transactions: before anything is written the user learns
+// which nodes the next opening would not bring back, and may go back to the configuration
+// instead. True when the saving goes on.
+bool nodesNotKeptAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    const std::vector<pugi::xml_node> lost = NodesNotKept(state, config, options);
+    if (lost.empty()) {
+        return true;
+    }
+    std::string names;
+    for (const pugi::xml_node node : lost) {
+        // As the tree shows the name.
+        names +=
+            (names.empty() ? "" : "\n") + replacedAll(node.attribute("Name").value(), "####", " ");
+    }
+    const std::string text =
+        replacedAll(replacedAll(state.Text(configtext::NodesNotKept), "%n", "\n"), "XXXX", names);
+    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
+                       state.Text(configtext::Warning)) == qel::mb::OK;
+}
 
 void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
                const std::string& path, pugi::xml_node config) {
@@ -195,6 +225,9 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
             qel::msgBox(state.Text(configtext::DuplicateAddress),
                         qel::mb::YesNo | qel::mb::Question,
                         state.Text(configtext::Question)) != qel::mb::Yes) {
+            return false;
+        }
+        if (device == qel::DevDisk && !nodesNotKeptAccepted(state, options, config)) {
             return false;
         }
         Pointer pointer;

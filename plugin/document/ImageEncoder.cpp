@@ -1,5 +1,6 @@
 #include "plugin/document/ImageEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -245,6 +246,27 @@ bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node c
     }
     qel::msgBox(state.Text(kTextAreaFull), qel::mb::Information, state.Text(kTextTitle));
     return true;
+}
+
+std::vector<pugi::xml_node> NodesNotKept(PluginState& state, pugi::xml_node config,
+                                         pugi::xml_node options) {
+    const pugi::xml_node subNetwork = DeviceElement(RootElement(config), doctype::SubNetwork);
+    const Plan plan = planTransactions(subNetwork, options, &state);
+    std::vector<pugi::xml_node> lost;
+    int32_t emptyKept = plan.names.empty() ? state.DefaultNodes : 0;
+    for (const pugi::xml_node node : ChildrenOfType(subNetwork, doctype::Node)) {
+        const bool named = std::any_of(plan.names.begin(), plan.names.end(),
+                                       [&](const PlannedName& n) { return n.node == node; });
+        if (named) {
+            continue;
+        }
+        if (emptyKept > 0) {
+            --emptyKept;
+            continue;
+        }
+        lost.push_back(node);
+    }
+    return lost;
 }
 
 void EncodeConfigImage(PluginState& state, pugi::xml_node config, pugi::xml_node options,

@@ -4,6 +4,7 @@
 // with their frame objects) ending at 0x3000 at the latest, and the mailbox records after it.
 // The encoder writes through ImageAccess; bytes it does not write keep what the image held.
 #include <cstdint>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -31,6 +32,15 @@ int32_t ComputeImageEnd(pugi::xml_node subNetwork, pugi::xml_node options);
 // True when the configuration's transaction area would end past 0x3000; then the information box
 // (language text 1275, title 1079) has been shown. False without a "Sub-network" element.
 bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node config);
+
+// The nodes of the sub-network, in document order, that reading the image back would not bring
+// back: a node returns only through transactions of its own that are read back as node
+// transactions, and one with the slave address of the node before it returns merged into that
+// one. When no node has such transactions, reading makes the default number of empty nodes: the
+// nodes past that number are not brought back. Writes nothing; raises the errors of the value
+// look-ups (AutomationError 13).
+std::vector<pugi::xml_node> NodesNotKept(PluginState& state, pugi::xml_node config,
+                                         pugi::xml_node options);
 
 // Writes the whole configuration into the image. forDownload: the passwords go to 848-859;
 // otherwise 848-860 are written zero, so no password stays in a file.

@@ -5,6 +5,7 @@
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/NamingPass.h"
+#include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/FrameKindTable.h"
@@ -320,6 +321,12 @@ std::string Validate(PluginState& state, std::shared_ptr<pugi::xml_document>& op
     const pugi::xml_node selected = FindByNodeKey(configNode, nodeKey);
     const pugi::xml_node folder =
         selected ? OptionsFolder(optionsNode, TypeOf(selected)) : pugi::xml_node();
+
+    // The grid shows the selected element's values next: the transactions of a node show the
+    // address they are saved with, whatever was inserted or read since.
+    if (const pugi::xml_node node = AddressingNode(selected)) {
+        MirrorNodeSlaveAddress(node, optionsNode);
+    }
 
     state.KeepConfigSnapshot(config.get());
 

@@ -6,6 +6,7 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/MailboxRecords.h"
+#include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
@@ -170,7 +171,34 @@ struct Change {
         }
     }
 
+    // The host stored the node's address where its grid found it: the node's own property, or,
+    // for a node without one, the first of its transactions' copies. The node's own property
+    // takes it, and every transaction of the node its copy.
+    void nodeAddress(pugi::xml_node node) {
+        const pugi::xml_node folder = OptionsFolder(opts(), doctype::Node);
+        if (PropertyDefinition(folder, "[SlaveAddress]")) {
+            SetNodeSlaveAddress(node, qel::GetPropertyValue("[SlaveAddress]", node, opts()),
+                                opts());
+        }
+    }
+
+    // A transaction of a node is sent with the node's address: a new value typed into its copy
+    // is the node's new address.
+    void addressToNode(pugi::xml_node transaction) {
+        const pugi::xml_node node = AddressingNode(transaction);
+        if (!node || !OwnProperty(transaction, "[SlaveAddress]")) {
+            return;
+        }
+        const double typed = PropertyValue(transaction, "[SlaveAddress]", opts());
+        if (typed != NodeSlaveAddress(node, opts())) {
+            SetNodeSlaveAddress(node, typed, opts());
+        }
+    }
+
     void fieldbus(pugi::xml_node element) {
+        // The host has stored the value already, and every fieldbus property reaches the image:
+        // the edit is offered for saving whatever the follow-up work does.
+        state.Changed = true;
         const int32_t newType = static_cast<int32_t>(
             std::lround(qel::GetPropertyValue("[FieldbusType]", element, opts())));
         if (newType == state.FieldbusType) {
@@ -187,7 +215,6 @@ struct Change {
             nodeKey = reply::RebuildTB;
         } else {
             ApplyFieldbusType(state, newType, opts(), root(config));
-            state.Changed = true;
             nodeKey = reply::Rebuild;
         }
     }
@@ -221,6 +248,8 @@ void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey,
         });
         state.Changed = true;
     } else if (type == doctype::Transaction) {
+        // Before the check: a failed one puts the node's address back with everything else.
+        call.Run([&] { c.addressToNode(element); });
         call.Run([&] {
             const pugi::xml_node trigger =
                 qel::FindByAttribute("Name", "[TriggerAddress]", element);
@@ -232,6 +261,9 @@ void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey,
     } else if (type == doctype::Fieldbus) {
         call.Run([&] { c.fieldbus(element); });
     } else {
+        if (type == doctype::Node) {
+            call.Run([&] { c.nodeAddress(element); });
+        }
         state.Changed = true;
     }
 }

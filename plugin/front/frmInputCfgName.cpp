@@ -3,8 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include "language/Parlance.h"
+#include "platform/CodePage.h"
 #include "plugin/front/SmallForms.h"
 
 namespace kiv {
@@ -27,6 +29,34 @@ constexpr int kShortHeight = 1710;
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
+
+// Counts a name in the bytes the image stores it as, so that no character typed is lost by saving.
+class StoredNameValidator : public QValidator {
+public:
+    StoredNameValidator(int codePage, QObject* parent) : QValidator(parent), codePage_(codePage) {}
+
+    bool Fits(const QString& text) const {
+        try {
+            return qel::fromUtf8(text.toStdString(), codePage_).size() <=
+                   static_cast<size_t>(frmInputCfgName::kMaxName);
+        } catch (const std::exception&) {
+            return false; // called from key handling: nothing may raise from here
+        }
+    }
+    // The longest beginning of the text that fits.
+    QString Fitted(QString text) const {
+        while (!text.isEmpty() && !Fits(text)) {
+            text.chop(1);
+        }
+        return text;
+    }
+    State validate(QString& input, int&) const override {
+        return Fits(input) ? Acceptable : Invalid;
+    }
+
+private:
+    int codePage_;
+};
 
 } // namespace
 
@@ -56,6 +86,22 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
 
 frmInputCfgName::~frmInputCfgName() = default;
 
+void frmInputCfgName::fitPrompt() {
+    const int extra = Label1->sizeHint().width() - Label1->width();
+    if (extra <= 0) {
+        return;
+    }
+    Label1->resize(Label1->width() + extra, Label1->height());
+    Text1->resize(Text1->width() + extra, Text1->height());
+    // The right column and the buttons keep their distance to the right edge.
+    for (QWidget* w : {static_cast<QWidget*>(Label3), static_cast<QWidget*>(Text3),
+                       static_cast<QWidget*>(cmdOK), static_cast<QWidget*>(cmdCancel)}) {
+        w->move(w->x() + extra, w->y());
+    }
+    setFixedSize(width() + extra, height());
+    forms::centre(this);
+}
+
 bool frmInputCfgName::SelectName(std::string& CfgName, std::string& UPass, std::string& DPass,
                                  bool NoPassword) {
     forms::relabel(state_, this);
@@ -69,7 +115,10 @@ bool frmInputCfgName::SelectName(std::string& CfgName, std::string& UPass, std::
         forms::fixSize(this, kWidth, kShortHeight);
         forms::centre(this);
     }
-    Text1->setText(qs(CfgName));
+    fitPrompt();
+    auto* stored = new StoredNameValidator(ImageCodePage(state_), Text1); // owned by the box
+    Text1->setValidator(stored);
+    Text1->setText(stored->Fitted(qs(CfgName)));
     Text2->setText(qs(DPass));
     Text3->setText(qs(UPass));
     Text1->setFocus();

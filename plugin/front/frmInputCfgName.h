@@ -2,7 +2,9 @@
 // The configuration-name window: the configuration's name and, unless the product has no
 // passwords, its download and upload passwords. The dialog edits copies: the caller's texts change
 // only when the user confirms with OK; Cancel and the close box leave them exactly as they were,
-// whatever was typed. The name takes at most 20 characters, each password at most 6 and shows
+// whatever was typed. The name takes no more than the configuration image keeps of it: 18 bytes in
+// the image's code page (a letter that code page lacks counts as the one byte it is stored as); a
+// longer name handed in is shown cut to that. Each password takes at most 6 characters and shows
 // "*" for each character.
 //
 // Typical use (the plug-in's front services do this, with the plug-in's icon 0):
@@ -12,6 +14,8 @@
 #include <QDialog>
 
 #include <string>
+
+#include "plugin/document/ImageAccess.h"
 
 class QLabel;
 class QLineEdit;
@@ -24,7 +28,7 @@ class PluginState;
 class frmInputCfgName : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxName = 20;
+    static constexpr int kMaxName = kImageTextStored; // bytes in the image's code page
     static constexpr int kMaxPassword = 6;
 
     // state: the language control the window relabels itself with.
@@ -33,7 +37,8 @@ public:
 
     // Shows the window modally; true exactly after OK, which replaces the three texts by the
     // boxes' contents. NoPassword hides the two password boxes (their values still come back
-    // unchanged after OK).
+    // unchanged after OK). Raises AutomationError 5, before anything is shown, when the language's
+    // LCID has no known code page.
     bool SelectName(std::string& CfgName, std::string& UPass, std::string& DPass, bool NoPassword);
 
     QLineEdit& nameBox() { return *Text1; }
@@ -41,6 +46,9 @@ public:
     QLineEdit& uploadPasswordBox() { return *Text3; }
 
 private:
+    // Widens the window so that the prompt from the language file shows whole.
+    void fitPrompt();
+
     PluginState& state_;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -1,8 +1,10 @@
 // Configurations written to and read from ".cfg" files through the real link library: byte-exact
-// round trips, the name window's proposal, the names file, the checks before writing, failed
-// writes, and files that are no configuration.
+// round trips, the name window's proposal, the names file, the checks before writing (the nodes
+// the file cannot keep among them), failed writes, and files that are no configuration.
 #include "ConfigIOSupport.h"
 #include "EngineDocuments.h"
+
+#include <algorithm>
 
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
@@ -10,6 +12,7 @@
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ImageEncoder.h"
 #include "plugin/document/LargestConfiguration.h"
 #include "plugin/document/Validate.h"
 #include "testing/FileSizeLimit.h"
@@ -181,9 +184,106 @@ TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
     EXPECT_FALSE(set(qel::DevDisk, (dir / "line3.cfg").string(), config)) << "nothing stored";
     EXPECT_FALSE(fs::exists(dir / "line3.cfg"));
     prompts.expectMessage("T1212", qel::mb::Yes);
+    // Without transactions the file keeps no node of the two added ones.
+    prompts.expectMessage("T1280", qel::mb::OK);
     EXPECT_TRUE(set(qel::DevDisk, (dir / "line3.cfg").string(), config));
     EXPECT_TRUE(fs::exists(dir / "line3.cfg"));
     expectPromptsDone();
+}
+
+// A file keeps a node only through transactions of its own with an address of its own: saving
+// names, before anything is written, exactly the nodes that opening the file does not bring back.
+TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
+    struct NodeSpec {
+        const char* name;
+        int address;
+        int transactions;
+    };
+    struct Case {
+        const char* what;
+        std::vector<NodeSpec> nodes;
+        std::vector<std::string> lost;
+    };
+    const Case cases[] = {
+        {"an empty node after one with transactions", {{"A", 1, 1}, {"B", 2, 0}}, {"B"}},
+        {"an empty node before one with transactions", {{"A", 1, 0}, {"B", 2, 2}}, {"A"}},
+        {"the address of the node before", {{"A", 4, 1}, {"B", 4, 1}, {"C", 5, 1}}, {"B"}},
+        {"every node with transactions", {{"A", 1, 1}, {"B", 2, 1}}, {}},
+        // Reading makes the default number of empty nodes (one).
+        {"no node with transactions", {{"A", 1, 0}, {"B", 2, 0}}, {"B"}},
+        {"one empty node", {{"A", 1, 0}}, {}},
+    };
+    useShipped(1, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto config = get(qel::DevNewDocument);
+        pugi::xml_node sub = kiv::DeviceElement(*config, kiv::doctype::SubNetwork);
+        for (pugi::xml_node n : kiv::ChildrenOfType(sub, kiv::doctype::Node)) {
+            sub.remove_child(n);
+        }
+        for (const NodeSpec& spec : c.nodes) {
+            pugi::xml_node n = sub.append_child("Node");
+            n.append_attribute("Type").set_value("Node");
+            n.append_attribute("Name").set_value(spec.name);
+            kiv::SetUserName(n, kiv::namedby::User);
+            kiv::SetPropertyValue(n, "[SlaveAddress]", spec.address);
+            for (int t = 0; t < spec.transactions; ++t) {
+                n.append_child("Transaction").append_attribute("Type").set_value("Transaction");
+            }
+        }
+        std::vector<std::string> named;
+        for (const pugi::xml_node n : kiv::NodesNotKept(state, *config, *options)) {
+            named.push_back(n.attribute("Name").value());
+        }
+        EXPECT_EQ(named, c.lost);
+
+        state.ConfigName = "line3";
+        const fs::path file = dir / "line3.cfg";
+        fs::remove(file);
+        qel::ScriptedAnswerer asked;
+        const bool duplicate = c.nodes.size() == 3;
+        if (!c.lost.empty()) {
+            // Cancel: nothing is written.
+            if (duplicate) {
+                asked.expectMessage("T1212", qel::mb::Yes);
+            }
+            asked.expectMessageStyled("T1280", qel::mb::OKCancel | qel::mb::Exclamation,
+                                      qel::mb::Cancel);
+            set(qel::DevDisk, file.string(), config);
+            EXPECT_FALSE(fs::exists(file));
+        }
+        if (duplicate) {
+            asked.expectMessage("T1212", qel::mb::Yes);
+        }
+        if (!c.lost.empty()) {
+            asked.expectMessage("T1280", qel::mb::OK);
+        }
+        set(qel::DevDisk, file.string(), config);
+        ASSERT_TRUE(fs::exists(file));
+        EXPECT_TRUE(asked.failures().empty()) << asked.failures().front();
+        EXPECT_EQ(asked.pending(), 0u);
+
+        // The named nodes are exactly those that do not come back.
+        const auto opened = get(qel::DevDisk, file.string());
+        ASSERT_TRUE(opened);
+        const auto back = kiv::ChildrenOfType(kiv::DeviceElement(*opened, kiv::doctype::SubNetwork),
+                                              kiv::doctype::Node);
+        ASSERT_EQ(back.size(), c.nodes.size() - c.lost.size());
+        if (c.nodes.front().transactions + c.nodes.back().transactions == 0) {
+            continue; // the empty nodes reading makes carry no names
+        }
+        std::vector<std::string> kept;
+        for (const NodeSpec& spec : c.nodes) {
+            if (std::find(c.lost.begin(), c.lost.end(), spec.name) == c.lost.end()) {
+                kept.push_back(spec.name);
+            }
+        }
+        std::vector<std::string> names;
+        for (const pugi::xml_node n : back) {
+            names.push_back(n.attribute("Name").value());
+        }
+        EXPECT_EQ(names, kept);
+    }
 }
 
 // User-set I/O sizes may reach the memory in use, not pass it (the handshake words make it 2).

@@ -102,6 +102,32 @@ TEST_F(PropertyChange, TriggerAddressIsCheckedWhenTheTransactionHasOne) {
     EXPECT_EQ(changed("//*[@Name='Q']").second, T(1067)) << "an input trigger in the output area";
 }
 
+// A node's transactions go out with the node's slave address: a value typed into a transaction's
+// copy is the node's new address, for every transaction of the node; a failed check takes it back.
+TEST_F(PropertyChange, AddressTypedIntoANodesTransactionIsTheNodes) {
+    auto transaction = [](const char* name, const std::string& trigger) {
+        return "<Transaction Type=\"Transaction\" Name=\"" + std::string(name) + "\">" +
+               prop("[SlaveAddress]", "3") + prop("[InstanceType]", "2") +
+               (trigger.empty() ? "" : prop("[TriggerAddress]", trigger)) + "</Transaction>";
+    };
+    struct Case {
+        const char* trigger;
+        std::string error;
+        const char* address; // of the node and both transactions afterwards
+    };
+    const Case cases[] = {{"", "", "9"}, {"700", T(1067), "3"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trigger);
+        useConfiguration("", prop("[SlaveAddress]", "3") + transaction("Q", c.trigger) +
+                                 transaction("R", ""));
+        setValue("//*[@Name='Q']", "[SlaveAddress]", "9");
+        EXPECT_EQ(changed("//*[@Name='Q']").second, c.error);
+        for (const char* element : {"//*[@Type='Node']", "//*[@Name='Q']", "//*[@Name='R']"}) {
+            EXPECT_EQ(valueOf(element, "[SlaveAddress]"), c.address) << element;
+        }
+    }
+}
+
 TEST_F(PropertyChange, ProtocolChangeAnswersTheSaveQuestion) {
     // Protocol values from 5: a position and its value differ.
     driver->options->select_node("//*[@Name='[Protocol]']/Min").node().text().set("5");
@@ -169,7 +195,7 @@ TEST_F(PropertyChange, FieldbusPropertiesShowTheIOSizesOnlyWhenEditable) {
         const auto [reply, error] = changed("//*[@Type='Fieldbus']");
         EXPECT_EQ(error, "");
         EXPECT_EQ(reply, "RebuildTB");
-        EXPECT_FALSE(state().Changed);
+        EXPECT_TRUE(state().Changed) << "the I/O sizes reach the image";
         for (const char* name : {"[InIOSize]", "[OutIOSize]"}) {
             const std::string xpath = std::string("//*[@Name='") + name + "']";
             const pugi::xml_node def = driver->options->select_node(xpath.c_str()).node();

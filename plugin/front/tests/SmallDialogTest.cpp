@@ -133,16 +133,18 @@ TEST_F(SmallDialogs, NameWindowWithoutPasswordsIsShorter) {
     }
 }
 
+// The name box holds no more than the image keeps of a name: 18 bytes.
 TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
-    std::string name, upload, download;
+    std::string name = "a name of 20 letters", upload, download;
     kiv::frmInputCfgName form(state());
     qel::test::driveModal(
         "frmInputCfgName",
         [&](QWidget* w) {
             QLineEdit* n = box(w, "Text1");
+            EXPECT_EQ(n->text(), "a name of 20 lette") << "a longer name handed in is cut";
             n->clear();
             QTest::keyClicks(n, "abcdefghijklmnopqrstuvwxyz");
-            EXPECT_EQ(n->text(), "abcdefghijklmnopqrst");
+            EXPECT_EQ(n->text(), "abcdefghijklmnopqr");
             for (const char* name : {"Text2", "Text3"}) {
                 QLineEdit* p = box(w, name);
                 QTest::keyClicks(p, "12345678");
@@ -153,7 +155,7 @@ TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
             finish(w, Close::OK);
         },
         [&] { return form.SelectName(name, upload, download, false); });
-    EXPECT_EQ(name, "abcdefghijklmnopqrst");
+    EXPECT_EQ(name, "abcdefghijklmnopqr");
     EXPECT_EQ(upload, "123456");
     EXPECT_EQ(download, "123456");
 }
