@@ -288,6 +288,10 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1274, kPluginText, "gateway firmware dialog filter"},
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
+    {1290, kPluginText, "node file refused: the file"},
+    {1291, kPluginText, "node file refused: no complete XML"},
+    {1292, kPluginText, "node file refused: a value that is no number"},
+    {1293, kPluginText, "node file refused: a value outside its range"},
 };
 
 } // namespace qel
