@@ -292,6 +292,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1291, kPluginText, "node file refused: no complete XML"},
     {1292, kPluginText, "node file refused: a value that is no number"},
     {1293, kPluginText, "node file refused: a value outside its range"},
+    {1294, kPluginText, "download question: keep or remove the gateway's passwords"},
 };
 
 } // namespace qel
