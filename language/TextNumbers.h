@@ -290,6 +290,11 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
     {1280, kPluginText, "saving: nodes the file cannot keep (XXXX: their names)"},
+    {1290, kPluginText, "node file refused: the file"},
+    {1291, kPluginText, "node file refused: no complete XML"},
+    {1292, kPluginText, "node file refused: a value that is no number"},
+    {1293, kPluginText, "node file refused: a value outside its range"},
+    {1294, kPluginText, "download question: keep or remove the gateway's passwords"},
 };
 
 } // namespace qel

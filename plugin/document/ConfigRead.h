@@ -37,6 +37,7 @@ constexpr int Question = 1128;
 constexpr int IOSizes = 1163;
 constexpr int DuplicateAddress = 1212;
 constexpr int DownloadPasswordSet = 1213;
+constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
 constexpr int NodesNotKept = 1280;
 } // namespace configtext

@@ -32,8 +32,13 @@ constexpr const char* kSource = "Config";
     throw qel::AutomationError(qel::kErrAbort, kSource, state.Text(text));
 }
 
+// The gateway's answer to a password: its first byte tells a locked download, its second a
+// locked upload.
 bool downloadLocked(double answer) {
     return static_cast<int64_t>(answer) % 256 != 0;
+}
+bool uploadLocked(double answer) {
+    return (static_cast<int64_t>(answer) / 256) % 256 != 0;
 }
 
 // The hourglass while the writer works, the normal pointer while the user is asked something.
@@ -89,10 +94,38 @@ void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
     state.Changed = false;
 }
 
+// A download writes the configuration's passwords over the gateway's, so one without the
+// passwords the gateway has would remove its protection: the user decides to keep it (and gives
+// the passwords) or to remove it. `locks` is the gateway's answer to an empty password. False
+// when the user cancelled.
+bool keepOrRemovePasswords(PluginState& state, IPluginFront& front, Pointer& pointer,
+                           double locks) {
+    const auto removesProtection = [&] {
+        return (downloadLocked(locks) && state.DownloadPassword.empty()) ||
+               (uploadLocked(locks) && state.UploadPassword.empty());
+    };
+    while (removesProtection()) {
+        pointer.normal();
+        const int answer =
+            qel::msgBox(state.Text(configtext::KeepPasswords),
+                        qel::mb::YesNoCancel | qel::mb::Question, state.Text(configtext::Question));
+        if (answer == qel::mb::No) {
+            break;
+        }
+        // The password boxes show even where the product hides them: this gateway has some.
+        if (answer != qel::mb::Yes || !front.SelectName(state.ConfigName, state.UploadPassword,
+                                                        state.DownloadPassword, false)) {
+            return false;
+        }
+    }
+    pointer.busy();
+    return true;
+}
+
 // Unlocks the gateway for the download; false when the user gave up.
-bool unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer) {
+bool unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer, double locks) {
     gwycfgDecl& link = state.Link();
-    if (!downloadLocked(link.PasswordCfg("", ""))) {
+    if (!downloadLocked(locks)) {
         return true;
     }
     double answer = link.PasswordCfg("", state.DownloadPassword);
@@ -171,7 +204,9 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         }
         pointer.busy();
     }
-    if (!unlockDownload(state, front, pointer)) {
+    const double locks = link.PasswordCfg("", "");
+    if (!keepOrRemovePasswords(state, front, pointer, locks) ||
+        !unlockDownload(state, front, pointer, locks)) {
         return false;
     }
     EncodeConfigImage(state, config, options, true);

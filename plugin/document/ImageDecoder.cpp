@@ -13,6 +13,7 @@
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
 #include "plugin/document/MailboxRecords.h"
+#include "plugin/document/MessageScheme.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
@@ -262,7 +263,7 @@ private:
         pugi::xml_node open; // a Transactions folder waiting for its second transaction
         int32_t nodes = 0;
         double previous = -1;
-        const bool paired = state_.MessageScheme != 3;
+        const bool paired = PairsTransactions(state_.MessageScheme);
         for (const pugi::xml_node t : transactions) {
             const Placement where = PlacementOf(state_, t, options);
             if (where == Placement::Broadcaster) {

@@ -79,17 +79,30 @@ struct EntryCopy {
 
 // After an insertion: the handshake warning (unless left out), then the image size; a
 // configuration too large for the image is replaced by a new document equal to the one on entry.
-void sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
+// False when a step raised.
+bool sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
                const qel::XmlDocument& options, const EntryCopy& entry, bool handshake) {
-    if (handshake) {
-        call.Run([&] { CheckHandshakeAreas(state, optionsRoot(options), rootOf(config), false); });
-    }
-    call.Run([&] {
+    const bool handshakeRan = !handshake || call.Run([&] {
+        CheckHandshakeAreas(state, optionsRoot(options), rootOf(config), false);
+    });
+    const bool sizeRan = call.Run([&] {
         if (CheckImageSize(state, optionsRoot(options), rootOf(config)) && entry.config) {
             config = CopyDocument(*entry.config);
             entry.books.PutBack(state);
         }
     });
+    return handshakeRan && sizeRan;
+}
+
+// A node load that failed anywhere leaves everything as it was on entry. The content goes back
+// into the same document object: the host keeps its tree and keys after an error.
+void putBackInPlace(PluginState& state, qel::XmlDocument& config, const EntryCopy& entry,
+                    bool changed) {
+    if (config && entry.config) {
+        config->reset(*entry.config);
+    }
+    entry.books.PutBack(state);
+    state.Changed = changed;
 }
 
 } // namespace
@@ -359,8 +372,16 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case 28:
     case 29: {
         const EntryCopy entry(config, state_);
-        call.Run([&] { LoadNodeFromFile(state_, nodeKey, requireConfig(config), index == 29); });
-        sizeCheck(state_, call, config, options, entry, true);
+        const bool changed = state_.Changed;
+        const std::string key = nodeKey;
+        const bool loaded = call.Run([&] {
+            LoadNodeFromFile(state_, nodeKey, requireConfig(config), optionsRoot(options),
+                             index == 29);
+        });
+        if (!loaded || !sizeCheck(state_, call, config, options, entry, true)) {
+            putBackInPlace(state_, config, entry, changed);
+            nodeKey = key;
+        }
         return true;
     }
     default:

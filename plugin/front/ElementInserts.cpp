@@ -5,6 +5,7 @@
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/MessageScheme.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
@@ -238,7 +239,7 @@ void AddTransactionsFolder(PluginState& state, std::string& nodeKey, pugi::xml_n
     pugi::xml_node target = RequireElement(config, nodeKey);
     Scratch s;
     pugi::xml_node folder = newElement(s.holder, doctype::Transactions, doctype::Transactions);
-    if (state.MessageScheme == 1 || state.MessageScheme == 2) {
+    if (PairsTransactions(state.MessageScheme)) {
         const int32_t first = state.MessageScheme == 2 ? 2 : 1;
         BuildEmptyTransaction(folder, first);
         BuildEmptyTransaction(folder, 3 - first);
@@ -251,7 +252,7 @@ void AddTransactionsFromCommand(PluginState& state, std::string& nodeKey, int32_
                                 pugi::xml_node config, pugi::xml_node options, bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
     Scratch s;
-    if (state.MessageScheme == 1 || state.MessageScheme == 2) {
+    if (PairsTransactions(state.MessageScheme)) {
         pugi::xml_node folder = newElement(s.holder, doctype::Transactions, doctype::Transactions);
         const int32_t first = state.MessageScheme == 2 ? 2 : 1;
         BuildTransactionFromCommand(state, folder, commandIndex, first, options, false);

@@ -1,11 +1,14 @@
 #include "plugin/front/NodeFile.h"
 
+#include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/document/PropertyFit.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/model/TextUtil.h"
 
 #include <filesystem>
 #include <sstream>
@@ -20,6 +23,10 @@ constexpr int32_t kTextOpenTitle = 1106;
 constexpr int32_t kTextOverwrite = 1107;
 constexpr int32_t kTextOverwriteTitle = 1108;
 constexpr int32_t kTextWrongFile = 1123;
+constexpr int32_t kTextUnusable = 1290;
+constexpr int32_t kTextNoXml = 1291;
+constexpr int32_t kTextNotANumber = 1292;
+constexpr int32_t kTextOutOfRange = 1293;
 constexpr const char* kNodeFile = "NodeFile";
 
 const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
@@ -36,9 +43,30 @@ std::string filter(const PluginState& state) {
     return state.Text(kTextFilter) + " (*.xml)";
 }
 
-[[noreturn]] void wrongFile(const PluginState& state) {
+// One message for a file that cannot be used: the file, then what is wrong with it.
+[[noreturn]] void refuse(const PluginState& state, const std::string& path,
+                         const std::string& reason) {
     throw qel::AutomationError(qel::kErrShowAndGoOn, "LoadNodeFromDisk",
-                               state.Text(kTextWrongFile));
+                               replacedAll(state.Text(kTextUnusable), "XXXX", path) + "\n" +
+                                   reason);
+}
+
+std::string unreadable(const PluginState& state, const pugi::xml_parse_result& read) {
+    return replacedAll(replacedAll(state.Text(kTextNoXml), "YYYY", read.description()), "ZZZZ",
+                       std::to_string(read.offset));
+}
+
+std::string misfitText(const PluginState& state, const PropertyMisfit& m) {
+    const bool number = m.fault == PropertyMisfit::Fault::NotANumber;
+    std::string text = state.Text(number ? kTextNotANumber : kTextOutOfRange);
+    text = replacedAll(text, "XXXX", m.value);
+    text = replacedAll(text, "YYYY", m.displayName);
+    text = replacedAll(text, "ZZZZ", m.element);
+    if (!number) {
+        text = replacedAll(text, "LLLL", qel::FormatDouble(m.low));
+        text = replacedAll(text, "HHHH", qel::FormatDouble(m.high));
+    }
+    return text;
 }
 
 } // namespace
@@ -93,7 +121,7 @@ void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string
 }
 
 void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
-                      bool before) {
+                      pugi::xml_node options, bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
     if (before && !target.parent()) {
         throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
@@ -103,9 +131,10 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     if (!chosen || chosen->empty()) {
         return;
     }
+    const std::string& path = *chosen;
     pugi::xml_document file;
-    if (!file.load_file(chosen->c_str())) {
-        return;
+    if (const pugi::xml_parse_result read = file.load_file(path.c_str()); !read) {
+        refuse(state, path, unreadable(state, read));
     }
     const pugi::xml_node root = file.document_element();
     pugi::xml_node node;
@@ -119,7 +148,12 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     }
     // A node holding mailboxes would bring records the plug-in does not have.
     if (!node || FirstDescendantOfType(node, doctype::Mailbox)) {
-        wrongFile(state);
+        refuse(state, path, state.Text(kTextWrongFile));
+    }
+    // Checked whole here: a value the engine cannot use would otherwise sit in the configuration
+    // and fail every later save.
+    if (const auto misfit = FindPropertyMisfit(node, options)) {
+        refuse(state, path, misfitText(state, *misfit));
     }
     if (before) {
         target.parent().insert_copy_before(node, target);

@@ -20,10 +20,12 @@ class PluginState;
 void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey);
 
 // Asks for a node file and inserts its Node before the element (reply "Rebuild") or as its last
-// child (reply "Expanded" "Rebuild"); sets Changed. Cancel and a file that is no XML end
-// silently. A file of another kind, interface or protocol, one without a Node, or a Node that
-// holds Mailbox elements raises error 0x80040200 (source "LoadNodeFromDisk", text 1123) and
-// changes nothing.
-void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before);
+// child (reply "Expanded" "Rebuild"); sets Changed. Cancel ends silently. The file is checked
+// whole before anything is inserted: one that is no complete XML document, one of another kind,
+// interface or protocol, one without a Node, a Node that holds Mailbox elements, or one with a
+// value that does not fit its definition in `options` raises error 0x80040200 (source
+// "LoadNodeFromDisk") whose text names the file and what is wrong, and changes nothing.
+void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
+                      pugi::xml_node options, bool before);
 
 } // namespace kiv

@@ -167,10 +167,13 @@ TEST_F(GatewayConfig, DownloadLockIsOpenedWithThePasswordOrAskedFor) {
     state.ConfigName = "line3";
     sim.lock()->downloadPassword = Bytes{'a', 'b', 'c', 0, 0, 0};
 
+    // The configuration has no password: the user chooses to remove the gateway's first.
+    prompts.expectMessage("T1294", qel::mb::No);
     front.passwords = {std::nullopt};
     set(qel::DevModule, config);
     EXPECT_EQ(downloadPackets(), 0u);
 
+    prompts.expectMessage("T1294", qel::mb::No);
     front.passwords = {std::string("bad"), std::string("abc")};
     set(qel::DevModule, config);
     EXPECT_EQ(front.passwordWindows, 3);
@@ -185,6 +188,114 @@ TEST_F(GatewayConfig, DownloadLockIsOpenedWithThePasswordOrAskedFor) {
     set(qel::DevModule, config);
     EXPECT_EQ(front.passwordWindows, 3);
     EXPECT_EQ(downloadPackets(), 65u);
+    expectPromptsDone();
+}
+
+// Applying a configuration without the passwords the gateway has asks first: Yes keeps the
+// protection with the passwords given in the name window, No removes it, Cancel downloads
+// nothing. Passwords the configuration holds go to the gateway without the question.
+TEST_F(GatewayConfig, ApplyWithoutTheGatewaysPasswordsAsksToKeepOrRemoveThem) {
+    const auto config = nodeConfiguration();
+    const Bytes up{'u', 'p', 0, 0, 0, 0};
+    const Bytes dn{'d', 'n', 0, 0, 0, 0};
+    const Bytes none(6, 0);
+    using Name = ScriptedFront::NameAnswer;
+    struct Case {
+        const char* what;
+        const char *upload, *download;           // the configuration's
+        std::optional<int> answer;               // to the question; none: not asked
+        std::optional<std::optional<Name>> name; // the name window after Yes (inner none: Cancel)
+        std::optional<std::string> password;     // the download password window's entry
+        bool downloaded;
+        Bytes gatewayUpload, gatewayDownload; // afterwards
+    };
+    const Case cases[] = {
+        {"Cancel", "", "", qel::mb::Cancel, {}, {}, false, up, dn},
+        {"No removes them", "", "", qel::mb::No, {}, "dn", true, none, none},
+        {"Yes keeps them", "", "", qel::mb::Yes, Name{"line3", "up", "dn"}, {}, true, up, dn},
+        {"Yes, then Cancel in the name window",
+         "",
+         "",
+         qel::mb::Yes,
+         std::optional<Name>{},
+         {},
+         false,
+         up,
+         dn},
+        {"the upload password missing", "", "dn", qel::mb::No, {}, {}, true, none, dn},
+        {"both in the configuration", "up", "dn", {}, {}, {}, true, up, dn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.clearFrames();
+        sim.lock()->uploadPassword = up;
+        sim.lock()->downloadPassword = dn;
+        state.UploadPassword = c.upload;
+        state.DownloadPassword = c.download;
+        if (*c.download) {
+            prompts.expectMessage("T1213", qel::mb::Yes);
+        }
+        if (c.answer) {
+            prompts.expectMessageStyled("T1294", qel::mb::YesNoCancel | qel::mb::Question,
+                                        *c.answer);
+        }
+        front.names.clear();
+        if (c.name) {
+            front.names.push_back(*c.name);
+        }
+        front.passwords.clear();
+        if (c.password) {
+            front.passwords.push_back(*c.password);
+        }
+        const int windows = front.passwordWindows;
+        set(qel::DevModule, config);
+        EXPECT_EQ(prompts.pending(), 0u);
+        EXPECT_TRUE(front.names.empty()) << "the name window did not come";
+        EXPECT_EQ(front.passwordWindows - windows, c.password ? 1 : 0);
+        EXPECT_EQ(downloadPackets(), c.downloaded ? 65u : 0u);
+        EXPECT_EQ(sim.lock()->uploadPassword, c.gatewayUpload);
+        EXPECT_EQ(sim.lock()->downloadPassword, c.gatewayDownload);
+    }
+    expectPromptsDone();
+}
+
+// As the technician met it: passwords applied, then a new configuration and a Scan with the
+// upload password; the scanned configuration holds none, so Apply asks before it would remove
+// the gateway's, and after No the next Scan needs no password.
+TEST_F(GatewayConfig, ApplyAfterScanRemovesPasswordsOnlyWhenTheUserSaysSo) {
+    const auto config = nodeConfiguration();
+    state.UploadPassword = "up";
+    state.DownloadPassword = "dn";
+    prompts.expectMessage("T1213", qel::mb::Yes);
+    set(qel::DevModule, config);
+    ASSERT_EQ(downloadPackets(), 65u);
+
+    int16_t device = qel::DevNewDocument;
+    ASSERT_TRUE(get(device));
+    state.ConfigName = "line3";
+    front.passwords = {std::string("up")};
+    device = qel::DevModule;
+    const auto scanned = get(device);
+    ASSERT_TRUE(scanned);
+    EXPECT_EQ(state.UploadPassword, "");
+    EXPECT_EQ(state.DownloadPassword, "");
+    state.FieldbusType = 5; // the type the simulated gateway reports
+
+    // Cancel keeps the gateway as it is.
+    sim.clearFrames();
+    prompts.expectMessage("T1294", qel::mb::Cancel);
+    set(qel::DevModule, scanned);
+    EXPECT_EQ(downloadPackets(), 0u);
+    EXPECT_EQ(sim.lock()->uploadPassword, (Bytes{'u', 'p', 0, 0, 0, 0}));
+
+    prompts.expectMessage("T1294", qel::mb::No);
+    front.passwords = {std::string("dn")};
+    set(qel::DevModule, scanned);
+    EXPECT_EQ(downloadPackets(), 65u);
+    const int windows = front.passwordWindows;
+    device = qel::DevModule;
+    EXPECT_TRUE(get(device));
+    EXPECT_EQ(front.passwordWindows, windows) << "the protection was removed as chosen";
     expectPromptsDone();
 }
 

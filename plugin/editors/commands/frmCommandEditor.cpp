@@ -812,10 +812,10 @@ void frmCommandEditor::arrangePanes() {
     QWidget* r = panes_[1].pane;
     const int upper = std::max(0, splitterPos_ - topBarHeight_ - 3);
     switch (scheme_) {
-    case 1:
-    case 2: {
-        QWidget* top = scheme_ == 1 ? q : r;
-        QWidget* bottom = scheme_ == 1 ? r : q;
+    default: {
+        // Every scheme but 3 pairs query and response; scheme 2 shows the response first.
+        QWidget* top = scheme_ == 2 ? r : q;
+        QWidget* bottom = scheme_ == 2 ? q : r;
         top->setGeometry(0, topBarHeight_, cw, upper);
         bottom->setGeometry(0, splitterPos_ + 3, cw, lower);
         q->show();
@@ -833,11 +833,6 @@ void frmCommandEditor::arrangePanes() {
         SplitterBar1->hide();
         break;
     }
-    default:
-        // Both grids stay reachable: one above the other as in scheme 1.
-        q->setGeometry(0, topBarHeight_, cw, upper);
-        r->setGeometry(0, splitterPos_ + 3, cw, lower);
-        break;
     }
     SplitterBar1->place(0, splitterPos_ - kSplitterTop, cw, kSplitterHeight);
     SplitterBar1->setMinPos(topBarHeight_ + 10 + kSplitterCentre);

@@ -7,10 +7,13 @@
 #include "plugin/model/CModbusCommands.h"
 #include "testing/PromptExpectations.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace kivfront {
 namespace {
+
+namespace fs = std::filesystem;
 
 const std::string kNodeBody =
     "<Transaction Type=\"Transaction\" Name=\"Query\"><Property Name=\"[InstanceType]\" "
@@ -212,6 +215,49 @@ TEST_F(Inserts, CommandNumbersInsertWithoutTheListAndUnknownOnesInsertNothing) {
     driver->action(known, key);
     ASSERT_EQ(windows->selections.size(), 1u);
     EXPECT_TRUE(windows->selections[0].editOnDblClick);
+}
+
+// One rule for every message scheme: only 3 puts transactions straight under the node; any other
+// (0 from a protocol file that names none, or an unknown one) pairs the query with its response,
+// as the engine does when it reads them back.
+TEST_F(Inserts, EverySchemeButThreePairsQueryAndResponse) {
+    const fs::path opt = folder / "RS232" / "Modbus.opt";
+    std::ifstream in(opt, std::ios::binary);
+    const std::string shipped{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The section runs up to the next one.
+    const size_t at = shipped.find("[MessageScheme]");
+    ASSERT_NE(at, std::string::npos);
+    const size_t length = shipped.find("\n[", at) + 1 - at;
+    struct Case {
+        const char* what;
+        std::string replacement;
+        int32_t scheme;
+    };
+    const Case cases[] = {
+        {"no [MessageScheme]", "", 0},
+        {"scheme 4", "[MessageScheme]\r\nType=4\r\nDefaultValue=4\r\nOffset=-1\r\n", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string changed = shipped;
+        std::ofstream(opt, std::ios::binary) << changed.replace(at, length, c.replacement);
+        useProtocol(1, 1);
+        ASSERT_EQ(state().MessageScheme, c.scheme);
+        const int32_t command = 10000 + state().Commands->CommandID(1);
+        for (const int32_t index : {15, command}) {
+            SCOPED_TRACE(index);
+            useNewConfiguration();
+            const auto r = driver->nodeAction(index, driver->keyAt(kNode));
+            EXPECT_EQ(r.nodeKey.rfind("ExpandedRebuildLastChild", 0), 0u) << r.nodeKey;
+            EXPECT_TRUE(driver->config->select_node(
+                "//*[@Type='Node']/*[@Type='Transactions']"
+                "[*[1][@Type='Transaction']/Property[@Name='[InstanceType]'][@Value='1']]"
+                "[*[2][@Type='Transaction']/Property[@Name='[InstanceType]'][@Value='2']]"))
+                << xmlText(*driver->config);
+            EXPECT_FALSE(driver->config->select_node("//*[@Type='Node']/*[@Type='Transaction']"))
+                << "no transaction straight under the node";
+        }
+    }
 }
 
 TEST_F(Inserts, CommandListRowsAskForTheRightKindOfCommand) {

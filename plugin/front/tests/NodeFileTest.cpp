@@ -2,10 +2,18 @@
 // or protocol, files that are no node file at all, and a file that cannot be written.
 #include "FrontTestSupport.h"
 
+#include "common/XMLFunctions.h"
+#include "plugin/document/ConfigurationDocument.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
 #include <fstream>
+#include <regex>
 
 namespace kivfront {
 namespace {
@@ -29,11 +37,23 @@ std::string readFile(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The texts that name what is wrong with a node file, as the shipped language has them.
+const std::map<int, std::string> kRefusalTexts = {
+    {1290, "The node file XXXX cannot be used."},
+    {1291, "It is no complete XML document (YYYY at byte ZZZZ)."},
+    {1292, "The value \"XXXX\" of YYYY in ZZZZ is no number."},
+    {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."}};
+
 class NodeFiles : public InProcessFixture {
 protected:
     NodeFiles() {
+        writeLanguage(folder.path(), kRefusalTexts);
+        driver->start();
         useProtocol(1, 1);
-        useNewConfiguration("<Transaction Type=\"Transaction\" Name=\"Query\"/>");
+        useNewConfiguration("<Property Name=\"[SlaveAddress]\" Value=\"5\"/>"
+                            "<Transaction Type=\"Transaction\" Name=\"Query\">"
+                            "<Byte Type=\"Byte\" Name=\"Byte\"><Property Name=\"[Value]\" "
+                            "Value=\"7\"/></Byte></Transaction>");
         driver->config->select_node("//*[@Type='Node']")
             .node()
             .attribute("Name")
@@ -131,7 +151,11 @@ TEST_F(NodeFiles, FileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
         << "a temporary file was left behind";
 }
 
-TEST_F(NodeFiles, FilesThatHoldNoFittingNodeChangeNothing) {
+// Every file that cannot be used is refused with one message naming the file and what is wrong
+// (for a value: its display name, the element and the value), checked whole before anything is
+// inserted; a cancelled dialog ends silently. Neither changes the configuration, the mailbox
+// books or the changed flag.
+TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
     {
         qel::ExpectPrompts prompts;
         prompts.expect(Kind::SaveFile, T(1105), file(files / "pump.xml"));
@@ -148,28 +172,43 @@ TEST_F(NodeFiles, FilesThatHoldNoFittingNodeChangeNothing) {
     for (int i = 0; i < 20000; ++i) {
         deep += "<a>";
     }
+    const std::string noXml = "It is no complete XML document (";
     struct Case {
         const char* what;
         std::string content;
-        bool reported; // error 0x80040200 with text 1123; else silent
+        std::string reason; // ends with "..." when only its start is fixed
     };
     const Case cases[] = {
-        {"no XML", "this is not XML", false},
-        {"cut short", saved.substr(0, saved.size() / 2), false},
-        {"deeply nested", deep, false},
+        {"no XML", "this is not XML", noXml + "..."},
+        {"cut short", saved.substr(0, saved.size() / 2), noXml + "..."},
+        {"deeply nested", deep, noXml + "..."},
         {"interface in other letter case",
          variant(saved, "<Interface>" + state().Paths[0], "<Interface>" + std::string("rs232\\")),
-         true},
-        {"other protocol", variant(saved, "<Protocol>Modbus", "<Protocol>Generic"), true},
-        {"other kind", variant(saved, "<Type>NodeFile</Type>", "<Type>Other</Type>"), true},
+         T(1123)},
+        {"other protocol", variant(saved, "<Protocol>Modbus", "<Protocol>Generic"), T(1123)},
+        {"other kind", variant(saved, "<Type>NodeFile</Type>", "<Type>Other</Type>"), T(1123)},
         {"other root",
-         variant(variant(saved, "<NodeFile Name", "<Other Name"), "</NodeFile>", "</Other>"), true},
-        {"no node", variant(saved, "Type=\"Node\"", "Type=\"Broadcaster\""), true},
+         variant(variant(saved, "<NodeFile Name", "<Other Name"), "</NodeFile>", "</Other>"),
+         T(1123)},
+        {"no node", variant(saved, "Type=\"Node\"", "Type=\"Broadcaster\""), T(1123)},
         {"mailbox in the node",
          variant(saved, "<Transaction",
                  "<Mailbox Type=\"Mailbox\" MailBoxIndex=\"3\"/><Transaction"),
-         true},
+         T(1123)},
+        {"slave address no number", variant(saved, "Value=\"5\"", "Value=\"seven\""),
+         "The value \"seven\" of Slave address in Pump1 is no number."},
+        {"slave address with a sign", variant(saved, "Value=\"5\"", "Value=\"-5\""),
+         "The value \"-5\" of Slave address in Pump1 is no number."},
+        {"slave address above its range", variant(saved, "Value=\"5\"", "Value=\"999\""),
+         "The value 999 of Slave address in Pump1 lies outside the range 1 to 247."},
+        {"slave address below its range", variant(saved, "Value=\"5\"", "Value=\"0\""),
+         "The value 0 of Slave address in Pump1 lies outside the range 1 to 247."},
+        {"frame byte above its range", variant(saved, "Value=\"7\"", "Value=\"999\""),
+         "The value 999 of Value in Byte lies outside the range 0 to 255."},
+        {"name mark no number", variant(saved, "UserName=\"1\"", "UserName=\"x\""),
+         "The value \"x\" of UserName in Pump1 is no number."},
     };
+    const int16_t mailboxes = state().MailboxCount;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(files / "bad.xml", std::ios::binary) << c.content;
@@ -180,16 +219,204 @@ TEST_F(NodeFiles, FilesThatHoldNoFittingNodeChangeNothing) {
         std::string key = subNetwork();
         try {
             driver->action(28, key);
-            EXPECT_FALSE(c.reported) << "no error";
+            ADD_FAILURE() << "no error";
         } catch (const qel::AutomationError& e) {
-            EXPECT_TRUE(c.reported) << e.description();
             EXPECT_EQ(e.number(), qel::kErrShowAndGoOn);
             EXPECT_EQ(e.source(), "Action");
-            EXPECT_EQ(e.description(), T(1123));
+            const std::string head =
+                "The node file " + (files / "bad.xml").string() + " cannot be used.\n";
+            const bool open = c.reason.size() > 3 && c.reason.ends_with("...");
+            const std::string fixed = open ? c.reason.substr(0, c.reason.size() - 3) : c.reason;
+            EXPECT_EQ(e.description().substr(0, head.size() + fixed.size()), head + fixed);
+            if (open) {
+                EXPECT_TRUE(
+                    std::regex_search(e.description(), std::regex(".+ at byte \\d+\\)\\.$")))
+                    << e.description();
+            } else {
+                EXPECT_EQ(e.description(), head + fixed);
+            }
         }
+        EXPECT_EQ(key, subNetwork()) << "no reply words after a refusal";
         EXPECT_EQ(contentOf(*driver->config), before);
         EXPECT_FALSE(state().Changed);
+        EXPECT_EQ(state().MailboxCount, mailboxes);
     }
+
+    // A cancelled dialog: nothing, and no message.
+    qel::ExpectPrompts prompts;
+    prompts.expect(Kind::OpenFile, T(1106), cancelled());
+    const std::string before = contentOf(*driver->config);
+    std::string key = subNetwork();
+    EXPECT_NO_THROW(driver->action(28, key));
+    EXPECT_EQ(contentOf(*driver->config), before);
+    EXPECT_FALSE(state().Changed);
+}
+
+// As a technician meets it: a new configuration of three nodes, a node saved and its file changed
+// outside the program, Insert Node from File through the action, then Save As and Open through
+// the configuration file.
+class NodeFileInUse : public InProcessFixture {
+protected:
+    NodeFileInUse() {
+        writeLanguage(folder.path(), kRefusalTexts);
+        driver->start();
+        std::string startOptions; // opens the link library, which reads and writes the files
+        driver->action(-11, startOptions);
+        useProtocol(1, 2); // Generic: its transactions come back from a file at their nodes
+        newConfiguration();
+        while (nodes().size() < 3) {
+            driver->nodeAction(2, driver->keyAt("//*[@Type='Sub-network']"));
+        }
+        // Slave addresses 1 to 3, as the property grid writes them; keys change with each insert.
+        for (size_t i = 0; i < 3; ++i) {
+            kiv::SetPropertyValue(nodes()[i], "[SlaveAddress]", static_cast<double>(i + 1));
+            driver->nodeAction(15, nodeKeys()[i]); // a query and its response
+        }
+    }
+    void newConfiguration() {
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+        driver->rekey();
+    }
+    std::vector<pugi::xml_node> nodes() const {
+        std::vector<pugi::xml_node> out;
+        for (pugi::xpath_node n : driver->config->select_nodes("//*[@Type='Node']")) {
+            out.push_back(n.node());
+        }
+        return out;
+    }
+    std::vector<std::string> nodeKeys() const {
+        std::vector<std::string> keys;
+        for (pugi::xml_node n : nodes()) {
+            keys.push_back(n.attribute("NodeKey").value());
+        }
+        return keys;
+    }
+    std::vector<double> slaveAddresses() const {
+        std::vector<double> out;
+        for (pugi::xml_node n : nodes()) {
+            out.push_back(kiv::PropertyValue(n, "[SlaveAddress]", *driver->options));
+        }
+        return out;
+    }
+    // The sub-network's menu item with this caption is shown.
+    bool subNetworkMenuShown(int text) const {
+        const pugi::xml_node folder =
+            driver->options->select_node("//*[@Type='Sub-network']").node();
+        const pugi::xml_node menu = qel::FindByAttribute("Name", T(text), folder);
+        return menu && !menu.select_node(".//Hidden");
+    }
+    // Save As: the name window comes for a new configuration; the name is typed into it.
+    void saveAs(const fs::path& path, bool nameWindow) {
+        int16_t device = qel::DevDisk;
+        std::string where = path.string(), language;
+        auto save = [&] {
+            (*driver)->Config(device, driver->options, where, language, driver->config);
+        };
+        if (!nameWindow) {
+            save();
+            return;
+        }
+        qel::test::driveModal(
+            "frmInputCfgName",
+            [](QWidget* w) {
+                QWidget* name = QApplication::focusWidget();
+                ASSERT_NE(name, nullptr);
+                QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(name, "Line 3");
+                QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+            },
+            save);
+    }
+    void open(const fs::path& path) {
+        int16_t device = qel::DevDisk;
+        std::string where = path.string(), language;
+        driver->config = (*driver)->Config(device, driver->options, where, language);
+        ASSERT_TRUE(driver->config);
+        driver->rekey();
+    }
+    // Inserts the node file as the sub-network's last node; the error's text, empty without one.
+    std::string insert(const fs::path& nodeFile) {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(nodeFile));
+        try {
+            driver->nodeAction(28, driver->keyAt("//*[@Type='Sub-network']"));
+            return {};
+        } catch (const qel::AutomationError& e) {
+            return e.description();
+        }
+    }
+
+    qel::test::TempDir files;
+};
+
+TEST_F(NodeFileInUse, RefusedFileLeavesNoHiddenNodeBehind) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::SaveFile, T(1105), file(files / "node.xml"));
+        std::string key = nodeKeys()[1];
+        driver->action(27, key);
+    }
+    pugi::xml_document nodeFile;
+    ASSERT_TRUE(nodeFile.load_file((files / "node.xml").c_str()));
+    pugi::xml_attribute address =
+        nodeFile.select_node("/NodeFile/*[4]/Property[@Name='[SlaveAddress]']/@Value").attribute();
+    ASSERT_TRUE(address);
+    saveAs(files / "line3.cfg", true);
+    state().Changed = false;
+    const std::string before = contentOf(*driver->config);
+    ASSERT_TRUE(subNetworkMenuShown(1102));
+
+    for (const char* refused : {"seven", "999"}) {
+        SCOPED_TRACE(refused);
+        address.set_value(refused);
+        ASSERT_TRUE(nodeFile.save_file((files / "node.xml").c_str()));
+        const std::string error = insert(files / "node.xml");
+        EXPECT_NE(error.find((files / "node.xml").string()), std::string::npos) << error;
+        EXPECT_NE(error.find("Slave address"), std::string::npos) << error;
+        EXPECT_NE(error.find(refused), std::string::npos) << error;
+        EXPECT_EQ(contentOf(*driver->config), before);
+        EXPECT_FALSE(state().Changed);
+        EXPECT_EQ(state().NodeCount, 3) << "the host's validation counts the nodes";
+        EXPECT_TRUE(subNetworkMenuShown(1102)) << "a fourth node may still come";
+        EXPECT_TRUE(subNetworkMenuShown(1019));
+    }
+    // Saving and opening again work as before the refusal.
+    EXPECT_NO_THROW(saveAs(files / "line3.cfg", false));
+    EXPECT_NO_THROW(saveAs(files / "other.cfg", false));
+    open(files / "other.cfg");
+    EXPECT_EQ(slaveAddresses(), (std::vector<double>{1, 2, 3}));
+
+    // A value inside its range is inserted, saved and read back as it was.
+    address.set_value("9");
+    ASSERT_TRUE(nodeFile.save_file((files / "node.xml").c_str()));
+    EXPECT_EQ(insert(files / "node.xml"), "");
+    EXPECT_TRUE(state().Changed);
+    saveAs(files / "other.cfg", false);
+    open(files / "other.cfg");
+    EXPECT_EQ(slaveAddresses(), (std::vector<double>{1, 2, 3, 9}));
+}
+
+// A configuration that already holds a value the engine cannot read: the load raises the engine's
+// error from the checks after the insertion and still leaves everything as it was.
+TEST_F(NodeFileInUse, LoadThatFailsAfterInsertingTakesItBack) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::SaveFile, T(1105), file(files / "node.xml"));
+        std::string key = nodeKeys()[0];
+        driver->action(27, key);
+    }
+    kiv::SetPropertyValue(nodes()[2], "[SlaveAddress]", 3);
+    nodes()[2].select_node("Property[@Name='[SlaveAddress]']").node().attribute("Value") = "x";
+    state().Changed = false;
+    const std::string before = contentOf(*driver->config);
+    const pugi::xml_document* document = driver->config.get();
+    EXPECT_NE(insert(files / "node.xml").find("Type mismatch"), std::string::npos);
+    EXPECT_EQ(driver->config.get(), document) << "the host keeps its document";
+    EXPECT_EQ(contentOf(*driver->config), before);
+    EXPECT_FALSE(state().Changed);
 }
 
 } // namespace

@@ -385,7 +385,11 @@ TEST(CommandEditorPanes, SchemesPlaceTheGridsAndAreShotForReview) {
         bool queryShown;
         bool responseShown;
         bool queryAbove;
-    } cases[] = {{1, 0, true, true, true}, {2, 0, true, true, false}, {3, 2, false, true, true}};
+    } cases[] = {{1, 0, true, true, true},
+                 {2, 0, true, true, false},
+                 {3, 2, false, true, true},
+                 // A protocol file without a scheme reads 0: paired, the query first.
+                 {0, 0, true, true, true}};
     for (const auto& c : cases) {
         frmCommandEditor e;
         fill(e, 0, c.instance);

@@ -1,0 +1,231 @@
+// The gateway's passwords as a technician meets them: set in File > Properties, applied, a new
+// configuration scanned back with the upload password, and applied again. The windows are the
+// plug-in's own, typed into offscreen; the gateway is simulated on a pseudo-terminal behind the
+// real link library.
+#include "LinkTestSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "testing/TestFolders.h"
+
+namespace kivfront {
+namespace {
+
+using qel::sim::Bytes;
+
+// Answers the modal windows of one command in order: each step waits for the next modal window
+// (a form by objectName, a message box by a part of its text) and acts on it. A window no step
+// expects fails the test and is closed; so is one still open after the time-out.
+class ModalSteps {
+public:
+    struct Step {
+        std::string name;
+        std::function<void(QWidget*)> act;
+    };
+    explicit ModalSteps(std::vector<Step> steps) : steps_(std::move(steps)) {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
+        timer_.start(10);
+    }
+    ~ModalSteps() {
+        EXPECT_EQ(next_, steps_.size()) << "windows that never came, from " << nameOf(next_);
+    }
+
+private:
+    std::string nameOf(size_t i) const { return i < steps_.size() ? steps_[i].name : "-"; }
+    static bool matches(QWidget* w, const std::string& name) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            return box->text().contains(QString::fromStdString(name));
+        }
+        return w->objectName().toStdString() == name;
+    }
+    static void close(QWidget* w) {
+        if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->reject();
+        } else {
+            w->close();
+        }
+    }
+    void poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr) {
+            return;
+        }
+        if (w != handled_) {
+            handled_ = w;
+            if (next_ < steps_.size() && matches(w, steps_[next_].name)) {
+                steps_[next_++].act(w);
+            } else {
+                ADD_FAILURE() << "unexpected window " << w->objectName().toStdString()
+                              << ", waiting for " << nameOf(next_);
+                close(w);
+            }
+            return;
+        }
+        if (clock_.elapsed() > 30000) {
+            ADD_FAILURE() << "window still open after the time-out; closed";
+            close(w);
+        }
+    }
+
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    QPointer<QWidget> handled_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+// Types into a box of the window as the user does: a click into it, then the keys.
+void typeInto(QWidget* window, const char* box, const QString& text) {
+    auto* edit = window->findChild<QLineEdit*>(box);
+    ASSERT_NE(edit, nullptr) << box;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget* window, const char* button) {
+    auto* b = window->findChild<QPushButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The name window: name, download and upload password typed, then OK.
+ModalSteps::Step nameWindow(QString name, QString download, QString upload) {
+    return {"frmInputCfgName", [=](QWidget* w) {
+                typeInto(w, "Text1", name);
+                typeInto(w, "Text2", download);
+                typeInto(w, "Text3", upload);
+                click(w, "cmdOK");
+            }};
+}
+
+ModalSteps::Step passwordWindow(QString password) {
+    return {"frmConfirmPassword", [=](QWidget* w) {
+                typeInto(w, "Text1", password);
+                click(w, "cmdOK");
+            }};
+}
+
+ModalSteps::Step answer(const std::string& textPart, QMessageBox::StandardButton button,
+                        const char* screenshot = nullptr) {
+    return {textPart, [=](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                if (screenshot != nullptr) {
+                    const auto file = qel::test::artifactDir() / screenshot;
+                    EXPECT_TRUE(w->grab().save(QString::fromStdString(file.string()))) << file;
+                }
+                QTest::mouseClick(box->button(button), Qt::LeftButton);
+            }};
+}
+
+const char* const kKeepPasswords =
+    "The gateway is protected with passwords that this configuration does not hold. Do you "
+    "want to keep the protection? Yes: enter the passwords to keep. No: the download removes "
+    "the gateway's passwords.";
+
+class PasswordApply : public LinkFixture {
+protected:
+    PasswordApply() {
+        writeLanguage(folder.path(), {{1294, kKeepPasswords}});
+        driver->start();
+        state().Link().setCurrentPort(gateway().path());
+        startLink();
+        goOnline();
+    }
+    void newConfiguration() {
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+    }
+    bool scan() {
+        int16_t device = qel::DevModule;
+        std::string path, language;
+        qel::XmlDocument config = (*driver)->Config(device, driver->options, path, language);
+        if (config) {
+            driver->config = config;
+        }
+        return static_cast<bool>(config);
+    }
+    void apply() {
+        int16_t device = qel::DevModule;
+        std::string path, language;
+        (*driver)->Config(device, driver->options, path, language, driver->config);
+    }
+    Bytes gatewayPassword(bool upload) {
+        auto g = gateway().sim.lock();
+        return upload ? g->uploadPassword : g->downloadPassword;
+    }
+    size_t downloadPackets() { return gateway().sim.frameCount(0x21); }
+
+    // Passwords set in File > Properties and applied; then New and a Scan with the upload
+    // password: the scanned configuration holds no password.
+    void protectAndScan() {
+        newConfiguration();
+        {
+            ModalSteps steps({nameWindow("line3", "dn", "up")});
+            std::string key;
+            driver->action(-26, key);
+        }
+        {
+            ModalSteps steps({answer("T1213", QMessageBox::Yes)});
+            apply();
+        }
+        ASSERT_EQ(gatewayPassword(true), (Bytes{'u', 'p', 0, 0, 0, 0}));
+        ASSERT_EQ(gatewayPassword(false), (Bytes{'d', 'n', 0, 0, 0, 0}));
+        newConfiguration();
+        {
+            ModalSteps steps({passwordWindow("up")});
+            ASSERT_TRUE(scan());
+        }
+        EXPECT_EQ(state().UploadPassword, "");
+        EXPECT_EQ(state().DownloadPassword, "");
+        gateway().sim.clearFrames();
+    }
+};
+
+TEST_F(PasswordApply, RemovingTheProtectionIsAskedAndDoneOnlyOnNo) {
+    protectAndScan();
+    {
+        ModalSteps steps({answer(kKeepPasswords, QMessageBox::Cancel, "keep-passwords.png")});
+        apply();
+    }
+    EXPECT_EQ(downloadPackets(), 0u);
+    EXPECT_EQ(gatewayPassword(true), (Bytes{'u', 'p', 0, 0, 0, 0}));
+
+    {
+        ModalSteps steps({answer(kKeepPasswords, QMessageBox::No), passwordWindow("dn")});
+        apply();
+    }
+    EXPECT_EQ(downloadPackets(), 65u);
+    EXPECT_EQ(gatewayPassword(true), Bytes(6, 0));
+    EXPECT_EQ(gatewayPassword(false), Bytes(6, 0));
+    // The next Scan asks no password, as the user chose.
+    ModalSteps none({});
+    EXPECT_TRUE(scan());
+}
+
+TEST_F(PasswordApply, KeepingTheProtectionTakesThePasswordsTyped) {
+    protectAndScan();
+    {
+        ModalSteps steps(
+            {answer(kKeepPasswords, QMessageBox::Yes), nameWindow("line3", "dn", "up")});
+        apply();
+    }
+    EXPECT_EQ(downloadPackets(), 65u);
+    EXPECT_EQ(gatewayPassword(true), (Bytes{'u', 'p', 0, 0, 0, 0}));
+    EXPECT_EQ(gatewayPassword(false), (Bytes{'d', 'n', 0, 0, 0, 0}));
+    EXPECT_EQ(state().UploadPassword, "up");
+    EXPECT_EQ(state().DownloadPassword, "dn");
+}
+
+} // namespace
+} // namespace kivfront
