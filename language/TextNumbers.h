@@ -288,6 +288,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1274, kPluginText, "gateway firmware dialog filter"},
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
+    {1290, kPluginText, "command editor: a column without object type"},
 };
 
 } // namespace qel

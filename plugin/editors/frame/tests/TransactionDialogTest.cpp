@@ -177,7 +177,11 @@ void escapeKey(QWidget* target) {
 // The focused widget of the active dialog, where the keyboard's keys go.
 QWidget* focused(QWidget* dialog) {
     dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    // The keyboard reaches a window only once it is active and has handed its focus on.
+    EXPECT_TRUE(QTest::qWaitFor([dialog] {
+        const QWidget* f = QApplication::focusWidget();
+        return f != nullptr && f->window() == dialog;
+    }));
     return QApplication::focusWidget();
 }
 
