@@ -289,6 +289,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
     {1290, kPluginText, "command editor: a column without object type"},
+    {1291, kPluginText, "custom choice-list field: counts of choices and values differ"},
+    {1292, kPluginText, "mailbox message editor: a reference runs past the data"},
 };
 
 } // namespace qel
