@@ -291,6 +291,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1290, kPluginText, "command editor: a column without object type"},
     {1291, kPluginText, "custom choice-list field: counts of choices and values differ"},
     {1292, kPluginText, "mailbox message editor: a reference runs past the data"},
+    {1293, kPluginText, "question: write the changed mailbox definitions"},
 };
 
 } // namespace qel

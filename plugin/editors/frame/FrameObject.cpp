@@ -468,6 +468,14 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
             // The editable list keeps what was typed until the value is read.
             return true;
         }
+        if (inner == combo2_ && ke->key() == Qt::Key_Escape && !combo2_->view()->isVisible()) {
+            // As in the text box: the typing is taken back, and Escape is no text.
+            combo2_->setEditText(committed_);
+            if (QLineEdit* edit = combo2_->lineEdit()) {
+                edit->selectAll();
+            }
+            return true;
+        }
         break;
     }
     case QEvent::MouseButtonPress:
