@@ -5,6 +5,7 @@
 #include "testing/PromptExpectations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 
 #include "common/SplitterBar.h"
@@ -130,10 +131,21 @@ TEST_F(MailboxEdit, EditingKeysAndEscapeInAMessageRow) {
     record.Resize(2);
     record.Entries[0] = 0x11;
     EXPECT_TRUE(edit(true, [&](frmMailboxEdit& w) {
-        clickRow(w.messageGrid(), 0);
-        QWidget* keys = keyTarget(w.messageEditor());
-        auto* line = qobject_cast<QLineEdit*>(keys);
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&w] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != nullptr && f->window() == &w;
+        }));
+        // The first message row is entered with the focus: typing replaces its value.
+        QWidget* keys = QApplication::focusWidget();
+        auto* line = qobject_cast<QLineEdit*>(keyTarget(w.messageEditor()));
         ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(keys == line || keys == line->parentWidget())
+            << "the first row's editable list has the focus, not "
+            << (keys ? keys->objectName().toStdString() : "none");
+        QTest::keyClicks(keys, "x12");
+        EXPECT_EQ(line->text(), "x12");
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
         EXPECT_EQ(line->selectedText(), "0x11");
         QTest::keyClicks(keys, "7");
