@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QPushButton>
 
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/mailbox/frmChoiceListInput.h"
 #include "plugin/editors/mailbox/frmIPInput.h"
 
@@ -82,6 +83,29 @@ TEST(IPDialog, AddressesThatAreNotFourBytesAreRefused) {
         }));
         EXPECT_EQ(a.value, 7);
     }
+}
+
+TEST(IPDialog, TheRefusalNamesTheValueAsOtherOutOfRangeValuesDo) {
+    const int owner = 0;
+    kiv::setFormLanguage(&owner, {}, [](int32_t n) {
+        return n == 1170 ? std::string("The value XXXX of YYYY is out of range.")
+                         : "T" + std::to_string(n);
+    });
+    IPArgs a;
+    a.value = 167772161.0; // 10.0.0.1
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("The value 256.10.1.999 of Default Value is out of range.",
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        EXPECT_FALSE(editIP(a, [](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtValue"), "256.10.1.999");
+            QTest::keyClick(&control<QLineEdit>(w, "txtValue"), Qt::Key_Return);
+            screenshot(w, "ip-refused");
+            w->close();
+        }));
+    }
+    kiv::releaseFormLanguage(&owner);
+    EXPECT_EQ(a.value, 167772161.0) << "the old value stays";
 }
 
 TEST(IPDialog, CancelAndTheCloseBoxLeaveEveryArgument) {
