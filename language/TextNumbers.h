@@ -288,10 +288,10 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1274, kPluginText, "gateway firmware dialog filter"},
     {1275, kPluginText, "image size check"},
     {1276, kPluginText, "error box details button"},
-    {1290, kPluginText, "command editor: a column without object type"},
-    {1291, kPluginText, "custom choice-list field: counts of choices and values differ"},
-    {1292, kPluginText, "mailbox message editor: a reference runs past the data"},
-    {1293, kPluginText, "question: write the changed mailbox definitions"},
+    {1300, kPluginText, "command editor: a column without object type"},
+    {1301, kPluginText, "custom choice-list field: counts of choices and values differ"},
+    {1302, kPluginText, "mailbox message editor: a reference runs past the data"},
+    {1303, kPluginText, "question: write the changed mailbox definitions"},
 };
 
 } // namespace qel

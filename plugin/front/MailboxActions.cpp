@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kSource = "Action";
 constexpr int32_t kTextMessageTitle = 1079;
-constexpr int32_t kTextSaveDefinitions = 1293;
+constexpr int32_t kTextSaveDefinitions = 1303;
 constexpr int32_t kTextSaveTitle = 1060;
 constexpr const char* kIndexAttribute = "MailBoxIndex";
 

@@ -34,7 +34,7 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
 void EditCustomMessages(FrontContext& front);
 
 // Before the host replaces or closes the configuration: when the mailbox definitions changed,
-// text 1293 (title 1060, Yes/No/Cancel) asks whether to write them. Yes writes the mailbox file
+// text 1303 (title 1060, Yes/No/Cancel) asks whether to write them. Yes writes the mailbox file
 // (a failed write answers "Cancel", so nothing is lost), No gives them up, Cancel answers
 // "Cancel"; otherwise the answer is empty.
 std::string AskSaveMailboxDefinitions(PluginState& state, pugi::xml_node config);

@@ -39,7 +39,7 @@ namespace kiv {
 namespace {
 
 constexpr int kRows = 4;
-constexpr int32_t kTextNoKind = 1290;
+constexpr int32_t kTextNoKind = 1300;
 constexpr int32_t kTextWarning = 1111;
 constexpr int kCaptionTwips = 1200;
 constexpr int kColumnTwips = 1800;

@@ -12,7 +12,7 @@ namespace kiv {
 namespace {
 
 constexpr char kSeparator = '\x01';
-constexpr int32_t kTextCountsDiffer = 1291;
+constexpr int32_t kTextCountsDiffer = 1301;
 constexpr char kShownSeparator = '%';
 
 std::string replaced(std::string text, char from, char to) {

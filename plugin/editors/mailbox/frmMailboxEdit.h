@@ -82,7 +82,7 @@ private:
     // The first row whose reference needs more bytes than the data size leaves; -1 when every
     // reference fits.
     int referencePastTheData() const;
-    // Says which reference does not fit (text 1292) and makes its row current.
+    // Says which reference does not fit (text 1302) and makes its row current.
     void refuseReference(int row);
 
     std::array<HeaderRow, mbxword::Count> header_{};

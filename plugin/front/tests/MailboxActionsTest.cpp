@@ -133,7 +133,7 @@ TEST_F(MailboxActions, EditedMessagesInTheMbxeditModeAreOfferedForWriting) {
     driver->action(19, nodeKey);
     {
         qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled(T(1293), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
         std::string reply;
         driver->action(-5, reply);
         EXPECT_EQ(reply, "");

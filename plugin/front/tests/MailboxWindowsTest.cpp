@@ -133,7 +133,7 @@ TEST_F(MailboxWindows, ChangedFieldsAreOfferedForWritingBeforeAnotherConfigurati
 
     {
         qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled(T(1293), qel::mb::YesNoCancel | qel::mb::Question,
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question,
                                     qel::mb::Cancel);
         std::string reply;
         driver->action(-2, reply);
@@ -142,7 +142,7 @@ TEST_F(MailboxWindows, ChangedFieldsAreOfferedForWritingBeforeAnotherConfigurati
     EXPECT_EQ(mailboxFiles(), 0u);
     {
         qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled(T(1293), qel::mb::YesNoCancel | qel::mb::Question,
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question,
                                     qel::mb::Yes);
         std::string reply;
         driver->action(-2, reply);

@@ -139,7 +139,7 @@ TEST_F(PropertyChange, ProtocolChangeFirstOffersChangedMailboxDefinitions) {
     state().MailboxDefinitionsChanged = true;
     setValue("//*[@Type='GWY']", "[Protocol]", "2");
     qel::ExpectPrompts prompts;
-    prompts.expectMessageStyled(T(1293), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
+    prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
     EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild") << "cancelled: no new configuration";
     EXPECT_EQ(state().ProtocolIndex, 1);
     EXPECT_TRUE(state().MailboxDefinitionsChanged);
