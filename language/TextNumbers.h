@@ -295,6 +295,10 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1292, kPluginText, "node file refused: a value that is no number"},
     {1293, kPluginText, "node file refused: a value outside its range"},
     {1294, kPluginText, "download question: keep or remove the gateway's passwords"},
+    {1300, kPluginText, "command editor: a column without object type"},
+    {1301, kPluginText, "custom choice-list field: counts of choices and values differ"},
+    {1302, kPluginText, "mailbox message editor: a reference runs past the data"},
+    {1303, kPluginText, "question: write the changed mailbox definitions"},
 };
 
 } // namespace qel

@@ -143,6 +143,9 @@ public:
     int16_t PreloadedCount = 0;
     int16_t IOSizeEditing = 0;
     std::shared_ptr<CmbxCustomFields> CustomFields;
+    // The custom fields or a message's mailbox-file data (references, name, category) changed
+    // since the mailbox file was last written or its changes were given up.
+    bool MailboxDefinitionsChanged = false;
     // Record Index (1 to 14); another index raises the subscript error (9).
     MbxMessageRecord& MailboxRecord(int32_t index);
     const MbxMessageRecord& MailboxRecord(int32_t index) const;

@@ -234,11 +234,19 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case -1:
     case -2:
     case -5:
-        call.Run([&] { nodeKey = AskSaveChanges(state_); });
+        call.Run([&] {
+            nodeKey = AskSaveMailboxDefinitions(state_, rootOf(config));
+            if (nodeKey.empty()) {
+                nodeKey = AskSaveChanges(state_);
+            }
+        });
         return true;
     case -7:
         call.Run([&] {
-            nodeKey = AskSaveChanges(state_);
+            nodeKey = AskSaveMailboxDefinitions(state_, rootOf(config));
+            if (nodeKey.empty()) {
+                nodeKey = AskSaveChanges(state_);
+            }
             if (nodeKey.empty()) {
                 SaveComPort();
             }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kSource = "Action";
 constexpr int32_t kTextMessageTitle = 1079;
+constexpr int32_t kTextSaveDefinitions = 1303;
+constexpr int32_t kTextSaveTitle = 1060;
 constexpr const char* kIndexAttribute = "MailBoxIndex";
 
 bool allowEdit(const PluginState& state) {
@@ -42,7 +44,11 @@ int32_t mailboxIndexOf(pugi::xml_node element) {
 void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config) {
     PluginState& state = front.state;
     MbxMessageRecord& record = state.MailboxRecord(mailboxIndexOf(RequireElement(config, nodeKey)));
+    const MbxMessageRecord before = record;
     front.windows->EditMessage(front.windowIcon(), record, allowEdit(state), customFields(state));
+    if (allowEdit(state) && !(record == before)) {
+        state.MailboxDefinitionsChanged = true;
+    }
 }
 
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
@@ -69,13 +75,40 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
     AddMailbox(state, nodeKey, config, doctype::Mailbox, index, before);
     ++state.MailboxCount;
     state.MailboxRecord(index) = record;
+    if (allowEdit(state)) {
+        state.MailboxDefinitionsChanged = true;
+    }
 }
 
 void EditCustomMessages(FrontContext& front) {
-    front.windows->EditCustomMessages(front.windowIcon(), customFields(front.state));
+    CmbxCustomFields& fields = customFields(front.state);
+    const CmbxCustomFields before = fields;
+    front.windows->EditCustomMessages(front.windowIcon(), fields);
+    if (!(fields == before)) {
+        front.state.MailboxDefinitionsChanged = true;
+    }
 }
 
-void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config) {
+std::string AskSaveMailboxDefinitions(PluginState& state, pugi::xml_node config) {
+    if (!state.MailboxDefinitionsChanged) {
+        return {};
+    }
+    // The definitions live only in the plug-in until the mailbox file is written: the next
+    // configuration reads its own set and these would be gone.
+    const int answer =
+        qel::msgBox(state.Text(kTextSaveDefinitions), qel::mb::YesNoCancel | qel::mb::Question,
+                    state.Text(kTextSaveTitle));
+    if (answer == qel::mb::Cancel) {
+        return reply::Cancel;
+    }
+    if (answer == qel::mb::Yes && !WriteMailboxDefinitions(state, config)) {
+        return reply::Cancel;
+    }
+    state.MailboxDefinitionsChanged = false;
+    return {};
+}
+
+bool WriteMailboxDefinitions(PluginState& state, pugi::xml_node config) {
     // Two types must never share a file, and the name is made of the type's four hex digits.
     if (state.FieldbusType < 0 || state.FieldbusType > 0xFFFF) {
         throw qel::AutomationError(qel::rterr::InvalidProperty, kSource,
@@ -94,7 +127,11 @@ void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config) {
             }
         }
     }
-    handler.Save();
+    if (!handler.Save()) {
+        return false;
+    }
+    state.MailboxDefinitionsChanged = false;
+    return true;
 }
 
 void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,

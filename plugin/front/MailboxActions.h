@@ -17,23 +17,32 @@ class IPluginFront;
 class PluginState;
 
 // Edits the record of the element's MailBoxIndex in place; Changed is left as it was. A key that
-// names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens.
+// names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens. In the
+// "mbxedit" mode a changed record marks the mailbox definitions changed.
 void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config);
 
 // A new message in the editor; on OK a Mailbox element with the first free MailBoxIndex goes in
 // as the last child of the selected element (before it when `before`), its record into that slot
 // and the mailbox count up by one; the reply words are AddMailbox's. On Cancel nothing changes.
-// With every slot taken the user is told so and the editor does not open.
+// With every slot taken the user is told so and the editor does not open. In the "mbxedit" mode
+// the new message marks the mailbox definitions changed.
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                        bool before);
 
-// Opens the custom-field list on the plug-in's fields (an empty list when it has none yet).
+// Opens the custom-field list on the plug-in's fields (an empty list when it has none yet); a
+// change to them marks the mailbox definitions changed.
 void EditCustomMessages(FrontContext& front);
+
+// Before the host replaces or closes the configuration: when the mailbox definitions changed,
+// text 1303 (title 1060, Yes/No/Cancel) asks whether to write them. Yes writes the mailbox file
+// (a failed write answers "Cancel", so nothing is lost), No gives them up, Cancel answers
+// "Cancel"; otherwise the answer is empty.
+std::string AskSaveMailboxDefinitions(PluginState& state, pugi::xml_node config);
 
 // Writes "Mailbox/0x<type>.mbx" to the per-user data folder: the custom fields, and the record of
 // every Mailbox element in document order. A fieldbus type outside 0 to 65535 raises 380 and
-// writes nothing; a failed write shows text 1058 and leaves the old file.
-void WriteMailboxDefinitions(PluginState& state, pugi::xml_node config);
+// writes nothing; a failed write shows text 1058, leaves the old file and answers false.
+bool WriteMailboxDefinitions(PluginState& state, pugi::xml_node config);
 
 // The gateway information window with the state's product data and the plug-in's picture.
 void ShowGatewayInformation(FrontContext& front, const qel::PicturePtr& picture,

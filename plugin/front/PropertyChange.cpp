@@ -13,6 +13,7 @@
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/front/MailboxActions.h"
 #include "plugin/front/SavePrompt.h"
 #include "plugin/model/GatewayMemory.h"
 
@@ -89,7 +90,11 @@ struct Change {
             return false;
         }
         if (newIndex != state.*index) {
-            const std::string answer = AskSaveChanges(state);
+            // A new configuration reads the mailbox definitions of its own fieldbus type.
+            std::string answer = AskSaveMailboxDefinitions(state, root(config));
+            if (answer.empty()) {
+                answer = AskSaveChanges(state);
+            }
             nodeKey = answer;
             if (answer == reply::Cancel) {
                 nodeKey = reply::Rebuild;

@@ -23,6 +23,7 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 #include "language/Parlance.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "plugin/controls/ComboWrapper.h"
 #include "plugin/controls/FormRelabel.h"
@@ -38,6 +39,8 @@ namespace kiv {
 namespace {
 
 constexpr int kRows = 4;
+constexpr int32_t kTextNoKind = 1300;
+constexpr int32_t kTextWarning = 1111;
 constexpr int kCaptionTwips = 1200;
 constexpr int kColumnTwips = 1800;
 // The bar lies from 2 pixels above the splitter position, 6 high; it reports its centre line,
@@ -427,10 +430,34 @@ void frmCommandEditor::normalizeCommandId() {
     txtCommandID->setText(lastValidId_);
 }
 
+bool frmCommandEditor::everyColumnHasAKind() {
+    for (int i = 0; i < 2; ++i) {
+        qel::FlexGrid* g = panes_[static_cast<size_t>(i)].grid;
+        for (int c = 1; c < g->Cols(); ++c) {
+            if (KindID(g->text(2, c).toStdString()) != 0)
+                continue;
+            // A frame object without a kind cannot be built into a transaction later: the
+            // user is shown the cell to fill in.
+            QString text = QString::fromStdString(formText(kTextNoKind));
+            text.replace("XXXX", QString::number(c)).replace("YYYY", g->text(0, 0));
+            qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation,
+                        formText(kTextWarning));
+            // The grid of the other direction is not shown with message scheme 3.
+            if (scheme_ != 3 || i == GridIndexOf(instanceUsed_))
+                g->setCurrent(2, c);
+            return false;
+        }
+    }
+    return true;
+}
+
 void frmCommandEditor::accept() {
     if (!allowChanges_)
         return;
     normalizeCommandId();
+    // A kind chosen is in its cell at once, so the check needs no cell left.
+    if (!everyColumnHasAKind())
+        return;
     leaveCell(0);
     leaveCell(1);
     accepted_ = true;
@@ -509,6 +536,7 @@ void frmCommandEditor::enterCell(int i) {
     currentGrid_ = i;
     placeEditors(i);
     const QString cell = g->text(g->row(), g->col());
+    p.entered = cell;
     QWidget* shown = nullptr;
     switch (g->row()) {
     case 1:
@@ -734,10 +762,45 @@ void frmCommandEditor::moveCurrent(int i, int row, int col) {
     g->setCurrent(std::clamp(row, 1, kRows - 1), std::clamp(col, 1, g->Cols() - 1));
 }
 
+void frmCommandEditor::restoreCell(int i) {
+    Pane& p = panes_[static_cast<size_t>(i)];
+    qel::FlexGrid* g = p.grid;
+    if (g->col() < 1 || g->row() < 1)
+        return;
+    // The editors write every change into the cell at once: the text to go back to is the one
+    // the cell had when it was entered.
+    const bool was = busy_;
+    busy_ = true;
+    g->setText(g->row(), g->col(), p.entered);
+    switch (g->row()) {
+    case 1:
+        p.txtName->setText(p.entered);
+        p.txtName->text1()->selectAll();
+        break;
+    case 2:
+        p.cboType->setListIndex(findNoCase(p.cboType, p.entered));
+        break;
+    default: {
+        ComboWrapper* v = valueEditor(i);
+        fillValueList(i, v);
+        if (QLineEdit* edit = v->combo1()->lineEdit())
+            edit->selectAll();
+        break;
+    }
+    }
+    busy_ = was;
+}
+
 void frmCommandEditor::onKeyDown(int i, short& keyCode, short& shift) {
     if (!focus_)
         return;
     const qel::FlexGrid* g = panes_[static_cast<size_t>(i)].grid;
+    if (shift == 0 && keyCode == qel::vk::Escape) {
+        // Escape takes back the typing in the cell; it neither closes the window nor is text.
+        keyCode = 0;
+        restoreCell(i);
+        return;
+    }
     if (shift == 0) {
         const int r = g->row();
         const int c = g->col();

@@ -86,6 +86,7 @@ private:
         ComboWrapper* lstValue = nullptr;
         std::vector<char> editable; // per column; column 0 unused
         QString remembered;         // value text to put back when a typed one is refused
+        QString entered;            // the current cell's text when it was entered
     };
     enum class Mark { Neutral, Focused, Unfocused };
 
@@ -106,6 +107,8 @@ private:
     void insertColumn();
     void deleteColumn();
     void onKeyDown(int i, short& keyCode, short& shift);
+    // Puts the text the current cell had when it was entered back into it and its editor.
+    void restoreCell(int i);
     void moveCurrent(int i, int row, int col);
     void normalizeCommandId();
     void onBroadcastClicked();
@@ -115,6 +118,9 @@ private:
     void arrangePanes();
     void layoutTopBar();
     void accept() override;
+    // False, after saying which column it is and making its kind cell current, when a column of
+    // either frame has no object type.
+    bool everyColumnHasAKind();
     void quit();
     bool isErrorHandler() const;
 

@@ -216,14 +216,22 @@ void FrameEdit::enterCell() {
     initEditor(cells_[current()]);
     if (!hidden_) {
         FrameObject1->show();
-        if (FrameObject1->isVisible()) {
-            FrameObject1->setFocus();
-        }
+        focusEditor();
     }
     MSFlexGrid1->setCurrentCell(kNameRow, col_);
     colourNameCell();
     entered_ = true;
     busy_ = false;
+}
+
+void FrameEdit::focusEditor() {
+    // A control not shown yet has no room for the editor; showEvent gives it the focus then.
+    if (!FrameObject1->isVisible()) {
+        return;
+    }
+    FrameObject1->setFocus();
+    // The first key typed replaces the value, as in any cell of a grid.
+    FrameObject1->HighLight();
 }
 
 void FrameEdit::leaveCell() {
@@ -519,6 +527,18 @@ void FrameEdit::layoutParts() {
 
 void FrameEdit::resizeEvent(QResizeEvent*) {
     layoutParts();
+}
+
+void FrameEdit::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Paint entered the first cell before the window had a size: only now is there room to show
+    // its editor, and the keys typed first must reach it.
+    if (entered_ && !busy_) {
+        placeEditor();
+        if (!hidden_) {
+            focusEditor();
+        }
+    }
 }
 
 void FrameEdit::paintEvent(QPaintEvent*) {

@@ -78,6 +78,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -99,6 +100,7 @@ private:
     void initEditor(const Cell& cell);
     void enterCell();
     void leaveCell();
+    void focusEditor();
     void goToColumn(int col);
     void CheckEditedObject();
     void undo(int32_t text);

@@ -158,6 +158,14 @@ void FrameObject::fillList(ComboHook* box, const QString& list, const QString& l
 void FrameObject::Init(const QString& Name, int16_t iType, const QString& Value, double Min,
                        double Max, const QString& List, const QString& ListData) {
     initialising_ = true;
+    // Hiding the inner box that has the focus would hand the focus on to the next control of
+    // the window; the control itself holds it meanwhile and gives it to the new inner control.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool hadFocus = focused != this && holds(focused);
+    if (hadFocus) {
+        setFocusProxy(nullptr);
+        setFocus(Qt::OtherFocusReason);
+    }
     name_ = Name;
     for (QWidget* w : {picture1_, static_cast<QWidget*>(combo2_), static_cast<QWidget*>(combo1_),
                        static_cast<QWidget*>(text1_), shape1_}) {
@@ -229,6 +237,9 @@ void FrameObject::Init(const QString& Name, int16_t iType, const QString& Value,
         break;
     }
     setFocusProxy(focusTo);
+    if (hadFocus && focusTo != nullptr) {
+        focusTo->setFocus(Qt::OtherFocusReason);
+    }
     UpdateToolTip();
     update();
     initialising_ = false;
@@ -455,6 +466,14 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         }
         if (inner == combo2_ && enter) {
             // The editable list keeps what was typed until the value is read.
+            return true;
+        }
+        if (inner == combo2_ && ke->key() == Qt::Key_Escape && !combo2_->view()->isVisible()) {
+            // As in the text box: the typing is taken back, and Escape is no text.
+            combo2_->setEditText(committed_);
+            if (QLineEdit* edit = combo2_->lineEdit()) {
+                edit->selectAll();
+            }
             return true;
         }
         break;

@@ -10,12 +10,17 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <iterator>
+
+#include "platform/Prompts.h"
+#include "plugin/controls/FormRelabel.h"
 
 namespace kiv {
 namespace {
 
 // The fields' texts go to the mailbox file whole; a line box's default limit would cut them.
 constexpr int kNoLengthLimit = INT_MAX;
+constexpr int32_t kTextWarning = 1111;
 
 } // namespace
 
@@ -45,6 +50,9 @@ CustomFieldDialog::CustomFieldDialog(const char* objectName, const QString& capt
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (!acceptable()) {
+            return;
+        }
         ok_ = true;
         accept();
     });
@@ -91,10 +99,12 @@ void CustomFieldDialog::addLabelled(const QString& label, QWidget* control) {
     caption->setBuddy(control);
     fields_->addWidget(caption);
     fields_->addWidget(control);
+    added_.push_back(control);
 }
 
 void CustomFieldDialog::addControl(QWidget* control) {
     fields_->addWidget(control);
+    added_.push_back(control);
 }
 
 void CustomFieldDialog::selectByteCount(QComboBox& list, int32_t bytes) {
@@ -133,8 +143,42 @@ std::string CustomFieldDialog::boxText(const QPlainTextEdit& box) const {
                                                                        : shown.toStdString();
 }
 
+void CustomFieldDialog::refuse(QWidget* box, int32_t textNumber,
+                               const std::vector<std::string>& values) {
+    std::string text = formText(textNumber);
+    const char* marks[] = {"XXXX", "YYYY", "ZZZZ"};
+    for (size_t i = 0; i < values.size() && i < std::size(marks); ++i) {
+        const size_t at = text.find(marks[i]);
+        if (at != std::string::npos) {
+            text.replace(at, 4, values[i]);
+        }
+    }
+    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    box->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(box)) {
+        line->selectAll();
+    } else if (auto* lines = qobject_cast<QPlainTextEdit*>(box)) {
+        lines->selectAll();
+    }
+}
+
 bool CustomFieldDialog::run() {
     ok_ = false;
+    // The boxes and the buttons of the base are made before the dialog's own controls; Tab
+    // follows the form from top to bottom. Set here, when the value editors have their inner
+    // boxes.
+    std::vector<QWidget*> order{txtName, txtCategory, txtDescription};
+    order.insert(order.end(), added_.begin(), added_.end());
+    order.insert(order.end(), {chkVisible, cmdOK, cmdCancel});
+    for (QWidget*& w : order) {
+        // A value editor takes the focus in its inner box: that box is what Tab must reach.
+        while (w->focusProxy() != nullptr) {
+            w = w->focusProxy();
+        }
+    }
+    for (size_t i = 1; i < order.size(); ++i) {
+        QWidget::setTabOrder(order[i - 1], order[i]);
+    }
     txtName->setFocus();
     exec();
     return ok_;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -56,9 +57,17 @@ protected:
                     bool& visible) const;
     // Clears the result flag, shows the dialog modally and answers whether OK closed it.
     bool run();
+    // Asked when OK is pressed: a dialog whose content cannot be a field says why and answers
+    // false, and stays open.
+    virtual bool acceptable() { return true; }
+    // Shows a refusal of an entry (texts by number, "XXXX", "YYYY" and "ZZZZ" replaced in order)
+    // and puts the focus on the box to mend.
+    void refuse(QWidget* box, int32_t textNumber, const std::vector<std::string>& values);
 
 private:
     QVBoxLayout* fields_ = nullptr;
+    // The controls added between the description and "Visible", in the order of the form.
+    std::vector<QWidget*> added_;
     QLineEdit* txtName = nullptr;
     QLineEdit* txtCategory = nullptr;
     QPlainTextEdit* txtDescription = nullptr;

@@ -12,6 +12,7 @@ namespace kiv {
 namespace {
 
 constexpr char kSeparator = '\x01';
+constexpr int32_t kTextCountsDiffer = 1301;
 constexpr char kShownSeparator = '%';
 
 std::string replaced(std::string text, char from, char to) {
@@ -35,6 +36,18 @@ frmChoiceListInput::frmChoiceListInput(QWidget* parent)
     addLabelled("Values (Numeric delimit with %)", txtValues);
     cboNumOfBytes = makeByteCountList();
     addLabelled("Number of Bytes", cboNumOfBytes);
+}
+
+bool frmChoiceListInput::acceptable() {
+    // Choice n takes value n: a list with a choice without value, or a value without choice,
+    // would show texts the configuration cannot store.
+    const auto choices = txtChoices->toPlainText().count(QChar(kShownSeparator)) + 1;
+    const auto values = txtValues->toPlainText().count(QChar(kShownSeparator)) + 1;
+    if (choices == values) {
+        return true;
+    }
+    refuse(txtValues, kTextCountsDiffer, {std::to_string(choices), std::to_string(values)});
+    return false;
 }
 
 bool frmChoiceListInput::Edit(std::string& sName, std::string& Description, std::string& Category,

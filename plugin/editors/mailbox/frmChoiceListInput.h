@@ -1,7 +1,7 @@
 #pragma once
 // The dialog that enters a custom mailbox field holding a choice list: name, category,
 // description, the default value in decimal, the choice texts and their values (shown with "%"
-// between the entries), the byte count and "Visible". Neither list is checked against the other.
+// between the entries), the byte count and "Visible". OK takes only as many values as choices.
 #include "plugin/editors/mailbox/CustomFieldDialog.h"
 
 namespace kiv {
@@ -24,6 +24,8 @@ public:
     QComboBox& byteCountList() { return *cboNumOfBytes; }
 
 private:
+    bool acceptable() override;
+
     QLineEdit* txtValue = nullptr;
     QPlainTextEdit* txtChoices = nullptr;
     QPlainTextEdit* txtValues = nullptr;

@@ -1,15 +1,50 @@
 #include "plugin/editors/mailbox/frmIPInput.h"
 
 #include <QLineEdit>
+#include <QStringList>
+
+#include <optional>
 
 #include "platform/AutomationError.h"
 #include "plugin/model/FrameObjIDs.h"
 
 namespace kiv {
+namespace {
+
+constexpr int32_t kTextOutOfRange = 1170;
+constexpr const char* kValueLabel = "Default Value";
+
+// The address of a dotted text of exactly four bytes; none for any other text.
+std::optional<double> addressOf(const QString& text) {
+    const QStringList parts = text.split('.');
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    double address = 0;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const uint byte = part.trimmed().toUInt(&ok, 10);
+        if (!ok || byte > 255) {
+            return std::nullopt;
+        }
+        address = address * 256 + byte;
+    }
+    return address;
+}
+
+} // namespace
 
 frmIPInput::frmIPInput(QWidget* parent) : CustomFieldDialog("frmIPInput", "IP Address", parent) {
     txtValue = makeLineBox("txtValue");
-    addLabelled("Default Value", txtValue);
+    addLabelled(kValueLabel, txtValue);
+}
+
+bool frmIPInput::acceptable() {
+    if (addressOf(txtValue->text())) {
+        return true;
+    }
+    refuse(txtValue, kTextOutOfRange, {txtValue->text().toStdString(), kValueLabel});
+    return false;
 }
 
 bool frmIPInput::Edit(std::string& sName, std::string& Description, std::string& Category,
@@ -25,7 +60,7 @@ bool frmIPInput::Edit(std::string& sName, std::string& Description, std::string&
         return false;
     }
     takeCommon(sName, Description, Category, Visible);
-    Value = IPTextToNumber(txtValue->text().toStdString());
+    Value = addressOf(txtValue->text()).value_or(Value);
     return true;
 }
 

@@ -10,15 +10,18 @@ class frmIPInput : public CustomFieldDialog {
 public:
     explicit frmIPInput(QWidget* parent = nullptr);
 
-    // Shows the dialog modally. On OK (true) every argument takes the dialog's content: Value
-    // the dotted text as a number, 0 unless it has exactly four parts, a part that is no byte
-    // counting as 0. Otherwise (false) the arguments stay as they were.
+    // Shows the dialog modally. OK takes only a dotted text of four whole numbers from 0 to 255
+    // (blanks around them allowed); any other text is refused with text 1170 and the dialog stays
+    // open. On OK (true) every argument takes the dialog's content, Value the address as a
+    // number. Otherwise (false) the arguments stay as they were.
     bool Edit(std::string& sName, std::string& Description, std::string& Category, double& Value,
               bool& Visible);
 
     QLineEdit& valueBox() { return *txtValue; }
 
 private:
+    bool acceptable() override;
+
     QLineEdit* txtValue = nullptr;
 };
 

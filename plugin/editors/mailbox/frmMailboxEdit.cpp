@@ -19,6 +19,7 @@
 #include "common/NumberText.h"
 #include "common/SplitterBar.h"
 #include "language/Parlance.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/CmbxHandler.h"
@@ -34,6 +35,8 @@ constexpr int kTextOK = 1029;
 constexpr int kTextExit = 1030;
 constexpr int kTextHeader = 1110;
 constexpr int kTextMessage = 1109;
+constexpr int kTextWarning = 1111;
+constexpr int kTextReferencePastData = 1302;
 constexpr int kMinWidthTwips = 3000;
 constexpr int kSplitterWidth = 6;
 constexpr int kSplitterMargin = 10;
@@ -73,6 +76,18 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     ok->setObjectName("mnuOK");
     ok->setProperty(qel::kTextIdProperty, kTextOK);
     connect(ok, &QAction::triggered, this, [this] {
+        // The rows being edited count, as when they are left.
+        Grid1.LeaveCell();
+        Grid2.LeaveCell();
+        const int overrun = referencePastTheData();
+        Grid1.EnterCell();
+        if (Grid2Grid->Rows() > 0) {
+            Grid2.EnterCell();
+        }
+        if (overrun >= 0) {
+            refuseReference(overrun);
+            return;
+        }
         cancelled_ = false;
         accept();
     });
@@ -309,6 +324,28 @@ void frmMailboxEdit::fillRows(int from, int to) {
         setUpMessageEditor(*DisplayEditor, i, false);
         Grid2Grid->setText(i, 1, DisplayEditor->Text());
     }
+}
+
+int frmMailboxEdit::referencePastTheData() const {
+    for (int i = 0; i < dataSize_;) {
+        const int width = naCount(data_[static_cast<size_t>(i)]) + 1;
+        if (i + width > dataSize_) {
+            return i;
+        }
+        i += width;
+    }
+    return -1;
+}
+
+void frmMailboxEdit::refuseReference(int row) {
+    // The value would be written beyond the message's data when the configuration is encoded.
+    setUpMessageEditor(*DisplayEditor, row, false);
+    QString text = QString::fromStdString(formText(kTextReferencePastData));
+    text.replace("XXXX", DisplayEditor->Text())
+        .replace("YYYY", QString::fromStdString(qel::FormatHex(2, row)))
+        .replace("ZZZZ", QString::number(dataSize_));
+    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    Grid2Grid->setCurrent(row, 1);
 }
 
 void frmMailboxEdit::store(MbxMessageRecord& record) const {

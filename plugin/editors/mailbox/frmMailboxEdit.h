@@ -79,6 +79,11 @@ private:
     void layOut();
     void layOutPane(QWidget* pane, QLabel* title, CFlexEdit& flex);
     void store(MbxMessageRecord& record) const;
+    // The first row whose reference needs more bytes than the data size leaves; -1 when every
+    // reference fits.
+    int referencePastTheData() const;
+    // Says which reference does not fit (text 1302) and makes its row current.
+    void refuseReference(int row);
 
     std::array<HeaderRow, mbxword::Count> header_{};
     std::array<int16_t, kMbxMaxDataSize + 1> data_{};

@@ -116,6 +116,37 @@ TEST_F(MailboxActions, NewMessageGoesIntoTheFreeSlotWithItsElement) {
     EXPECT_EQ(state().MailboxCount, 4);
 }
 
+// In the "mbxedit" mode a message's references, name and category belong to the mailbox file:
+// an edited message is offered for writing before the configuration is replaced, once.
+TEST_F(MailboxActions, EditedMessagesInTheMbxeditModeAreOfferedForWriting) {
+    std::string nodeKey = key("//*[@Name='M1']");
+    driver->action(19, nodeKey);
+    {
+        qel::ExpectPrompts none;
+        std::string reply;
+        driver->action(-1, reply);
+        EXPECT_EQ(reply, "") << "without mbxedit a message is the configuration's own";
+    }
+    state().StartOptions = "mbxedit";
+    windows->change = [](kiv::MbxMessageRecord& r) { r.Category = "Pumps"; };
+    nodeKey = key("//*[@Name='M1']");
+    driver->action(19, nodeKey);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
+        std::string reply;
+        driver->action(-5, reply);
+        EXPECT_EQ(reply, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(mailboxFile())) << "No writes nothing";
+    {
+        qel::ExpectPrompts none;
+        std::string reply;
+        driver->action(-1, reply);
+        EXPECT_EQ(reply, "") << "given up: asked once";
+    }
+}
+
 TEST_F(MailboxActions, CancelAddsNothing) {
     windows->answer = false;
     const std::string before = contentOf(*driver->config);

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/Paths.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 
 namespace kivfront {
 namespace {
@@ -96,6 +98,70 @@ TEST_F(MailboxWindows, NewMessageAndFieldReachTheMailboxFile) {
     ASSERT_GT(gateway, 0);
     EXPECT_EQ(fields.iType(gateway), kiv::mbxgroup::IPAddress);
     EXPECT_EQ(fields.Value(gateway), 3232235521.0);
+}
+
+// Custom fields live in the plug-in until the mailbox file is written: before the host opens
+// another configuration (or makes a new one, or closes) the user is asked to write them.
+TEST_F(MailboxWindows, ChangedFieldsAreOfferedForWritingBeforeAnotherConfiguration) {
+    const auto mailboxFiles = [] {
+        size_t n = 0;
+        const auto dir = qel::userDataDir() / "Mailbox";
+        if (std::filesystem::exists(dir))
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir))
+                ++n;
+        return n;
+    };
+    driveModal(
+        "frmMBXCustomMessages",
+        [](QWidget* list) {
+            driveModal(
+                "frmIPInput",
+                [](QWidget* d) {
+                    QLineEdit* name = d->findChild<QLineEdit*>("txtName");
+                    name->setFocus();
+                    QTest::keyClicks(name, "Gateway");
+                    QLineEdit* value = d->findChild<QLineEdit*>("txtValue");
+                    value->setFocus();
+                    value->selectAll();
+                    QTest::keyClicks(value, "10.0.0.1");
+                    QTest::keyClick(value, Qt::Key_Return);
+                },
+                [&] { list->findChild<QAction*>("bmuIP")->trigger(); });
+            key(list->findChild<QTreeWidget*>("ListView1"), Qt::Key_Escape);
+        },
+        [&] { driver->nodeAction(59, fieldbus()); });
+
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question,
+                                    qel::mb::Cancel);
+        std::string reply;
+        driver->action(-2, reply);
+        EXPECT_EQ(reply, "Cancel") << "the open is stopped";
+    }
+    EXPECT_EQ(mailboxFiles(), 0u);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question,
+                                    qel::mb::Yes);
+        std::string reply;
+        driver->action(-2, reply);
+        EXPECT_NE(reply, "Cancel");
+    }
+    ASSERT_EQ(mailboxFiles(), 1u);
+    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox")) {
+        kiv::CmbxHandler file({}, folder.path());
+        file.Load(std::stoi(entry.path().stem().string(), nullptr, 16), false);
+        const int32_t gateway = file.CustomMessages().Index("Gateway");
+        ASSERT_GT(gateway, 0);
+        EXPECT_EQ(file.CustomMessages().Value(gateway), 167772161.0);
+    }
+    {
+        qel::ExpectPrompts none;
+        std::string reply;
+        driver->action(-7, reply);
+        EXPECT_EQ(reply, "") << "written: nothing more to ask";
+    }
 }
 
 } // namespace

@@ -160,6 +160,17 @@ TEST_F(PropertyChange, ProtocolChangeAnswersTheSaveQuestion) {
     EXPECT_EQ(changed("//*[@Type='GWY']").first, "Save*[Protocol]*6*");
 }
 
+TEST_F(PropertyChange, ProtocolChangeFirstOffersChangedMailboxDefinitions) {
+    useConfiguration(prop("[Protocol]", "1") + prop("[PhysicalInterface]", "1"), "");
+    state().MailboxDefinitionsChanged = true;
+    setValue("//*[@Type='GWY']", "[Protocol]", "2");
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
+    EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild") << "cancelled: no new configuration";
+    EXPECT_EQ(state().ProtocolIndex, 1);
+    EXPECT_TRUE(state().MailboxDefinitionsChanged);
+}
+
 TEST_F(PropertyChange, OtherGatewayPropertiesRecomputeTheAddressDefaults) {
     const char* dataDefault = "//*[@Type='Data']/*[@Name='[Address]']/Default";
     useConfiguration(prop("[Protocol]", "1") + prop("[PhysicalInterface]", "1") +

@@ -1,13 +1,18 @@
 // The command list as the plug-in library opens it: inserting a command into a node of a new
 // configuration shows the real list, and the chosen command's transactions are inserted.
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include "common/FlexGrid.h"
 #include "testing/ModalDriver.h"
 #include "testing/PluginDriver.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
 
 namespace {
 
@@ -43,6 +48,137 @@ TEST(CommandListInPlugin, InsertingIntoANodeShowsTheRealList) {
         [&](QWidget* w) { QTest::keyClick(w->findChild<QTreeWidget*>("List1"), Qt::Key_Return); },
         [&] { return driver.nodeAction(17, driver.keyAt("//*[@Type='Node']")); });
     EXPECT_GT(count(), before) << "the chosen command's transactions are inserted";
+}
+
+// The command editor as the command list opens it for a new command, in the plug-in's manager
+// of the command list.
+class CommandEditorInPlugin : public ::testing::Test {
+protected:
+    CommandEditorInPlugin() : driver(folder.library()) {
+        driver.start();
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver.config = driver->Config(device, driver.options, path, language);
+        driver.rekey();
+    }
+    // New in the command list opened on the node; editor acts in the command editor.
+    void newCommand(const std::function<void(QWidget*)>& editor) {
+        qel::test::driveModal(
+            "frmCommands",
+            [&](QWidget* list) {
+                rowsBefore = list->findChild<QTreeWidget*>("List1")->topLevelItemCount();
+                qel::test::driveModal("frmCommandEditor", editor,
+                                      [&] { list->findChild<QAction*>("mnuNew")->trigger(); });
+                rowsAfter = list->findChild<QTreeWidget*>("List1")->topLevelItemCount();
+                QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Escape);
+            },
+            [&] { return driver.nodeAction(17, driver.keyAt("//*[@Type='Node']")); });
+    }
+    // The focused widget of the active window: where the keyboard's keys go.
+    static QWidget* focused(QWidget* window) {
+        window->activateWindow();
+        // The keyboard reaches a window only once it is active and has handed its focus on.
+        EXPECT_TRUE(QTest::qWaitFor([window] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != nullptr && f->window() == window;
+        }));
+        return QApplication::focusWidget();
+    }
+    static QLineEdit* nameCell(QWidget* editor) {
+        return editor->findChild<QWidget*>("txtName_0")->findChild<QLineEdit*>();
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        EXPECT_TRUE(
+            w->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
+    }
+
+    qel::test::IsolatedUserDirs dirs;
+    qel::test::PluginFolder folder;
+    qel::test::PluginDriver driver;
+    int rowsBefore = 0;
+    int rowsAfter = 0;
+};
+
+// A key with Ctrl as the X11 keyboard sends it: the text is the control character.
+void ctrlKey(QWidget* target, Qt::Key key) {
+    QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)),
+                        Qt::ControlModifier);
+}
+
+TEST_F(CommandEditorInPlugin, TypingAtOnceReplacesTheFirstCellAndEditingKeysKeepTheirMeaning) {
+    QString name;
+    newCommand([&](QWidget* e) {
+        QWidget* keys = focused(e);
+        QLineEdit* cell = nameCell(e);
+        EXPECT_EQ(keys, cell) << "the first name cell's editor has the focus, not "
+                              << (keys ? keys->objectName().toStdString() : "none");
+        const QString before = cell->text();
+        QTest::keyClicks(keys, "Pump");
+        EXPECT_EQ(cell->text(), "Pump") << "the typed name replaces the old one";
+        ctrlKey(keys, Qt::Key_A);
+        EXPECT_EQ(cell->selectedText(), "Pump");
+        ctrlKey(keys, Qt::Key_C);
+        QTest::keyClicks(keys, "X");
+        ctrlKey(keys, Qt::Key_V);
+        EXPECT_EQ(cell->text(), "XPump");
+        ctrlKey(keys, Qt::Key_Z);
+        ctrlKey(keys, Qt::Key_Z);
+        EXPECT_EQ(cell->text(), "Pump");
+        ctrlKey(keys, Qt::Key_A);
+        ctrlKey(keys, Qt::Key_X);
+        EXPECT_EQ(cell->text(), "");
+        ctrlKey(keys, Qt::Key_V);
+        QTest::keyClicks(keys, " 2");
+        // Escape takes the cell's typing back and leaves the window open.
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
+        EXPECT_TRUE(e->isVisible()) << "Escape in a cell does not close the editor";
+        EXPECT_EQ(cell->text(), before);
+        QTest::keyClicks(keys, "Pump 2");
+        for (QChar c : cell->text())
+            EXPECT_GE(c.unicode(), 32) << "no control character in " << cell->text().toStdString();
+        screenshot(e, "command-editor-typed.png");
+        name = cell->text();
+        e->findChild<QAction*>("mnuExit")->trigger();
+    });
+    EXPECT_EQ(name, "Pump 2");
+    EXPECT_EQ(rowsAfter, rowsBefore + 1);
+}
+
+TEST_F(CommandEditorInPlugin, OkRefusesAColumnWithoutObjectTypeAndNamesIt) {
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("has no object type");
+    int added = 0;
+    QString frame;
+    newCommand([&](QWidget* e) {
+        auto* grid = e->findChild<qel::FlexGrid*>("MSFlexGrid1_0");
+        ASSERT_NE(grid, nullptr);
+        frame = grid->text(0, 0);
+        // An empty column goes in before the first column the user may change.
+        QWidget* keys = focused(e);
+        QAction* insert = e->findChild<QAction*>("mnuInsertColumn");
+        while (!insert->isEnabled() && grid->col() < grid->Cols() - 1)
+            QTest::keyClick(keys, Qt::Key_Right);
+        ASSERT_TRUE(insert->isEnabled()) << "the template has a column the user may change";
+        added = grid->col();
+        const int columns = grid->Cols();
+        QTest::keyClick(keys, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(grid->Cols(), columns + 1);
+        e->findChild<QAction*>("mnuExit")->trigger();
+        EXPECT_TRUE(e->isVisible()) << "OK refused: the editor stays open";
+        EXPECT_EQ(grid->col(), added);
+        EXPECT_EQ(grid->row(), 2) << "the empty kind cell is current";
+        screenshot(e, "command-editor-no-kind.png");
+        // Without the empty column the command is taken.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_EQ(grid->Cols(), columns);
+        e->findChild<QAction*>("mnuExit")->trigger();
+    });
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    const std::string said = prompts.seen()[0].text;
+    EXPECT_NE(said.find("Column " + std::to_string(added) + " of " + frame.toStdString()),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(rowsAfter, rowsBefore + 1);
 }
 
 } // namespace

@@ -17,7 +17,9 @@
 #include "plugin/controls/ComboWrapper.h"
 #include "plugin/controls/TextWrapper.h"
 #include "plugin/model/CModbusTransaction.h"
+#include "plugin/model/FrameObjIDs.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 using namespace kiv;
@@ -560,13 +562,23 @@ TEST(CommandEditorGrid, AppendAddsAnEditableColumnAtTheEnd) {
         EXPECT_TRUE(action(w, "mnuAppendColumn")->isEnabled()) << "the new column is the last";
         key(Qt::Key_Up);
         typeText("Trailer");
+        {
+            // A column without a kind is refused, and its kind cell becomes current.
+            qel::ExpectPrompts prompts;
+            prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+            action(w, "mnuExit")->trigger();
+        }
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(current(e, 1), QPoint(4, 2));
+        QTest::keyClicks(QApplication::focusWidget(), "W");
         action(w, "mnuExit")->trigger();
     });
+    EXPECT_TRUE(changes);
     const auto r = e.Response();
     ASSERT_EQ(r->Count(), 4);
     EXPECT_EQ(r->Name(4), "Trailer");
     EXPECT_TRUE(r->EditMode(4));
-    EXPECT_EQ(r->ID(4), 0) << "no kind chosen";
+    EXPECT_EQ(r->ID(4), KindID("Word"));
 }
 
 } // namespace

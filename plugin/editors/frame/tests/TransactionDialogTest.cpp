@@ -9,6 +9,7 @@
 #include "testing/TestFolders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -161,6 +162,79 @@ TEST_F(TransactionDialog, OkOnARefusedAddressShowsWhyAndKeepsTheEarlierValue) {
     });
     EXPECT_EQ(value("D1", "[Address]"), "20");
     EXPECT_EQ(value("B1", "[Value]"), "17");
+}
+
+// A key with Ctrl as the X11 keyboard sends it: the text is the control character.
+void ctrlKey(QWidget* target, Qt::Key key) {
+    QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)),
+                        Qt::ControlModifier);
+}
+
+void escapeKey(QWidget* target) {
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
+}
+
+// The focused widget of the active dialog, where the keyboard's keys go.
+QWidget* focused(QWidget* dialog) {
+    dialog->activateWindow();
+    // The keyboard reaches a window only once it is active and has handed its focus on.
+    EXPECT_TRUE(QTest::qWaitFor([dialog] {
+        const QWidget* f = QApplication::focusWidget();
+        return f != nullptr && f->window() == dialog;
+    }));
+    return QApplication::focusWidget();
+}
+
+TEST_F(TransactionDialog, AValueTypedRightAfterOpeningReplacesTheFirstCell) {
+    edit([](QWidget* d) {
+        QWidget* keys = focused(d);
+        EXPECT_EQ(keys, text1(d)) << "the first cell's editor has the focus";
+        EXPECT_TRUE(text1(d)->isVisible());
+        QTest::keyClicks(keys, "0x14");
+        EXPECT_EQ(text1(d)->text(), "0x14");
+        QTest::keyClick(keys, Qt::Key_Return);
+        EXPECT_TRUE(d->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "transaction-dialog-typed.png").string())));
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("B1", "[Value]"), "20");
+}
+
+TEST_F(TransactionDialog, EditingKeysKeepTheirMeaningAndTypeNoControlCharacter) {
+    edit([](QWidget* d) {
+        QWidget* keys = focused(d);
+        EXPECT_EQ(keys, text1(d));
+        QLineEdit* box = text1(d);
+        // Select all and type over it.
+        ctrlKey(keys, Qt::Key_A);
+        EXPECT_EQ(box->selectedText(), "0x11");
+        QTest::keyClicks(keys, "x12");
+        EXPECT_EQ(box->text(), "x12");
+        // Undo brings the text before the typing back.
+        ctrlKey(keys, Qt::Key_Z);
+        EXPECT_EQ(box->text(), "0x11");
+        // Cut and paste back, then change the last digit.
+        ctrlKey(keys, Qt::Key_A);
+        ctrlKey(keys, Qt::Key_C);
+        ctrlKey(keys, Qt::Key_X);
+        EXPECT_EQ(box->text(), "");
+        ctrlKey(keys, Qt::Key_V);
+        ctrlKey(keys, Qt::Key_V);
+        EXPECT_EQ(box->text(), "0x110x11");
+        ctrlKey(keys, Qt::Key_A);
+        ctrlKey(keys, Qt::Key_V);
+        QTest::keyClick(keys, Qt::Key_Backspace);
+        QTest::keyClicks(keys, "3");
+        EXPECT_EQ(box->text(), "0x13");
+        QTest::keyClick(keys, Qt::Key_Return);
+        // Escape puts the committed value back and is no text itself.
+        QTest::keyClicks(keys, "9");
+        escapeKey(keys);
+        EXPECT_EQ(box->text(), "0x13");
+        EXPECT_TRUE(d->isVisible()) << "Escape in a cell leaves the dialog open";
+        command(d, "mnuOK");
+    });
+    EXPECT_EQ(value("B1", "[Value]"), "19");
 }
 
 TEST_F(TransactionDialog, MissingPropertyRaisesBeforeTheDialogOpens) {

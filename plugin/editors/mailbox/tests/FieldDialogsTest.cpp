@@ -2,11 +2,14 @@
 // hands back, and that Cancel and the close box hand back nothing.
 #include "DialogDriving.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/mailbox/frmChoiceListInput.h"
 #include "plugin/editors/mailbox/frmIPInput.h"
 
@@ -45,14 +48,10 @@ TEST(IPDialog, ShowsTheAddressDottedAndReadsTypedTexts) {
         const char* typed;
         double value;
     };
-    const Case cases[] = {{"10.0.0.300", 167772160.0}, // a part that is no byte counts as 0
-                          {"10.0.0", 0},
-                          {"1.2.3.4.5", 0},
-                          {"1.-2.3.4", 16777216.0 + 3 * 256 + 4},
-                          {"1.2.3.x", 16909056.0},
+    const Case cases[] = {{"10.0.0.44", 167772204.0},
                           {"1. 2 .3.4", 16909060.0}, // blanks around a part are allowed
-                          {"1..3.4", 16777216.0 + 3 * 256 + 4},
-                          {"255.255.255.255", 4294967295.0}};
+                          {"255.255.255.255", 4294967295.0},
+                          {"0.0.0.0", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         a.value = 7;
@@ -62,6 +61,51 @@ TEST(IPDialog, ShowsTheAddressDottedAndReadsTypedTexts) {
         }));
         EXPECT_EQ(a.value, c.value);
     }
+}
+
+// An address that is not four bytes is refused on OK: the dialog stays open with the typed text,
+// and the value is the old one when the user gives up.
+TEST(IPDialog, AddressesThatAreNotFourBytesAreRefused) {
+    IPArgs a;
+    for (const char* typed : {"256.10.1.999", "10.0.0.300", "10.0.0", "1.2.3.4.5", "1.-2.3.4",
+                              "1.2.3.x", "1..3.4", ""}) {
+        SCOPED_TRACE(typed);
+        a.value = 7;
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        EXPECT_FALSE(editIP(a, [&](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtValue"), typed);
+            QTest::keyClick(&control<QLineEdit>(w, "txtValue"), Qt::Key_Return);
+            EXPECT_TRUE(w->isVisible()) << "OK refused";
+            EXPECT_EQ(control<QLineEdit>(w, "txtValue").text(), typed);
+            EXPECT_EQ(QApplication::focusWidget(), &control<QLineEdit>(w, "txtValue"));
+            QTest::mouseClick(&control<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        }));
+        EXPECT_EQ(a.value, 7);
+    }
+}
+
+TEST(IPDialog, TheRefusalNamesTheValueAsOtherOutOfRangeValuesDo) {
+    const int owner = 0;
+    kiv::setFormLanguage(&owner, {}, [](int32_t n) {
+        return n == 1170 ? std::string("The value XXXX of YYYY is out of range.")
+                         : "T" + std::to_string(n);
+    });
+    IPArgs a;
+    a.value = 167772161.0; // 10.0.0.1
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("The value 256.10.1.999 of Default Value is out of range.",
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        EXPECT_FALSE(editIP(a, [](QWidget* w) {
+            typeInto(control<QLineEdit>(w, "txtValue"), "256.10.1.999");
+            QTest::keyClick(&control<QLineEdit>(w, "txtValue"), Qt::Key_Return);
+            screenshot(w, "ip-refused");
+            w->close();
+        }));
+    }
+    kiv::releaseFormLanguage(&owner);
+    EXPECT_EQ(a.value, 167772161.0) << "the old value stays";
 }
 
 TEST(IPDialog, CancelAndTheCloseBoxLeaveEveryArgument) {
@@ -118,8 +162,7 @@ TEST(ChoiceListDialog, ShowsListsWithPercentAndHandsThemBackWithCodeOne) {
         value = control<QLineEdit>(w, "txtValue").text();
         bytes = control<QComboBox>(w, "cboNumOfBytes").currentText();
         typeInto(control<QPlainTextEdit>(w, "txtChoices"), "Off%On%Auto");
-        // Counts that differ are kept as entered: nothing checks one list against the other.
-        typeInto(control<QPlainTextEdit>(w, "txtValues"), "0%1");
+        typeInto(control<QPlainTextEdit>(w, "txtValues"), "0%1%2");
         typeInto(control<QLineEdit>(w, "txtValue"), "4294967295");
         control<QComboBox>(w, "cboNumOfBytes").setCurrentIndex(2);
         QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
@@ -131,9 +174,36 @@ TEST(ChoiceListDialog, ShowsListsWithPercentAndHandsThemBackWithCodeOne) {
     EXPECT_EQ(a.choices, "Off\x01On\x01"
                          "Auto");
     EXPECT_EQ(a.values, "0\x01"
-                        "1");
+                        "1\x01"
+                        "2");
     EXPECT_EQ(a.value, 4294967295.0);
     EXPECT_EQ(a.bytes, 4);
+}
+
+TEST(ChoiceListDialog, OkRefusesChoicesAndValuesOfDifferentCounts) {
+    ChoiceArgs a;
+    a.choices = "Off\x01On";
+    a.values = "0\x01"
+               "1";
+    const ChoiceArgs given = a;
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+    EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
+        typeInto(control<QPlainTextEdit>(w, "txtChoices"), "Off%On%Auto");
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+        EXPECT_TRUE(w->isVisible()) << "three choices, two values: refused";
+        EXPECT_EQ(QApplication::focusWidget(), &control<QPlainTextEdit>(w, "txtValues"));
+        screenshot(w, "choice-list-refused");
+        EXPECT_EQ(a.choices, given.choices) << "nothing is handed back yet";
+        QTest::keyClick(&control<QPlainTextEdit>(w, "txtValues"), Qt::Key_End);
+        QTest::keyClicks(&control<QPlainTextEdit>(w, "txtValues"), "%2");
+        QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+    }));
+    EXPECT_EQ(a.choices, "Off\x01On\x01"
+                         "Auto");
+    EXPECT_EQ(a.values, "0\x01"
+                        "1\x01"
+                        "2");
 }
 
 TEST(ChoiceListDialog, ByteCountsAndDefaultTextsThatAreNoValue) {

@@ -88,6 +88,7 @@ TEST_F(ListEditor, NewFieldsOfEachKindGetTheirGroupsCode) {
             [](QWidget* d) {
                 typeInto(control<QLineEdit>(d, "txtName"), "Mode");
                 typeInto(control<QPlainTextEdit>(d, "txtChoices"), "Off%On");
+                typeInto(control<QPlainTextEdit>(d, "txtValues"), "0%1");
                 pressOK(d);
             });
         inDialog(
@@ -124,6 +125,8 @@ TEST_F(ListEditor, NewFieldsOfEachKindGetTheirGroupsCode) {
         EXPECT_EQ(fields.Visible(i), e.visible);
     }
     EXPECT_EQ(fields.ListItems(2), "Off\x01On");
+    EXPECT_EQ(fields.ListData(2), "0\x01"
+                                  "1");
 }
 
 // An edit keeps the field's place and code while it stays in its group; switching Hex moves it

@@ -2,8 +2,10 @@
 // of references, and what OK, Exit and the close box leave in the record.
 #include "ValueEditorDriving.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 
 #include "common/SplitterBar.h"
@@ -81,7 +83,7 @@ TEST_F(MailboxEdit, DataSizeRowsComeBackWithTheirEntries) {
 }
 
 TEST_F(MailboxEdit, ReferencesCoverTheirRowsWithNA) {
-    record.Resize(8);
+    record.Resize(9);
     record.Entries[5] = mbxref::IOSizeIn; // one "NA" after it
     record.Entries[7] = -33;              // a code no field has: one "NA"
     QStringList withField, fixedAgain, opened;
@@ -93,14 +95,69 @@ TEST_F(MailboxEdit, ReferencesCoverTheirRowsWithNA) {
         fixedAgain = values(w);
         ok(w);
     }));
-    EXPECT_EQ(opened,
-              (QStringList{"0x00", "0x00", "0x00", "0x00", "0x00", "IO Size In", "NA", "-33", "NA"})
-                  .mid(0, 8));
+    EXPECT_EQ(opened, (QStringList{"0x00", "0x00", "0x00", "0x00", "0x00", "IO Size In", "NA",
+                                   "-33", "NA"}));
     EXPECT_EQ(withField.mid(2, 4), (QStringList{"Serial", "NA", "NA", "NA"}));
     EXPECT_EQ(fixedAgain.mid(2, 5), (QStringList{"0x05", "0x00", "0x00", "IO Size In", "NA"}));
     EXPECT_EQ(record.Entries[2], 5);
     EXPECT_EQ(record.Entries[5], mbxref::IOSizeIn);
     EXPECT_EQ(record.Entries[7], -33);
+}
+
+// A reference is written over as many bytes as its field is wide: OK refuses one that runs past
+// the message's data, names it and makes its row current.
+TEST_F(MailboxEdit, OkRefusesAReferencePastTheData) {
+    fields.Add("Gateway", 4, mbxgroup::IPAddress, "", "", 0, "", "", 0, 4294967295.0, true);
+    const int16_t gateway = static_cast<int16_t>(fields.iType(fields.Index("Gateway")));
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+    EXPECT_TRUE(edit(true, [&](frmMailboxEdit& w) {
+        setDataSize(w, 2);
+        setRow(w, 1, "Gateway");
+        ok(w);
+        EXPECT_TRUE(w.isVisible()) << "a 4-byte field at byte 1 of 2: refused";
+        EXPECT_EQ(w.messageGrid().row(), 1);
+        screenshot(&w, "mailbox-reference-refused");
+        setDataSize(w, 5);
+        ok(w);
+    }));
+    EXPECT_EQ(record.DataSize(), 5);
+    EXPECT_EQ(record.Entries[1], gateway);
+}
+
+// The editable list of a message row: the line-edit keys keep their meaning, and Escape takes
+// the typing back without becoming text.
+TEST_F(MailboxEdit, EditingKeysAndEscapeInAMessageRow) {
+    record.Resize(2);
+    record.Entries[0] = 0x11;
+    EXPECT_TRUE(edit(true, [&](frmMailboxEdit& w) {
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&w] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != nullptr && f->window() == &w;
+        }));
+        // The first message row is entered with the focus: typing replaces its value.
+        QWidget* keys = QApplication::focusWidget();
+        auto* line = qobject_cast<QLineEdit*>(keyTarget(w.messageEditor()));
+        ASSERT_NE(line, nullptr);
+        EXPECT_TRUE(keys == line || keys == line->parentWidget())
+            << "the first row's editable list has the focus, not "
+            << (keys ? keys->objectName().toStdString() : "none");
+        QTest::keyClicks(keys, "x12");
+        EXPECT_EQ(line->text(), "x12");
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        EXPECT_EQ(line->selectedText(), "0x11");
+        QTest::keyClicks(keys, "7");
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_Escape, QString(QChar(27)), Qt::NoModifier);
+        EXPECT_EQ(line->text(), "0x11");
+        EXPECT_TRUE(w.isVisible());
+        QTest::sendKeyEvent(QTest::Click, keys, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        QTest::keyClicks(keys, "x2B");
+        clickRow(w.messageGrid(), 1);
+        ok(w);
+    }));
+    EXPECT_EQ(record.Entries[0], 0x2B);
 }
 
 TEST_F(MailboxEdit, DataSizeZeroGivesOneEntry) {

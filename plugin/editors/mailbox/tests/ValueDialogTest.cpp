@@ -3,6 +3,7 @@
 #include "ValueEditorDriving.h"
 #include "testing/ModalDriver.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -33,6 +34,36 @@ bool editValue(ValueArgs& a, std::function<void(frmValueInput&)> act) {
 
 void pressOK(frmValueInput& d) {
     QTest::mouseClick(&control<QPushButton>(&d, "cmdOK"), Qt::LeftButton);
+}
+
+// Tab goes down the form: the three value editors in order, each taking typed keys.
+TEST(ValueDialog, TabReachesDefaultMinAndMaxInOrder) {
+    ValueArgs a;
+    a.bytes = 2;
+    EXPECT_TRUE(editValue(a, [&](frmValueInput& d) {
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        QStringList reached;
+        for (int i = 0; i < 9; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* f = QApplication::focusWidget();
+            QWidget* owner = f;
+            while (owner != nullptr && owner->parentWidget() != &d)
+                owner = owner->parentWidget();
+            reached << (owner ? owner->objectName() : QString());
+        }
+        EXPECT_EQ(reached,
+                  (QStringList{"txtCategory", "txtDescription", "objValue", "objMin", "objMax",
+                               "cboNumOfBytes", "chkHex", "chkVisible", "cmdOK"}));
+        d.valueEditor().setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "9");
+        pressOK(d);
+    }));
+    EXPECT_EQ(a.min, 7);
+    EXPECT_EQ(a.max, 9);
 }
 
 TEST(ValueDialog, HexShowsTheDigitsOfTheByteCount) {
