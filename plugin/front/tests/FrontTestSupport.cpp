@@ -1,9 +1,11 @@
 #include "FrontTestSupport.h"
 
+#include "language/TextNumbers.h"
 #include "plugin/controls/PluginFolder.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -18,7 +20,14 @@ void writeLanguage(const fs::path& pluginFolder, const std::map<int, std::string
     }
     std::ofstream out(pluginFolder / "lang" / "KIVVRNConfig_Test.lng", std::ios::binary);
     out << "AppID=KIVVRNConfig.dll\r\nCaption=Test\r\nLCIDs=1\r\nLCID1=0x409\r\nFontFactor=100\r\n";
-    for (int n = 1000; n <= 1300; ++n) {
+    // Every number the plug-in may ask for, so a new text shows as its number and not as nothing.
+    int32_t last = 1300;
+    for (const qel::TextNumberUse& use : qel::kTextNumbers) {
+        if ((use.apps & qel::kPluginText) != 0) {
+            last = std::max(last, use.number);
+        }
+    }
+    for (int n = 1000; n <= last; ++n) {
         const auto it = texts.find(n);
         out << n << "=" << (it != texts.end() ? it->second : T(n)) << "\r\n";
     }
