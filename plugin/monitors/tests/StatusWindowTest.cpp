@@ -583,6 +583,8 @@ TEST_F(StatusWindows, AboutBoxOnlineShowsGatewayAndModuleValues) {
     EXPECT_EQ(box.label("lblModule").text(), "2.05");
     EXPECT_EQ(box.label("lblBoot").text(), "3.00");
     EXPECT_EQ(box.link().Caption(), "https://vendor.example/");
+    EXPECT_TRUE(box.link().isVisibleTo(&box));
+    EXPECT_TRUE(box.label("lblVisit").isVisibleTo(&box));
     // Two status requests (fieldbus type, status block) and one information request.
     EXPECT_EQ(sim.frameCount(0x30), 2u);
     EXPECT_EQ(sim.frameCount(0x36), 1u);
@@ -636,6 +638,8 @@ TEST_F(StatusWindows, AboutBoxOfflineFailedAndBare) {
         EXPECT_EQ(box.label("lblFirmware").text(), kUnknown);
         EXPECT_EQ(box.label("lblPluginVersionName").text(), "Plug-in version");
         EXPECT_EQ(box.link().Caption(), "");
+        EXPECT_FALSE(box.link().isVisibleTo(&box)) << "no address: no link line";
+        EXPECT_FALSE(box.label("lblVisit").isVisibleTo(&box));
     }
 }
 
