@@ -630,6 +630,28 @@ TEST_F(StatusWindows, AboutBoxOfflineFailedAndBare) {
         sim.clearFaults();
     }
     {
+        SCOPED_TRACE("a gateway gone under the please-wait box");
+        goOnline();
+        link->setLinkLossReported(false);
+        sim.addFault({.command = 0x30, .remaining = 1, .closeLine = true});
+        qel::ScriptedAnswerer answers;
+        answers.expectMessage("connection to the gateway was lost");
+        // The message comes up without the wait box over it.
+        const qel::PromptHandler scripted = qel::promptHandler();
+        bool underWaitBox = false;
+        qel::setPromptHandler([&](const qel::Prompt& prompt) {
+            for (const QWidget* w : QApplication::topLevelWidgets()) {
+                underWaitBox |= w->objectName() == "frmMessage" && w->isVisible();
+            }
+            return scripted(prompt);
+        });
+        frmAbout box;
+        box.Fill(*link, "1.0", "GWY", options.root());
+        EXPECT_EQ(answers.pending(), 0u);
+        EXPECT_FALSE(underWaitBox);
+        sim.clearFaults();
+    }
+    {
         SCOPED_TRACE("bare, as the controls' About shows it");
         frmAbout box(nullptr, {3, 1, 12});
         EXPECT_EQ(box.label("lblProductName").text(), "Product Name");
