@@ -2,14 +2,13 @@
 
 #include "host/SingleInstance.h"
 #include "host/frmMain.h"
+#include "platform/GuardedApplication.h"
 #include "platform/Paths.h"
-
-#include <QApplication>
 
 namespace host {
 
 int Main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    qel::GuardedApplication app(argc, argv);
     // The lock records the program's name, which the application object supplies: it is made
     // first.
     const SingleInstance instance("qelconfig-Configurator");

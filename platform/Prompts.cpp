@@ -37,6 +37,12 @@ std::vector<int> buttonsOf(int style) {
     }
 }
 
+// Only the user-interface thread reads or sets it.
+std::function<void()>& beforeMessageBox() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::optional<PromptAnswer> askHandler(const Prompt& prompt) {
     std::shared_ptr<PromptHandler> h;
     {
@@ -164,8 +170,15 @@ PromptHandler promptHandler() {
     return currentHandler ? *currentHandler : PromptHandler();
 }
 
+void setBeforeMessageBox(std::function<void()> hook) {
+    beforeMessageBox() = std::move(hook);
+}
+
 int msgBox(const std::string& text, int style, const std::string& title) {
     Prompt p{Prompt::Kind::Message, text, title, style, {}};
+    if (onGuiThread() && beforeMessageBox()) {
+        beforeMessageBox()();
+    }
     if (auto a = askHandler(p))
         return a->button;
     if (!onGuiThread()) {

@@ -65,6 +65,11 @@ struct PromptAnswer {
 };
 using PromptHandler = std::function<PromptAnswer(const Prompt&)>;
 
+// Called on the user-interface thread before each message box is asked (a scripted one too): a
+// please-wait box steps aside here, as it would otherwise stay on top of the message. One hook
+// for the process; empty removes it.
+void setBeforeMessageBox(std::function<void()> hook);
+
 // Installs a handler for every prompt of the process (empty: back to real dialogs).
 void setPromptHandler(PromptHandler handler);
 // The handler installed now (empty when none).

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/Paths.h"
+#include "platform/Prompts.h"
 #include "plugin/controls/AnimatedGifCtl.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/PluginFolder.h"
@@ -50,6 +51,13 @@ QString keepPathsWhole(const QString& text) {
 frmMessage& frmMessage::get() {
     if (theBox() == nullptr) {
         theBox() = new frmMessage(); // owned by unload(), which deletes it
+        // A message during the wait comes up without the box over it; the box's next update
+        // shows it again.
+        qel::setBeforeMessageBox([] {
+            if (theBox() != nullptr) {
+                theBox()->hide();
+            }
+        });
     }
     return *theBox();
 }
@@ -57,6 +65,7 @@ frmMessage& frmMessage::get() {
 void frmMessage::unload() {
     frmMessage* box = theBox();
     theBox() = nullptr;
+    qel::setBeforeMessageBox({});
     if (box != nullptr) {
         box->animation().StopGif();
         box->close();
@@ -122,6 +131,7 @@ void frmMessage::ShowMe(const std::string& Caption, const std::string& Message,
 
 void frmMessage::Update(const std::string& Message) {
     Label1->setText(keepPathsWhole(QString::fromStdString(Message)));
+    show();
     Label1->repaint();
     repaint();
 }

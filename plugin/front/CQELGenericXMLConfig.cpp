@@ -128,7 +128,9 @@ void CQELGenericXMLConfig::LoadProductData() {
     auto get = [this](const char* key, const char* def, bool machine = true) {
         return regSettings_.GetSetting(machine, kProductData, key, def);
     };
-    state_.VendorName = get("VendorName", "VendorName");
+    // Vendor name and address that the product data does not set are empty: they are shown to
+    // users and written into files, where a placeholder would read as the vendor's.
+    state_.VendorName = get("VendorName", "");
     state_.VendorNumber = get("VendorNumber", "1");
     state_.ProductName = get("ProductName", "GWY");
     state_.ProductVersion = get("ProductVersion", "1.0");
@@ -136,7 +138,7 @@ void CQELGenericXMLConfig::LoadProductData() {
     state_.ProductNumber = get("ProductNumber", "2");
     state_.NodeLimit = toInteger16("ProductData", get("ProductData", "4"));
     state_.VendorPicture = get("VendorPicture", "\\QEL.BMP");
-    state_.VendorURL = get("VendorURL", "VendorURL");
+    state_.VendorURL = get("VendorURL", "");
     state_.ComPort = get("ComPort", "", false);
     state_.NoWizard = toBoolean("NoWizard", get("NoWizard", "0"));
     state_.NoPassword = toBoolean("NoPassword", get("NoPassword", "0"));

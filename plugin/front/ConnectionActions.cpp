@@ -24,8 +24,16 @@ constexpr int32_t kTextNoGateway = 1257;
 // cancels; a cancelled attempt leaves the link offline.
 void retryOnline(PluginState& state, const std::function<bool()>& answered) {
     gwycfgDecl& link = state.Link();
+    // A gateway that does not answer here was never connected: no lost-link message (it would
+    // also come up under the wait box, and again when a cancel closes the port); the question
+    // below tells the user instead. A link that the loop leaves online reports its loss again.
+    struct ReportLossAfterwards {
+        gwycfgDecl& link;
+        ~ReportLossAfterwards() { link.setLinkLossReported(false); }
+    } afterwards{link};
     for (;;) {
         link.SetOffline(false);
+        link.setLinkLossReported(true);
         bool ok = false;
         {
             PleaseWait box(state.Text(kTextFindingGateway), state.Text(kTextFindingGateway),

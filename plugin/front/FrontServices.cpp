@@ -14,6 +14,7 @@
 #include "plugin/front/frmSelectAddIn.h"
 #include "plugin/front/frmVersionInfo.h"
 
+#include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
@@ -51,7 +52,8 @@ bool FrontServices::SelectName(std::string& cfgName, std::string& uploadPassword
 }
 
 bool FrontServices::NewPassword(std::string& password) {
-    frmConfirmPassword form(state_);
+    // Owned by the window the user works in, so that it comes up centred on it.
+    frmConfirmPassword form(state_, QApplication::activeWindow());
     withIcon(form);
     return form.NewPassword(password);
 }
@@ -78,7 +80,7 @@ WizardList FrontServices::ListWizards(const std::string& serverClassName, bool u
 }
 
 int16_t FrontServices::SelectModule(const WizardList& wizards, bool& noWizardInNewMenu) {
-    return SelectWizard(state_.Language(), wizards, noWizardInNewMenu);
+    return SelectWizard(state_.Language(), wizards, noWizardInNewMenu, icon(0));
 }
 
 qel::ComPtr<qel::IGWYWizard> FrontServices::CreateWizard(const WizardList& wizards, int32_t index,

@@ -35,7 +35,7 @@ frmConfirmPassword::frmConfirmPassword(PluginState& state, QWidget* parent)
     cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3240, 1020);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    forms::fixSize(this, 4440, 1500);
+    forms::fixSize(this, 4440, 1890);
     forms::centre(this, parent);
 }
 

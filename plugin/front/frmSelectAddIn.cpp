@@ -3,6 +3,7 @@
 #include "language/Parlance.h"
 #include "platform/Twips.h"
 #include "plugin/document/IPluginFront.h"
+#include "plugin/front/FrontWindows.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -143,8 +144,10 @@ void frmSelectAddIn::choose() {
     accept();
 }
 
-int16_t SelectWizard(qel::Parlance& language, const WizardList& wizards, bool& noWizardInNewMenu) {
+int16_t SelectWizard(qel::Parlance& language, const WizardList& wizards, bool& noWizardInNewMenu,
+                     const qel::PicturePtr& icon) {
     frmSelectAddIn form(language);
+    SetDialogIcon(form, icon);
     return form.SelectModule(wizards.Names, wizards.Icons, noWizardInNewMenu);
 }
 

@@ -50,7 +50,9 @@ private:
     int16_t result_ = 0;
 };
 
-// The selection window over a wizard list, made for this one choice.
-int16_t SelectWizard(qel::Parlance& language, const WizardList& wizards, bool& noWizardInNewMenu);
+// The selection window over a wizard list, made for this one choice, with the window icon given
+// (none: the application's).
+int16_t SelectWizard(qel::Parlance& language, const WizardList& wizards, bool& noWizardInNewMenu,
+                     const qel::PicturePtr& icon);
 
 } // namespace kiv

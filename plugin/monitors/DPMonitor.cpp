@@ -19,6 +19,7 @@
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/gwycfgDecl.h"
 #include "plugin/monitors/ByteCellDelegate.h"
+#include "plugin/monitors/PackedAreaSetup.h"
 
 namespace kiv {
 
@@ -46,6 +47,16 @@ double twipsPerPixel() {
     return qel::pixelsToTwips(1.0);
 }
 
+// A transaction whose trigger values are no numbers is not triggered: nothing here raises to the
+// host.
+bool triggered(pugi::xml_node transaction, pugi::xml_node options) {
+    try {
+        return IsTriggered(transaction, options);
+    } catch (const qel::AutomationError&) {
+        return false;
+    }
+}
+
 // Sets a cell's text and background, making its item on first use.
 void setCell(QTableWidget* grid, int row, int col, const QString& text, const QBrush& back) {
     QTableWidgetItem* item = grid->item(row, col);
@@ -63,7 +74,6 @@ void setCell(QTableWidget* grid, int row, int col, const QString& text, const QB
 using qel::DescendantXPath;
 using qel::FindByAttribute;
 using qel::GetPropertyValue;
-using qel::SelectNode;
 using qel::SelectNodes;
 
 DPMonitor::DPMonitor(gwycfgDecl& link, TextSource texts, QWidget* parent)
@@ -120,27 +130,9 @@ void DPMonitor::Init(int32_t /*MessageScheme*/, pugi::xml_node CurrentOptions,
     for (QTableWidget* g : grids_) {
         g->hide();
     }
-    int32_t receive = -1;
-    int32_t transmit = -1;
-    const pugi::xml_node gwy = SelectNode(documentElement(config_), DescendantXPath("Type", "GWY"));
-    if (gwy) {
-        if (CounterEnabled(gwy, options_, 2)) {
-            receive = static_cast<int32_t>(std::lround(property("[ReceiveCounterLocation]", gwy)));
-        }
-        if (CounterEnabled(gwy, options_, 1)) {
-            transmit =
-                static_cast<int32_t>(std::lround(property("[TransmitCounterLocation]", gwy)));
-        }
-    }
-    bool handshake = false;
-    UsedAreas sizes;
-    try {
-        sizes = UsedAreaSizes(options_, config_);
-        handshake = IsHandshakeNot3(options_, config_);
-    } catch (const qel::AutomationError&) {
-        // A configuration without a gateway element uses no area.
-    }
-    model_ = PackedAreaModel(sizes, handshake, receive, transmit);
+    // The layout shared with the memory map: a configuration it cannot measure (no gateway
+    // element, a place that is no number) uses no area.
+    model_ = PackedAreaOf(options_, config_);
     MeasureAreas();
     for (QTableWidget* g : grids_) {
         g->show();
@@ -217,7 +209,7 @@ void DPMonitor::markNode() {
         }
     }
     for (const auto& x : SelectNodes(node_, DescendantXPath("Type", "Transaction"))) {
-        if (IsTriggered(x.node(), options_)) {
+        if (triggered(x.node(), options_)) {
             mark(whole("[TriggerAddress]", x.node()), 1);
         }
     }

@@ -5,6 +5,9 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QString>
+
+#include <array>
 
 namespace kiv {
 namespace {
@@ -18,6 +21,25 @@ constexpr int32_t kTextTitle = 1241;
 
 size_t offsetOf(size_t n) {
     return kLogRecordSize * n - kLogRecordSize;
+}
+
+// The character column of the text file, per byte value: the byte itself where the code page
+// prints it, "." for control codes and bytes without a printable character, so that the file stays
+// plain text (a line feed or a NUL from the wire would break its lines).
+std::array<char, 256> printableBytes(int codePage) {
+    std::array<char, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        bool printable = b >= 0x20 && b < 0x7F;
+        if (b >= 0x80) {
+            const QString shown =
+                QString::fromStdString(qel::toUtf8(std::string(1, byte), codePage));
+            printable =
+                shown.size() == 1 && shown[0] != u'?' && shown[0].isPrint() && !shown[0].isSpace();
+        }
+        table[static_cast<size_t>(b)] = printable ? byte : '.';
+    }
+    return table;
 }
 
 } // namespace
@@ -76,7 +98,10 @@ std::vector<std::string> BuildLogText(const std::vector<uint8_t>& data, const st
     const size_t count = LogRecordCount(data);
     std::vector<std::string> lines;
     lines.reserve(count + 6);
-    lines.push_back(qel::fromUtf8(vendor, codePage));
+    // No vendor set: no line that would stand empty before the title.
+    if (!vendor.empty()) {
+        lines.push_back(qel::fromUtf8(vendor, codePage));
+    }
     lines.push_back(text(kTextTitle));
     lines.push_back(qel::fromUtf8(timeStamp, codePage));
     lines.emplace_back();
@@ -88,6 +113,7 @@ std::vector<std::string> BuildLogText(const std::vector<uint8_t>& data, const st
         }
     }
     lines.push_back(std::move(heading));
+    const std::array<char, 256> shown = printableBytes(codePage);
     for (size_t n = 1; n <= count; ++n) {
         std::string line =
             PadLeft(std::to_string(n), 4) + PadLeft(std::to_string(LogRecordTime(data, n)), 19);
@@ -99,7 +125,7 @@ std::vector<std::string> BuildLogText(const std::vector<uint8_t>& data, const st
             const auto value = static_cast<uint8_t>(LogRecordByte(data, n));
             line += PadLeft(LogHexByte(value), 8);
             line += PadLeft(std::to_string(value), 8);
-            line += PadLeft(std::string(1, static_cast<char>(value)), 8);
+            line += PadLeft(std::string(1, shown[value]), 8);
         }
         lines.push_back(std::move(line));
     }

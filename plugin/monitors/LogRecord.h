@@ -36,9 +36,10 @@ std::string PadLeft(std::string_view text, size_t length);
 std::string LogTimeStamp(const QDateTime& moment);
 
 // The lines of the text file in the 8-bit code page of the file (codePage), without line ends:
-// vendor, text 1241, the time stamp, an empty line, the two heading lines, then one line per
-// whole record. Texts come from texts (UTF-8, by number); data bytes go out raw, so byte 10 is a
-// line feed inside its line.
+// vendor (left out when empty), text 1241, the time stamp, an empty line, the two heading lines,
+// then one line per whole record. Texts come from texts (UTF-8, by number); a data byte's
+// character is the byte where the code page prints it and "." otherwise, so the file is plain
+// text.
 std::vector<std::string> BuildLogText(const std::vector<uint8_t>& data, const std::string& vendor,
                                       const std::string& timeStamp,
                                       const std::function<std::string(int32_t)>& texts,

@@ -11,6 +11,7 @@
 
 #include "common/XMLFunctions.h"
 #include "language/Parlance.h"
+#include "platform/AutomationError.h"
 #include "plugin/controls/ButtonBar.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/MinButton.h"
@@ -32,9 +33,15 @@ std::string withoutHashes(std::string name) {
     return name;
 }
 
+// A type that is no number (a hand-edited file) counts as no direction: the panel still lists the
+// transaction and raises nothing.
 int32_t instanceType(pugi::xml_node transaction, pugi::xml_node options) {
-    return static_cast<int32_t>(
-        std::lround(qel::GetPropertyValue("[InstanceType]", transaction, options)));
+    try {
+        return static_cast<int32_t>(
+            std::lround(qel::GetPropertyValue("[InstanceType]", transaction, options)));
+    } catch (const qel::AutomationError&) {
+        return 0;
+    }
 }
 
 std::vector<pugi::xml_node> descendantsOfType(pugi::xml_node from, const char* type) {

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <exception>
+
 #include "platform/EventPump.h"
 #include "platform/Prompts.h"
 #include "plugin/model/gwycfgDecl.h"
@@ -37,11 +39,25 @@ void TelegramSender::SendStep() {
         emit sendFinished();
         return;
     }
-    monitor_.Suspend();
-    sending_ = true;
-    send(*telegram);
-    monitor_.Continue();
-    sending_ = false;
+    {
+        // Cleared on every way out of the step, and only after the data monitor has resumed: its
+        // first read lets window events run, and a close then must still wait.
+        struct SendingFlag {
+            bool& flag;
+            explicit SendingFlag(bool& f) : flag(f) { flag = true; }
+            ~SendingFlag() { flag = false; }
+            SendingFlag(const SendingFlag&) = delete;
+            SendingFlag& operator=(const SendingFlag&) = delete;
+        };
+        monitor_.Suspend();
+        const SendingFlag sending(sending_);
+        try {
+            send(*telegram);
+        } catch (const std::exception&) {
+            // An error ends the step without a message; the data monitor resumes as after a send.
+        }
+        monitor_.Continue();
+    }
     emit sendFinished();
 }
 

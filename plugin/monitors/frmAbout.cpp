@@ -81,7 +81,7 @@ frmAbout::frmAbout(QWidget* parent, PluginFileVersion version)
     addLabel("lblVisit", kNameLeft, 5880, 6480, 1114, "Visit the vendors homepage at:");
 
     HyperLabel2->setObjectName("HyperLabel2");
-    HyperLabel2->setCaption("");
+    setVendorURL("");
     HyperLabel2->setGeometry(qel::twipsToPixels(kNameLeft), qel::twipsToPixels(6120),
                              qel::twipsToPixels(5160), qel::twipsToPixels(kRowTwips + 60));
     makeBold(HyperLabel2);
@@ -123,6 +123,9 @@ QLabel& frmAbout::label(const char* name) const {
 void frmAbout::setVendorURL(const std::string& url) {
     HyperLabel2->setCaption(url);
     HyperLabel2->setURL(url);
+    // Without an address the line would invite a visit to nowhere.
+    label("lblVisit").setVisible(!url.empty());
+    HyperLabel2->setVisible(!url.empty());
 }
 
 void frmAbout::paintEvent(QPaintEvent* e) {

@@ -32,6 +32,7 @@ public:
     ~frmAbout() override;
 
     // The vendor's web address: shown, and opened on a click when it is an http or https address.
+    // An empty one leaves the invitation line and the link out.
     void setVendorURL(const std::string& url);
     // Fills the window from the gateway and shows it modally.
     void ShowMe(gwycfgDecl& link, const QString& TotalVersion, const QString& ProductName,

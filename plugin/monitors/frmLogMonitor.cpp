@@ -197,9 +197,13 @@ void frmLogMonitor::CreateTextFile() {
     std::string initial = "log.txt";
     std::filesystem::path target;
     for (;;) {
-        const std::optional<std::string> chosen = qel::saveFileDialog(title, filter, initial);
+        std::optional<std::string> chosen = qel::saveFileDialog(title, filter, initial);
         if (!chosen || chosen->empty()) {
             return;
+        }
+        // The dialog here does not add the filter's extension to a name typed without one.
+        if (std::filesystem::path(*chosen).extension().empty()) {
+            *chosen += ".txt";
         }
         std::error_code error;
         if (!std::filesystem::exists(*chosen, error)) {

@@ -96,14 +96,33 @@ TEST_F(Connection, ALostLinkIsReconnectedOnceTheGatewayAnswersAgain) {
     EXPECT_EQ(resultOf(*driver, -42), "False");
     EXPECT_EQ(resultOf(*driver, -44), "True");
 
+    // The reconnect's own attempt finds no gateway: only the question, after the wait box.
     Prompts prompts;
     prompts.on(1257, qel::mb::Retry, [this] { gateway().sim.clearFaults(); });
     EXPECT_EQ(replyOf(*driver, -43), "Node-1");
-    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1161), T(1257)}));
+    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1257)}));
+    EXPECT_TRUE(prompts.overWaitBox.empty());
     EXPECT_EQ(resultOf(*driver, -42), "True");
     EXPECT_EQ(resultOf(*driver, -44), "False");
     EXPECT_EQ(pollGateway(*driver), "Success");
     EXPECT_EQ(replyOf(*driver, -39), "Rebuild");
+}
+
+// A connection that was never made is not reported lost: the wait box goes, then the question
+// whether to try again; a retry that finds the gateway answering connects.
+TEST_F(Connection, ConnectingToASilentGatewayAsksAgainAfterTheWaitBox) {
+    gateway().sim.addFault(FaultRule{.silent = true});
+    Prompts prompts;
+    prompts.on(1257, qel::mb::Retry, [this] { gateway().sim.clearFaults(); });
+    replyOf(*driver, 58);
+    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1257)}));
+    EXPECT_TRUE(prompts.overWaitBox.empty());
+    EXPECT_EQ(resultOf(*driver, -42), "True");
+
+    // The connection made is reported when it is lost.
+    gateway().sim.addFault(FaultRule{.silent = true});
+    EXPECT_EQ(pollGateway(*driver), "TimeOut");
+    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1257), T(1161)}));
 }
 
 TEST_F(Connection, ConnectingToASilentGatewayCanBeCancelled) {
@@ -111,7 +130,8 @@ TEST_F(Connection, ConnectingToASilentGatewayCanBeCancelled) {
     Prompts prompts;
     prompts.on(1257, qel::mb::Cancel);
     replyOf(*driver, 58);
-    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1161), T(1257)}));
+    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1257)}));
+    EXPECT_TRUE(prompts.overWaitBox.empty());
     EXPECT_EQ(resultOf(*driver, -42), "False");
     EXPECT_TRUE(portIsFree(gateway().path()));
     EXPECT_EQ(replyOf(*driver, -39), "Node-1") << "no rebuild while offline";
@@ -160,6 +180,21 @@ TEST_F(TwoPorts, APortChosenOnlineMovesTheLinkAndAsksWhileNoFieldbusAnswers) {
     EXPECT_EQ(resultOf(*driver, -42), "False");
     EXPECT_TRUE(portMarked(gateway(0).path()));
     EXPECT_EQ(gateway(0).framesOf(0x30).size(), 1u);
+}
+
+// A silent gateway on the new port: no lost link is reported for a move never made; the
+// question comes after the wait box.
+TEST_F(TwoPorts, APortChosenOnlineWithASilentGatewayAsksAfterTheWaitBox) {
+    replyOf(*driver, 58);
+    ASSERT_EQ(resultOf(*driver, -42), "True");
+    gateway(1).sim.addFault(FaultRule{.silent = true});
+    Prompts prompts;
+    prompts.on(1257, qel::mb::Cancel);
+    replyOf(*driver, portAction(gateway(1).path()));
+    EXPECT_EQ(prompts.seen, std::vector<std::string>{T(1257)});
+    EXPECT_TRUE(prompts.overWaitBox.empty());
+    EXPECT_EQ(resultOf(*driver, -42), "False");
+    EXPECT_TRUE(portIsFree(gateway(1).path()));
 }
 
 TEST_F(TwoPorts, AnIndexPastThePortListIsNotRecognized) {

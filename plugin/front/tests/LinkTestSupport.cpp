@@ -3,6 +3,9 @@
 #include "plugin/controls/PluginFolder.h"
 #include "plugin/model/gwycfgDecl.h"
 
+#include <QApplication>
+#include <QWidget>
+
 #include <chrono>
 #include <thread>
 
@@ -11,6 +14,12 @@ namespace kivfront {
 Prompts::Prompts() {
     qel::setPromptHandler([this](const qel::Prompt& p) {
         seen.push_back(p.text);
+        for (const QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "frmMessage" && w->isVisible()) {
+                overWaitBox.push_back(p.text);
+                break;
+            }
+        }
         for (const Rule& r : rules_) {
             if (p.text.find(r.text) != std::string::npos) {
                 if (r.act) {

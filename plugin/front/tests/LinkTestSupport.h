@@ -46,7 +46,8 @@ public:
 };
 
 // Answers every prompt: the first rule whose text number appears in the prompt's text acts and
-// answers; a prompt without a rule takes its default button. Every prompt's text is kept.
+// answers; a prompt without a rule takes its default button. Every prompt's text is kept, and
+// whether a please-wait box was showing.
 class Prompts {
 public:
     Prompts();
@@ -57,6 +58,8 @@ public:
     Prompts& on(int n, int button, std::function<void()> act = {});
     // The texts of the prompts seen, in order.
     std::vector<std::string> seen;
+    // The texts of those that came while a please-wait box was on the screen (it would cover them).
+    std::vector<std::string> overWaitBox;
 
 private:
     struct Rule {

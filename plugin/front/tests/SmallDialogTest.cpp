@@ -15,6 +15,7 @@
 
 #include "GatewaySimulator.h"
 #include "platform/AutomationError.h"
+#include "platform/Twips.h"
 #include "plugin/controls/HyperLabel.h"
 #include "plugin/document/FirmwareChoice.h"
 #include "plugin/document/OptionsDocument.h"
@@ -328,6 +329,36 @@ TEST_F(SmallDialogs, FrontServicesShowTheWindowsWithThePluginsIcon) {
         [&] { return services.NewPassword(password); });
     EXPECT_TRUE(entered);
     EXPECT_EQ(password, "y");
+}
+
+// The password prompt as a download meets it: over the window the user works in, centred on it,
+// the password typed into the focused box.
+TEST_F(SmallDialogs, PasswordPromptComesUpCentredOnItsOwner) {
+    kiv::FrontServices services(state(), [this] { return object.query<qel::IUnknown>(); });
+    QWidget owner;
+    owner.setGeometry(40, 60, 900, 700);
+    owner.show();
+    owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+    std::string password = "x";
+    QSize size;
+    QPoint centre;
+    const bool entered = qel::test::driveModal(
+        "frmConfirmPassword",
+        [&](QWidget* w) {
+            size = w->size();
+            centre = w->frameGeometry().center();
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClicks(QApplication::focusWidget(), "abc");
+            screenshot(w, "password-prompt-owned.png");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        },
+        [&] { return services.NewPassword(password); });
+    EXPECT_TRUE(entered);
+    EXPECT_EQ(password, "abc");
+    EXPECT_EQ(size, QSize(qel::twipsToPixels(4440), qel::twipsToPixels(1890)));
+    EXPECT_LE((centre - owner.frameGeometry().center()).manhattanLength(), 2)
+        << centre.x() << "," << centre.y();
 }
 
 // --- gateway information window

@@ -97,7 +97,7 @@ TEST_F(Wizards, NoWizardAnswersCancelWithoutTheWindow) {
 // What the window shows: the wizards with their icons (built-in picture 2 where none), the blank
 // item last, the texts of the language.
 TEST_F(Wizards, WindowShowsEveryWizardAndTheBlankItem) {
-    newByWizard([](QWidget* w) {
+    newByWizard([this](QWidget* w) {
         auto* view = w->findChild<QListWidget*>("ListView1");
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(w->windowTitle().toStdString(), T(1208));
@@ -109,6 +109,12 @@ TEST_F(Wizards, WindowShowsEveryWizardAndTheBlankItem) {
         const QImage shown =
             view->item(1)->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
         EXPECT_EQ(shown, kiv::frmSelectAddIn::BuiltInPicture(2)) << "wizard without icon";
+        // The plug-in's icon 0 as the window's.
+        int32_t first = 0;
+        const qel::PicturePtr own = object->Icon(first);
+        ASSERT_TRUE(own);
+        EXPECT_EQ(w->windowIcon().pixmap(own->size()).toImage().convertToFormat(own->format()),
+                  *own);
         EXPECT_TRUE(w->grab().save(
             QString::fromStdString((qel::test::artifactDir() / "wizard-choice.png").string())));
         w->findChild<QPushButton*>("cmdCancel")->click();

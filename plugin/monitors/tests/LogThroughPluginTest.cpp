@@ -49,7 +49,8 @@ QAbstractItemModel* rowsOf(QWidget* window) {
 
 class LogThroughPlugin : public LibraryFixture {
 protected:
-    LogThroughPlugin() {
+    // vendorSet: the product data names the vendor.
+    explicit LogThroughPlugin(bool vendorSet = true) {
         writeLanguage(folder.path(), {{1228, "Hex"},
                                       {1229, "Dec"},
                                       {1230, "Char"},
@@ -60,7 +61,10 @@ protected:
             std::make_unique<qel::test::ScopedEnv>("QELCONFIG_EXTRA_PORTS", gateway.path());
         const std::string key = productKey("KIVVRNConfig\\1");
         EXPECT_TRUE(qel::Settings::set(qel::Hive::CurrentUser, key, "ComPort", gateway.path()));
-        EXPECT_TRUE(qel::Settings::set(qel::Hive::LocalMachine, key, "VendorName", "Pump Works"));
+        if (vendorSet) {
+            EXPECT_TRUE(
+                qel::Settings::set(qel::Hive::LocalMachine, key, "VendorName", "Pump Works"));
+        }
         create();
         EXPECT_TRUE(startOnline(*driver));
         gateway.sim.clearFrames();
@@ -147,6 +151,43 @@ TEST_F(LogThroughPlugin, ALogReadByStopFillsTheWindowAndItsTextFile) {
         ++lines;
     }
     EXPECT_EQ(lines, 110u + 6u);
+}
+
+class LogWithoutVendor : public LogThroughPlugin {
+protected:
+    LogWithoutVendor() : LogThroughPlugin(false) {}
+};
+
+// Product data without a vendor, a log of the bytes 0 to 109 (line feeds, NULs and the other
+// control codes among them) and a name typed without extension: the file starts with its title,
+// holds plain text only and gets ".txt".
+TEST_F(LogWithoutVendor, TheTextFileIsPlainTextWithoutAPlaceholder) {
+    startLog("Option2");
+    gateway.sim.lock()->generateLogTraffic(110);
+    qel::ScriptedAnswerer answers;
+    answers.expect(qel::Prompt::Kind::SaveFile, "T1237",
+                   qel::PromptAnswer{qel::mb::OK, (dir.path() / "traffic").string(), true});
+    withLogWindow([&](QWidget* w) { click(w, "Command2"); },
+                  [&] { EXPECT_EQ(replyOf(*driver, 9002), "Rebuild"); });
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    ASSERT_TRUE(fs::exists(dir.path() / "traffic.txt"));
+    EXPECT_FALSE(fs::exists(dir.path() / "traffic"));
+    const std::string written = readFile(dir.path() / "traffic.txt");
+    EXPECT_EQ(written.substr(0, written.find("\r\n")), "Sub-network log");
+    size_t lines = 0;
+    for (size_t at = 0; at < written.size(); ++at) {
+        const auto c = static_cast<unsigned char>(written[at]);
+        if (c == '\r') {
+            ASSERT_EQ(written[at + 1], '\n') << "at " << at;
+            ++lines;
+            ++at;
+            continue;
+        }
+        EXPECT_TRUE(c >= 0x20 && c != 0x7F) << "control code " << int(c) << " at " << at;
+    }
+    EXPECT_EQ(lines, 110u + 5u);
+    // The line of the received line feed (record 11) shows it as a dot.
+    EXPECT_NE(written.find("    0x0A      10       .\r\n"), std::string::npos);
 }
 
 TEST_F(LogThroughPlugin, ARefusedLengthBringsTheLengthDialogBack) {

@@ -137,12 +137,31 @@ TEST_F(LogWindow, TextLinesFollowTheColumnLayout) {
     EXPECT_EQ(lines[6],
               "   1" + std::string(15, ' ') + "1234" + "    0x41" + "      65" + "       A");
     EXPECT_EQ(lines[7], "   2" + std::string(14, ' ') + "65536" + std::string(24, ' ') +
-                            "    0x0A" + "      10" + "       \n")
-        << "a transmitted byte stands in the TX columns, raw";
+                            "    0x0A" + "      10" + "       .")
+        << "a transmitted byte stands in the TX columns; a line feed shows as a dot";
     EXPECT_EQ(lines[8], "   3" + std::string(17, ' ') + "99") << "unknown direction: time only";
     EXPECT_EQ(lines[9].substr(23), "    0xDC     220       \xDC");
     EXPECT_EQ(lines[5].find("Hex") + 3, lines[6].find("0x41") + 4)
         << "a 3-letter heading ends over its values";
+
+    // The character column holds what the code page prints, a dot for everything else.
+    struct Shown {
+        uint8_t byte;
+        int codePage;
+        char character;
+    };
+    for (const Shown c :
+         {Shown{0x00, 1252, '.'}, Shown{0x0D, 1252, '.'}, Shown{0x1F, 1252, '.'},
+          Shown{0x20, 1252, ' '}, Shown{0x21, 1252, '!'}, Shown{0x7E, 1252, '~'},
+          Shown{0x7F, 1252, '.'}, Shown{0x80, 1252, '\x80'}, Shown{0x81, 1252, '.'},
+          Shown{0xAD, 1252, '.'}, Shown{0xFF, 1252, '\xFF'}, Shown{0xC0, 1251, '\xC0'}}) {
+        const auto one = BuildLogText(
+            record(1, 0, c.byte), "", "stamp", [](int32_t) { return std::string("x"); },
+            c.codePage);
+        ASSERT_EQ(one.size(), 1u + 5u) << "no vendor line";
+        EXPECT_EQ(one[0], "x") << "the title first";
+        EXPECT_EQ(one.back().back(), c.character) << int(c.byte) << " in " << c.codePage;
+    }
 
     struct Pad {
         std::string text;
@@ -172,6 +191,19 @@ TEST_F(LogWindow, ANewFileEqualsTheGoldenOne) {
     }
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
     EXPECT_NE(written.find("12/14/26        11:05:09 PM\r\n"), std::string::npos);
+}
+
+TEST_F(LogWindow, ANameWithoutExtensionGetsTxt) {
+    window.Load(sampleLog(), 512, "V");
+    qel::ScriptedAnswerer answers;
+    answers.expect(qel::Prompt::Kind::SaveFile, "Save", file(dir.path() / "traffic"));
+    window.CreateTextFile();
+    answers.expect(qel::Prompt::Kind::SaveFile, "Save", file(dir.path() / "traffic.log"));
+    window.CreateTextFile();
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(readFile(dir.path() / "traffic.txt"), window.LogText());
+    EXPECT_EQ(readFile(dir.path() / "traffic.log"), window.LogText()) << "an extension stays";
+    EXPECT_FALSE(fs::exists(dir.path() / "traffic"));
 }
 
 TEST_F(LogWindow, AnExistingFileIsReplacedOnlyOnYes) {

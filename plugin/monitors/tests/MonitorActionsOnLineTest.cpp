@@ -10,8 +10,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -119,6 +121,90 @@ TEST_F(MonitorsOnLine, NetworkMonitorShowsEveryPanelAndStartsAndStopsTheNetwork)
         [&] { driver->action(26, key); });
     EXPECT_EQ(gateway.framesOf(0x43).size(), 1u);
     EXPECT_EQ(gateway.framesOf(0x42).size(), 1u);
+}
+
+// N1 as above, with hand-edited values that are no numbers: the reading transaction's instance
+// type and the writing transaction's update mode.
+const char* const kNetworkWithTextValues = R"(<Configuration>
+  <Device Type="GWY" Name="Gateway">
+    <Property Name="[FieldbusHandshake]" Value="3"/><Property Name="[Debug]" Value="0"/>
+  </Device>
+  <Device Type="Broadcaster" Name="B1">
+    <Device Type="Transaction" Name="TB"><Property Name="[InstanceType]" Value="out"/></Device>
+  </Device>
+  <Device Type="Node" Name="N1">
+    <Device Type="Transactions" Name="Read">
+      <Device Type="Transaction" Name="TI"><Property Name="[InstanceType]" Value="in"/>
+        <FrameObject Type="Data"><Property Name="[Address]" Value="2"/>
+          <Property Name="[Length]" Value="4"/></FrameObject></Device>
+    </Device>
+    <Device Type="Transactions" Name="Write">
+      <Device Type="Transaction" Name="TO"><Property Name="[InstanceType]" Value="1"/>
+        <Property Name="[UpdateMode]" Value="fast"/>
+        <FrameObject Type="Data"><Property Name="[Address]" Value="600"/>
+          <Property Name="[Length]" Value="4"/></FrameObject></Device>
+    </Device>
+  </Device>
+</Configuration>)";
+
+// A value that is no number leaves the monitors running: the node monitor's data monitor goes on
+// ticking (the configuration cannot be measured, so it reads nothing) and the network monitor
+// lists every transaction, the one without a direction in the plain colour; neither raises an
+// error to the host, and the program goes on.
+TEST_F(MonitorsOnLine, ValuesThatAreNoNumbersLeaveTheMonitorsRunning) {
+    driver->useConfiguration(kNetworkWithTextValues);
+    Prompts prompts;
+    std::string node = driver->keyAt("//*[@Type='Node']");
+    bool stayed = false;
+    QStringList captions;
+    EXPECT_NO_THROW(qel::test::driveModal(
+        "frmMonitorNode",
+        [&](QWidget* window) {
+            QPointer<QWidget> w(window);
+            // Past two ticks of the data monitor's one-second reading.
+            QTest::qWait(2500);
+            stayed = w && w->isVisible();
+            if (w) {
+                for (QLabel* caption :
+                     w->findChild<QWidget*>("DPMonitor1")->findChildren<QLabel*>()) {
+                    captions << caption->text().trimmed();
+                }
+                w->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "node-monitor-text-values.png").string()));
+                w->close();
+            }
+        },
+        [&] { driver->action(18, node); }, 10000));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(captions, (QStringList{QString::fromStdString(T(1061) + " 0 bytes (512)"),
+                                     QString::fromStdString(T(1062) + " 0 bytes (512)"),
+                                     QString::fromStdString(T(1063) + " 0 bytes (1024)")}))
+        << "a configuration that cannot be measured uses no area";
+
+    std::string network = driver->keyAt("//*[@Type='Node']");
+    QStringList items;
+    std::vector<QBrush> colours;
+    EXPECT_NO_THROW(qel::test::driveModal(
+        "frmNetworkMonitor",
+        [&](QWidget* window) {
+            static_cast<QDialog*>(window)->resize(900, 600);
+            for (QWidget* panel : window->findChildren<QWidget*>("NodeMonitor")) {
+                auto* list = panel->findChild<QListWidget*>("List1");
+                for (int i = 0; i < list->count(); ++i) {
+                    items << list->item(i)->text();
+                    colours.push_back(list->item(i)->foreground());
+                }
+            }
+            window->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "frmNetworkMonitor-text-values.png").string()));
+            window->close();
+        },
+        [&] { driver->action(26, network); }));
+    EXPECT_TRUE(prompts.seen.empty()) << prompts.seen.front();
+    ASSERT_EQ(items, (QStringList{"TB", "Read", "Write"}));
+    EXPECT_EQ(colours[0].style(), Qt::NoBrush) << "no direction: the list's own text colour";
+    EXPECT_EQ(colours[1].color(), QColor(255, 0, 0)) << "a group without a direction";
+    EXPECT_EQ(colours[2].color(), QColor(0, 0, 255));
 }
 
 // The animation of the please-wait box asks for the about box while the sub-network status is

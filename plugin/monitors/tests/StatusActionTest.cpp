@@ -4,6 +4,7 @@
 #include "testing/ModalDriver.h"
 #include "testing/PluginDriver.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestFolders.h"
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -66,7 +67,8 @@ TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.window);
         std::string key;
-        QString link;
+        QString link = "(none)";
+        bool visitShown = true;
         bool hasIcon = false;
         qel::test::driveModal(
             c.window,
@@ -74,14 +76,19 @@ TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
                 hasIcon = !w->windowIcon().isNull();
                 if (auto* label = w->findChild<QWidget*>("HyperLabel2")) {
                     link = label->findChild<QLabel*>("Label1")->text();
+                    visitShown =
+                        label->isVisibleTo(w) || w->findChild<QLabel*>("lblVisit")->isVisibleTo(w);
+                    w->grab().save(QString::fromStdString(
+                        (qel::test::artifactDir() / "frmAbout-no-vendor.png").string()));
                 }
                 static_cast<QDialog*>(w)->reject();
             },
             [&] { driver.action(c.index, key); });
         EXPECT_TRUE(hasIcon);
         if (c.index == -10) {
-            // The product data's vendor address (its default, no web address: shown only).
-            EXPECT_EQ(link, "VendorURL");
+            // Product data without a vendor address: no invitation to visit nowhere.
+            EXPECT_EQ(link, "");
+            EXPECT_FALSE(visitShown);
         }
     }
 }
@@ -132,7 +139,7 @@ TEST(StatusWindowActions, TheLinkLabelShowsTheBareAboutBoxThePluginRegisters) {
 // an http or https address.
 TEST(StatusWindowActions, TheVendorLinkOpensOnlyWebAddresses) {
     struct Case {
-        std::optional<std::string> url; // none: the product data's default
+        std::optional<std::string> url; // none: not in the product data
         bool opened;
     };
     const Case cases[] = {{"https://vendor.example/", true},
@@ -156,6 +163,7 @@ TEST(StatusWindowActions, TheVendorLinkOpensOnlyWebAddresses) {
         driver.start();
         catcher.opened.clear();
         QString shown;
+        bool visible = false;
         std::string key;
         qel::test::driveModal(
             "frmAbout",
@@ -163,12 +171,16 @@ TEST(StatusWindowActions, TheVendorLinkOpensOnlyWebAddresses) {
                 auto* label =
                     about->findChild<QWidget*>("HyperLabel2")->findChild<QLabel*>("Label1");
                 shown = label->text();
-                click(label);
+                visible = label->isVisibleTo(about);
+                if (visible) {
+                    click(label);
+                }
                 static_cast<QDialog*>(about)->reject();
             },
             [&] { driver.action(-10, key); });
-        const QString url = QString::fromStdString(c.url.value_or("VendorURL"));
+        const QString url = QString::fromStdString(c.url.value_or(""));
         EXPECT_EQ(shown, url);
+        EXPECT_EQ(visible, c.url.has_value());
         EXPECT_EQ(catcher.opened, c.opened ? QStringList{url} : QStringList{});
     }
 }

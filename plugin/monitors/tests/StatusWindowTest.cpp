@@ -583,6 +583,8 @@ TEST_F(StatusWindows, AboutBoxOnlineShowsGatewayAndModuleValues) {
     EXPECT_EQ(box.label("lblModule").text(), "2.05");
     EXPECT_EQ(box.label("lblBoot").text(), "3.00");
     EXPECT_EQ(box.link().Caption(), "https://vendor.example/");
+    EXPECT_TRUE(box.link().isVisibleTo(&box));
+    EXPECT_TRUE(box.label("lblVisit").isVisibleTo(&box));
     // Two status requests (fieldbus type, status block) and one information request.
     EXPECT_EQ(sim.frameCount(0x30), 2u);
     EXPECT_EQ(sim.frameCount(0x36), 1u);
@@ -628,6 +630,28 @@ TEST_F(StatusWindows, AboutBoxOfflineFailedAndBare) {
         sim.clearFaults();
     }
     {
+        SCOPED_TRACE("a gateway gone under the please-wait box");
+        goOnline();
+        link->setLinkLossReported(false);
+        sim.addFault({.command = 0x30, .remaining = 1, .closeLine = true});
+        qel::ScriptedAnswerer answers;
+        answers.expectMessage("connection to the gateway was lost");
+        // The message comes up without the wait box over it.
+        const qel::PromptHandler scripted = qel::promptHandler();
+        bool underWaitBox = false;
+        qel::setPromptHandler([&](const qel::Prompt& prompt) {
+            for (const QWidget* w : QApplication::topLevelWidgets()) {
+                underWaitBox |= w->objectName() == "frmMessage" && w->isVisible();
+            }
+            return scripted(prompt);
+        });
+        frmAbout box;
+        box.Fill(*link, "1.0", "GWY", options.root());
+        EXPECT_EQ(answers.pending(), 0u);
+        EXPECT_FALSE(underWaitBox);
+        sim.clearFaults();
+    }
+    {
         SCOPED_TRACE("bare, as the controls' About shows it");
         frmAbout box(nullptr, {3, 1, 12});
         EXPECT_EQ(box.label("lblProductName").text(), "Product Name");
@@ -636,6 +660,8 @@ TEST_F(StatusWindows, AboutBoxOfflineFailedAndBare) {
         EXPECT_EQ(box.label("lblFirmware").text(), kUnknown);
         EXPECT_EQ(box.label("lblPluginVersionName").text(), "Plug-in version");
         EXPECT_EQ(box.link().Caption(), "");
+        EXPECT_FALSE(box.link().isVisibleTo(&box)) << "no address: no link line";
+        EXPECT_FALSE(box.label("lblVisit").isVisibleTo(&box));
     }
 }
 

@@ -136,6 +136,29 @@ TEST_F(SendTelegram, OtherSchemesShowNothingAndRefusedValuesSendNothing) {
     }
 }
 
+// The go-online question of an offline link fails inside the send step: the step ends without a
+// further message, the window may close again and the data monitor reads on.
+TEST_F(SendTelegram, AnErrorInsideTheSendEndsTheStepAndClearsSending) {
+    link->SetOffline(true);
+    std::vector<std::string> asked;
+    qel::setPromptHandler([&asked](const qel::Prompt& prompt) -> qel::PromptAnswer {
+        asked.push_back(prompt.text);
+        throw std::runtime_error("the question could not be shown");
+    });
+    struct Restore {
+        ~Restore() { qel::setPromptHandler({}); }
+    } restore;
+    monitor->StartTimer();
+    auto s = sender(1, readRegisters());
+    sendAndWait(*s);
+    EXPECT_FALSE(s->Sending());
+    EXPECT_TRUE(monitor->Running()) << "the data monitor was not resumed";
+    monitor->StopTimer();
+    ASSERT_EQ(asked.size(), 1u) << "a message besides the question";
+    EXPECT_EQ(asked.front(), text(1162));
+    EXPECT_TRUE(dataOf(0x31).empty());
+}
+
 // A gateway that fails the send: the lost-link message once, the link offline, the send over
 // and the data monitor resumed; the view cleared for the answer shows none.
 struct SendFault {
