@@ -322,6 +322,13 @@ protected:
         qel::test::driveModal(
             "frmInputCfgName",
             [](QWidget* w) {
+                // On a loaded machine the window may show a moment before it has the keyboard.
+                static_cast<void>(QTest::qWaitFor(
+                    [w] {
+                        return QApplication::focusWidget() != nullptr &&
+                               w->isAncestorOf(QApplication::focusWidget());
+                    },
+                    3000));
                 QWidget* name = QApplication::focusWidget();
                 ASSERT_NE(name, nullptr);
                 QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
