@@ -1,8 +1,9 @@
 // The README's walk-through, word for word, on the real program as it ships against the real
 // gwysim: gwysim prints its terminal, the program lists it in Tools > Ports, Connect turns the
 // connection panel on with the next poll, Scan reads gwysim's configuration, an edit in the grid,
-// Apply writes it, and Scan again shows the edit. The window driver (testing/qtdriver) does the
-// user's clicks and keys and reports what the main window shows and every text that does not fit.
+// Apply writes it, and Scan again (No to saving the changes to a file) shows the edit. The window
+// driver (testing/qtdriver) does the user's clicks and keys and reports what the main window shows
+// and every text that does not fit.
 #include "ProgramFolder.h"
 
 #include "testing/TestFolders.h"
@@ -92,7 +93,7 @@ TEST_F(ReadmeWalkThrough, ScanEditApplyScanAgainShowsTheEdit) {
                                ";pause=1000"
                                ";tree=tvTreeView/Fieldbus interface"
                                ";pause=500";
-    const std::vector<std::string> shown = run(script, "frmInputCfgName:click=cmdOK");
+    const std::vector<std::string> shown = run(script, "frmInputCfgName:click=cmdOK;QMessageBox:N");
     EXPECT_THAT(events, ::testing::Contains("done -")) << joined(events);
     EXPECT_THAT(events, ::testing::Not(::testing::Contains(::testing::StartsWith("failed "))))
         << joined(events);

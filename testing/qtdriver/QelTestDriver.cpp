@@ -13,8 +13,9 @@
 //                      line for each text a window does not show whole (testing/TextFits.h),
 //                      checked when a window shows, when it hides and before the main window
 //                      closes: an empty file means every window seen showed its texts whole
-//   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows:
-//                      a step is a key name (Return, Down, Escape) sent to the window's focus, or
+//   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows (a
+//                      window without a name by its class, "QMessageBox"): a step is a key name
+//                      (Return, Down, Escape, or one letter) sent to the window's focus, or
 //                      "click=<button objectName>"
 //   QEL_DRIVER_SCRIPT  "<step>;<step>..." a user's steps on the main window once it shows, each
 //                      begun when the one before is done; a step that cannot be done within 30 s
@@ -175,7 +176,11 @@ private:
         log("shown", w->objectName());
         shot(w, "");
         checkTexts(w);
-        if (auto it = answers_.find(w->objectName()); it != answers_.end())
+        // A window without a name (a message box) is answered by its class.
+        const QString name = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        if (auto it = answers_.find(name); it != answers_.end())
             QTimer::singleShot(100, this, [this, p = QPointer<QWidget>(w), steps = *it] {
                 if (p)
                     answer(p, steps);
@@ -196,10 +201,13 @@ private:
                     b->click();
                 continue;
             }
-            const int key = s == "Return" ? Qt::Key_Return
-                            : s == "Down" ? Qt::Key_Down
-                            : s == "Up"   ? Qt::Key_Up
-                                          : Qt::Key_Escape;
+            // A single letter is that letter's key (a message box's button mnemonic).
+            const int key = s.size() == 1 && s[0].isLetter()
+                                ? Qt::Key_A + (s[0].toUpper().unicode() - 'A')
+                            : s == "Return" ? Qt::Key_Return
+                            : s == "Down"   ? Qt::Key_Down
+                            : s == "Up"     ? Qt::Key_Up
+                                            : Qt::Key_Escape;
             QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(target, &press);
@@ -209,6 +217,13 @@ private:
     }
 
     static void click(QWidget* target, QPoint at) {
+        // A press from the window system gives focus to the first widget under the mouse that
+        // takes it from a click; a sent event does not, so the driver does it first.
+        for (QWidget* w = target; w != nullptr && !w->isWindow(); w = w->parentWidget())
+            if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
         QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
