@@ -92,7 +92,7 @@ void setSize(QWidget* w, QSize size) {
 }
 
 // Puts a strip `by` pixels wide into the container at x = line (across: false) or `by` pixels
-// high at y = line (across: true): children beyond the line move, children across it stretch.
+// high at y = line (down: true): children beyond the line move, children across it stretch.
 void insertStrip(QWidget* container, const QWidget* grown, int line, int by, bool down) {
     for (QWidget* c : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (c == grown || c->isWindow())
@@ -100,7 +100,11 @@ void insertStrip(QWidget* container, const QWidget* grown, int line, int by, boo
         const QRect r = c->geometry();
         const int start = down ? r.y() : r.x();
         const int end = start + (down ? r.height() : r.width());
-        if (start >= line)
+        // A control across the line that begins after the grown one moves with what lies beyond
+        // (a button at the end of a row); one that begins with it or before stretches (a box
+        // under a caption).
+        const int grownStart = down ? grown->y() : grown->x();
+        if (start >= line || (end > line && start > grownStart))
             c->move(down ? r.topLeft() + QPoint(0, by) : r.topLeft() + QPoint(by, 0));
         else if (end > line)
             setSize(c, down ? r.size() + QSize(0, by) : r.size() + QSize(by, 0));

@@ -39,7 +39,8 @@ std::string gridRow(const std::vector<std::string>& shown, const std::string& pr
 class ReadmeWalkThrough : public ::testing::Test {
 protected:
     void SetUp() override {
-        shots = qel::test::artifactDir() / "program" / "ReadmeWalkThrough";
+        shots = qel::test::artifactDir() / "program" /
+                ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(shots);
         fs::create_directories(shots);
         // "build/bin/gwysim &  # prints e.g. /dev/pts/7"
@@ -99,5 +100,25 @@ TEST_F(ReadmeWalkThrough, ScanEditApplyScanAgainShowsTheEdit) {
         << joined(events);
     ASSERT_FALSE(shown.empty()) << "the driver saw no main window to close";
     EXPECT_THAT(gridRow(shown, "Fieldbus address"), ::testing::EndsWith("| 77")) << joined(shown);
+    EXPECT_THAT(linesOf(shots / "textfits.txt"), ::testing::IsEmpty());
+}
+
+// The windows a user opens from the menus first, with the program's own English texts (the widget
+// tests mostly use a stand-in language file): the file dialog of Save As, the name window of File
+// > Properties, the options page, the about box. Each is closed with Escape; none cuts a text.
+TEST_F(ReadmeWalkThrough, TheFirstWindowsOfTheMenusShowTheirEnglishTextsWhole) {
+    const std::string script = "menu=mnuFile/Save As..."
+                               ";pause=500"
+                               ";menu=mnuFile/Properties"
+                               ";pause=500"
+                               ";menu=mnuTools/Options..."
+                               ";pause=500"
+                               ";menu=mnuHelp/About..."
+                               ";pause=500";
+    run(script, "frmInputCfgName:Escape;QFileDialog:Escape;frmOptions:Escape;frmAbout:Escape");
+    EXPECT_THAT(events, ::testing::Contains("done -")) << joined(events);
+    EXPECT_THAT(events, ::testing::IsSupersetOf({"shown QFileDialog", "shown frmInputCfgName",
+                                                 "shown frmOptions", "shown frmAbout"}))
+        << joined(events);
     EXPECT_THAT(linesOf(shots / "textfits.txt"), ::testing::IsEmpty());
 }
