@@ -164,7 +164,10 @@ void frmError::fitDescription(const QString& description) {
     int limit = px(kTextHeightTw);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         limit = std::max(limit, screen->availableGeometry().height() / 2);
-    const int wanted = std::clamp(used.height() + frame + margin, px(kTextHeightTw), limit);
+    // Half a line to spare: the box scrolls by whole lines and counts the last one only when all
+    // of it shows.
+    const int spare = QFontMetrics(Text1->font()).lineSpacing() / 2;
+    const int wanted = std::clamp(used.height() + frame + margin + spare, px(kTextHeightTw), limit);
     const int growth = wanted - px(kTextHeightTw);
     const int textBottom = Text1->geometry().bottom();
     for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
