@@ -102,7 +102,8 @@ TEST(TextFits, TabsHeadersGridCellsAndToolbarCommands) {
     EXPECT_THAT(all, ::testing::Not(HasSubstr("\"ID\" needs")));
     EXPECT_THAT(all, HasSubstr("qel::FlexGrid Grid cell (1,0) \"DisplayName\""));
     EXPECT_THAT(all, ::testing::Not(HasSubstr("cell (1,1)")));
-    EXPECT_THAT(all, HasSubstr("\"Add Transaction\", \"Node Monitor\" behind its extension button"));
+    EXPECT_THAT(all,
+                HasSubstr("\"Add Transaction\", \"Node Monitor\" behind its extension button"));
     w.setProperty(qel::test::kTooSmallOnPurpose, true); // the watch of the test main
 }
 
