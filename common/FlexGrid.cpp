@@ -1,5 +1,7 @@
 #include "common/FlexGrid.h"
 
+#include <QFontMetrics>
+
 #include "common/SysColors.h"
 
 #include <QMouseEvent>
@@ -226,6 +228,23 @@ int FlexGrid::colAt(int x) const {
             return c;
     }
     return -1;
+}
+
+int FlexGrid::textWidth(int col) const {
+    if (col < 0 || col >= Cols())
+        return 0;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics normal(font());
+    const QFontMetrics boldMetrics(bold);
+    int widest = 0;
+    for (int r = 0; r < rows_; ++r) {
+        const Cell& c = *cell(r, col);
+        if (!c.text.isEmpty())
+            widest = std::max(widest, (c.bold ? boldMetrics : normal).horizontalAdvance(c.text));
+    }
+    // Painted two pixels in from the cell's left line and one from its right.
+    return widest == 0 ? 0 : widest + 3;
 }
 
 void FlexGrid::paintEvent(QPaintEvent* e) {

@@ -34,6 +34,8 @@ public:
     int colWidth(int col) const;
     void setColWidth(int col, int w);
     int colPos(int col) const;
+    // The width the column needs to paint its widest text whole (bold cells bold); 0 when empty.
+    int textWidth(int col) const;
 
     QString text(int row, int col) const;
     void setText(int row, int col, const QString& text);

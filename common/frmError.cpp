@@ -12,10 +12,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <sstream>
 #include <string_view>
 
@@ -146,7 +150,31 @@ void frmError::setDetailsShown(bool shown) {
     const QString details = language_.text ? language_.text(texts_.details) : QString();
     Command2->setText(shown ? "<< " + details : details + " >>");
     setFixedSize(px(2 * kMarginTw + kTextWidthTw),
-                 px(shown ? kLargeHeightTwips : kSmallHeightTwips));
+                 px(shown ? kLargeHeightTwips : kSmallHeightTwips) + textGrowth_);
+}
+
+void frmError::fitDescription(const QString& description) {
+    const int frame = 2 * Text1->frameWidth();
+    const int margin = 2 * static_cast<int>(std::ceil(Text1->document()->documentMargin()));
+    const int room =
+        Text1->width() - frame - margin - Text1->verticalScrollBar()->sizeHint().width();
+    const QRect used = QFontMetrics(Text1->font())
+                           .boundingRect(QRect(0, 0, std::max(room, 1), 1000000),
+                                         Qt::TextWordWrap | Qt::TextWrapAnywhere, description);
+    int limit = px(kTextHeightTw);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        limit = std::max(limit, screen->availableGeometry().height() / 2);
+    // Half a line to spare: the box scrolls by whole lines and counts the last one only when all
+    // of it shows.
+    const int spare = QFontMetrics(Text1->font()).lineSpacing() / 2;
+    const int wanted = std::clamp(used.height() + frame + margin + spare, px(kTextHeightTw), limit);
+    const int growth = wanted - px(kTextHeightTw);
+    const int textBottom = Text1->geometry().bottom();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->y() > textBottom)
+            w->move(w->x(), w->y() + growth - textGrowth_);
+    Text1->resize(Text1->width(), wanted);
+    textGrowth_ = growth;
 }
 
 void frmError::ShowMe(const XmlDocument& options, const XmlDocument& config,
@@ -157,8 +185,9 @@ void frmError::ShowMe(const XmlDocument& options, const XmlDocument& config,
     config_ = config;
     Command3->setEnabled(config_ != nullptr);
     Command4->setEnabled(options_ != nullptr);
-    setDetailsShown(false);
     Text1->setPlainText(QString::fromStdString(description));
+    fitDescription(Text1->toPlainText());
+    setDetailsShown(false);
     if (texts_.takeAppIcon)
         setWindowIcon(QApplication::windowIcon());
     exec();

@@ -62,6 +62,9 @@ public:
 
 private:
     void setDetailsShown(bool shown);
+    // Grows the text box to show the whole description, up to half the screen's height (a longer
+    // one scrolls); the controls below move down with it.
+    void fitDescription(const QString& description);
     void view(const XmlDocument& document, const char* fileName);
 
     LanguageControl language_;
@@ -69,6 +72,7 @@ private:
     XmlDocument options_;
     XmlDocument config_;
     bool detailsShown_ = false;
+    int textGrowth_ = 0; // pixels the text box has grown beyond its designed height
     QPlainTextEdit* Text1 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;

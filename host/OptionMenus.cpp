@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace host {
 
@@ -174,12 +175,17 @@ void frmMain::BuildToolbar() {
             button->setObjectName("ToolbarKey" + QString::number(index));
             button->setProperty("picture", "IconIndex" + QString::number(n));
             button->setToolTip(fromUtf8(element.attribute("Name").value()));
+            // A pictured command shows its picture alone (its name in the tip): the bar keeps
+            // every command in view at the window's default width.
+            if (auto* b = qobject_cast<QToolButton*>(tbToolBar->widgetForAction(button)))
+                b->setToolButtonStyle(Qt::ToolButtonIconOnly);
             button->setData(QString::number(index));
             button->setEnabled(false);
             ToolbarSeparatorAdded = true;
         } catch (...) {
         }
     }
+    widenForToolBar();
 }
 
 void frmMain::BuildPortsMenu() {

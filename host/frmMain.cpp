@@ -207,6 +207,8 @@ void frmMain::buildToolBar() {
     tbToolBar->setObjectName("tbToolBar");
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tbToolBar->setMovable(false);
+    // The plug-in's pictures are drawn for 16 by 16 pixels.
+    tbToolBar->setIconSize(QSize(16, 16));
     const struct {
         const char* key;
         const char* text;
@@ -479,6 +481,7 @@ void frmMain::Load() {
                 for (const char* key : kServiceButtons)
                     if (QAction* a = toolButton(key))
                         a->setVisible(true);
+                widenForToolBar();
                 tbToolBar->repaint();
             }
         }))

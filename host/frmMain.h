@@ -288,6 +288,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenus();
@@ -296,6 +297,10 @@ private:
     void buildToolBar();
     void buildPanes();
     void Form_Resize();
+    // A shown window narrower than its toolbar needs gets wider, as far as the screen allows: at
+    // its first show and when commands are added.
+    void widenForToolBar();
+    bool toolBarWidthChecked_ = false;
     void Form_Paint(QPainter& p);
     void picTreeView_Paint(QPainter& p);
     void picTreeView_Resize();

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -62,6 +63,33 @@ void frmMain::LayoutPanes() {
                            std::max(0, W - SplitterX - 5), gridHeight);
     Label2->setGeometry(0, toolBarHeight, W, Label2->height());
     Label1->setGeometry(0, toolBarHeight + 4, W, std::max(0, Label2->height() - 8));
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!toolBarWidthChecked_) {
+        toolBarWidthChecked_ = true;
+        widenForToolBar();
+    }
+}
+
+void frmMain::widenForToolBar() {
+    if (isMaximized() || isFullScreen() || tbToolBar->isHidden())
+        return;
+    // The toolbar spans the window inside its border.
+    const int missing = tbToolBar->sizeHint().width() - (width() - 2 * frameToolBar.inset());
+    if (missing <= 0)
+        return;
+    int widest = width() + missing;
+    if (const QScreen* screen = this->screen())
+        widest = std::min(widest, screen->availableGeometry().width());
+    if (widest <= width())
+        return;
+    // Before the first show no resize keeps the splitter's share: it is kept here.
+    if (!isVisible())
+        SplitterX = static_cast<int32_t>(
+            std::lround(static_cast<double>(SplitterX) * widest / std::max(1, width())));
+    resize(widest, height());
 }
 
 void frmMain::Form_Resize() {

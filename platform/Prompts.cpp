@@ -1,8 +1,10 @@
 #include "platform/Prompts.h"
 #include "platform/EventPump.h"
+#include "platform/FormFit.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -127,6 +129,14 @@ int showQtMessageBox(const Prompt& prompt) {
     for (int b : buttons)
         if (b == mb::Cancel)
             box.setEscapeButton(QMessageBox::Cancel);
+    // The box sizes itself to its text when it shows; a spacer across its grid keeps it as wide
+    // as its caption needs in the title bar.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins m = grid->contentsMargins();
+        grid->addItem(
+            new QSpacerItem(titleBarWidth(&box) - m.left() - m.right(), 0), // owned by grid
+            grid->rowCount(), 0, 1, grid->columnCount());
+    }
     const int clicked = box.exec();
     for (int b : buttons)
         if (qtButton(b) == clicked)

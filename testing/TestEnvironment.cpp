@@ -1,5 +1,7 @@
 #include "testing/TestEnvironment.h"
 
+#include <fstream>
+
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -33,6 +35,16 @@ ProgramSandbox::ProgramSandbox() {
         fs::permissions(root_ / folder, fs::perms::owner_all);
         ::setenv(name, (root_ / folder).c_str(), 1);
     }
+}
+
+void useDesktopScreen(const fs::path& folder) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::string(platform) != "offscreen")
+        return;
+    const fs::path file = folder / "screen.json";
+    std::ofstream(file) << R"({"screens": [{"name": "desktop", "x": 0, "y": 0, "width": 1280, )"
+                        << R"("height": 1024, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1);
 }
 
 ProgramSandbox::~ProgramSandbox() {

@@ -15,6 +15,11 @@ namespace qel::test {
 // build's own folders unless they are set already.
 void setTestEnvironment();
 
+// Widget tests see the screen a user has: unless QT_QPA_PLATFORM names another platform, Qt's
+// offscreen platform with one 1280x1024 screen at 96 dots per inch (its own default is 800x800),
+// described in a file in folder. Programs the test starts inherit it.
+void useDesktopScreen(const std::filesystem::path& folder);
+
 // Made first thing by every test and benchmark program, before any thread or application object:
 // sets the test environment above and points the home folder, the per-user settings, data, cache,
 // state and runtime folders, the machine-wide settings folders and the temporary folder (TMPDIR,

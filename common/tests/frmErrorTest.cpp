@@ -8,8 +8,11 @@
 #include "testing/TestFolders.h"
 
 #include <QDesktopServices>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -119,6 +122,42 @@ TEST_F(FrmErrorTest, OpensSmallAndTogglesDetailsInEitherTextSet) {
     }
     EXPECT_EQ(twipsToPixels(frmError::kSmallHeightTwips), 120);
     EXPECT_EQ(twipsToPixels(frmError::kLargeHeightTwips), 258);
+}
+
+// A long diagnosis shows whole: the text box grows (the controls under it move along) up to half
+// the screen; beyond that it scrolls.
+TEST_F(FrmErrorTest, ALongDescriptionShowsWholeUpToHalfTheScreen) {
+    const std::string diagnosis =
+        "Cfg file corrupt\nSubscript out of range: transaction block at 5253 points past the end "
+        "of the configuration image. The configuration read from the gateway cannot be shown; "
+        "apply a configuration from a file to the gateway, then scan it again.";
+    struct Case {
+        std::string text;
+        bool scrolls;
+    } cases[] = {{diagnosis, false}, {std::string(40, 'x') + std::string(200, '\n'), true}};
+    for (const Case& c : cases) {
+        frmError box(languageControlOf(host), kHostErrorBoxTexts);
+        test::driveModal(
+            "frmError",
+            [&](QWidget* w) {
+                auto* text = w->findChild<QPlainTextEdit*>("Text1");
+                EXPECT_EQ(text->verticalScrollBar()->maximum() > 0, c.scrolls) << c.text;
+                EXPECT_LE(w->height(), w->screen()->availableGeometry().height() / 2 +
+                                           twipsToPixels(frmError::kSmallHeightTwips));
+                EXPECT_GT(button(w, "Command1")->y(), text->geometry().bottom());
+                QPushButton* details = button(w, "Command2");
+                const int small = w->height();
+                details->click();
+                EXPECT_EQ(w->height() - small, twipsToPixels(frmError::kLargeHeightTwips) -
+                                                   twipsToPixels(frmError::kSmallHeightTwips));
+                EXPECT_GT(w->findChild<QLabel*>("Label2")->y(), details->geometry().bottom());
+                if (!c.scrolls)
+                    w->grab().save(QString::fromStdString(
+                        (test::artifactDir() / "frmError_long.png").string()));
+                button(w, "Command1")->click();
+            },
+            [&] { box.ShowMe(nullptr, nullptr, c.text, "Plant title"); });
+    }
 }
 
 TEST_F(FrmErrorTest, ViewWritesAPrivateCopyWithoutPasswordsAndOpensIt) {

@@ -2,6 +2,7 @@
 #include "GridFixture.h"
 
 #include "common/SplitterBar.h"
+#include "testing/TextFits.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -164,7 +165,10 @@ TEST_F(TabulonLayout, LongDescriptionsScroll) {
 }
 
 TEST_F(TabulonLayout, TinyControlsGetNoNegativeSizes) {
-    auto t = Make(4, 8);
+    auto t = std::make_unique<Tabulon>();
+    t->setProperty(kTooSmallOnPurpose, true);
+    t->resize(4, 8);
+    ShowActive(*t);
     t->Add("a", tbText);
     t->Paint();
     for (QWidget* w : std::initializer_list<QWidget*>{t->gridPane(), t->descriptionPane(),

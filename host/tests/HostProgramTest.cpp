@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 
 using namespace hosttest;
 
@@ -137,6 +138,13 @@ TEST_F(RealProgram, StartsWithTheRealPlugIn) {
     Run run = start({}, "frmMain", {}, qel::test::binDir() / "Configurator");
     EXPECT_EQ(finish(run), 0);
     EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}));
+    // Every window seen showed its texts whole; the main window at its default size shows every
+    // toolbar command.
+    ASSERT_TRUE(fs::exists(shots / "textfits.txt")) << "the driver checked no window";
+    std::ifstream textFits(shots / "textfits.txt");
+    std::stringstream cut;
+    cut << textFits.rdbuf();
+    EXPECT_EQ(cut.str(), "");
 }
 
 // A configuration named on the command line: the main window shows its tree, the selected node's
@@ -157,4 +165,8 @@ TEST_F(RealProgram, OpensTheConfigurationNamedOnTheCommandLine) {
     EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("tree tvTreeView ")));
     EXPECT_THAT(lines, ::testing::Contains(::testing::MatchesRegex("rows tbTabulon [1-9][0-9]*")));
     EXPECT_TRUE(fs::exists(shots / "frmMain-final.png"));
+    std::ifstream textFits(shots / "textfits.txt");
+    std::stringstream cut;
+    cut << textFits.rdbuf();
+    EXPECT_EQ(cut.str(), "") << "texts cut in the real program's windows";
 }

@@ -158,7 +158,8 @@ inline ProgramRun startProgram(const fs::path& exe, const std::vector<std::strin
     run.log = log;
     run.process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The test program's own platform: offscreen with a desktop's screen (GuiTestMain.cpp).
+    env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"));
     env.insert("QT_PLUGIN_PATH", QEL_QT_TEST_PLUGINS);
     env.insert("QT_QPA_GENERIC_PLUGINS", "qeltestdriver");
     env.insert("QEL_DRIVER_LOG", QString::fromStdString(log.string()));

@@ -139,7 +139,8 @@ void CFlexEdit::Move(int Left, int Top, int Width, int Height) {
         scroll_->hide();
         scroll_->setValue(0);
     }
-    const int col0 = gw / 2;
+    // The captions show whole where the width allows; the values keep at least a third.
+    const int col0 = std::max(gw / 2, std::min(grid_->textWidth(0), gw - gw / 3));
     grid_->setColWidth(0, col0);
     grid_->setColWidth(1, gw - col0 + 1);
     grid_->resize(gw, contentH);

@@ -273,7 +273,8 @@ void DPColorGrid::PaintArea(MemoryArea area) {
         if (header == nullptr) {
             header = new QTableWidgetItem; // owned by the grid
             header->setFlags(Qt::ItemIsEnabled);
-            header->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // Hex letters are narrower than digits: addresses line up at their first digit.
+            header->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             g->setItem(r, 0, header);
         }
         header->setText(QString::fromStdString(PackedAreaModel::RowHeader(area, r, perRow, false)));

@@ -8,12 +8,32 @@
 //                      main window again before it is closed, "<name>-final.png", with what it
 //                      shows in "<name>-final.txt": "title <caption>", one "tree <widget> <text>"
 //                      line per tree item (indented two spaces a level) and "rows <widget> <n>"
-//                      for each widget with a rowCount property)
-//   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows:
-//                      a step is a key name (Return, Down, Escape) sent to the window's focus, or
+//                      for each widget with a rowCount property, "grid <widget> <row>: <cell> |
+//                      <cell>..." for each FlexGrid row); "textfits.txt" there gets one
+//                      line for each text a window does not show whole (testing/TextFits.h),
+//                      checked when a window shows, when it hides and before the main window
+//                      closes: an empty file means every window seen showed its texts whole
+//   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows (a
+//                      window without a name by its class, "QMessageBox"): a step is a key name
+//                      (Return, Down, Escape, or one letter) sent to the window's focus, or
 //                      "click=<button objectName>"
+//   QEL_DRIVER_SCRIPT  "<step>;<step>..." a user's steps on the main window once it shows, each
+//                      begun when the one before is done; a step that cannot be done within 30 s
+//                      logs "failed <step>" and ends the script:
+//                        menu=<menu>/<item text>     opens the menu (objectName) and clicks the
+//                                                    item once it is there and enabled
+//                        button=<toolbar>/<text>     clicks the toolbar button once enabled
+//                        tree=<tree>/<item text>     clicks the tree item
+//                        cell=<grid>/<row text>      clicks the value cell of the row whose name
+//                                                    cell (column 1) holds the text, in a FlexGrid
+//                                                    or the first one inside the named widget
+//                        type=<text>                 types the text into the focused widget
+//                        key=<name>                  Return, Escape, Tab, F2
+//                        until=<widget>.<property>=<value>   waits until the property has it
+//                        pause=<ms>
+//                      "done" is logged when the last step is done
 //   QEL_DRIVER_CLOSE   "frmMain" closes the main window soon after it shows; "file:<path>" closes
-//                      it once that file exists
+//                      it once that file exists; "done" once the script is done
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
@@ -26,6 +46,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
+
+#include "common/FlexGrid.h"
+#include "testing/TextFits.h"
+
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
 
 namespace {
 
@@ -43,6 +71,9 @@ public:
                 answers_.insert(a.left(colon), a.mid(colon + 1).split(',', Qt::SkipEmptyParts));
         }
         close_ = env("QEL_DRIVER_CLOSE");
+        script_ = env("QEL_DRIVER_SCRIPT").split(';', Qt::SkipEmptyParts);
+        if (const QString dir = env("QEL_DRIVER_SHOTS"); !dir.isEmpty())
+            QFile(dir + "/textfits.txt").open(QIODevice::WriteOnly | QIODevice::Truncate);
         auto* timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this] { poll(); });
         timer->start(20);
@@ -60,6 +91,15 @@ protected:
                     if (p)
                         shown(p);
                 });
+            if (w->isWindow())
+                shownAs_.insert(w, w->metaObject());
+        }
+        // A window hidden by its base class's destructor has lost its own class: only a window
+        // still whole is measured.
+        if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow() && shownAs_.take(w) == w->metaObject())
+                checkTexts(w);
         }
         return false;
     }
@@ -98,11 +138,35 @@ private:
                     << (*it)->text(0) << '\n';
             }
         }
+        for (qel::FlexGrid* grid : w->findChildren<qel::FlexGrid*>()) {
+            for (int r = 0; r < grid->Rows(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->Cols(); ++c)
+                    cells << grid->text(r, c);
+                out << "grid " << grid->objectName() << ' ' << r << ": " << cells.join(" | ")
+                    << '\n';
+            }
+        }
         for (QWidget* child : w->findChildren<QWidget*>()) {
             const QVariant rows = child->property("rowCount");
             if (rows.isValid() && !qobject_cast<QTreeWidget*>(child))
                 out << "rows " << child->objectName() << ' ' << rows.toInt() << '\n';
         }
+    }
+
+    void checkTexts(const QWidget* w) {
+        const QString dir = env("QEL_DRIVER_SHOTS");
+        QFile f(dir + "/textfits.txt");
+        if (dir.isEmpty())
+            return;
+        QStringList fresh;
+        for (const QString& p : qel::test::textFitProblems(w))
+            if (!reported_.contains(p)) {
+                reported_.insert(p);
+                fresh << p;
+            }
+        if (!fresh.isEmpty() && f.open(QIODevice::Append | QIODevice::Text))
+            f.write((fresh.join('\n') + '\n').toUtf8());
     }
 
     void shown(QWidget* w) {
@@ -111,13 +175,20 @@ private:
         seen_.insert(w);
         log("shown", w->objectName());
         shot(w, "");
-        if (auto it = answers_.find(w->objectName()); it != answers_.end())
+        checkTexts(w);
+        // A window without a name (a message box) is answered by its class.
+        const QString name = w->objectName().isEmpty()
+                                 ? QString::fromLatin1(w->metaObject()->className())
+                                 : w->objectName();
+        if (auto it = answers_.find(name); it != answers_.end())
             QTimer::singleShot(100, this, [this, p = QPointer<QWidget>(w), steps = *it] {
                 if (p)
                     answer(p, steps);
             });
         if (w->objectName() == "frmMain") {
             main_ = w;
+            if (!script_.isEmpty())
+                QTimer::singleShot(300, this, [this] { nextStep(); });
             if (close_ == "frmMain")
                 QTimer::singleShot(300, this, [this] { closeMain(); });
         }
@@ -130,10 +201,13 @@ private:
                     b->click();
                 continue;
             }
-            const int key = s == "Return" ? Qt::Key_Return
-                            : s == "Down" ? Qt::Key_Down
-                            : s == "Up"   ? Qt::Key_Up
-                                          : Qt::Key_Escape;
+            // A single letter is that letter's key (a message box's button mnemonic).
+            const int key = s.size() == 1 && s[0].isLetter()
+                                ? Qt::Key_A + (s[0].toUpper().unicode() - 'A')
+                            : s == "Return" ? Qt::Key_Return
+                            : s == "Down"   ? Qt::Key_Down
+                            : s == "Up"     ? Qt::Key_Up
+                                            : Qt::Key_Escape;
             QWidget* target = w->focusWidget() != nullptr ? w->focusWidget() : w;
             QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
             QApplication::sendEvent(target, &press);
@@ -142,11 +216,152 @@ private:
         }
     }
 
+    static void click(QWidget* target, QPoint at) {
+        // A press from the window system gives focus to the first widget under the mouse that
+        // takes it from a click; a sent event does not, so the driver does it first.
+        for (QWidget* w = target; w != nullptr && !w->isWindow(); w = w->parentWidget())
+            if ((w->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    }
+    static void key(int k, const QString& text = {}) {
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr)
+            return;
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+        QApplication::sendEvent(target, &release);
+    }
+    static QAction* actionWithText(const QList<QAction*>& actions, const QString& text) {
+        for (QAction* a : actions)
+            if (a->isVisible() && a->isEnabled() && a->text().remove('&') == text)
+                return a;
+        return nullptr;
+    }
+
+    // One try at a step; false while it cannot be done yet.
+    bool tryStep(const QString& step) {
+        const int eq = step.indexOf('=');
+        const QString verb = step.left(eq);
+        const QString arg = step.mid(eq + 1);
+        const QString owner = arg.section('/', 0, 0);
+        const QString what = arg.section('/', 1);
+        if (verb == "menu") {
+            auto* menu = main_->findChild<QMenu*>(owner);
+            if (menu == nullptr)
+                return false;
+            if (!menu->isVisible())
+                menu->popup(main_->mapToGlobal(QPoint(20, 20)));
+            QAction* a = actionWithText(menu->actions(), what);
+            if (a == nullptr)
+                return false;
+            click(menu, menu->actionGeometry(a).center());
+            return true;
+        }
+        if (verb == "button") {
+            auto* bar = main_->findChild<QToolBar*>(owner);
+            QAction* a = bar == nullptr ? nullptr : actionWithText(bar->actions(), what);
+            QWidget* b = a == nullptr ? nullptr : bar->widgetForAction(a);
+            if (b == nullptr || !b->isVisible())
+                return false;
+            click(b, b->rect().center());
+            return true;
+        }
+        if (verb == "tree") {
+            auto* tree = main_->findChild<QTreeWidget*>(owner);
+            if (tree == nullptr)
+                return false;
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it)
+                if ((*it)->text(0) == what) {
+                    tree->scrollToItem(*it);
+                    click(tree->viewport(), tree->visualItemRect(*it).center());
+                    return true;
+                }
+            return false;
+        }
+        if (verb == "cell") {
+            QWidget* holder = main_->findChild<QWidget*>(owner);
+            auto* grid = qobject_cast<qel::FlexGrid*>(holder);
+            if (grid == nullptr && holder != nullptr)
+                grid = holder->findChild<qel::FlexGrid*>();
+            for (int r = 0; grid != nullptr && r < grid->Rows(); ++r)
+                if (grid->text(r, 1) == what && grid->Cols() > 2) {
+                    click(grid, QPoint(grid->colPos(2) + grid->colWidth(2) / 2,
+                                       grid->rowPos(r) + grid->rowHeight() / 2));
+                    return true;
+                }
+            return false;
+        }
+        if (verb == "type") {
+            for (const QChar c : arg)
+                key(c.unicode(), QString(c));
+            return true;
+        }
+        if (verb == "key") {
+            key(arg == "Return" ? Qt::Key_Return
+                : arg == "Tab"  ? Qt::Key_Tab
+                : arg == "F2"   ? Qt::Key_F2
+                                : Qt::Key_Escape);
+            return true;
+        }
+        if (verb == "until") {
+            const QString name = arg.section('.', 0, 0);
+            const QString property = arg.section('.', 1).section('=', 0, 0);
+            const QString value = arg.section('=', 1);
+            QWidget* w = main_->findChild<QWidget*>(name);
+            return w != nullptr && w->property(property.toUtf8().constData()).toString() == value;
+        }
+        if (verb == "pause") {
+            if (!pauseTimer_.isValid())
+                pauseTimer_.start();
+            if (pauseTimer_.elapsed() < arg.toInt())
+                return false;
+            pauseTimer_.invalidate();
+            return true;
+        }
+        return false;
+    }
+
+    void nextStep() {
+        if (!main_ || script_.isEmpty())
+            return;
+        if (!stepTimer_.isValid())
+            stepTimer_.start();
+        const QString step = script_.first();
+        if (tryStep(step)) {
+            log("step", QString(step).replace(' ', '_'));
+            script_.removeFirst();
+            stepTimer_.invalidate();
+            if (script_.isEmpty()) {
+                log("done", "-");
+                if (close_ == "done")
+                    QTimer::singleShot(300, this, [this] { closeMain(); });
+                return;
+            }
+        } else if (stepTimer_.elapsed() > 30000) {
+            log("failed", QString(step).replace(' ', '_'));
+            script_.clear();
+            if (close_ == "done")
+                QTimer::singleShot(300, this, [this] { closeMain(); });
+            return;
+        }
+        QTimer::singleShot(100, this, [this] { nextStep(); });
+    }
+
     void closeMain() {
         if (!main_)
             return;
         shot(main_, "-final");
         dump(main_, "-final");
+        checkTexts(main_);
         log("closing", main_->objectName());
         main_->close();
     }
@@ -163,8 +378,13 @@ private:
 
     QHash<QString, QStringList> answers_;
     QSet<QWidget*> seen_;
+    QHash<const QWidget*, const QMetaObject*> shownAs_;
+    QSet<QString> reported_;
     QPointer<QWidget> main_;
     QString close_;
+    QStringList script_;
+    QElapsedTimer stepTimer_;
+    QElapsedTimer pauseTimer_;
 };
 
 } // namespace

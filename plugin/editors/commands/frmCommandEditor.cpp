@@ -248,6 +248,8 @@ void frmCommandEditor::setUpGrid(int i) {
     g->setText(1, 0, "DisplayName");
     g->setText(2, 0, "ObjectType");
     g->setText(3, 0, "Value");
+    // The captions are designed for a narrower font: the column grows to show them whole.
+    g->setColWidth(0, std::max(g->colWidth(0), g->textWidth(0)));
     p.editable.assign(2, 0);
     for (int16_t k = 1; k <= 10; ++k) {
         const std::string name = KindNameByIndex(k);
@@ -930,10 +932,14 @@ void frmCommandEditor::layoutTopBar() {
     Label3->move(d, y);
     Combo1->move(d + Label3->width(), y);
     const int f = d / 4;
-    Label1->setGeometry(0, y, f, txtCommandName->sizeHint().height());
-    txtCommandName->setGeometry(f, y, f, txtCommandName->sizeHint().height());
-    Label2->setGeometry(d / 2, y, f, txtCommandName->sizeHint().height());
-    txtCommandID->setGeometry(f + d / 2, y, f, txtCommandName->sizeHint().height());
+    // A caption keeps its whole text; its box takes what is left of the half.
+    const int h1 = txtCommandName->sizeHint().height();
+    const int f1 = std::min(std::max(f, Label1->sizeHint().width()), d / 2);
+    const int f2 = std::min(std::max(f, Label2->sizeHint().width()), d - d / 2);
+    Label1->setGeometry(0, y, f1, h1);
+    txtCommandName->setGeometry(f1, y, std::max(0, d / 2 - f1), h1);
+    Label2->setGeometry(d / 2, y, f2, h1);
+    txtCommandID->setGeometry(d / 2 + f2, y, std::max(0, d - d / 2 - f2), h1);
 }
 
 } // namespace kiv

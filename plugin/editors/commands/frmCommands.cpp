@@ -35,6 +35,13 @@ namespace kiv {
 namespace {
 
 constexpr int kTagRole = Qt::UserRole;
+
+// The narrow first columns never cut their header texts, which were sized for a narrower font.
+void fitHeaderColumns(QTreeWidget* list) {
+    const int designed[] = {qel::twipsToPixels(345), qel::twipsToPixels(600)};
+    for (int c = 0; c < 2; ++c)
+        list->setColumnWidth(c, std::max(designed[c], list->header()->sectionSizeHint(c)));
+}
 constexpr const char* kSettingsApp = "KIVVRNConfig";
 constexpr const char* kSettingsSection = "Settings";
 
@@ -154,8 +161,7 @@ frmCommands::frmCommands(QWidget* parent) : QDialog(parent) {
     List1->header()->setStretchLastSection(true);
     List1->header()->setSectionsClickable(true);
     List1->header()->setSortIndicatorShown(true);
-    List1->setColumnWidth(0, qel::twipsToPixels(345));
-    List1->setColumnWidth(1, qel::twipsToPixels(600));
+    fitHeaderColumns(List1);
     List1->installEventFilter(this);
     connect(List1->header(), &QHeaderView::sectionClicked, this,
             [this](int c) { onHeaderClicked(c); });
@@ -203,6 +209,7 @@ int32_t frmCommands::SelectCommand(CModbusCommands& commands,
         List1->setProperty(qel::kColumnTextIdsProperty, QVariantList{QVariant(), QVariant(), 1141});
     }
     List1->setHeaderLabels(headers);
+    fitHeaderColumns(List1);
     relabelForm(this);
     cancelled_ = false;
     chosen_ = 0;
