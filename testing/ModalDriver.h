@@ -25,6 +25,7 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
         bool acted = false;
         bool timedOut = false;
         QElapsedTimer clock;
+        QElapsedTimer seen; // from when the window was first found
     };
     auto state = std::make_shared<State>();
     state->clock.start();
@@ -33,6 +34,12 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
         QWidget* w = QApplication::activeModalWidget();
         if (!state->acted && w != nullptr &&
             (objectName.empty() || w->objectName().toStdString() == objectName)) {
+            // A user types once the window has the keyboard: on a loaded machine it shows a
+            // moment before it is activated. A window that never is gets acted on after a while.
+            if (!state->seen.isValid())
+                state->seen.start();
+            if (!w->isActiveWindow() && state->seen.elapsed() < 2000)
+                return;
             state->acted = true;
             act(w);
             return;
