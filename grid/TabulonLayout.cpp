@@ -121,7 +121,8 @@ void Tabulon::layoutGridPane() {
     const int paneW = picture1_->width();
     const int paneH = picture1_->height();
     const int rowH = grid_->rowHeight();
-    int gw = paneW + 1;
+    // The grid keeps inside its pane: its last column's line is the rows' right edge.
+    int gw = paneW;
     int top = 0;
     if (paneH >= fullHeight_) {
         vscroll1_->hide();
@@ -130,7 +131,7 @@ void Tabulon::layoutGridPane() {
     } else {
         const int sb = scrollBarWidth();
         gw = NonNeg(gw - sb);
-        vscroll1_->setGeometry(gw - 1, 0, sb, paneH);
+        vscroll1_->setGeometry(gw, 0, sb, paneH);
         const double maxValue =
             std::nearbyint(static_cast<double>(fullHeight_ - paneH) / rowH + 0.5);
         {

@@ -24,6 +24,9 @@ constexpr int kSplitterMargin = 10;
 // Lines of text the property grid keeps at the least: its tabs, a row or two and a line of
 // description.
 constexpr int kMinimumGridLines = 6;
+// The grid stops short of the window's right edge: its panes' right edges are the light side of
+// their sunken frames and on the window's last column they read as no edge at all.
+constexpr int kGridRightMargin = 2;
 
 } // namespace
 
@@ -60,7 +63,7 @@ void frmMain::LayoutPanes() {
     frameTree.Move(0, top, SplitterX - 2, paneHeight);
     frameGridTitle.Move(SplitterX + 5, top, W - SplitterX - 5, -1);
     tbTabulon->setGeometry(SplitterX + 5, top + frameGridTitle.Height(),
-                           std::max(0, W - SplitterX - 5), gridHeight);
+                           std::max(0, W - SplitterX - 5 - kGridRightMargin), gridHeight);
     Label2->setGeometry(0, toolBarHeight, W, Label2->height());
     Label1->setGeometry(0, toolBarHeight + 4, W, std::max(0, Label2->height() - 8));
 }

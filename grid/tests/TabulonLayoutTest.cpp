@@ -82,7 +82,8 @@ TEST_F(TabulonLayout, GridScrollsByWholeRows) {
     EXPECT_EQ(sb->maximum(), 4) << "3.5 rows hidden, rounded up";
     EXPECT_EQ(sb->pageStep(), 6);
     EXPECT_EQ(g->height(), 200);
-    EXPECT_EQ(g->width(), 294 + 1 - SB(*t)) << "the scroll bar takes its width off the grid";
+    EXPECT_EQ(g->width(), 294 - SB(*t)) << "the scroll bar takes its width off the grid";
+    EXPECT_EQ(sb->geometry(), QRect(g->width(), 0, SB(*t), 130)) << "beside the grid's last line";
 
     t->keyFocusBox()->setFocus();
     for (int i = 0; i < 9; ++i)
@@ -139,7 +140,7 @@ TEST_F(TabulonLayout, RowsThatFitNeedNoScrollBar) {
     t->Paint();
     EXPECT_FALSE(t->gridScrollBar()->isVisible());
     EXPECT_EQ(t->grid()->y(), 0);
-    EXPECT_EQ(t->grid()->width(), t->gridPane()->width() + 1);
+    EXPECT_EQ(t->grid()->width(), t->gridPane()->width());
 }
 
 TEST_F(TabulonLayout, LongDescriptionsScroll) {

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -574,4 +575,33 @@ TEST_F(RealPlugIn, TheConfigurationNameKeepsWhatTheWindowTook) {
         },
         [&] { main->mnuFileProperties_Click(); });
     EXPECT_EQ(shown, kept);
+}
+
+// At the program's default size the grid's rows pane and its description pane end inside the
+// window, so their right edges show; the status bar lies whole at the window's bottom.
+TEST_F(RealPlugIn, TheGridsPanesAndTheStatusBarShowWholeInsideTheWindow) {
+    main->resize(834, 520);
+    click(nodeOfType("GWY"));
+    QTest::qWait(20);
+    const QRect window = main->rect();
+    auto inWindow = [&](const QWidget* w) {
+        return QRect(w->mapTo(main.get(), QPoint(0, 0)), w->size());
+    };
+    const qel::Tabulon* grid = main->tbTabulon;
+    for (const char* name : {"Picture1", "Picture2"}) {
+        const auto* pane = grid->findChild<QWidget*>(name);
+        ASSERT_NE(pane, nullptr) << name;
+        ASSERT_TRUE(pane->isVisible()) << name;
+        EXPECT_LT(inWindow(pane).right(), window.right()) << name << " ends on the last column";
+    }
+    // The rows inside their pane, their last line its right edge.
+    const auto* rows = grid->findChild<QWidget*>("MSFlexGrid1");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_LE(inWindow(rows).right(), inWindow(rows->parentWidget()).right());
+    const QRect status = inWindow(main->sbStatusBar);
+    EXPECT_TRUE(window.contains(status)) << status.y() << "+" << status.height();
+    EXPECT_GE(status.height(), main->sbStatusBar->sizeHint().height());
+    EXPECT_EQ(status.bottom(), window.bottom());
+    main->grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_right_edges.png").string()));
 }

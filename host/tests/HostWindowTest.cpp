@@ -251,7 +251,7 @@ TEST_F(Layout, PanesFollowTheSplitterAndTheFramesInsetTheirControls) {
     // Frame D (style 2): two pixels in; the grid below it.
     EXPECT_EQ(main.lblTitle2->x(), 200 + 5 + 2);
     EXPECT_EQ(main.tbTabulon->geometry(),
-              QRect(205, top + main.frameGridTitle.Height(), 600 - 205,
+              QRect(205, top + main.frameGridTitle.Height(), 600 - 205 - 2,
                     main.frameTree.Height() - main.frameGridTitle.Height()));
     EXPECT_EQ(main.sbSplitterBar->geometry(), QRect(199, top, 6, main.frameTree.Height()));
     EXPECT_EQ(main.sbSplitterBar->minPos(), 10);
