@@ -1,6 +1,7 @@
 #include "testing/TextFits.h"
 
 #include "common/FlexGrid.h"
+#include "platform/FormFit.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -127,10 +128,10 @@ private:
         title.remove(QStringLiteral("[*]"));
         if (title.isEmpty())
             return;
-        if (titleBarWidthFor(window_) > window_->width())
+        if (qel::titleBarWidth(window_) > window_->width())
             problems_ << QStringLiteral("%1: window title \"%2\" needs %3 px, has %4")
                              .arg(windowName(window_), title)
-                             .arg(titleBarWidthFor(window_))
+                             .arg(qel::titleBarWidth(window_))
                              .arg(window_->width());
     }
 
@@ -329,27 +330,6 @@ private:
 };
 
 } // namespace
-
-int titleBarWidthFor(const QWidget* window) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    QString title = window->windowTitle();
-    title.remove(QStringLiteral("[*]"));
-    const Qt::WindowFlags flags = window->windowFlags();
-    const bool custom = flags.testFlag(Qt::CustomizeWindowHint);
-    const bool dialog = window->windowType() == Qt::Dialog || window->windowType() == Qt::Tool;
-    int buttons = 1; // close
-    if (custom ? flags.testFlag(Qt::WindowMinimizeButtonHint) : !dialog)
-        ++buttons;
-    if (custom ? flags.testFlag(Qt::WindowMaximizeButtonHint) : !dialog)
-        ++buttons;
-    // The window icon, each button and the space the title keeps from them, as a window
-    // manager's title bar at the desktop's default size lays them out.
-    constexpr int kIcon = 28;
-    constexpr int kButton = 28;
-    constexpr int kPadding = 16;
-    return kIcon + buttons * kButton + kPadding + QFontMetrics(font).horizontalAdvance(title);
-}
 
 QStringList textFitProblems(const QWidget* window) {
     if (window == nullptr || window->property(kTooSmallOnPurpose).toBool())

@@ -22,8 +22,4 @@ QStringList textFitProblems(const QWidget* window);
 // (to see that nothing gets a negative size), the check passes the window over.
 inline constexpr const char* kTooSmallOnPurpose = "textFitsTooSmallOnPurpose";
 
-// The width a window manager's title bar needs for the window's caption beside its icon and
-// buttons, in pixels of the application font.
-int titleBarWidthFor(const QWidget* window);
-
 } // namespace qel::test
