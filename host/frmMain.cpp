@@ -120,6 +120,9 @@ frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path progr
 }
 
 frmMain::~frmMain() {
+    // The base class hides the window as it goes, and the grid that loses the focus then would
+    // call back into a main window that is no more.
+    tbTabulon->disconnect(this);
     // The plug-in's windows and its link close with its object, before the application ends.
     OptionsDoc.reset();
     ConfigDoc.reset();
