@@ -7,6 +7,9 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kiv {
 
 QString StatusItemName(pugi::xml_node options, int16_t item) {
@@ -53,6 +56,18 @@ void SetNameCell(QTableWidget& grid, int row, const QString& name) {
     QTableWidgetItem* cell = FixedCell(grid, row, 0);
     cell->setText(name);
     cell->setToolTip(name);
+}
+
+int WidthForNames(const QTableWidget& grid, double nameShare, int width) {
+    // A cell keeps a few pixels from its edges beside the text.
+    constexpr int kCellPadding = 12;
+    int widest = 0;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (const QTableWidgetItem* cell = grid.item(row, 0)) {
+            widest = std::max(widest, grid.fontMetrics().horizontalAdvance(cell->text()));
+        }
+    }
+    return std::max(width, static_cast<int>(std::ceil((widest + kCellPadding) / nameShare)));
 }
 
 QTableWidgetItem* FixedCell(QTableWidget& grid, int row, int col) {

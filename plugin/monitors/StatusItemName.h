@@ -37,5 +37,8 @@ void SetUpFixedGrid(QTableWidget& grid);
 QTableWidgetItem* FixedCell(QTableWidget& grid, int row, int col);
 // A row's name in column 0, with the whole name as its tip where the column cuts it short.
 void SetNameCell(QTableWidget& grid, int row, const QString& name);
+// The width a window needs for its grid's name column, `nameShare` of the width, to show every
+// name in column 0 whole; at least `width`. The windows' set widths are for a narrower font.
+int WidthForNames(const QTableWidget& grid, double nameShare, int width);
 
 } // namespace kiv

@@ -75,6 +75,7 @@ void frmFBStatus::Fill(pugi::xml_node CurrentOptions) {
     FrameObject1->Init("Address", kHexType, "0", 0, 2048);
     setValueRow(kValueRow, "Value", FrameObject2);
     FrameObject2->Init("Value", kHexType, "0", 0, 255);
+    setFixedSize(WidthForNames(*MSFlexGrid1, 1 / 1.5, width()), height());
     placeButtons();
 }
 

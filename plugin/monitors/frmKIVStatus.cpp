@@ -76,6 +76,7 @@ void frmKIVStatus::Fill() {
     for (int row = 0; row < kInformationBytes; ++row) {
         SetNameCell(*MSFlexGrid1, row, rowName(row));
     }
+    setFixedSize(WidthForNames(*MSFlexGrid1, 0.5, width()), height());
     ReadInformationGrid();
 }
 

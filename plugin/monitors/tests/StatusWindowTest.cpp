@@ -62,6 +62,18 @@ private:
     pugi::xml_document doc_;
 };
 
+// Every row's name shows whole in the name column (the windows' set widths are for a narrower
+// font than the one shown here).
+void expectNamesWhole(const QTableWidget& grid) {
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        const QTableWidgetItem* cell = grid.item(row, 0);
+        if (cell == nullptr)
+            continue;
+        EXPECT_LT(grid.fontMetrics().horizontalAdvance(cell->text()), grid.columnWidth(0) - 4)
+            << "row " << row << " \"" << cell->text().toStdString() << "\" is cut";
+    }
+}
+
 void screenshot(QWidget& w, const char* name) {
     w.show();
     QApplication::processEvents();
@@ -179,6 +191,9 @@ TEST_F(StatusWindows, StatusWindowShowsTheBlockAndPadsAShortAnswer) {
     for (int row = 0; row < 16; ++row) {
         EXPECT_EQ(cellText(grid, row, 1), HexByte(static_cast<uint8_t>(0x10 + row))) << row;
     }
+    window.show();
+    QApplication::processEvents();
+    expectNamesWhole(grid);
     screenshot(window, "frmFBStatus.png");
 
     // A 10-byte answer: the rest of the block reads as zeros.
@@ -474,6 +489,7 @@ TEST_F(StatusWindows, InformationWindowShowsAllBytesAndPadsAShortAnswer) {
     EXPECT_LE(grid.viewport()->mapTo(&window, last.bottomLeft()).y(),
               window.updateButton().geometry().top());
     EXPECT_EQ(grid.item(6, 0)->toolTip(), "GWY Module sw version High");
+    expectNamesWhole(grid);
     screenshot(window, "frmKIVStatus.png");
 }
 
