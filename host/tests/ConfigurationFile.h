@@ -14,6 +14,22 @@
 
 namespace hosttest {
 
+// Confirms the plug-in's name window with its proposal whenever it shows, while this lives.
+class NameWindowConfirmer {
+public:
+    NameWindowConfirmer() {
+        QObject::connect(&timer_, &QTimer::timeout, [] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w != nullptr && w->objectName() == "frmInputCfgName")
+                w->findChild<QPushButton*>("cmdOK")->click();
+        });
+        timer_.start(10);
+    }
+
+private:
+    QTimer timer_;
+};
+
 // A new configuration, changed by edit (when given), saved as file.
 inline void writeConfigurationFile(const std::filesystem::path& file,
                                    const std::function<void(pugi::xml_node)>& edit = {}) {
@@ -26,13 +42,7 @@ inline void writeConfigurationFile(const std::filesystem::path& file,
     qel::XmlDocument config = plugin->Config(device, plugin.options, path, language);
     if (edit)
         edit(config->document_element());
-    QTimer nameWindow;
-    QObject::connect(&nameWindow, &QTimer::timeout, [] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w != nullptr && w->objectName() == "frmInputCfgName")
-            w->findChild<QPushButton*>("cmdOK")->click();
-    });
-    nameWindow.start(10);
+    const NameWindowConfirmer nameWindow;
     device = qel::DevDisk;
     path = file.string();
     plugin->Config(device, plugin.options, path, language, config);

@@ -1,5 +1,6 @@
 // The poll cycle with hand-fired timers, the file commands, the recent files, printing and the
 // closing steps, against a scripted plug-in object.
+#include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
 
 #include "platform/AutomationError.h"
@@ -57,28 +58,6 @@ std::vector<int> pollOnce(ScriptedHost& h, std::deque<std::string> answers) {
         h.main.PollTimer.fire();
     }
     return intervals;
-}
-
-// Runs work, answering the error box that must appear; returns the text it showed.
-std::string expectErrorBox(const std::function<void()>& work) {
-    std::string shown;
-    qel::test::driveModal(
-        "frmError",
-        [&](QWidget* w) {
-            shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
-            w->findChild<QPushButton*>("Command1")->click();
-        },
-        work);
-    return shown;
-}
-
-void writeFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // typed without extension the configuration files' one, Open lists every file, caption and band
 // name the file the configuration was last written to, and opening the Ports or the node menu
 // commits a pending grid edit first.
-#include "NoModal.h"
+#include "ConfigurationFile.h"
+#include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
 
 #include "common/XMLFunctions.h"
@@ -31,54 +32,15 @@
 #include <filesystem>
 #include <fstream>
 
+using hosttest::choose;
+using hosttest::expectErrorBox;
+using hosttest::readFile;
 using hosttest::ScriptedHost;
+using hosttest::writeFile;
 using PK = qel::Prompt::Kind;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Opens menu from the menu bar with the mouse and clicks item in it, as the user does.
-void choose(host::frmMain& main, QMenu* menu, QAction* item) {
-    // The menu bar lays its titles out again after a caption changed.
-    QApplication::processEvents();
-    QMenuBar* bar = main.menuBar();
-    const QRect title = bar->actionGeometry(menu->menuAction());
-    ASSERT_TRUE(title.isValid()) << menu->objectName().toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-    for (int i = 0; i < 200 && !menu->isVisible(); ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-    const QRect at = menu->actionGeometry(item);
-    ASSERT_TRUE(at.isValid()) << item->objectName().toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
-    // A submenu opens a moment after the click.
-    if (QMenu* sub = item->menu()) {
-        for (int i = 0; i < 200 && !sub->isVisible(); ++i)
-            QTest::qWait(5);
-    }
-}
-
-// Runs work, closing the error box that must show; returns its text.
-std::string expectErrorBox(const std::function<void()>& work) {
-    std::string shown;
-    qel::test::driveModal(
-        "frmError",
-        [&](QWidget* w) {
-            shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
-            w->findChild<QPushButton*>("Command1")->click();
-        },
-        work);
-    return shown;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void writeFile(const fs::path& p, const std::string& content) {
-    std::ofstream(p, std::ios::binary) << content;
-}
 
 void screenshot(QWidget& w, const std::string& name) {
     w.grab().save(QString::fromStdString((qel::test::artifactDir() / name).string()));
@@ -359,84 +321,26 @@ TEST(ServiceButtons, CarryTheirDesignedToolTips) {
 namespace {
 
 // The main window started with the real plug-in of the build and its new configuration.
-class RealHost : public ::testing::Test {
+class RealHost : public hosttest::RealMainWindow {
 protected:
-    void SetUp() override {
-        main = std::make_unique<host::frmMain>(std::vector<std::string>{}, qel::test::binDir());
-        hosttest::expectNoModal([&] {
-            main->Load();
-            main->unloadSplash();
-        });
-        ASSERT_FALSE(main->StartAborted);
-        ASSERT_TRUE(main->ConfigDoc);
-        main->resize(900, 600);
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override {
-        if (!main)
-            return;
-        main->WarningOnUnsaved = false;
-        main->PushHostSettings(false);
-        hosttest::expectNoModal([&] { main->close(); });
-    }
     // Save As through the File menu with name typed into the file dialog; the plug-in's name
     // window, when it shows, is confirmed with its proposal.
     void saveAs(const fs::path& name) {
         qel::ExpectPrompts prompts;
         prompts.expect(PK::SaveFile, "", qel::PromptAnswer{qel::mb::OK, name.string(), true});
-        QTimer nameWindow;
-        QObject::connect(&nameWindow, &QTimer::timeout, [] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (w != nullptr && w->objectName() == "frmInputCfgName")
-                w->findChild<QPushButton*>("cmdOK")->click();
-        });
-        nameWindow.start(10);
+        const hosttest::NameWindowConfirmer nameWindow;
         choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
     }
     // Clicks the tree node of number nth (from 0) among those whose element has this type.
     void clickNode(const std::string& type, int nth = 0) {
-        QTreeWidgetItem* found = nullptr;
-        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr && !found; ++it) {
-            const pugi::xml_node e = qel::FindByAttribute("NodeKey", host::frmMain::keyOf(*it),
-                                                          main->ConfigDoc->document_element());
-            if (type == e.attribute("Type").value() && nth-- == 0)
-                found = *it;
-        }
-        ASSERT_NE(found, nullptr) << type;
-        main->tvTreeView->scrollToItem(found);
-        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
-                          main->tvTreeView->visualItemRect(found).center());
-        ASSERT_EQ(main->tvTreeView->currentItem(), found);
-    }
-    // Types text into the grid row name of the selected node and ends it with Enter.
-    void typeIntoRow(const QString& name, const std::string& text) {
-        // Back in the main window after a dialog of the plug-in.
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        qel::Tabulon* grid = main->tbTabulon;
-        grid->keyFocusBox()->setFocus();
-        QTest::keyClick(grid->keyFocusBox(), Qt::Key_Home);
-        for (int i = 0; i < 60 && grid->SelectedName() != name; ++i) {
-            ASSERT_NE(QApplication::focusWidget(), nullptr);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        }
-        QStringList rows;
-        for (int n : grid->DisplayOrder())
-            rows << grid->row(n).Name;
-        ASSERT_EQ(grid->SelectedName(), name) << rows.join(", ").toStdString();
-        for (const char c : text) {
-            ASSERT_NE(QApplication::focusWidget(), nullptr);
-            QTest::keyClick(QApplication::focusWidget(), c);
-        }
-        ASSERT_NE(QApplication::focusWidget(), nullptr);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTreeWidgetItem* node = nodeOfType(type, nth);
+        ASSERT_NE(node, nullptr) << type;
+        mouseClick(node);
+        ASSERT_EQ(main->tvTreeView->currentItem(), node);
     }
     std::string band() const { return main->Label1->text().toStdString(); }
     std::string caption() const { return main->windowTitle().toStdString(); }
 
-    std::unique_ptr<host::frmMain> main;
     qel::test::TempDir dir;
 };
 

@@ -1,6 +1,6 @@
 // The property grid of the main window with the real plug-in: values typed into the grid's cells
 // as a user types them, what the configuration then holds, and what a saved file gives back.
-#include "NoModal.h"
+#include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
 
 #include "common/FlexGrid.h"
@@ -27,34 +27,8 @@ using host::frmMain;
 
 namespace {
 
-class HostGrid : public ::testing::Test {
+class HostGrid : public hosttest::RealMainWindow {
 protected:
-    void SetUp() override {
-        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
-        hosttest::expectNoModal([&] {
-            main->Load();
-            main->unloadSplash();
-        });
-        ASSERT_FALSE(main->StartAborted);
-        ASSERT_TRUE(main->DeviceConfig);
-        int16_t device = qel::DevNewDocument;
-        std::string path, language;
-        main->ConfigDoc = main->DeviceConfig->Config(device, main->OptionsDoc, path, language);
-        ASSERT_TRUE(main->ConfigDoc);
-        main->resize(900, 600);
-        main->LoadTree();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override {
-        if (!main)
-            return;
-        main->WarningOnUnsaved = false;
-        main->PushHostSettings(false);
-        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
-    }
-
     void selectNode(const QString& text) {
         for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
             if ((*it)->text(0) == text) {
@@ -62,26 +36,6 @@ protected:
                 return;
             }
         FAIL() << "no node " << text.toStdString();
-    }
-    // Makes a row current with the arrow keys, from the top.
-    void goToRow(const QString& name) {
-        qel::Tabulon* grid = main->tbTabulon;
-        grid->keyFocusBox()->setFocus();
-        for (int i = 0; i < 40; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-        for (int i = 0; i < 40 && grid->SelectedName() != name; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString());
-    }
-    // Each key goes to whatever holds the focus then: the first one starts the edit.
-    static void type(const QString& text) {
-        for (const QChar c : text)
-            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
-    }
-    void typeIntoRow(const QString& name, const QString& text) {
-        goToRow(name);
-        type(text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     // The fieldbus module that takes IP addresses, chosen in the grid.
     void chooseModbusTcp() {
@@ -113,8 +67,6 @@ protected:
                 return grid->grid()->text(r, 2).toStdString();
         return "(no row " + row.toStdString() + ")";
     }
-
-    std::unique_ptr<frmMain> main;
 };
 
 // A value the grid refuses is worded once, however the edit ends, and the row keeps its value.
@@ -146,7 +98,7 @@ TEST_F(HostGrid, ARefusedValueGivesOneMessageHoweverTheEditEnds) {
         qel::ExpectPrompts prompts;
         prompts.expectMessage("The value xyz is not valid for Slave address.");
         const qel::ModalPrompts modal;
-        type("xyz");
+        hosttest::typeKeys("xyz");
         end();
         EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
         EXPECT_EQ(shown("Slave address"), before);
@@ -164,7 +116,7 @@ TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     goToRow("Misc");
     goToRow("Slave address");
-    type("7");
+    hosttest::typeKeys("7");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     goToRow("Misc");
     goToRow("Slave address");
@@ -172,7 +124,7 @@ TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
     EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), before);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-    type("12");
+    hosttest::typeKeys("12");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     const pugi::xml_node address =
         qel::FindByAttribute("Name", "[SlaveAddress]", main->selectedElement());
@@ -203,10 +155,10 @@ TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
             [&] {
                 goToRow("IP address");
                 if (*typed == '\0') {
-                    type("a");
+                    hosttest::typeKeys("a");
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
                 } else {
-                    type(typed);
+                    hosttest::typeKeys(typed);
                 }
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             });

@@ -1,6 +1,6 @@
 // The main window with the real plug-in library of the build (KIVVRNConfig.so beside the
 // program): a new configuration in tree and grid, an insert, grid edits and a custom row.
-#include "NoModal.h"
+#include "MainWindowDriving.h"
 #include "TreeText.h"
 
 #include "common/XMLFunctions.h"
@@ -23,7 +23,6 @@
 
 #include <gmock/gmock.h>
 
-#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -31,71 +30,19 @@ using host::frmMain;
 
 namespace {
 
-class RealPlugIn : public ::testing::Test {
+class RealPlugIn : public hosttest::RealMainWindow {
 protected:
     void SetUp() override {
-        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
-        hosttest::expectNoModal([&] {
-            main->Load();
-            main->unloadSplash();
-        });
-        ASSERT_FALSE(main->StartAborted);
-        ASSERT_TRUE(main->DeviceConfig);
-        int16_t device = qel::DevNewDocument;
-        std::string path, language;
-        main->ConfigDoc = main->DeviceConfig->Config(device, main->OptionsDoc, path, language);
-        ASSERT_TRUE(main->ConfigDoc);
-        main->FilePath = "/plant/a.cfg";
-        main->resize(900, 600);
-        main->LoadTree();
-        main->show();
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-    void TearDown() override {
-        if (!main)
-            return;
-        // The edits are left unsaved without the question.
-        main->WarningOnUnsaved = false;
-        main->PushHostSettings(false);
-        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
-    }
-    // The first node whose element has this type.
-    QTreeWidgetItem* nodeOfType(const std::string& type) const {
-        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
-            const pugi::xml_node e = qel::FindByAttribute("NodeKey", frmMain::keyOf(*it),
-                                                          main->ConfigDoc->document_element());
-            if (type == e.attribute("Type").value())
-                return *it;
-        }
-        return nullptr;
+        hosttest::RealMainWindow::SetUp();
+        if (main)
+            main->FilePath = "/plant/a.cfg";
     }
     void click(QTreeWidgetItem* node) {
         ASSERT_NE(node, nullptr);
         main->tvTreeView->setCurrentItem(node);
     }
-    // Moves the grid's current row to a property, as the arrow keys do.
-    void goToRow(const QString& name) {
-        qel::Tabulon* grid = main->tbTabulon;
-        grid->keyFocusBox()->setFocus();
-        QTest::keyClick(grid->keyFocusBox(), Qt::Key_Home);
-        for (int i = 0; i < 60 && grid->SelectedName() != name; ++i)
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QStringList rows;
-        for (int n : grid->DisplayOrder())
-            rows << grid->row(n).Name + "/" + QString::number(grid->row(n).Kind);
-        ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString())
-            << rows.join(", ").toStdString();
-    }
     std::string propertyValue(pugi::xml_node element, const char* name) const {
         return element.find_child_by_attribute("Property", "Name", name).attribute("Value").value();
-    }
-    // A left click on a node as the user makes it.
-    void mouseClick(QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton) {
-        ASSERT_NE(node, nullptr);
-        main->tvTreeView->scrollToItem(node);
-        QTest::mouseClick(main->tvTreeView->viewport(), button, {},
-                          main->tvTreeView->visualItemRect(node).center());
     }
     // The option button of an action index, clicked with the mouse.
     void clickButton(int actionIndex) {
@@ -118,7 +65,6 @@ protected:
         QTest::mouseClick(main->mnuCustom1, Qt::LeftButton, {},
                           main->mnuCustom1->actionGeometry(item).center());
     }
-    pugi::xml_node selectedElement() const { return main->selectedElement(); }
     // Lets the window's queued work run until the keyboard is in a widget of that kind (a few
     // seconds at most: a loaded machine is slower). The checks that follow tell what is missing.
     template <class W> static void waitForKeyboardIn() {
@@ -144,14 +90,7 @@ protected:
     // then, as the keyboard sends it; '\r' is the Enter key.
     void typeInto(const QString& row, const std::string& keys) {
         goToRow(row);
-        hosttest::expectNoModal([&] {
-            for (const char c : keys) {
-                if (c == '\r')
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                else
-                    QTest::keyClick(QApplication::focusWidget(), c);
-            }
-        });
+        hosttest::expectNoModal([&] { hosttest::typeKeys(keys); });
     }
     // A protocol whose node transactions the file keeps: in the Modbus files every transaction
     // carries an error type that sends it to the error handler when the file is read.
@@ -183,14 +122,7 @@ protected:
         ASSERT_EQ(main->FilePath, path);
     }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
-
-    std::unique_ptr<frmMain> main;
 };
-
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string textOf(const pugi::xml_document& doc) {
     std::ostringstream out;
@@ -273,9 +205,8 @@ TEST_F(RealPlugIn, ACustomRowRunsItsActionAndChangesNothing) {
         prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
-    std::ifstream saved(file);
-    const std::string text((std::istreambuf_iterator<char>(saved)), {});
-    EXPECT_THAT(text, ::testing::HasSubstr(selectedElement().attribute("Name").value()));
+    EXPECT_THAT(hosttest::readFile(file),
+                ::testing::HasSubstr(selectedElement().attribute("Name").value()));
     EXPECT_EQ(textOf(*main->ConfigDoc), before) << "the row itself changes nothing";
 }
 
@@ -328,7 +259,7 @@ TEST_F(RealPlugIn, SaveAsThenOpenGivesTheSameTreeAndFile) {
                       "[FieldbusAddress]"),
         "77");
     hosttest::expectNoModal([&] { saveAs(second); });
-    EXPECT_EQ(readAll(second), readAll(first));
+    EXPECT_EQ(hosttest::readFile(second), hosttest::readFile(first));
 }
 
 // ---- naming a new element in place ---------------------------------------------------------

@@ -1,0 +1,174 @@
+#pragma once
+// For the host's widget tests: the main window driven as a user drives it (menus opened and items
+// clicked with the mouse, keys sent to whatever holds the focus, grid rows reached with the arrow
+// keys, the error box answered), the files a test writes and reads, and the main window started
+// with the real plug-in of the build.
+#include "NoModal.h"
+
+#include "common/XMLFunctions.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "testing/ModalDriver.h"
+#include "testing/TestFolders.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace hosttest {
+
+inline std::string readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+inline void writeFile(const std::filesystem::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+// Opens menu from the menu bar with the mouse and clicks item in it, as the user does.
+inline void choose(host::frmMain& main, QMenu* menu, QAction* item) {
+    // The menu bar lays its titles out again after a caption changed.
+    QApplication::processEvents();
+    QMenuBar* bar = main.menuBar();
+    const QRect title = bar->actionGeometry(menu->menuAction());
+    ASSERT_TRUE(title.isValid()) << menu->objectName().toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+    for (int i = 0; i < 200 && !menu->isVisible(); ++i)
+        QTest::qWait(5);
+    ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
+    const QRect at = menu->actionGeometry(item);
+    ASSERT_TRUE(at.isValid()) << item->objectName().toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
+    // A submenu opens a moment after the click.
+    if (QMenu* sub = item->menu()) {
+        for (int i = 0; i < 200 && !sub->isVisible(); ++i)
+            QTest::qWait(5);
+    }
+}
+
+// Runs work, closing the error box that must show; returns its text.
+inline std::string expectErrorBox(const std::function<void()>& work) {
+    std::string shown;
+    qel::test::driveModal(
+        "frmError",
+        [&](QWidget* w) {
+            shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
+            w->findChild<QPushButton*>("Command1")->click();
+        },
+        work);
+    return shown;
+}
+
+// Each key goes to whatever holds the focus then, as the keyboard sends it: the first one may
+// start an edit that takes the rest. '\r' is the Enter key.
+inline void typeKeys(const std::string& keys) {
+    for (const char c : keys) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << "no widget has the keyboard";
+        if (c == '\r')
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QTest::keyClick(QApplication::focusWidget(), c);
+    }
+}
+
+// Makes the grid's row of that name current with the arrow keys, from the top (Home stops at the
+// first property, Up goes on to a category above it).
+inline void goToRow(qel::Tabulon* grid, const QString& name) {
+    grid->keyFocusBox()->setFocus();
+    QTest::keyClick(grid->keyFocusBox(), Qt::Key_Home);
+    for (int i = 0; i < 60 && grid->SelectedName() != name; ++i) {
+        const QString before = grid->SelectedName();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        if (grid->SelectedName() == before)
+            break;
+    }
+    for (int i = 0; i < 60 && grid->SelectedName() != name; ++i) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    QStringList rows;
+    for (int n : grid->DisplayOrder())
+        rows << grid->row(n).Name;
+    ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString())
+        << rows.join(", ").toStdString();
+}
+
+// The main window with the real plug-in library of the build (KIVVRNConfig.so beside the
+// program), shown and active on a new configuration.
+class RealMainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        main = std::make_unique<host::frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_TRUE(main->DeviceConfig);
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        main->ConfigDoc = main->DeviceConfig->Config(device, main->OptionsDoc, path, language);
+        ASSERT_TRUE(main->ConfigDoc);
+        main->resize(900, 600);
+        main->LoadTree();
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void TearDown() override {
+        if (!main)
+            return;
+        // The edits are left unsaved without the question.
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        expectNoModal([&] { EXPECT_TRUE(main->close()); });
+    }
+
+    // The tree node of number nth (from 0) among those whose element has this type; null when
+    // there is none.
+    QTreeWidgetItem* nodeOfType(const std::string& type, int nth = 0) const {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it) {
+            const pugi::xml_node e = qel::FindByAttribute("NodeKey", host::frmMain::keyOf(*it),
+                                                          main->ConfigDoc->document_element());
+            if (type == e.attribute("Type").value() && nth-- == 0)
+                return *it;
+        }
+        return nullptr;
+    }
+    // A click on a node as the user makes it.
+    void mouseClick(QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(node, nullptr);
+        main->tvTreeView->scrollToItem(node);
+        QTest::mouseClick(main->tvTreeView->viewport(), button, {},
+                          main->tvTreeView->visualItemRect(node).center());
+    }
+    pugi::xml_node selectedElement() const { return main->selectedElement(); }
+
+    void goToRow(const QString& name) { hosttest::goToRow(main->tbTabulon, name); }
+    // Types text into the grid row of the selected node and ends it with Enter, back in the main
+    // window first when a dialog of the plug-in had the keyboard.
+    void typeIntoRow(const QString& name, const std::string& text) {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        goToRow(name);
+        typeKeys(text + '\r');
+    }
+
+    std::unique_ptr<host::frmMain> main;
+};
+
+} // namespace hosttest
