@@ -299,6 +299,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1301, kPluginText, "custom choice-list field: counts of choices and values differ"},
     {1302, kPluginText, "mailbox message editor: a reference runs past the data"},
     {1303, kPluginText, "question: write the changed mailbox definitions"},
+    {1310, kPluginText, "command editor: the command ID does not fit the object carrying it"},
+    {1311, kPluginText, "command editor: the command has no name"},
+    {1312, kPluginText, "command editor: a column without value"},
 };
 
 } // namespace qel

@@ -126,6 +126,19 @@ std::optional<std::string> NormalizeHexText(std::string_view text) {
     return CommandHexText(*v);
 }
 
+std::optional<uint32_t> LargestValueOfKind(int32_t kindId) {
+    switch (BaseKind(kindId)) {
+    case kind::Byte:
+        return 0xFFu;
+    case kind::Word:
+        return 0xFFFFu;
+    case kind::DWord:
+        return 0xFFFFFFFFu;
+    default:
+        return std::nullopt;
+    }
+}
+
 std::vector<std::string> ValueChoices(const ValueChoiceContext& c) {
     if (c.column == c.commandIdRef + 1 && !c.errorHandler)
         return {"ID"};

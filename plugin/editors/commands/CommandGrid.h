@@ -50,6 +50,9 @@ std::optional<uint32_t> ParseCommandNumber(std::string_view text);
 std::string CommandHexText(uint32_t value);
 // The normalised form of a typed number, nothing when it is refused.
 std::optional<std::string> NormalizeHexText(std::string_view text);
+// The largest value a frame object of the kind carries on the wire: a byte, a word or a double
+// word; nothing for kinds whose value is no number (data, checksum) and for no kind at all.
+std::optional<uint32_t> LargestValueOfKind(int32_t kindId);
 
 // What a value cell offers.
 struct ValueChoiceContext {

@@ -40,6 +40,9 @@ namespace {
 
 constexpr int kRows = 4;
 constexpr int32_t kTextNoKind = 1300;
+constexpr int32_t kTextIdOutOfRange = 1310;
+constexpr int32_t kTextNoName = 1311;
+constexpr int32_t kTextNoValue = 1312;
 constexpr int32_t kTextWarning = 1111;
 constexpr int kCaptionTwips = 1200;
 constexpr int kColumnTwips = 1800;
@@ -432,21 +435,99 @@ void frmCommandEditor::normalizeCommandId() {
     txtCommandID->setText(lastValidId_);
 }
 
-bool frmCommandEditor::everyColumnHasAKind() {
+void frmCommandEditor::refuse(int32_t textNumber,
+                              const std::vector<std::pair<QString, QString>>& fills) {
+    QString text = QString::fromStdString(formText(textNumber));
+    for (const auto& [mark, value] : fills)
+        text.replace(mark, value);
+    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+}
+
+void frmCommandEditor::commitTypedValues() {
+    for (int i = 0; i < 2; ++i) {
+        Pane& p = panes_[static_cast<size_t>(i)];
+        qel::FlexGrid* g = p.grid;
+        // Every other editor writes into its cell at once.
+        if (g->row() != 3 || g->col() < 1 || p.cboValue->isHidden() || valueEditor(i) != p.cboValue)
+            continue;
+        const bool was = busy_;
+        busy_ = true;
+        settleTypedValue(i);
+        g->setText(3, g->col(), p.cboValue->Text());
+        busy_ = was;
+    }
+}
+
+bool frmCommandEditor::nameIsGiven() {
+    // A command without a name cannot be told apart in the command list or the menus.
+    if (!txtCommandName->text().trimmed().isEmpty())
+        return true;
+    refuse(kTextNoName, {});
+    txtCommandName->setFocus();
+    return false;
+}
+
+bool frmCommandEditor::idFitsItsCarriers() {
+    // Every frame object that carries the ID takes it as its value, and the image keeps no more
+    // of that value than the object's kind holds; the command file keeps 32 bits, so the
+    // narrowest carrier sets the limit.
+    int carrierGrid = -1;
+    int carrierCol = 0;
+    uint32_t limit = std::numeric_limits<uint32_t>::max();
+    for (int i = 0; i < 2; ++i) {
+        const qel::FlexGrid* g = panes_[static_cast<size_t>(i)].grid;
+        for (int c = 1; c < g->Cols(); ++c) {
+            if (!equalsNoCase(g->text(3, c).toStdString(), "ID"))
+                continue;
+            const auto kindMax = LargestValueOfKind(KindID(g->text(2, c).toStdString()));
+            if (kindMax && *kindMax < limit) {
+                limit = *kindMax;
+                carrierGrid = i;
+                carrierCol = c;
+            }
+        }
+    }
+    const auto id = ParseCommandNumber(txtCommandID->text().toStdString());
+    if (carrierGrid < 0 || !id || *id <= limit)
+        return true;
+    refuse(kTextIdOutOfRange,
+           {{"XXXX", txtCommandID->text()},
+            {"LLLL", QString::fromStdString(CommandHexText(0))},
+            {"HHHH", QString::fromStdString(CommandHexText(limit))},
+            {"ZZZZ", QString::number(carrierCol)},
+            {"YYYY", panes_[static_cast<size_t>(carrierGrid)].grid->text(0, 0)}});
+    txtCommandID->setFocus();
+    txtCommandID->selectAll();
+    return false;
+}
+
+bool frmCommandEditor::everyColumnIsComplete() {
     for (int i = 0; i < 2; ++i) {
         qel::FlexGrid* g = panes_[static_cast<size_t>(i)].grid;
         for (int c = 1; c < g->Cols(); ++c) {
-            if (KindID(g->text(2, c).toStdString()) != 0)
+            // A frame object without a kind cannot be built into a transaction later; one
+            // without a value would be read back as supplied by the user while transactions
+            // built from it take it as fixed.
+            int row = 0;
+            int32_t textNumber = 0;
+            if (KindID(g->text(2, c).toStdString()) == 0) {
+                row = 2;
+                textNumber = kTextNoKind;
+            } else if (g->text(3, c).trimmed().isEmpty()) {
+                row = 3;
+                textNumber = kTextNoValue;
+            } else {
                 continue;
-            // A frame object without a kind cannot be built into a transaction later: the
-            // user is shown the cell to fill in.
-            QString text = QString::fromStdString(formText(kTextNoKind));
-            text.replace("XXXX", QString::number(c)).replace("YYYY", g->text(0, 0));
-            qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation,
-                        formText(kTextWarning));
+            }
+            refuse(textNumber, {{"XXXX", QString::number(c)}, {"YYYY", g->text(0, 0)}});
             // The grid of the other direction is not shown with message scheme 3.
-            if (scheme_ != 3 || i == GridIndexOf(instanceUsed_))
-                g->setCurrent(2, c);
+            if (scheme_ != 3 || i == GridIndexOf(instanceUsed_)) {
+                // The cell may be current already; entering it again gives its editor the focus.
+                const bool current = g->row() == row && g->col() == c;
+                g->setCurrent(row, c);
+                if (current)
+                    enterCell(i);
+            }
             return false;
         }
     }
@@ -457,8 +538,8 @@ void frmCommandEditor::accept() {
     if (!allowChanges_)
         return;
     normalizeCommandId();
-    // A kind chosen is in its cell at once, so the check needs no cell left.
-    if (!everyColumnHasAKind())
+    commitTypedValues();
+    if (!nameIsGiven() || !idFitsItsCarriers() || !everyColumnIsComplete())
         return;
     leaveCell(0);
     leaveCell(1);
@@ -592,13 +673,8 @@ void frmCommandEditor::leaveCell(int i) {
     default: {
         ComboWrapper* v = valueEditor(i);
         v->hide();
-        if (v == p.cboValue) {
-            const short k = v->ListIndex();
-            if (k < 0 || v->List(k) != v->Text()) {
-                const auto t = NormalizeHexText(v->Text().toStdString());
-                v->setText(t ? QString::fromStdString(*t) : p.remembered);
-            }
-        }
+        if (v == p.cboValue)
+            settleTypedValue(i);
         g->setText(3, g->col(), v->Text());
         if (v == p.cboValue)
             v->setListIndex(-1);
@@ -607,6 +683,16 @@ void frmCommandEditor::leaveCell(int i) {
     }
     markCaptions(i, Mark::Neutral);
     busy_ = false;
+}
+
+void frmCommandEditor::settleTypedValue(int i) {
+    Pane& p = panes_[static_cast<size_t>(i)];
+    ComboWrapper* v = p.cboValue;
+    const short k = v->ListIndex();
+    if (k < 0 || v->List(k) != v->Text()) {
+        const auto t = NormalizeHexText(v->Text().toStdString());
+        v->setText(t ? QString::fromStdString(*t) : p.remembered);
+    }
 }
 
 void frmCommandEditor::fillValueList(int i, ComboWrapper* editor) {

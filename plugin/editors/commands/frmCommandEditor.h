@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/editors/commands/CommandGrid.h"
@@ -118,9 +119,18 @@ private:
     void arrangePanes();
     void layoutTopBar();
     void accept() override;
-    // False, after saying which column it is and making its kind cell current, when a column of
-    // either frame has no object type.
-    bool everyColumnHasAKind();
+    // Writes a value typed into the current cell of each grid into the cell, as leaving the cell
+    // would, so the checks of accept see it; the cells stay current.
+    void commitTypedValues();
+    // Normalises the text of the typed-value editor, or puts the remembered text back.
+    void settleTypedValue(int i);
+    // Each false after saying what is missing or does not fit and putting the user where it can
+    // be mended: the name box, the ID box, or the cell of the column.
+    bool nameIsGiven();
+    bool idFitsItsCarriers();
+    bool everyColumnIsComplete();
+    // Shows a refusal of OK: text by number with its place holders filled in.
+    void refuse(int32_t textNumber, const std::vector<std::pair<QString, QString>>& fills);
     void quit();
     bool isErrorHandler() const;
 

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,10 +17,12 @@
 
 #include "common/FlexGrid.h"
 #include "plugin/controls/ComboWrapper.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/TextWrapper.h"
 #include "plugin/model/CModbusTransaction.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
@@ -56,6 +60,22 @@ void fill(frmCommandEditor& e, int32_t type = 0, int32_t instance = 0) {
     e.setInstanceUsed(instance);
     e.setQuery(sampleQuery());
     e.setResponse(sampleResponse());
+}
+
+// Query and response whose command-ID object (column 2) is of the given kinds.
+void fillWithIdKinds(frmCommandEditor& e, int32_t queryKind, int32_t responseKind) {
+    CModbusTransaction q;
+    q.Add("Slave address", 16, false, "[SlaveAddress]", -1, 1, true);
+    q.Add("Function", queryKind, true, "", 3, 0, false);
+    CModbusTransaction r;
+    r.Add("Slave address", 16, true, "", -1, 1, false);
+    r.Add("Function", responseKind, true, "", 3, 0, false);
+    r.Add("Data", 32, false, "", -1, 0, true);
+    e.setDisplayName("Read");
+    e.setID(3);
+    e.setCommandIDRef(1);
+    e.setQuery(q);
+    e.setResponse(r);
 }
 
 QString cell(const frmCommandEditor& e, int grid, int row, int col) {
@@ -285,7 +305,7 @@ TEST(CommandEditorGrid, ValueChoicesPerKindAndScheme) {
 
 TEST(CommandEditorTopBar, IdBoxNormalisesOnLeavingAndRefusesNonNumbers) {
     frmCommandEditor e;
-    fill(e);
+    fillWithIdKinds(e, KindID("DWord"), KindID("DWord"));
     bool changes = false;
     show(e, 1, true, changes, [&](QWidget* w) {
         activate(w);
@@ -431,6 +451,7 @@ namespace {
 
 TEST(CommandEditorGrid, EmptyFramesTakeNoColumnCommandAndReadBackEmpty) {
     frmCommandEditor e;
+    e.setDisplayName("Timeout");
     e.setCommandIDRef(-1);
     e.SetTypeOfCommand(2); // error handlers may insert anywhere
     e.setQuery(CModbusTransaction{});
@@ -571,6 +592,8 @@ TEST(CommandEditorGrid, AppendAddsAnEditableColumnAtTheEnd) {
         EXPECT_TRUE(w->isVisible());
         EXPECT_EQ(current(e, 1), QPoint(4, 2));
         QTest::keyClicks(QApplication::focusWidget(), "W");
+        key(Qt::Key_Down);
+        typeText("7");
         action(w, "mnuExit")->trigger();
     });
     EXPECT_TRUE(changes);
@@ -579,6 +602,192 @@ TEST(CommandEditorGrid, AppendAddsAnEditableColumnAtTheEnd) {
     EXPECT_EQ(r->Name(4), "Trailer");
     EXPECT_TRUE(r->EditMode(4));
     EXPECT_EQ(r->ID(4), KindID("Word"));
+    EXPECT_EQ(r->Value(4), 7);
+}
+
+} // namespace
+
+namespace {
+
+// Chooses File > OK with the mouse.
+void clickOk(QWidget* w) {
+    auto* bar = w->findChild<QMenuBar*>();
+    auto* file = w->findChild<QMenu*>("mnuFile");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(action(w, "mnuExit")).center());
+}
+
+// Texts that show which refusal came and what was filled into it.
+struct MarkedTexts {
+    MarkedTexts() {
+        setFormLanguage(
+            this, [](QWidget*) {},
+            [](int32_t n) -> std::string {
+                switch (n) {
+                case 1300:
+                    return "no kind XXXX/YYYY";
+                case 1310:
+                    return "ID XXXX outside LLLL-HHHH of ZZZZ/YYYY";
+                case 1311:
+                    return "no name";
+                case 1312:
+                    return "no value XXXX/YYYY";
+                default:
+                    return "T" + std::to_string(n);
+                }
+            });
+    }
+    ~MarkedTexts() { releaseFormLanguage(this); }
+    MarkedTexts(const MarkedTexts&) = delete;
+    MarkedTexts& operator=(const MarkedTexts&) = delete;
+};
+
+// OK refuses what the command file or the transactions built from the command cannot keep as
+// shown: it says what and keeps the window open with what was typed, where it can be mended.
+TEST(CommandEditorAccept, RefusesWhatCannotBeKeptAndKeepsTheWindowOpen) {
+    const MarkedTexts texts;
+    const int32_t byte = KindID("Byte");
+    const int32_t word = KindID("Word");
+    const struct {
+        const char* what;
+        int32_t queryKind;
+        int32_t responseKind;
+        std::function<void(frmCommandEditor&, QWidget*)> type;
+        const char* message;
+        const char* focusName; // the widget that has the focus afterwards
+        QString shown;         // its text
+    } cases[] = {
+        {"an ID above a byte", byte, byte,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandID")->setFocus();
+             typeText("300");
+         },
+         "ID 0x12C outside 0x0-0xFF of 2/Query", "txtCommandID", "0x12C"},
+        {"a hex ID above a byte", byte, byte,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandID")->setFocus();
+             typeText("0x200");
+         },
+         "ID 0x200 outside 0x0-0xFF of 2/Query", "txtCommandID", "0x200"},
+        {"a negative ID", word, word,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandID")->setFocus();
+             typeText("-1");
+         },
+         "ID 0xFFFFFFFF outside 0x0-0xFFFF of 2/Query", "txtCommandID", "0xFFFFFFFF"},
+        {"the narrower of two carriers sets the limit", word, byte,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandID")->setFocus();
+             typeText("256");
+         },
+         "ID 0x100 outside 0x0-0xFF of 2/Response", "txtCommandID", "0x100"},
+        {"an empty name", byte, byte,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandName")->setFocus();
+             key(Qt::Key_A, Qt::ControlModifier);
+             key(Qt::Key_Delete);
+         },
+         "no name", "txtCommandName", ""},
+        {"a name of blanks", byte, byte,
+         [](frmCommandEditor& e, QWidget*) {
+             e.findChild<QLineEdit*>("txtCommandName")->setFocus();
+             typeText("   ");
+         },
+         "no name", "txtCommandName", "   "},
+        {"an object type without value", byte, byte,
+         [](frmCommandEditor& e, QWidget* w) {
+             clickCell(e, 1, 1, 3);
+             action(w, "mnuAppendColumn")->trigger();
+             typeText("Trailer");
+             key(Qt::Key_Down);
+             QTest::keyClicks(QApplication::focusWidget(), "W");
+             key(Qt::Key_Left);
+         },
+         "no value 4/Response", "cboValue_1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmCommandEditor e;
+        fillWithIdKinds(e, c.queryKind, c.responseKind);
+        bool changes = false;
+        const bool ok = show(e, 1, true, changes, [&](QWidget* w) {
+            activate(w);
+            c.type(e, w);
+            {
+                qel::ExpectPrompts prompts;
+                prompts.expectMessageStyled(c.message, qel::mb::OKOnly | qel::mb::Exclamation,
+                                            qel::mb::OK);
+                const qel::ModalPrompts modal;
+                clickOk(w);
+            }
+            ASSERT_TRUE(w->isVisible());
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QWidget* expected = e.findChild<QWidget*>(c.focusName);
+            EXPECT_TRUE(focus == expected || expected->isAncestorOf(focus))
+                << focus->objectName().toStdString();
+            if (auto* box = qobject_cast<QLineEdit*>(expected))
+                EXPECT_EQ(box->text(), c.shown);
+            else
+                EXPECT_EQ(qobject_cast<ComboWrapper*>(expected)->Text(), c.shown);
+            if (std::string(c.what) == "an ID above a byte")
+                w->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "command-editor-id-refused.png").string()));
+            key(Qt::Key_Q, Qt::ControlModifier);
+        });
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(changes);
+    }
+}
+
+// An ID one above what its carrier's kind keeps is refused; the largest it keeps passes OK and
+// reaches the transactions whole.
+TEST(CommandEditorAccept, IdUpToTheLargestOfItsCarrierIsStored) {
+    const MarkedTexts texts;
+    const struct {
+        int32_t kind;
+        const char* tooLarge; // nullptr: every 32-bit ID fits
+        const char* limitShown;
+        const char* largest;
+        double stored;
+    } cases[] = {{KindID("Byte"), "256", "0xFF", "255", 255},
+                 {KindID("ByteInterval"), "0x100", "0xFF", "0xff", 255},
+                 {KindID("RuntimeModifyable"), "0x100", "0xFF", "0xFF", 255},
+                 {KindID("Word"), "0x10000", "0xFFFF", "0xFFFF", 65535},
+                 {KindID("WordInterval"), "65536", "0xFFFF", "65535", 65535},
+                 {KindID("DWord"), nullptr, "", "0xFFFFFFFF", 4294967295.0},
+                 // A data object carries no number: only the command file limits the ID.
+                 {KindID("Data"), nullptr, "", "0xFFFFFFFF", 4294967295.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(KindName(c.kind));
+        frmCommandEditor e;
+        fillWithIdKinds(e, c.kind, c.kind);
+        bool changes = false;
+        show(e, 1, true, changes, [&](QWidget* w) {
+            activate(w);
+            auto* box = e.findChild<QLineEdit*>("txtCommandID");
+            if (c.tooLarge != nullptr) {
+                box->setFocus();
+                typeText(c.tooLarge);
+                qel::ExpectPrompts prompts;
+                prompts.expectMessage(std::string("-") + c.limitShown + " of 2/Query");
+                const qel::ModalPrompts modal;
+                clickOk(w);
+            }
+            ASSERT_TRUE(w->isVisible());
+            box->setFocus();
+            typeText(c.largest);
+            qel::ExpectPrompts none;
+            clickOk(w);
+        });
+        EXPECT_TRUE(changes);
+        EXPECT_EQ(e.Query()->Value(2), c.stored);
+        EXPECT_EQ(e.Response()->Value(2), c.stored);
+    }
 }
 
 } // namespace

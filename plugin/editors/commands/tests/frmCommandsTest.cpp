@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -23,6 +25,7 @@
 #include "plugin/model/COptReader.h"
 #include "testing/FileSizeLimit.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
@@ -69,12 +72,14 @@ class CommandListTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "product" / "RS485");
-        std::string text = kOpt;
+        std::string text = layout();
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
             text.replace(at, 1, "\r\n");
         std::ofstream(dir.path() / "proto.opt") << text;
         ASSERT_TRUE(opt.Load((dir.path() / "proto.opt").string()));
     }
+
+    virtual std::string layout() const { return kOpt; }
 
     std::unique_ptr<CModbusCommands> load() {
         auto c = std::make_unique<CModbusCommands>();
@@ -446,6 +451,81 @@ TEST_F(CommandListTest, TextsComeFromTheLanguageByNumber) {
             QTest::keyClick(list(w), Qt::Key_Escape);
         },
         2);
+}
+
+} // namespace
+
+namespace {
+
+// The protocol's function code, which carries the command ID, is one byte.
+class ByteIdCommandListTest : public CommandListTest {
+protected:
+    std::string layout() const override {
+        std::string text = kOpt;
+        const std::string word = "ObjectType=0x111";
+        text.replace(text.find(word), word.size(), "ObjectType=0x110");
+        return text;
+    }
+    static void typeId(frmCommandEditor& e, const QString& id) {
+        auto* box = e.findChild<QLineEdit*>("txtCommandID");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, id);
+    }
+    static void clickOk(frmCommandEditor& e) {
+        auto* bar = e.findChild<QMenuBar*>();
+        auto* file = e.findChild<QMenu*>("mnuFile");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {},
+                          file->actionGeometry(e.findChild<QAction*>("mnuExit")).center());
+    }
+};
+
+// An ID the function code cannot carry is refused and never reaches the command file; the
+// largest one it can carry is stored, listed and read back exactly.
+TEST_F(ByteIdCommandListTest, OnlyAnIdTheFunctionCodeCarriesIsStored) {
+    auto c = load();
+    seed(*c, {{1, 0}});
+    const std::string before = readBytes(userFile());
+    select(*c, [&](frmCommands&, QWidget* w) {
+        inEditor(
+            [&](frmCommandEditor& e) {
+                rename(e, "Too big");
+                typeId(e, "0x200");
+                {
+                    qel::ExpectPrompts prompts;
+                    prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation,
+                                                qel::mb::OK);
+                    const qel::ModalPrompts modal;
+                    clickOk(e);
+                }
+                ASSERT_TRUE(e.isVisible());
+                EXPECT_EQ(e.findChild<QLineEdit*>("txtCommandID")->text(), "0x200");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+            },
+            [&] { clickButton(w, "New"); });
+        EXPECT_EQ(column(w, 2), QStringList{"C1"});
+        EXPECT_EQ(readBytes(userFile()), before);
+
+        inEditor(
+            [&](frmCommandEditor& e) {
+                rename(e, "Largest");
+                typeId(e, "255");
+                qel::ExpectPrompts none;
+                clickOk(e);
+            },
+            [&] { clickButton(w, "New"); });
+        EXPECT_EQ(column(w, 1), (QStringList{"0x01", "0xFF"}));
+        QTest::keyClick(list(w), Qt::Key_Escape);
+    });
+    auto reread = load();
+    ASSERT_EQ(reread->Count(), 2);
+    EXPECT_EQ(reread->Name(2), "Largest");
+    EXPECT_EQ(reread->CommandID(2), 255);
+    EXPECT_EQ(reread->Query(2)->Value(2), 255);
+    EXPECT_EQ(reread->Response(2)->Value(2), 255);
 }
 
 } // namespace
