@@ -239,6 +239,15 @@ void frmCommands::FillCommandList() {
     const CModbusCommands& c = *commands_;
     const bool userAllowed = UserCommandsAllowed(options_);
     const bool wantError = errorMode();
+    // One width for every ID, wide enough for the largest: a wider ID is never cut to its low
+    // byte, and the list still sorts by its text in the order of the numbers.
+    int16_t digits = 2;
+    for (int32_t i = 1; i <= c.Count(); ++i) {
+        int16_t own = 2;
+        for (auto rest = static_cast<uint32_t>(c.CommandID(i)) >> 8; rest != 0; rest >>= 8)
+            own += 2;
+        digits = std::max(digits, own);
+    }
     for (int32_t i = 1; i <= c.Count(); ++i) {
         if ((c.TypeOfCommand(i) > 1) != wantError)
             continue;
@@ -251,7 +260,7 @@ void frmCommands::FillCommandList() {
         item->setIcon(0, standard ? locked : unlocked);
         item->setData(0, kTagRole, i);
         item->setText(
-            1, QString::fromStdString(qel::FormatHex(2, qel::LongToUnsigned(c.CommandID(i)))));
+            1, QString::fromStdString(qel::FormatHex(digits, qel::LongToUnsigned(c.CommandID(i)))));
         // Names come from a file: shown as plain text, never as markup.
         item->setText(2, QString::fromStdString(c.Name(i)));
         if (typeOfCommand_ == -1 && c.TypeOfCommand(i) != -1) {

@@ -146,6 +146,22 @@ protected:
         QTest::keyClicks(box, name);
     }
 
+    static void typeId(frmCommandEditor& e, const QString& id) {
+        auto* box = e.findChild<QLineEdit*>("txtCommandID");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, id);
+    }
+    static void clickOk(frmCommandEditor& e) {
+        auto* bar = e.findChild<QMenuBar*>();
+        auto* file = e.findChild<QMenu*>("mnuFile");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {},
+                          file->actionGeometry(e.findChild<QAction*>("mnuExit")).center());
+    }
+
     qel::test::TempDir dir;
     qel::test::ScopedEnv data{"XDG_DATA_HOME", (dir.path() / "data").string()};
     qel::test::ScopedEnv config{"XDG_CONFIG_HOME", (dir.path() / "config").string()};
@@ -466,21 +482,6 @@ protected:
         text.replace(text.find(word), word.size(), "ObjectType=0x110");
         return text;
     }
-    static void typeId(frmCommandEditor& e, const QString& id) {
-        auto* box = e.findChild<QLineEdit*>("txtCommandID");
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, id);
-    }
-    static void clickOk(frmCommandEditor& e) {
-        auto* bar = e.findChild<QMenuBar*>();
-        auto* file = e.findChild<QMenu*>("mnuFile");
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(file->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-        QTest::mouseClick(file, Qt::LeftButton, {},
-                          file->actionGeometry(e.findChild<QAction*>("mnuExit")).center());
-    }
 };
 
 // An ID the function code cannot carry is refused and never reaches the command file; the
@@ -526,6 +527,26 @@ TEST_F(ByteIdCommandListTest, OnlyAnIdTheFunctionCodeCarriesIsStored) {
     EXPECT_EQ(reread->CommandID(2), 255);
     EXPECT_EQ(reread->Query(2)->Value(2), 255);
     EXPECT_EQ(reread->Response(2)->Value(2), 255);
+}
+
+// An ID wider than a byte is listed whole, and the list keeps the order of the numbers.
+TEST_F(CommandListTest, AWordIdIsListedWhole) {
+    auto c = load();
+    seed(*c, {{0xFF, 0}, {1, 0}});
+    select(*c, [&](frmCommands&, QWidget* w) {
+        EXPECT_EQ(column(w, 1), (QStringList{"0x01", "0xFF"}));
+        inEditor(
+            [&](frmCommandEditor& e) {
+                rename(e, "Wide");
+                typeId(e, "0x200");
+                qel::ExpectPrompts none;
+                clickOk(e);
+            },
+            [&] { clickButton(w, "New"); });
+        EXPECT_EQ(column(w, 1), (QStringList{"0x0001", "0x00FF", "0x0200"}));
+        QTest::keyClick(list(w), Qt::Key_Escape);
+    });
+    EXPECT_EQ(load()->CommandID(3), 0x200);
 }
 
 } // namespace
