@@ -358,7 +358,7 @@ void frmMonitorNode::resizeEvent(QResizeEvent* event) {
     if (isMinimized()) {
         return;
     }
-    if (!taskbarShown_ && isVisible()) {
+    if (!taskbarShown_) {
         taskbarShown_ = true;
         formBorder_->setShowInTaskbar(true);
     }
