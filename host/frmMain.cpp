@@ -19,7 +19,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QStatusBar>
-#include <QThread>
+#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -79,6 +79,16 @@ QPixmap connectionPicture(bool on) {
     p.setPen(Qt::NoPen);
     p.drawEllipse(1, 1, 10, 10);
     return pm;
+}
+
+// Runs window events, the user's held back, for up to ms or until done() holds.
+void runWindowEvents(int ms, const std::function<bool()>& done) {
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(ms);
+    while (limit.isActive() && !done())
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace
@@ -442,9 +452,9 @@ void frmMain::Load() {
             if (qel::PicturePtr picture = plugIn().Picture())
                 splash_->setPicture(QPixmap::fromImage(*picture));
             splash_->show();
-            splash_->repaint();
-            // Lets the window system map and draw the splash before the start goes on.
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            // A window manager maps and exposes the splash a while after show(): the start
+            // goes on once it is drawn, or after half a second when it never is.
+            runWindowEvents(500, [this] { return splash_->drawn(); });
         }))
         return;
     if (!step([&] { MsgTitle = query(-45); }))
@@ -565,8 +575,9 @@ void frmMain::Load() {
     if (!step([&] { tbTabulon->setMode(1); }))
         return;
     if (!step([&] {
-            // The splash stays on the screen for a second; nothing repaints meanwhile.
-            QThread::msleep(1000);
+            // The splash stays on the screen for a second, drawn whenever the window system
+            // asks (a late map, a window passing over it).
+            runWindowEvents(1000, [] { return false; });
             normalPointer();
             show();
         }))

@@ -89,4 +89,10 @@ void frmSplash::setPicture(const QPixmap& picture) {
     Image1->setPixmap(picture);
 }
 
+void frmSplash::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    // A grab paints too, mapped or not; only a paint to the screen counts.
+    drawn_ = drawn_ || testAttribute(Qt::WA_Mapped);
+}
+
 } // namespace host

@@ -20,6 +20,8 @@ public:
     void setProduct(const QString& caption);
     void setVersion(const QString& version);
     void setPicture(const QPixmap& picture);
+    // Painted at least once while mapped on the screen.
+    bool drawn() const { return drawn_; }
 
     QLabel* lblProduct = nullptr;
     QLabel* Label2 = nullptr;
@@ -29,6 +31,12 @@ public:
     QLabel* lblCompany = nullptr;
     QLabel* lblCopyright = nullptr;
     QLabel* Image1 = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool drawn_ = false;
 };
 
 } // namespace host

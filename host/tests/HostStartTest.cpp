@@ -13,16 +13,21 @@
 #include "testing/ModalDriver.h"
 
 #include <QApplication>
+#include <QExposeEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 using namespace hosttest;
@@ -351,6 +356,91 @@ TEST(HostStart, NoOptionsDocumentEndsTheStartWithoutAMessage) {
     EXPECT_FALSE(main.isVisible());
     EXPECT_NE(main.splash(), nullptr) << "the splash came before the options document";
     main.close();
+}
+
+namespace {
+
+// A window manager that maps the splash late: its first expose comes only after a while, and
+// only if window events run meanwhile. Notes what the start had done when the splash was first
+// painted on the screen.
+class LateSplashExpose : public QObject {
+public:
+    LateSplashExpose(int lateMs, const ProgramFolder& folder) : lateMs_(lateMs), folder_(folder) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~LateSplashExpose() override { QApplication::instance()->removeEventFilter(this); }
+
+    bool painted = false;
+    bool mainShownAtPaint = false;
+    std::vector<std::string> callsAtPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* splash = qobject_cast<host::frmSplash*>(watched);
+        if (event->type() == QEvent::Paint && splash != nullptr && !painted &&
+            splash->testAttribute(Qt::WA_Mapped)) {
+            painted = true;
+            callsAtPaint = folder_.callsOf("A");
+            for (QWidget* w : QApplication::topLevelWidgets())
+                mainShownAtPaint =
+                    mainShownAtPaint || (qobject_cast<frmMain*>(w) && w->isVisible());
+        }
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (event->type() == QEvent::Expose && !held_ && window != nullptr && isSplash(window)) {
+            held_ = true;
+            QPointer<QWindow> late(window);
+            QTimer::singleShot(lateMs_, [late] {
+                if (!late)
+                    return;
+                QExposeEvent expose(QRegion(QRect(QPoint(), late->size())));
+                QApplication::sendEvent(late, &expose);
+            });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    static bool isSplash(QWindow* window) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<host::frmSplash*>(w) && w->windowHandle() == window)
+                return true;
+        return false;
+    }
+
+    int lateMs_;
+    const ProgramFolder& folder_;
+    bool held_ = false;
+};
+
+bool hasCall(const std::vector<std::string>& calls, const std::string& prefix) {
+    return std::any_of(calls.begin(), calls.end(),
+                       [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+}
+
+} // namespace
+
+TEST(HostStart, TheSplashIsDrawnOnTheScreenBeforeTheStartGoesOn) {
+    const struct {
+        int lateMs;
+        bool beforeNextStep; // else: mapped too late for the wait, drawn during the pause
+    } cases[] = {{150, true}, {800, false}};
+    for (const auto& c : cases) {
+        ProgramFolder folder;
+        folder.addPlugIn("A", "Alpha Module");
+        frmMain main({}, folder.prog());
+        LateSplashExpose windowManager(c.lateMs, folder);
+        expectNoModal([&] { main.Load(); });
+        ASSERT_FALSE(main.StartAborted);
+        ASSERT_TRUE(windowManager.painted) << c.lateMs << " ms: never drawn during the start";
+        EXPECT_FALSE(windowManager.mainShownAtPaint) << c.lateMs;
+        EXPECT_TRUE(hasCall(windowManager.callsAtPaint, "Picture")) << c.lateMs;
+        if (c.beforeNextStep) {
+            EXPECT_FALSE(hasCall(windowManager.callsAtPaint, "Action -45"))
+                << joined(windowManager.callsAtPaint);
+        }
+        main.close();
+    }
 }
 
 TEST(HostStart, ACorruptSettingsStoreGivesTheDefaults) {

@@ -263,12 +263,13 @@ void CFormBorder::setShowInTaskbar(bool on) {
         return;
     }
     QWidget* form = hWnd_;
-    form->setUpdatesEnabled(false);
-    form->hide();
     form->setProperty(kTaskbarProperty, on);
-    form->showNormal();
     applyTaskbarOwner(form);
-    form->setUpdatesEnabled(true);
+    // Never hidden for the switch: hiding a dialog ends its exec(), and its modal state with it.
+    // A hidden window keeps hidden and shows with the switch made.
+    if (form->isVisible()) {
+        form->showNormal();
+    }
     Redraw();
 }
 
@@ -392,6 +393,11 @@ bool CFormBorder::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched_ == hWnd_) {
+        // A window made by this show was tied to its owner again.
+        applyTaskbarOwner(hWnd_);
+        return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
         return false;
     }

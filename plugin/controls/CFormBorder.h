@@ -62,8 +62,8 @@ public:
     bool Sizeable() const;
     void setSizeable(bool on);
     // Its own task-bar button: a window with an owner stays owned (and destroyed with it) but is
-    // no longer tied to it for the window manager. Hides the window around the change and shows
-    // it again in its normal state.
+    // no longer tied to it for the window manager. A shown window stays shown (a modal one stays
+    // in its exec) and comes back to its normal state; a hidden one takes the switch to its show.
     bool ShowInTaskbar() const;
     void setShowInTaskbar(bool on);
     bool Titlebar() const;

@@ -358,7 +358,9 @@ void frmMonitorNode::resizeEvent(QResizeEvent* event) {
     if (isMinimized()) {
         return;
     }
-    if (!taskbarShown_ && isVisible()) {
+    // The first resize comes with the show, before the window is mapped: the window manager
+    // meets the window with its own task-bar button already.
+    if (!taskbarShown_) {
         taskbarShown_ = true;
         formBorder_->setShowInTaskbar(true);
     }

@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -155,6 +159,35 @@ TEST_F(CFormBorderTest, AnOwnedWindowLosesItsOwnerForTheTaskBarOnly) {
     EXPECT_EQ(owned.windowHandle()->transientParent(), nullptr) << "after a frame change";
     ownBorder.setShowInTaskbar(false);
     EXPECT_EQ(owned.windowHandle()->transientParent(), form.windowHandle());
+}
+
+// The switch neither hides a window nor shows one: a dialog in exec() runs on, modal; a hidden
+// window stays hidden and has its own button once it shows.
+TEST_F(CFormBorderTest, ShowInTaskbarKeepsAModalDialogRunningAndAHiddenWindowHidden) {
+    QDialog dialog(&form);
+    CFormBorder dialogBorder;
+    dialogBorder.setClient(&dialog);
+    bool shownAfter = false, modalAfter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        dialogBorder.setShowInTaskbar(true);
+        QTimer::singleShot(20, &dialog, [&] {
+            shownAfter = dialog.isVisible();
+            modalAfter = QApplication::activeModalWidget() == &dialog;
+            dialog.accept();
+        });
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted) << "the exec ended with the switch";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_TRUE(modalAfter);
+
+    QWidget hidden(&form, Qt::Window);
+    CFormBorder hiddenBorder;
+    hiddenBorder.setClient(&hidden);
+    hiddenBorder.setShowInTaskbar(true);
+    EXPECT_FALSE(hidden.isVisible());
+    hidden.show();
+    ASSERT_NE(hidden.windowHandle(), nullptr);
+    EXPECT_EQ(hidden.windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(CFormBorderTest, ClientThatIsNoFormKeepsTheEarlierForm) {

@@ -4,6 +4,7 @@
 #include "LinkTestSupport.h"
 
 #include "MonitorGateway.h"
+#include "WindowSizing.h"
 #include "platform/Settings.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestFolders.h"
@@ -121,6 +122,19 @@ TEST_F(MonitorsOnLine, NetworkMonitorShowsEveryPanelAndStartsAndStopsTheNetwork)
         [&] { driver->action(26, key); });
     EXPECT_EQ(gateway.framesOf(0x43).size(), 1u);
     EXPECT_EQ(gateway.framesOf(0x42).size(), 1u);
+}
+
+// Sized by a program and by the window system, maximised and restored, the network monitor stays
+// open and modal; once it is closed the other windows take the mouse.
+TEST_F(MonitorsOnLine, SizingTheNetworkMonitorKeepsItOpenAndModal) {
+    driver->useConfiguration(kNetwork);
+    auto looks = std::make_shared<std::vector<kivmontest::SizingLook>>();
+    std::string key = driver->keyAt("//*[@Type='Node']");
+    qel::test::driveModal(
+        "frmNetworkMonitor", [&](QWidget* w) { kivmontest::sizeTheWaysThenClose(w, looks); },
+        [&] { driver->action(26, key); });
+    kivmontest::expectStayedOpenAndModal(*looks);
+    EXPECT_TRUE(kivmontest::aClickReachesAnotherWindow());
 }
 
 // N1 as above, with hand-edited values that are no numbers: the reading transaction's instance

@@ -5,6 +5,7 @@
 #include "FrontTestSupport.h"
 #include "LinkTestSupport.h"
 #include "MonitorGateway.h"
+#include "WindowSizing.h"
 
 #include "common/XMLFunctions.h"
 #include "platform/Settings.h"
@@ -402,6 +403,19 @@ TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
         return reads;
     }();
     EXPECT_EQ(resultOf(*driver, -42), "True");
+}
+
+// Sized by a program and by the window system, maximised and restored, the window stays open and
+// modal; once it is closed the other windows take the mouse.
+TEST_F(NodeMonitorThroughPlugin, SizingTheWindowKeepsItOpenAndModal) {
+    useConfiguration("2");
+    auto looks = std::make_shared<std::vector<kivmontest::SizingLook>>();
+    const std::string key = driver->keyAt("//*[@Type='Node']");
+    qel::test::driveModal(
+        "frmMonitorNode", [&](QWidget* w) { kivmontest::sizeTheWaysThenClose(w, looks); },
+        [&] { replyOf(*driver, 18, key); }, kWatchdogMs);
+    kivmontest::expectStayedOpenAndModal(*looks);
+    EXPECT_TRUE(kivmontest::aClickReachesAnotherWindow());
 }
 
 TEST_F(NodeMonitorThroughPlugin, WithAnotherSchemeTheResponsePaneIsHiddenAndNothingShows) {
