@@ -299,6 +299,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1301, kPluginText, "custom choice-list field: counts of choices and values differ"},
     {1302, kPluginText, "mailbox message editor: a reference runs past the data"},
     {1303, kPluginText, "question: write the changed mailbox definitions"},
+    {1310, kPluginText, "custom choice-list field: a value that is no number of its bytes"},
+    {1311, kPluginText, "custom choice-list field: a default that is none of the values"},
+    {1312, kPluginText, "custom value field: a number beyond its bytes"},
+    {1313, kPluginText, "custom value field: Min larger than Max"},
+    {1314, kPluginText, "custom value field: default outside Min to Max"},
+    {1315, kPluginText, "custom field list: a field that mailbox messages use is not deleted"},
 };
 
 } // namespace qel
