@@ -1,6 +1,7 @@
 #pragma once
 // What the mailbox editors' tests share: finding a control of a window by its objectName, typing
-// into a text box as the user does, and a screenshot in the artefacts folder.
+// into a text box as the user does, the shipped texts for the messages, and a screenshot in the
+// artefacts folder.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
