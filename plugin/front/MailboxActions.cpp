@@ -85,16 +85,18 @@ void EditCustomMessages(FrontContext& front, pugi::xml_node config) {
     const CmbxCustomFields before = fields;
     std::vector<MbxNamedMessage> messages;
     if (const pugi::xml_node root = RootElement(config)) {
+        int position = 0;
         for (const pugi::xpath_node& n : root.select_nodes(".//*[@Type]")) {
             if (TypeOf(n.node()) != doctype::Mailbox) {
                 continue;
             }
+            ++position;
             const int32_t index = mailboxIndexOf(n.node());
-            const std::string name =
-                std::to_string(messages.size() + 1) + ". " + n.node().attribute("Name").value();
             // An element without a slot of its own has no record that could name a field.
             if (index >= 1 && index <= kMbxMaxMessages) {
-                messages.push_back({name, front.state.MailboxRecord(index)});
+                messages.push_back(
+                    {std::to_string(position) + ". " + n.node().attribute("Name").value(),
+                     front.state.MailboxRecord(index)});
             }
         }
     }
