@@ -302,6 +302,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1310, kPluginText, "command editor: the command ID does not fit the object carrying it"},
     {1311, kPluginText, "command editor: the command has no name"},
     {1312, kPluginText, "command editor: a column without value"},
+    {1320, kPluginText, "custom choice-list field: a value that is no number of its bytes"},
+    {1321, kPluginText, "custom choice-list field: a default that is none of the values"},
+    {1322, kPluginText, "custom value field: a number beyond its bytes"},
+    {1323, kPluginText, "custom value field: Min larger than Max"},
+    {1324, kPluginText, "custom value field: default outside Min to Max"},
+    {1325, kPluginText, "custom field list: a field that mailbox messages use is not deleted"},
 };
 
 } // namespace qel

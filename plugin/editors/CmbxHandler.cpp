@@ -246,6 +246,15 @@ int CmbxHandler::ReferenceWidth(int16_t Entry, const CmbxCustomFields& Fields) {
     return std::max(Fields.NumOfBytes(field), 1);
 }
 
+bool CmbxHandler::RefersTo(const MbxMessageRecord& Record, int32_t Code,
+                           const CmbxCustomFields& Fields) {
+    const int size = std::min(Record.DataSize(), static_cast<int>(Record.Entries.size()));
+    for (int p = 0; p < size; p += ReferenceWidth(Record.Entries[static_cast<size_t>(p)], Fields))
+        if (Record.Entries[static_cast<size_t>(p)] == Code)
+            return true;
+    return false;
+}
+
 double CmbxHandler::EntriesValue(const MbxMessageRecord& Record, int Position, int Count) {
     const auto entry = [&Record](int i) -> double {
         if (i < 0 || i >= static_cast<int>(Record.Entries.size()))

@@ -86,6 +86,10 @@ public:
     // least 1) for the code of a field of the four groups (-20 to -99), 2 for the area lengths,
     // IO sizes, codes no field has and codes outside the groups.
     static int ReferenceWidth(int16_t Entry, const CmbxCustomFields& Fields);
+    // True when a reference of the message's data names the code. A code at a position that a
+    // reference before it covers is a left-over and does not count.
+    static bool RefersTo(const MbxMessageRecord& Record, int32_t Code,
+                         const CmbxCustomFields& Fields);
 
     // Big-endian number from Count entries of Record from Position on; entries past the end
     // of the record count as 0.

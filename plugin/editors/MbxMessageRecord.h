@@ -60,6 +60,12 @@ struct MbxMessageRecord {
     bool operator==(const MbxMessageRecord&) const = default;
 };
 
+// A message as the user finds it in the configuration: the name it is shown by, and its record.
+struct MbxNamedMessage {
+    std::string Name;
+    MbxMessageRecord Record;
+};
+
 // (dataSize + 1) \ 2, the number of data words of a message.
 inline int MbxWordCount(int dataSize) {
     return (dataSize + 1) / 2;

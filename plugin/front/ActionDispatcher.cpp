@@ -369,7 +369,7 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         call.Run([&] { WriteMailboxDefinitions(state_, rootOf(config)); });
         return true;
     case 59:
-        call.Run([&] { EditCustomMessages(front_); });
+        call.Run([&] { EditCustomMessages(front_, rootOf(config)); });
         return true;
     case -26:
         call.Run([&] { EditConfigName(state_, services_); });

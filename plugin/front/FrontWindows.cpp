@@ -61,7 +61,8 @@ bool FrontWindows::EditMessage(const qel::PicturePtr&, MbxMessageRecord&, bool,
     RaiseMissingWindow("frmMailboxEdit");
 }
 
-void FrontWindows::EditCustomMessages(const qel::PicturePtr&, CmbxCustomFields&) {
+void FrontWindows::EditCustomMessages(const qel::PicturePtr&, CmbxCustomFields&,
+                                      const std::vector<MbxNamedMessage>&) {
     RaiseMissingWindow("frmMBXCustomMessages");
 }
 

@@ -22,6 +22,7 @@ namespace kiv {
 class CModbusCommands;
 class CmbxCustomFields;
 struct MbxMessageRecord;
+struct MbxNamedMessage;
 class gwycfgDecl;
 
 // One value cell of the frame dialog.
@@ -72,7 +73,9 @@ public:
     virtual bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
                              const CmbxCustomFields& customFields);
     // The custom mailbox field list, shown modally; every change goes into customFields at once.
-    virtual void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields);
+    // A field that one of the messages refers to is not deleted.
+    virtual void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields,
+                                    const std::vector<MbxNamedMessage>& messages);
     // The log-mode choice, shown modally: 1 (until the buffer is full), 2 (continuous) or 99
     // (no log, also on Cancel).
     virtual int32_t SelectMode(const qel::PicturePtr& icon);

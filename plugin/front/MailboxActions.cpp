@@ -80,10 +80,27 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
     }
 }
 
-void EditCustomMessages(FrontContext& front) {
+void EditCustomMessages(FrontContext& front, pugi::xml_node config) {
     CmbxCustomFields& fields = customFields(front.state);
     const CmbxCustomFields before = fields;
-    front.windows->EditCustomMessages(front.windowIcon(), fields);
+    std::vector<MbxNamedMessage> messages;
+    if (const pugi::xml_node root = RootElement(config)) {
+        int position = 0;
+        for (const pugi::xpath_node& n : root.select_nodes(".//*[@Type]")) {
+            if (TypeOf(n.node()) != doctype::Mailbox) {
+                continue;
+            }
+            ++position;
+            const int32_t index = mailboxIndexOf(n.node());
+            // An element without a slot of its own has no record that could name a field.
+            if (index >= 1 && index <= kMbxMaxMessages) {
+                messages.push_back(
+                    {std::to_string(position) + ". " + n.node().attribute("Name").value(),
+                     front.state.MailboxRecord(index)});
+            }
+        }
+    }
+    front.windows->EditCustomMessages(front.windowIcon(), fields, messages);
     if (!(fields == before)) {
         front.state.MailboxDefinitionsChanged = true;
     }

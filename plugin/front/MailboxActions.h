@@ -29,9 +29,11 @@ void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::x
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                        bool before);
 
-// Opens the custom-field list on the plug-in's fields (an empty list when it has none yet); a
-// change to them marks the mailbox definitions changed.
-void EditCustomMessages(FrontContext& front);
+// Opens the custom-field list on the plug-in's fields (an empty list when it has none yet), with
+// the messages of the configuration's Mailbox elements, each named by its place among them and
+// its element's name ("2. Mailbox"); a change to the fields marks the mailbox definitions
+// changed. A null configuration gives no messages.
+void EditCustomMessages(FrontContext& front, pugi::xml_node config);
 
 // Before the host replaces or closes the configuration: when the mailbox definitions changed,
 // text 1303 (title 1060, Yes/No/Cancel) asks whether to write them. Yes writes the mailbox file

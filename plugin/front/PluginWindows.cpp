@@ -101,11 +101,11 @@ bool PluginWindows::EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& r
     return window.EditMessage(record, allowEdit, customFields);
 }
 
-void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon,
-                                       CmbxCustomFields& customFields) {
+void PluginWindows::EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields,
+                                       const std::vector<MbxNamedMessage>& messages) {
     frmMBXCustomMessages window;
     SetDialogIcon(window, icon);
-    window.Edit(customFields);
+    window.Edit(customFields, messages);
 }
 
 // Each window is made for one call and goes when the call returns, never while one of its reads

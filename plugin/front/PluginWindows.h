@@ -43,7 +43,8 @@ public:
                           const std::string& errorListData, pugi::xml_node options) override;
     bool EditMessage(const qel::PicturePtr& icon, MbxMessageRecord& record, bool allowEdit,
                      const CmbxCustomFields& customFields) override;
-    void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields) override;
+    void EditCustomMessages(const qel::PicturePtr& icon, CmbxCustomFields& customFields,
+                            const std::vector<MbxNamedMessage>& messages) override;
     void ShowFieldbusStatus(const qel::PicturePtr& icon, gwycfgDecl& link,
                             pugi::xml_node options) override;
     void ShowSubNetStatus(const qel::PicturePtr& icon, gwycfgDecl& link,

@@ -298,6 +298,18 @@ QString FrameObject::Value() {
     }
 }
 
+void FrameObject::SetHexDigits(int16_t digits) {
+    digits_ = digits;
+    if (fr::IsHexKind(kind_) && fr::IsTextKind(kind_)) {
+        const bool initialising = initialising_;
+        initialising_ = true;
+        checkText();
+        committed_ = text1_->text();
+        initialising_ = initialising;
+        UpdateToolTip();
+    }
+}
+
 void FrameObject::HighLight() {
     text1_->selectAll();
 }

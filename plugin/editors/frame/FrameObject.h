@@ -40,6 +40,10 @@ public:
     // The edited value as a decimal text (or the text itself for the text kinds). Reading it
     // checks the shown text of the text kinds and of a typed editable-list text, and commits it.
     QString Value();
+    // Shows hexadecimal numbers with at least `digits` digits until the next Init, in place of
+    // the count the upper limit gives: an owner that checks the limit itself can take wider
+    // numbers and still show them as wide as the value it edits.
+    void SetHexDigits(int16_t digits);
     // Selects the whole text of the text box.
     void HighLight();
     // The shown text of the control in use; empty for the button and unknown kinds.

@@ -3,6 +3,7 @@
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kiv::frame {
@@ -98,7 +99,8 @@ std::optional<std::string> CheckedText(int16_t kind, const std::string& text, do
         if (!n) {
             return std::nullopt;
         }
-        return qel::FormatHex(digits, *n);
+        // A number wider than the digits asked for shows whole: cut, it would read as another.
+        return qel::FormatHex(std::max(digits, HexDigits(*n)), *n);
     }
     default:
         return text;

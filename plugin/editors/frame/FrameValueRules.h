@@ -45,8 +45,8 @@ std::optional<double> ReadDecimal(const std::string& text);
 std::optional<double> ReadTyped(const std::string& text);
 
 // The check of a typed text for one kind: the text to show when it is accepted (hex kinds
-// formatted, the five-digit kind zero-filled), nullopt when it is refused. Kinds without a check
-// accept every text unchanged.
+// formatted with at least `digits` digits and never cut, the five-digit kind zero-filled),
+// nullopt when it is refused. Kinds without a check accept every text unchanged.
 std::optional<std::string> CheckedText(int16_t kind, const std::string& text, double min,
                                        double max, int16_t digits);
 

@@ -115,6 +115,17 @@ int32_t CustomFieldDialog::selectedByteCount(const QComboBox& list) {
     return list.currentIndex() < 0 ? 0 : list.currentText().toInt();
 }
 
+double CustomFieldDialog::largestNumber(const QComboBox& list) {
+    switch (selectedByteCount(list)) {
+    case 1:
+        return 255;
+    case 2:
+        return 65535;
+    default:
+        return 4294967295.0;
+    }
+}
+
 void CustomFieldDialog::fillCommon(const std::string& name, const std::string& description,
                                    const std::string& category, bool visible) {
     txtName->setText(QString::fromStdString(name));

@@ -45,6 +45,9 @@ protected:
     static void selectByteCount(QComboBox& list, int32_t bytes);
     // The selected count, 0 when nothing is selected.
     static int32_t selectedByteCount(const QComboBox& list);
+    // The largest number the selected count holds: 255, 65535, else (4 or nothing selected)
+    // 4294967295.
+    static double largestNumber(const QComboBox& list);
 
     // A multi-line box folds line breaks and some characters into its own forms; a text the
     // user leaves alone goes back exactly as it came.

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "common/NumberText.h"
 
@@ -13,6 +16,8 @@ namespace {
 
 constexpr char kSeparator = '\x01';
 constexpr int32_t kTextCountsDiffer = 1301;
+constexpr int32_t kTextValueBeyondBytes = 1320;
+constexpr int32_t kTextDefaultNoValue = 1321;
 constexpr char kShownSeparator = '%';
 
 std::string replaced(std::string text, char from, char to) {
@@ -22,6 +27,15 @@ std::string replaced(std::string text, char from, char to) {
         }
     }
     return text;
+}
+
+// A whole number from 0 to `largest`, else nullopt.
+std::optional<double> wholeNumber(const QString& text, double largest) {
+    const std::optional<double> n = qel::TryParseDecimal(text.toStdString());
+    if (!n || *n < 0 || *n > largest || *n != std::trunc(*n)) {
+        return std::nullopt;
+    }
+    return n;
 }
 
 } // namespace
@@ -42,12 +56,38 @@ bool frmChoiceListInput::acceptable() {
     // Choice n takes value n: a list with a choice without value, or a value without choice,
     // would show texts the configuration cannot store.
     const auto choices = txtChoices->toPlainText().count(QChar(kShownSeparator)) + 1;
-    const auto values = txtValues->toPlainText().count(QChar(kShownSeparator)) + 1;
-    if (choices == values) {
-        return true;
+    const QStringList values = txtValues->toPlainText().split(QChar(kShownSeparator));
+    if (choices != values.size()) {
+        refuse(txtValues, kTextCountsDiffer,
+               {std::to_string(choices), std::to_string(values.size())});
+        return false;
     }
-    refuse(txtValues, kTextCountsDiffer, {std::to_string(choices), std::to_string(values)});
-    return false;
+    // The message carries the value in the field's bytes: a value they cannot hold, or no
+    // number at all, would go out as another value than the one the grid shows.
+    const double largest = largestNumber(*cboNumOfBytes);
+    std::vector<double> numbers;
+    for (const QString& value : values) {
+        const std::optional<double> n = wholeNumber(value, largest);
+        if (!n) {
+            refuse(txtValues, kTextValueBeyondBytes,
+                   {value.toStdString(), qel::FormatDouble(largest)});
+            return false;
+        }
+        numbers.push_back(*n);
+    }
+    // A default that is no choice shows the first choice in the grid while the message carries
+    // the default.
+    const std::optional<double> chosen = wholeNumber(txtValue->text(), largest);
+    if (!chosen || std::find(numbers.begin(), numbers.end(), *chosen) == numbers.end()) {
+        QStringList listed;
+        for (const double n : numbers) {
+            listed << QString::fromStdString(qel::FormatDouble(n));
+        }
+        refuse(txtValue, kTextDefaultNoValue,
+               {txtValue->text().toStdString(), listed.join(", ").toStdString()});
+        return false;
+    }
+    return true;
 }
 
 bool frmChoiceListInput::Edit(std::string& sName, std::string& Description, std::string& Category,
@@ -62,9 +102,8 @@ bool frmChoiceListInput::Edit(std::string& sName, std::string& Description, std:
         return false;
     }
     takeCommon(sName, Description, Category, Visible);
-    // A field's value is stored as an unsigned 32-bit number; anything else could not be saved.
-    const auto number = qel::TryParseDecimal(txtValue->text().toStdString());
-    if (number && *number >= 0 && *number <= 4294967295.0 && *number == std::trunc(*number)) {
+    // OK came through acceptable(): the default is one of the values.
+    if (const auto number = wholeNumber(txtValue->text(), largestNumber(*cboNumOfBytes))) {
         Value = *number;
     }
     Choices = replaced(boxText(*txtChoices), kShownSeparator, kSeparator);

@@ -13,7 +13,9 @@
 
 #include "common/COutlookBorder.h"
 #include "platform/Prompts.h"
+#include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/CmbxCustomFields.h"
+#include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/mailbox/frmChoiceListInput.h"
 #include "plugin/editors/mailbox/frmIPInput.h"
 #include "plugin/editors/mailbox/frmValueInput.h"
@@ -22,6 +24,7 @@ namespace kiv {
 namespace {
 
 constexpr double kAllBits = 4294967295.0;
+constexpr int32_t kTextFieldInUse = 1325;
 constexpr int kFieldRole = Qt::UserRole;
 
 // The input dialogs open over the list with its icon.
@@ -29,6 +32,31 @@ template <class Dialog> std::unique_ptr<Dialog> dialogOver(QWidget* list) {
     auto dialog = std::make_unique<Dialog>(list);
     dialog->setWindowIcon(list->windowIcon());
     return dialog;
+}
+
+// The text with "%n" as line breaks and the first "XXXX" and "YYYY" filled in; what is filled in
+// is taken as it stands, whatever marks it holds.
+std::string filled(const std::string& pattern, const std::string& x, const std::string& y) {
+    std::string out;
+    bool xDone = false;
+    bool yDone = false;
+    for (size_t i = 0; i < pattern.size();) {
+        if (pattern.compare(i, 2, "%n") == 0) {
+            out += '\n';
+            i += 2;
+        } else if (!xDone && pattern.compare(i, 4, "XXXX") == 0) {
+            out += x;
+            xDone = true;
+            i += 4;
+        } else if (!yDone && pattern.compare(i, 4, "YYYY") == 0) {
+            out += y;
+            yDone = true;
+            i += 4;
+        } else {
+            out += pattern[i++];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -108,8 +136,10 @@ frmMBXCustomMessages::~frmMBXCustomMessages() {
     }
 }
 
-void frmMBXCustomMessages::Edit(CmbxCustomFields& CustomMessages) {
+void frmMBXCustomMessages::Edit(CmbxCustomFields& CustomMessages,
+                                std::vector<MbxNamedMessage> Messages) {
     fields_ = &CustomMessages;
+    messages_ = std::move(Messages);
     fillList();
     // Keys count wherever the focus is, so the window sees them before its controls do.
     qApp->installEventFilter(this);
@@ -118,6 +148,7 @@ void frmMBXCustomMessages::Edit(CmbxCustomFields& CustomMessages) {
     qApp->removeEventFilter(this);
     filtering_ = false;
     fields_ = nullptr;
+    messages_.clear();
 }
 
 void frmMBXCustomMessages::fillList() {
@@ -241,6 +272,19 @@ void frmMBXCustomMessages::editField() {
 void frmMBXCustomMessages::deleteField() {
     const int32_t index = selectedField();
     if (index == 0) {
+        return;
+    }
+    // A message that still names the field would carry nothing in its place and show a bare
+    // code in the message editor: the user takes the field out of the messages first.
+    std::string users;
+    for (const MbxNamedMessage& m : messages_) {
+        if (CmbxHandler::RefersTo(m.Record, fields_->iType(index), *fields_)) {
+            users += (users.empty() ? "" : "\n") + m.Name;
+        }
+    }
+    if (!users.empty()) {
+        qel::msgBox(filled(formText(kTextFieldInUse), fields_->Caption(index), users),
+                    qel::mb::OKOnly | qel::mb::Exclamation, windowTitle().toStdString());
         return;
     }
     fields_->RemoveAt(index);

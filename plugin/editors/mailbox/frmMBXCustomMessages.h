@@ -3,11 +3,16 @@
 // deletes them through the three field dialogs. Every change goes into the caller's list at once;
 // there is no cancel for the window as a whole. Each row carries the index of its field, so two
 // fields of one caption are told apart. An edited field keeps its place, and its code while it
-// stays in its group, so the messages that refer to it still do. Fixed English texts.
+// stays in its group, so the messages that refer to it still do; a field that messages refer to
+// is not deleted, and the user is told which messages they are. Fixed English texts.
 //
 // Keys, wherever the focus is in the window: Esc and Enter close it, Ctrl+Enter edits the selected
 // field; a double click on a row edits it too.
 #include <QDialog>
+
+#include <vector>
+
+#include "plugin/editors/MbxMessageRecord.h"
 
 class QAction;
 class QMenu;
@@ -25,8 +30,9 @@ public:
     explicit frmMBXCustomMessages(QWidget* parent = nullptr);
     ~frmMBXCustomMessages() override;
 
-    // Lists the fields, shows the window modally and returns when it has closed.
-    void Edit(CmbxCustomFields& CustomMessages);
+    // Lists the fields, shows the window modally and returns when it has closed. Messages: the
+    // mailbox messages of the configuration, which keep their fields from being deleted.
+    void Edit(CmbxCustomFields& CustomMessages, std::vector<MbxNamedMessage> Messages = {});
 
     QTreeWidget& list() { return *ListView1; }
 
@@ -48,6 +54,7 @@ private:
     void refused(const char* what);
 
     CmbxCustomFields* fields_ = nullptr;
+    std::vector<MbxNamedMessage> messages_;
     QTreeWidget* ListView1 = nullptr;
     QToolBar* Toolbar1 = nullptr;
     QToolButton* newButton_ = nullptr;

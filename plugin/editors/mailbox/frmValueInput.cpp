@@ -3,6 +3,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 
+#include <algorithm>
+#include <utility>
+
+#include "common/HexDouble.h"
 #include "common/NumberText.h"
 #include "plugin/editors/frame/FrameObject.h"
 #include "plugin/editors/frame/FrameValueRules.h"
@@ -10,16 +14,10 @@
 namespace kiv {
 namespace {
 
-double largestOf(int32_t bytes) {
-    switch (bytes) {
-    case 1:
-        return 255;
-    case 2:
-        return 65535;
-    default:
-        return 4294967295.0;
-    }
-}
+constexpr double kAllBits = 4294967295.0;
+constexpr int32_t kTextBeyondBytes = 1322;
+constexpr int32_t kTextMinAboveMax = 1323;
+constexpr int32_t kTextDefaultOutside = 1324;
 
 double numberOf(const QString& text) {
     return qel::TryParseDecimal(text.toStdString()).value_or(0);
@@ -59,11 +57,57 @@ void frmValueInput::setUpEditors() {
     }
     settingUp_ = true;
     const int16_t kind = chkHex->isChecked() ? frame::Hex : frame::Numeric;
-    const double max = largestOf(selectedByteCount(*cboNumOfBytes));
-    objValue->Init({}, kind, QString::fromStdString(qel::FormatDouble(value_)), 0, max);
-    objMin->Init({}, kind, QString::fromStdString(qel::FormatDouble(min_)), 0, max);
-    objMax->Init({}, kind, QString::fromStdString(qel::FormatDouble(max_)), 0, max);
+    // The editors take any number a field can store; what the byte count allows is checked on
+    // OK, so a number too large is named to the user instead of vanishing as it is typed.
+    const int16_t digits = frame::HexDigits(largestNumber(*cboNumOfBytes));
+    for (auto [editor, stored] :
+         {std::pair{objValue, value_}, std::pair{objMin, min_}, std::pair{objMax, max_}}) {
+        editor->Init({}, kind, QString::fromStdString(qel::FormatDouble(stored)), 0, kAllBits);
+        editor->SetHexDigits(digits);
+    }
     settingUp_ = false;
+}
+
+std::string frmValueInput::shown(double number) const {
+    if (!chkHex->isChecked()) {
+        return qel::FormatDouble(number);
+    }
+    const int16_t digits = frame::HexDigits(largestNumber(*cboNumOfBytes));
+    return qel::FormatHex(std::max(digits, frame::HexDigits(number)), number);
+}
+
+bool frmValueInput::acceptable() {
+    const double value = numberOf(objValue->Value());
+    const double min = numberOf(objMin->Value());
+    const double max = numberOf(objMax->Value());
+    const double largest = largestNumber(*cboNumOfBytes);
+    struct Entry {
+        FrameObject* editor;
+        const char* name;
+        double number;
+    };
+    for (const Entry& e : {Entry{objValue, "Default Value", value}, Entry{objMin, "Min", min},
+                           Entry{objMax, "Max", max}}) {
+        if (e.number > largest) {
+            refuseIn(*e.editor, kTextBeyondBytes, {e.name, shown(e.number), shown(largest)});
+            return false;
+        }
+    }
+    if (min > max) {
+        refuseIn(*objMin, kTextMinAboveMax, {shown(min), shown(max)});
+        return false;
+    }
+    if (value < min || value > max) {
+        refuseIn(*objValue, kTextDefaultOutside, {shown(value), shown(min), shown(max)});
+        return false;
+    }
+    return true;
+}
+
+void frmValueInput::refuseIn(FrameObject& editor, int32_t textNumber,
+                             const std::vector<std::string>& values) {
+    refuse(&editor, textNumber, values);
+    editor.HighLight();
 }
 
 void frmValueInput::take(FrameObject* editor, double& stored) {

@@ -30,6 +30,7 @@ public:
         r.Header[kiv::mbxword::Command] = 0x77;
     };
     int fieldLists = 0;
+    std::vector<kiv::MbxNamedMessage> listedMessages;
 
     bool EditMessage(const qel::PicturePtr&, kiv::MbxMessageRecord& record, bool allowEdit,
                      const kiv::CmbxCustomFields&) override {
@@ -40,8 +41,10 @@ public:
             change(record);
         return answer;
     }
-    void EditCustomMessages(const qel::PicturePtr&, kiv::CmbxCustomFields& fields) override {
+    void EditCustomMessages(const qel::PicturePtr&, kiv::CmbxCustomFields& fields,
+                            const std::vector<kiv::MbxNamedMessage>& messages) override {
         ++fieldLists;
+        listedMessages = messages;
         fields.Add("added", 2, kiv::mbxgroup::Hex, "", "", 1, "", "", 0, 65535, true);
     }
 };
@@ -254,6 +257,13 @@ TEST_F(MailboxActions, FieldListEditsThePluginsFields) {
     const std::string before = contentOf(*driver->config);
     driver->action(59, nodeKey);
     EXPECT_EQ(windows->fieldLists, 1);
+    // The list learns the configuration's messages, so that it keeps the fields they use: in
+    // document order, named as the tree shows them.
+    ASSERT_EQ(windows->listedMessages.size(), 2u);
+    EXPECT_EQ(windows->listedMessages[0].Name, "1. M2");
+    EXPECT_EQ(windows->listedMessages[0].Record, state().MailboxRecord(2));
+    EXPECT_EQ(windows->listedMessages[1].Name, "2. M1");
+    EXPECT_EQ(windows->listedMessages[1].Record, state().MailboxRecord(1));
     ASSERT_EQ(state().CustomFields->Count(), 2);
     EXPECT_EQ(state().CustomFields->iType(2), -40);
     EXPECT_EQ(contentOf(*driver->config), before);

@@ -4,10 +4,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -25,6 +27,7 @@ using qel::test::driveModal;
 class MailboxWindows : public LibraryFixture {
 protected:
     MailboxWindows() {
+        writeLanguage(folder.path(), {{1325, "XXXX is used by:%nYYYY"}});
         create();
         driver->start();
         int16_t device = qel::DevNewDocument;
@@ -162,6 +165,88 @@ TEST_F(MailboxWindows, ChangedFieldsAreOfferedForWritingBeforeAnotherConfigurati
         driver->action(-7, reply);
         EXPECT_EQ(reply, "") << "written: nothing more to ask";
     }
+}
+
+// A field that a message of the configuration refers to cannot be deleted: the message would
+// carry nothing in its place. The box names the message, and the field stays in the file.
+TEST_F(MailboxWindows, AFieldThatAMessageUsesIsNotDeleted) {
+    std::string mode = "mbxedit"; // where messages refer to fields
+    driver->action(-11, mode);
+    const auto newField = [this](const char* name) {
+        driveModal(
+            "frmMBXCustomMessages",
+            [name](QWidget* list) {
+                driveModal(
+                    "frmValueInput",
+                    [name](QWidget* d) {
+                        QLineEdit* box = d->findChild<QLineEdit*>("txtName");
+                        box->setFocus();
+                        QTest::keyClicks(box, name);
+                        QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+                    },
+                    [&] { list->findChild<QAction*>("bmuValue")->trigger(); });
+                key(list->findChild<QTreeWidget*>("ListView1"), Qt::Key_Escape);
+            },
+            [&] { driver->nodeAction(59, fieldbus()); });
+    };
+    newField("Speed");
+    newField("Spare");
+    const size_t before = mailboxes();
+    driveModal(
+        "frmMailboxEdit",
+        [](QWidget* w) {
+            QLineEdit* header = textBox(w, "HeaderEditor");
+            for (int i = 0; i < 3; ++i) // down to "Data size"
+                key(header, Qt::Key_Down);
+            header->selectAll();
+            key(header, Qt::Key_1, "1");
+            key(header, Qt::Key_Return);
+            // The first data byte takes the field, chosen by its caption.
+            QWidget* grid = w->findChild<QWidget*>("picMessageGrid");
+            QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(4, 4));
+            auto* list = w->findChild<QWidget*>("MessageEditor")->findChild<QComboBox*>("Combo2");
+            ASSERT_TRUE(list && list->isVisible()) << "references are offered";
+            QLineEdit* value = list->lineEdit();
+            ASSERT_NE(value, nullptr);
+            value->setFocus();
+            value->selectAll();
+            QTest::keyClicks(value, "Speed");
+            QTest::keyClick(value, Qt::Key_Return);
+            w->findChild<QAction*>("mnuOK")->trigger();
+        },
+        [&] { driver->nodeAction(20, fieldbus()); });
+    ASSERT_EQ(mailboxes(), before + 1);
+
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("Speed is used by:\n" + std::to_string(before + 1) + ". ");
+    driveModal(
+        "frmMBXCustomMessages",
+        [](QWidget* list) {
+            auto* rows = list->findChild<QTreeWidget*>("ListView1");
+            for (int row : {0, 1}) { // "Speed" stays, "Spare" goes
+                const QRect r = rows->visualItemRect(rows->topLevelItem(row));
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, r.center());
+                QTest::mouseClick(list->findChild<QToolBar*>("Toolbar1")
+                                      ->widgetForAction(list->findChild<QAction*>("Delete")),
+                                  Qt::LeftButton);
+            }
+            EXPECT_EQ(rows->topLevelItemCount(), 1);
+            key(rows, Qt::Key_Escape);
+        },
+        [&] { driver->nodeAction(59, fieldbus()); });
+
+    driver->nodeAction(31, fieldbus());
+    std::filesystem::path written;
+    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
+        written = entry.path();
+    ASSERT_FALSE(written.empty());
+    kiv::CmbxHandler file({}, folder.path());
+    file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+    const kiv::CmbxCustomFields& fields = file.CustomMessages();
+    ASSERT_EQ(fields.Count(), 1);
+    EXPECT_EQ(fields.Caption(1), "Speed");
+    const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
+    EXPECT_EQ(added.Entries[0], fields.iType(1));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // hands back, and that Cancel and the close box hand back nothing.
 #include "DialogDriving.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 
 #include <QApplication>
@@ -163,7 +164,7 @@ TEST(ChoiceListDialog, ShowsListsWithPercentAndHandsThemBackWithCodeOne) {
         bytes = control<QComboBox>(w, "cboNumOfBytes").currentText();
         typeInto(control<QPlainTextEdit>(w, "txtChoices"), "Off%On%Auto");
         typeInto(control<QPlainTextEdit>(w, "txtValues"), "0%1%2");
-        typeInto(control<QLineEdit>(w, "txtValue"), "4294967295");
+        typeInto(control<QLineEdit>(w, "txtValue"), "2");
         control<QComboBox>(w, "cboNumOfBytes").setCurrentIndex(2);
         QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     }));
@@ -176,7 +177,7 @@ TEST(ChoiceListDialog, ShowsListsWithPercentAndHandsThemBackWithCodeOne) {
     EXPECT_EQ(a.values, "0\x01"
                         "1\x01"
                         "2");
-    EXPECT_EQ(a.value, 4294967295.0);
+    EXPECT_EQ(a.value, 2);
     EXPECT_EQ(a.bytes, 4);
 }
 
@@ -206,28 +207,78 @@ TEST(ChoiceListDialog, OkRefusesChoicesAndValuesOfDifferentCounts) {
                         "2");
 }
 
-TEST(ChoiceListDialog, ByteCountsAndDefaultTextsThatAreNoValue) {
-    // A count the list does not offer leaves it empty, and OK then gives 0.
+// A count the list does not offer leaves it empty, and OK then gives 0.
+TEST(ChoiceListDialog, AByteCountTheListLacksGivesZero) {
     ChoiceArgs a;
     a.bytes = 3;
     a.value = 5;
+    a.choices = "five";
+    a.values = "5";
     bool empty = false;
     EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
         empty = control<QComboBox>(w, "cboNumOfBytes").currentIndex() == -1;
-        typeInto(control<QLineEdit>(w, "txtValue"), "five");
         QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
     }));
     EXPECT_TRUE(empty);
     EXPECT_EQ(a.bytes, 0);
-    EXPECT_EQ(a.value, 5) << "a text that is no number leaves the value";
+    EXPECT_EQ(a.value, 5);
+}
 
-    for (const char* typed : {"-1", "4294967296", "2.5", ""}) {
-        SCOPED_TRACE(typed);
-        EXPECT_TRUE(editChoice(a, [&](QWidget* w) {
-            typeInto(control<QLineEdit>(w, "txtValue"), typed);
+// OK refuses a value the field's bytes cannot carry and a default that is none of the values; the
+// box names the value and what it must be, and the dialog stays open with what was typed.
+TEST(ChoiceListDialog, OkRefusesValuesBeyondTheBytesAndADefaultThatIsNoValue) {
+    const ShippedTexts texts;
+    struct Case {
+        const char* values;
+        int bytes; // steps down the byte count list from "1": 0 "1", 1 "2", 2 "4"
+        const char* typedDefault;
+        const char* focused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0%1%300", 0, "0", "txtValues",
+         "The choice value \"300\" is no whole number from 0 to 255, the range of the Number "
+         "of Bytes."},
+        {"0%1%abc", 0, "0", "txtValues",
+         "The choice value \"abc\" is no whole number from 0 to 255, the range of the Number "
+         "of Bytes."},
+        {"0%65536%2", 1, "0", "txtValues",
+         "The choice value \"65536\" is no whole number from 0 to 65535"},
+        {"0%-1%2", 2, "0", "txtValues",
+         "The choice value \"-1\" is no whole number from 0 to 4294967295"},
+        {"0%1.5%2", 2, "0", "txtValues", "The choice value \"1.5\" is no whole number"},
+        {"0%1%2", 0, "7", "txtValue",
+         "The default value \"7\" is none of the choice values: 0, 1, 2."},
+        {"0%1%2", 0, "one", "txtValue",
+         "The default value \"one\" is none of the choice values: 0, 1, 2."},
+        {"0%1%2", 0, "", "txtValue",
+         "The default value \"\" is none of the choice values: 0, 1, 2."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values + std::string(" / ") + c.typedDefault);
+        ChoiceArgs a;
+        a.value = 1;
+        const ChoiceArgs given = a;
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(c.message, qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        const qel::ModalPrompts modal;
+        EXPECT_FALSE(editChoice(a, [&](QWidget* w) {
+            typeInto(control<QPlainTextEdit>(w, "txtChoices"), "a%b%c");
+            typeInto(control<QPlainTextEdit>(w, "txtValues"), c.values);
+            QComboBox& count = control<QComboBox>(w, "cboNumOfBytes");
+            count.setFocus();
+            for (int i = 0; i < c.bytes; ++i)
+                QTest::keyClick(&count, Qt::Key_Down);
+            typeInto(control<QLineEdit>(w, "txtValue"), c.typedDefault);
             QTest::mouseClick(&control<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+            EXPECT_TRUE(w->isVisible()) << "OK refused";
+            EXPECT_EQ(control<QPlainTextEdit>(w, "txtValues").toPlainText(), c.values);
+            EXPECT_EQ(control<QLineEdit>(w, "txtValue").text(), c.typedDefault);
+            EXPECT_EQ(QApplication::focusWidget(), w->findChild<QWidget*>(c.focused));
+            QTest::mouseClick(&control<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
         }));
-        EXPECT_EQ(a.value, 5) << "only a value a field can store is taken";
+        EXPECT_EQ(a.value, given.value);
+        EXPECT_EQ(a.values, given.values);
     }
 }
 
@@ -240,6 +291,7 @@ TEST(ChoiceListDialog, LongTextsWithMarkupAndControlCharactersRoundTrip) {
     a.description = big + "\r\nmore\r\n";
     a.category = big;
     a.choices = big;
+    a.values = "0";
     a.bytes = 1;
     const ChoiceArgs given = a;
     EXPECT_TRUE(editChoice(a, [](QWidget* w) {

@@ -6,11 +6,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/editors/mailbox/frmMBXCustomMessages.h"
 #include "plugin/editors/mailbox/frmValueInput.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 
 namespace kiv::test {
@@ -30,7 +34,7 @@ protected:
                 if (window.isVisible())
                     QTest::keyClick(&window.list(), Qt::Key_Escape);
             },
-            [&] { window.Edit(fields); });
+            [&] { window.Edit(fields, messages); });
     }
     static QStringList rows(frmMBXCustomMessages& w) {
         QStringList r;
@@ -62,7 +66,23 @@ protected:
             ASSERT_TRUE(fields.Add(c, 1, mbxgroup::Decimal, "", "", 1, "", "", 0, 255, true));
     }
 
+    // A message of the configuration with these data entries.
+    void addMessage(const std::string& name, std::vector<int16_t> entries) {
+        MbxNamedMessage m{name, {}};
+        m.Record.Resize(static_cast<int>(entries.size()));
+        std::copy(entries.begin(), entries.end(), m.Record.Entries.begin());
+        messages.push_back(m);
+    }
+    // Clicks a toolbar button as the user does.
+    static void clickTool(frmMBXCustomMessages& w, const char* action) {
+        QWidget* button =
+            w.findChild<QToolBar*>("Toolbar1")->widgetForAction(w.findChild<QAction*>(action));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     CmbxCustomFields fields;
+    std::vector<MbxNamedMessage> messages;
 };
 
 TEST_F(ListEditor, NewFieldsOfEachKindGetTheirGroupsCode) {
@@ -214,6 +234,70 @@ TEST_F(ListEditor, AFullGroupTakesNoFurtherFieldAndNothingIsLost) {
         EXPECT_EQ(w.list().topLevelItemCount(), 21);
     });
     EXPECT_EQ(fields, before);
+}
+
+// New fields at the limits of their bytes are taken into the list as typed.
+TEST_F(ListEditor, FieldsAtTheLimitsOfTheirBytesAreTaken) {
+    open([&](frmMBXCustomMessages& w) {
+        inDialog(
+            "frmValueInput", [&] { w.findChild<QAction*>("bmuValue")->trigger(); },
+            [](QWidget* d) {
+                auto& dialog = static_cast<frmValueInput&>(*d);
+                typeInto(dialog.nameBox(), "Level");
+                typeIntoEditor(dialog.valueEditor(), "255");
+                typeIntoEditor(dialog.minEditor(), "1");
+                typeIntoEditor(dialog.maxEditor(), "255");
+                pressOK(d);
+            });
+        inDialog(
+            "frmChoiceListInput", [&] { w.findChild<QAction*>("bmuChoiceList")->trigger(); },
+            [](QWidget* d) {
+                typeInto(control<QLineEdit>(d, "txtName"), "Mode");
+                typeInto(control<QPlainTextEdit>(d, "txtChoices"), "Low%High");
+                typeInto(control<QPlainTextEdit>(d, "txtValues"), "0%255");
+                typeInto(control<QLineEdit>(d, "txtValue"), "255");
+                pressOK(d);
+            });
+    });
+    ASSERT_EQ(fields.Count(), 2);
+    EXPECT_EQ(fields.NumOfBytes(1), 1);
+    EXPECT_EQ(fields.Value(1), 255);
+    EXPECT_EQ(fields.Min(1), 1);
+    EXPECT_EQ(fields.Max(1), 255);
+    EXPECT_EQ(fields.Value(2), 255);
+    EXPECT_EQ(fields.ListData(2), "0\x01"
+                                  "255");
+}
+
+// A field that messages refer to stays, and the box names the messages; a field no message
+// refers to goes. A code left at a position that a wider reference covers is no reference.
+TEST_F(ListEditor, DeletingAFieldThatMessagesUseIsRefusedNamingThem) {
+    const ShippedTexts texts;
+    addValues({"Speed", "Unused"});
+    ASSERT_TRUE(fields.Add("Serial", 4, mbxgroup::Hex, "", "", 0, "", "", 0, 4294967295.0, true));
+    addMessage("1. Mailbox", {5, -20, 7});
+    addMessage("2. Mailbox", {-40, -20, 0, 0, 9}); // -20 is a left-over under Serial
+    addMessage("3. Status", {-20, -1, 0});
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("The field \"Speed\" cannot be deleted: these mailbox messages "
+                                "use it:\n\n1. Mailbox\n3. Status\n\nTake the field out of "
+                                "these messages first.",
+                                qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+    prompts.expectMessage("\n\n2. Mailbox\n\n");
+    const qel::ModalPrompts modal;
+    open([&](frmMBXCustomMessages& w) {
+        selectRow(w, 0);
+        clickTool(w, "Delete");
+        EXPECT_EQ(rows(w), (QStringList{"Speed", "Unused", "Serial"}));
+        selectRow(w, 2);
+        clickTool(w, "Delete");
+        selectRow(w, 1);
+        clickTool(w, "Delete");
+        EXPECT_EQ(rows(w), (QStringList{"Speed", "Serial"}));
+    });
+    ASSERT_EQ(fields.Count(), 2);
+    EXPECT_EQ(fields.iType(1), -20);
+    EXPECT_EQ(fields.iType(2), -40);
 }
 
 TEST_F(ListEditor, EscAndEnterCloseWithTheChangesKept) {

@@ -2,10 +2,13 @@
 // numbers entered; OK hands them back.
 #include "ValueEditorDriving.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
+#include "testing/PromptExpectations.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 #include "plugin/editors/mailbox/frmValueInput.h"
@@ -40,6 +43,7 @@ void pressOK(frmValueInput& d) {
 TEST(ValueDialog, TabReachesDefaultMinAndMaxInOrder) {
     ValueArgs a;
     a.bytes = 2;
+    a.value = 8;
     EXPECT_TRUE(editValue(a, [&](frmValueInput& d) {
         d.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
@@ -75,6 +79,7 @@ TEST(ValueDialog, HexShowsTheDigitsOfTheByteCount) {
         SCOPED_TRACE(c.bytes);
         ValueArgs a;
         a.value = 255;
+        a.max = 255;
         a.bytes = c.bytes;
         QString shown;
         EXPECT_TRUE(editValue(a, [&](frmValueInput& d) {
@@ -93,8 +98,6 @@ TEST(ValueDialog, ByteCountWidensTheEditorsAndKeepsTheNumbers) {
     ValueArgs a; // a new field: empty texts, 0, 0, 0, one byte, Hex off
     EXPECT_TRUE(editValue(a, [](frmValueInput& d) {
         EXPECT_EQ(d.byteCountList().currentText(), "1");
-        enterInEditor(d.maxEditor(), "300"); // above one byte: refused
-        EXPECT_EQ(d.maxEditor().Text(), "0");
         enterInEditor(d.maxEditor(), "200");
         enterInEditor(d.valueEditor(), "17");
         d.byteCountList().setCurrentIndex(1); // "2"
@@ -125,8 +128,95 @@ TEST(ValueDialog, ACountTheListLacksAllowsThirtyTwoBitsAndGivesZero) {
     EXPECT_EQ(a.bytes, 0);
 }
 
+// OK refuses a number that its limit does not allow, and the box names both: the dialog stays
+// open with every number as typed and the focus in the editor to mend, and nothing is handed back.
+TEST(ValueDialog, OkRefusesANumberBeyondItsLimitNamingBoth) {
+    const ShippedTexts texts;
+    struct Case {
+        const char* what;
+        bool hex;
+        const char* typed[3]; // default, Min, Max; nullptr leaves the editor as it is
+        const char* shown[3];
+        const char* focused;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Min above Max",
+         false,
+         {nullptr, "10", "5"},
+         {"0", "10", "5"},
+         "objMin",
+         "The Min 10 is larger than the Max 5."},
+        {"default outside Min to Max",
+         false,
+         {"7", nullptr, "5"},
+         {"7", "0", "5"},
+         "objValue",
+         "The default value 7 lies outside Min 0 to Max 5."},
+        {"Max beyond one byte",
+         false,
+         {nullptr, nullptr, "70000"},
+         {"0", "0", "70000"},
+         "objMax",
+         "The Max 70000 does not fit the Number of Bytes: the largest number it holds is 255."},
+        {"hexadecimal Max beyond one byte",
+         true,
+         {nullptr, nullptr, "x11170"},
+         {"0x00", "0x00", "0x00011170"},
+         "objMax",
+         "The Max 0x00011170 does not fit the Number of Bytes: the largest number it holds is "
+         "0xFF."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ValueArgs a; // one byte, 0, 0, 0
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(c.message, qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        const qel::ModalPrompts modal;
+        EXPECT_FALSE(editValue(a, [&](frmValueInput& d) {
+            FrameObject* editors[] = {&d.valueEditor(), &d.minEditor(), &d.maxEditor()};
+            if (c.hex)
+                d.hexBox().click();
+            for (int i = 0; i < 3; ++i)
+                if (c.typed[i])
+                    typeIntoEditor(*editors[i], c.typed[i]);
+            pressOK(d);
+            EXPECT_TRUE(d.isVisible()) << "OK refused";
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(editors[i]->Text(), c.shown[i]) << i;
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && d.findChild<FrameObject*>(c.focused)->holds(focus));
+            QTest::mouseClick(&control<QPushButton>(&d, "cmdCancel"), Qt::LeftButton);
+        }));
+        EXPECT_EQ(a.value, 0);
+        EXPECT_EQ(a.min, 0);
+        EXPECT_EQ(a.max, 0);
+    }
+}
+
+// The refusal in the message box as the user sees it, and the dialog after it.
+TEST(ValueDialog, ScreenshotOfARefusal) {
+    const ShippedTexts texts;
+    ValueArgs a;
+    a.name = "Timeout";
+    editValue(a, [](frmValueInput& d) {
+        typeIntoEditor(d.maxEditor(), "70000");
+        driveModal(
+            "",
+            [](QWidget* box) {
+                EXPECT_NE(box->findChild<QLabel*>("qt_msgbox_label"), nullptr);
+                screenshot(box, "custom-field-value-refused");
+                QTest::keyClick(box, Qt::Key_Return);
+            },
+            [&] { pressOK(d); });
+        screenshot(&d, "custom-field-value-after-refusal");
+        d.reject();
+    });
+}
+
 TEST(ValueDialog, CancelAfterAnEarlierOkLeavesTheArguments) {
     ValueArgs a;
+    a.max = 100;
     ASSERT_TRUE(editValue(a, [](frmValueInput& d) {
         enterInEditor(d.valueEditor(), "9");
         pressOK(d);
