@@ -10,7 +10,7 @@ namespace qel::vk {
 
 constexpr short Back = 8, Tab = 9, Return = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27,
                 Space = 32, Prior = 33, Next = 34, End = 35, Home = 36, Left = 37, Up = 38,
-                Right = 39, Down = 40, Insert = 45, Delete = 46;
+                Right = 39, Down = 40, Insert = 45, Delete = 46, F4 = 115;
 
 short KeyCode(int qtKey);
 short ShiftMask(Qt::KeyboardModifiers mods);

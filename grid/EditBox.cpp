@@ -260,6 +260,13 @@ void EditBox::DblClickMe() {
         myCombo_->DblClickMe();
 }
 
+bool EditBox::OpenList() {
+    if (childFor(kind_) != Child::Combo || myCombo_->isLocked() || myCombo_->isHidden())
+        return false;
+    myCombo_->OpenList();
+    return true;
+}
+
 void EditBox::selectFirstLetter(short code) {
     const QChar wanted = QChar(static_cast<char16_t>(code)).toLower();
     for (int i = 0; i < myCombo_->ListCount(); ++i) {

@@ -25,6 +25,8 @@ public:
     void SetInactive();
     QString Text();
     void DblClickMe();
+    // Opens the list of a list or boolean row that takes changes; false for any other row.
+    bool OpenList();
     void TakeKey(short keycode, short shift);
     void TakeAscii(short keyAscii);
     // A line-edit shortcut pressed outside the editor; only the text editors take one.

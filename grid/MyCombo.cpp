@@ -41,7 +41,12 @@ MyCombo::MyCombo(QWidget* parent)
             SetActive();
         emit DropDown();
     });
-    connect(label_, &MyLabel::KeyUp, this, [this](short& code, short&) { labelKeyUp(code); });
+    connect(label_, &MyLabel::KeyDown, this, [this](short& code, short& shift) {
+        if (IsOpenListKey(code, shift))
+            OpenList();
+    });
+    connect(label_, &MyLabel::KeyUp, this,
+            [this](short& code, short& shift) { labelKeyUp(code, shift); });
     connect(label_, &MyLabel::MouseDown, this,
             [this](short, short, float, float) { labelMouseDown_ = true; });
     connect(label_, &MyLabel::MouseUp, this, [this](short, short, float, float) { SetActive(); });
@@ -188,8 +193,20 @@ void MyCombo::comboClick() {
     label_->setCaption(combo1_->currentText());
 }
 
-void MyCombo::labelKeyUp(short code) {
+bool MyCombo::IsOpenListKey(short code, short shift) {
+    constexpr short alt = 4;
+    return (code == vk::Down && shift == alt) || (code == vk::F4 && shift == 0);
+}
+
+void MyCombo::OpenList() {
     if (isLocked_)
+        return;
+    combo1_->showPopup();
+}
+
+void MyCombo::labelKeyUp(short code, short shift) {
+    // The release of the key that opened the list steps no item on.
+    if (isLocked_ || IsOpenListKey(code, shift))
         return;
     if (code == vk::Up) {
         const int idx = combo1_->currentIndex();

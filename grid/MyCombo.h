@@ -30,6 +30,11 @@ public:
     void ChangeMe();
     void DblClickMe();
     void Refresh();
+    // Opens the list with the chosen item selected; in it Up and Down move, Enter takes the item
+    // as a click on it does, and Escape closes it unchanged. A locked editor opens nothing.
+    void OpenList();
+    // Alt+Down and F4: the keys that open a drop-down list wherever the focus stands on it.
+    static bool IsOpenListKey(short code, short shift);
 
     bool isActive() const { return isActive_; }
     bool isLocked() const { return isLocked_; }
@@ -51,7 +56,7 @@ protected:
 private:
     void comboClick();
     void selectThroughCombo(int index);
-    void labelKeyUp(short code);
+    void labelKeyUp(short code, short shift);
     void applyRestColours();
     int buttonWidth() const;
 

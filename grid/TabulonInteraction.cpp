@@ -2,6 +2,7 @@
 #include "Tabulon.h"
 
 #include "EditBox.h"
+#include "MyCombo.h"
 #include "MyText.h"
 #include "common/FlexGrid.h"
 #include "common/SysColors.h"
@@ -29,6 +30,10 @@ void Tabulon::focusBoxKeyDown(short code, short shift) {
         break;
     }
     if (rowCount_ == 0)
+        return;
+    // On a list row these keys belong to its drop-down list, as on any other drop-down list;
+    // elsewhere they keep their place in moving through the rows.
+    if (MyCombo::IsOpenListKey(code, shift) && !editBox_->isHidden() && editBox_->OpenList())
         return;
     const int r = grid_->row();
     if ((code == vk::Up || code == vk::Left) && r > 0) {

@@ -2,15 +2,20 @@
 // their line-edit meaning, Escape cancels, and a refused value is reported once however the edit
 // ends.
 #include "GridFixture.h"
+#include "MyCombo.h"
+#include "MyLabel.h"
 #include "MyText.h"
+#include "common/ComboHook.h"
 #include "platform/Prompts.h"
 #include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QVBoxLayout>
 
 namespace qel::test {
@@ -259,6 +264,98 @@ TEST_F(TabulonKeys, ShortcutsChangeNothingOnListAndCustomRows) {
     }
     EXPECT_EQ(events.size(), 9) << events.join(' ').toStdString();
     EXPECT_EQ(events.filter("Menu").size(), 9) << "the window's own items take these keys here";
+}
+
+// The open list of a list or boolean row, reached from the keyboard.
+class TabulonListKeys : public TabulonKeys {
+protected:
+    void SetUp() override {
+        TabulonKeys::SetUp();
+        // Two items with the same first letter: a typed letter reaches only the first of them.
+        grid->Add("Port", tbList, "0", 0, 0, Packed({"COM1", "COM2", "USB"}), {}, {}, "Line");
+        grid->Add("Shared", tbStaticList, "0", 0, 0, Packed({"No", "Yes"}), {}, {}, "Line");
+        grid->Paint();
+    }
+    ComboHook* Combo() const { return grid->editBox()->myCombo()->combo(); }
+    bool ListOpen() const {
+        QWidget* popup = Combo()->view()->window();
+        return popup != window.get() && popup->isVisible();
+    }
+};
+
+// Alt+Down and F4 open the row's list at its item, from the moving focus or from the editor the
+// mouse focused; Up and Down move in it and Enter takes the item as a click on it would.
+TEST_F(TabulonListKeys, AltDownAndF4OpenTheListAndEnterTakesTheItem) {
+    struct Case {
+        const char* row;
+        int kind;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        bool onEditor; // the editor holds the focus: the user clicked the value
+        int openAt;
+        Qt::Key move;
+        QString after;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"Port", tbList, Qt::Key_F4, Qt::NoModifier, false, 0, Qt::Key_Down, "1", "COM2"},
+        {"Port", tbList, Qt::Key_Down, Qt::AltModifier, false, 1, Qt::Key_Up, "0", "COM1"},
+        {"Port", tbList, Qt::Key_F4, Qt::NoModifier, true, 0, Qt::Key_Down, "1", "COM2"},
+        {"Port", tbList, Qt::Key_Down, Qt::AltModifier, true, 1, Qt::Key_Up, "0", "COM1"},
+        {"Enabled", tbBoolean, Qt::Key_Down, Qt::AltModifier, false, 0, Qt::Key_Down, "False",
+         "False"},
+        {"Enabled", tbBoolean, Qt::Key_F4, Qt::NoModifier, false, 1, Qt::Key_Up, "True", "True"},
+    };
+    QSignalSpy drops(grid->editBox()->myCombo(), &MyCombo::DropDown);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + (c.key == Qt::Key_F4 ? " F4" : " Alt+Down") +
+                     (c.onEditor ? " on the editor" : ""));
+        events.clear();
+        drops.clear();
+        GoTo(c.row);
+        if (c.onEditor) {
+            QTest::mouseClick(grid->editBox()->myCombo()->label(), Qt::LeftButton);
+            ASSERT_EQ(Focus(), grid->editBox()->myCombo()->label());
+        }
+        QWidget* before = Focus();
+        Key(c.key, c.mods);
+        ASSERT_TRUE(ListOpen());
+        EXPECT_EQ(drops.count(), 1);
+        EXPECT_EQ(Combo()->view()->currentIndex().row(), c.openAt);
+        EXPECT_EQ(Focus(), Combo()->view());
+        Key(c.move);
+        Key(Qt::Key_Return);
+        EXPECT_FALSE(ListOpen());
+        EXPECT_EQ(grid->Value(c.row), c.after);
+        EXPECT_EQ(events, QStringList{QStringLiteral("Change(%1,%2)").arg(c.row).arg(c.kind)});
+        EXPECT_EQ(grid->editBox()->Text(), c.shown);
+        EXPECT_EQ(Focus(), before);
+    }
+}
+
+// Escape closes the list and leaves the row as it was; Down without Alt moves between the rows, and
+// on a row without a list that takes changes Alt+Down does too.
+TEST_F(TabulonListKeys, EscapeKeepsTheValueAndOtherRowsKeepTheirKeys) {
+    GoTo("Port");
+    Key(Qt::Key_F4);
+    ASSERT_TRUE(ListOpen());
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(ListOpen());
+    EXPECT_EQ(grid->Value("Port"), "0");
+    EXPECT_EQ(grid->editBox()->Text(), "COM1");
+    EXPECT_EQ(Focus(), grid->keyFocusBox());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid->SelectedName(), "Shared") << "a plain Down moves to the next row";
+    Key(Qt::Key_F4);
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_FALSE(ListOpen()) << "a locked list opens for no key";
+    EXPECT_EQ(grid->SelectedName(), "Time-out");
+    GoTo("Name");
+    Key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(grid->SelectedName(), "Port");
+    EXPECT_FALSE(ListOpen());
+    EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
 
+#include "common/ComboHook.h"
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
+#include "grid/EditBox.h"
+#include "grid/MyCombo.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
@@ -13,9 +16,11 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
+#include <QAbstractItemView>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -213,6 +218,60 @@ TEST_F(HostGrid, AnIPAddressComesBackFromTheFileAsShown) {
     EXPECT_EQ(shown("IP address"), "10.0.0.7");
     EXPECT_EQ(shown("Subnet mask"), "255.255.0.0");
     EXPECT_EQ(storedValue("IP address"), "10.0.0.7");
+}
+
+// A list value chosen from the keyboard in its open list: F4 opens it at the row's item, Down and
+// Enter take the next item, and the configuration holds it as after a choice by mouse.
+TEST_F(HostGrid, F4OpensARowsListAndEnterTakesTheItem) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    main->NoWizardInNewMenu = true;
+    selectNode("Sub-network interface");
+    const pugi::xml_node line = main->selectedElement();
+    const pugi::xml_node definition =
+        qel::FindByAttribute("Type", line.attribute("Type").value(),
+                             main->OptionsDoc->document_element())
+            .find_child([](pugi::xml_node d) {
+                return std::string("Parity") == d.child("DisplayName").text().get();
+            });
+    ASSERT_TRUE(definition);
+    const std::string name = definition.attribute("Name").value();
+    goToRow("Parity");
+    qel::Tabulon* grid = main->tbTabulon;
+    const QString before = grid->Value("Parity");
+    ASSERT_EQ(before, "0");
+    auto* combo = grid->editBox()->myCombo()->combo();
+    QWidget* list = combo->view()->window();
+
+    hosttest::expectNoModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4); });
+    ASSERT_TRUE(list->isVisible());
+    EXPECT_EQ(combo->view()->currentIndex().row(), 0);
+    QPixmap shot = main->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(list->mapToGlobal(QPoint(0, 0)) - main->mapToGlobal(QPoint(0, 0)),
+                           list->grab());
+    }
+    shot.save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_grid_open_list.png").string()));
+    const QString second = combo->itemText(1);
+    hosttest::expectNoModal([&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(grid->Value("Parity"), "1");
+    EXPECT_EQ(grid->editBox()->Text(), second);
+    EXPECT_EQ(main->selectedElement()
+                  .find_child_by_attribute("Property", "Name", name.c_str())
+                  .attribute("Value")
+                  .as_string(),
+              std::string("1"));
+
+    // The configuration is marked changed: a new one first asks about saving it.
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("has been changed", qel::mb::Cancel);
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
 }
 
 // Two definitions shown under one name are both written, each into the configuration the

@@ -8,6 +8,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
 #include "platform/Prompts.h"
 #include "plugin/monitors/DPMonitor.h"
 #include "testing/TestFolders.h"
@@ -48,6 +53,32 @@ protected:
         return areas;
     }
     int16_t cell(int index) const { return monitor->image()[static_cast<size_t>(index)]; }
+    // Runs act once from the event loop while a read of the node's bytes waits for its answer,
+    // which the gateway holds back by answerDelay: as soon as a read has gone out whose answer is
+    // still 100 ms or more away, whichever read of the pass that is. A fixed wait would land
+    // after the answer on a loaded machine. Holds the (offset, length) of that read once act ran.
+    std::shared_ptr<std::optional<std::pair<int, int>>>
+    duringARead(std::chrono::milliseconds answerDelay, std::function<void()> act) {
+        auto onTheLine = std::make_shared<std::optional<std::pair<int, int>>>();
+        auto* look = new QTimer(monitor.get());
+        look->setInterval(5);
+        QObject::connect(look, &QTimer::timeout, look, [=, this] {
+            qel::sim::Clock::time_point lastRead{};
+            for (const auto& f : sim.frames())
+                if (f.command() == 0x33)
+                    lastRead = f.at;
+            const auto reads = memoryReads();
+            if (reads.empty() ||
+                qel::sim::Clock::now() + std::chrono::milliseconds(100) >= lastRead + answerDelay)
+                return;
+            look->stop();
+            look->deleteLater();
+            *onTheLine = reads.back();
+            act();
+        });
+        look->start();
+        return onTheLine;
+    }
 
     pugi::xml_document options;
     pugi::xml_document configuration;
@@ -220,15 +251,13 @@ TEST_F(DataMonitor, APassInterruptedByTheWindowsOwnRequestEnds) {
     setMemory(40, {0x66, 0x66});
     monitor->StartTimer();
     ASSERT_EQ(cell(10), 0x55);
-    qel::sim::FaultRule slow;
-    slow.command = 0x33;
-    slow.delay = std::chrono::milliseconds(300);
-    sim.addFault(slow);
+    constexpr auto answerDelay = std::chrono::milliseconds(300);
+    sim.addFault({.command = 0x33, .delay = answerDelay});
     auto painted = this->painted();
     setMemory(10, {0x11, 0x11});
-    // While the first read waits, the window starts the node as its Start button does.
+    // While a read waits, the window starts the node as its Start button does.
     int started = -1;
-    QTimer::singleShot(50, [&] {
+    const auto startedDuring = duringARead(answerDelay, [&] {
         monitor->Suspend();
         started = link->MonStartNodeRequest(17);
         link->WaitResponse();
@@ -238,7 +267,8 @@ TEST_F(DataMonitor, APassInterruptedByTheWindowsOwnRequestEnds) {
     monitor->ReadMemory();
     QApplication::processEvents();
     monitor->StopTimer();
-    EXPECT_NE(started, -1) << "the start never ran during the wait";
+    ASSERT_TRUE(startedDuring->has_value()) << "the start never ran during a read";
+    EXPECT_NE(started, -1);
     // The interrupted pass stored nothing, not even the start's answer, and refilled nothing.
     EXPECT_TRUE(cell(10) == DPMonitor::kNotRead || cell(10) == 0x11) << cell(10);
     EXPECT_NE(cell(40), 0);
@@ -249,11 +279,13 @@ TEST_F(DataMonitor, APassInterruptedByTheWindowsOwnRequestEnds) {
     monitor->StartTimer();
     painted->clear();
     setMemory(10, {0x22, 0x22});
-    QTimer::singleShot(50, [&] { monitor->StopTimer(); });
+    const auto stoppedDuring = duringARead(answerDelay, [&] { monitor->StopTimer(); });
     sim.clearFrames();
     monitor->ReadMemory();
-    EXPECT_EQ(cell(10), DPMonitor::kNotRead);
-    EXPECT_EQ(memoryReads().size(), 1u);
+    ASSERT_TRUE(stoppedDuring->has_value()) << "the stop never came during a read";
+    const auto [offset, length] = **stoppedDuring;
+    EXPECT_EQ(cell(offset), DPMonitor::kNotRead) << offset << "+" << length;
+    EXPECT_EQ(memoryReads().back(), **stoppedDuring) << "nothing was read after the stop";
     EXPECT_TRUE(painted->empty());
 }
 

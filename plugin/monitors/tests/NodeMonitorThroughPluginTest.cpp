@@ -31,6 +31,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <optional>
 
 namespace kivfront {
 namespace {
@@ -238,6 +239,16 @@ protected:
         }
         return out;
     }
+    // When the last read of the node's bytes went out, if its answer, held back by `delay`, is
+    // still to come `margin` from now: a step that acts at once then acts while it is on the line.
+    std::optional<qel::sim::Clock::time_point>
+    readOnTheLine(std::chrono::milliseconds delay, std::chrono::milliseconds margin) const {
+        const auto reads = gateway.framesOf(0x33);
+        if (reads.empty() || qel::sim::Clock::now() + margin >= reads.back().at + delay) {
+            return std::nullopt;
+        }
+        return reads.back().at;
+    }
     std::vector<std::pair<int, int>> memoryReads() const {
         std::vector<std::pair<int, int>> out;
         for (const Bytes& d : dataOf(0x33)) {
@@ -362,40 +373,50 @@ TEST_F(NodeMonitorThroughPlugin, SelectLoadsTheChosenCommandAndSendSendsIt) {
 
 TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
     useConfiguration("2");
-    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 300ms});
-    size_t readsBefore = 0;
+    constexpr auto answerDelay = 300ms;
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = answerDelay});
+    std::optional<qel::sim::Clock::time_point> readSent;
+    qel::sim::Clock::time_point stopClicked{};
     withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
         return {
-            // A read is on the line: its answer is still to come.
-            when([&] { return gateway.sim.frameCount(0x33) > 0; },
+            // Whichever read it is: a loaded machine may look first when one has been answered.
+            when([&] { return (readSent = readOnTheLine(answerDelay, 100ms)).has_value(); },
                  [&, m] {
-                     readsBefore = gateway.sim.frameCount(0x33);
+                     stopClicked = qel::sim::Clock::now();
                      m.toolbar("Stop");
                  }),
         };
     });
-    EXPECT_EQ(readsBefore, 1u);
-    EXPECT_EQ(dataOf(0x41), (std::vector<Bytes>{{17}}));
+    ASSERT_TRUE(readSent);
+    EXPECT_LT(stopClicked, *readSent + answerDelay) << "the read's answer was still to come";
+    const auto stops = gateway.framesOf(0x41);
+    ASSERT_EQ(stops.size(), 1u);
+    EXPECT_EQ(stops.front().data(), Bytes{17});
+    EXPECT_GT(stops.front().at, *readSent);
     EXPECT_FALSE(node.nodeRunning(17));
 }
 
 TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
     useConfiguration("2");
-    // Slow enough that the close lands in the first read's wait also on a loaded machine.
-    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = 1500ms});
+    constexpr auto answerDelay = 1500ms;
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .delay = answerDelay});
     bool closedAtOnce = false;
+    std::optional<qel::sim::Clock::time_point> readSent;
+    qel::sim::Clock::time_point closeChosen{};
     size_t readsAtClose = 0;
     withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
-        return {when([&] { return gateway.sim.frameCount(0x33) > 0; },
+        return {when([&] { return (readSent = readOnTheLine(answerDelay, 500ms)).has_value(); },
                      [&, m] {
                          readsAtClose = gateway.sim.frameCount(0x33);
+                         closeChosen = qel::sim::Clock::now();
                          m.w->findChild<QAction*>("mnuExit")->trigger();
                          closedAtOnce = !m.w->isVisible();
                      })};
     });
     EXPECT_TRUE(closedAtOnce);
+    ASSERT_TRUE(readSent);
+    EXPECT_LT(closeChosen, *readSent + answerDelay) << "the close came during the read's wait";
     // The read's wait ended before the window went; nothing more was read.
-    EXPECT_EQ(readsAtClose, 1u);
     EXPECT_EQ(gateway.sim.frameCount(0x33), readsAtClose) << [&] {
         std::string reads;
         for (const auto& d : dataOf(0x33))
