@@ -1,10 +1,12 @@
 // The file commands as the user meets them in the main window, chosen with the mouse from its
 // menus: a save that does not happen stops the command that asked for it, Save As gives a name
 // typed without extension the configuration files' one, Open lists every file, caption and band
-// name the file the configuration was last written to, and opening the Ports or the node menu
-// commits a pending grid edit first.
+// name the file the configuration was last written to, opening the Ports or the node menu
+// commits a pending grid edit first, and a file that holds no configuration is reported once.
+#include "MenuChoice.h"
 #include "NoModal.h"
 #include "ScriptedPlugIn.h"
+#include "TreeText.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
@@ -12,6 +14,7 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
@@ -31,32 +34,12 @@
 #include <filesystem>
 #include <fstream>
 
+using hosttest::choose;
 using hosttest::ScriptedHost;
 using PK = qel::Prompt::Kind;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Opens menu from the menu bar with the mouse and clicks item in it, as the user does.
-void choose(host::frmMain& main, QMenu* menu, QAction* item) {
-    // The menu bar lays its titles out again after a caption changed.
-    QApplication::processEvents();
-    QMenuBar* bar = main.menuBar();
-    const QRect title = bar->actionGeometry(menu->menuAction());
-    ASSERT_TRUE(title.isValid()) << menu->objectName().toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-    for (int i = 0; i < 200 && !menu->isVisible(); ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-    const QRect at = menu->actionGeometry(item);
-    ASSERT_TRUE(at.isValid()) << item->objectName().toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
-    // A submenu opens a moment after the click.
-    if (QMenu* sub = item->menu()) {
-        for (int i = 0; i < 200 && !sub->isVisible(); ++i)
-            QTest::qWait(5);
-    }
-}
 
 // Runs work, closing the error box that must show; returns its text.
 std::string expectErrorBox(const std::function<void()>& work) {
@@ -523,4 +506,40 @@ TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
     EXPECT_EQ(readFile(file), bytes);
     EXPECT_THAT(band(), ::testing::EndsWith(" - plant"));
     screenshot(*main, "frmMain_save_refused.png");
+}
+
+// A file that holds no configuration: the link's reading tells the user once, and the window
+// keeps the configuration and the file it had.
+TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
+    const fs::path saved = dir.path() / "plant.cfg";
+    saveAs(saved);
+    ASSERT_EQ(main->FilePath, saved.string());
+    const std::string whole = readFile(saved);
+    const std::string tree = hosttest::treeText(main->tvTreeView);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a text file", "Pump 1 runs from 6 to 18\n"},
+        {"an empty file", ""},
+        {"a truncated configuration", whole.substr(0, whole.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / "other.cfg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "", qel::PromptAnswer{qel::mb::OK, path.string(), true})
+            .expectMessage("Configuration file corrupt");
+        {
+            qel::ModalPrompts modal;
+            choose(*main, main->mnuFile, main->mnuFileOpen);
+        }
+        int boxes = 0;
+        for (const qel::Prompt& p : prompts.seen())
+            boxes += p.kind == PK::Message ? 1 : 0;
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(main->FilePath, saved.string());
+        EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+    }
 }
