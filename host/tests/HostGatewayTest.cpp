@@ -403,6 +403,8 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
                     << (editor != nullptr ? editor->metaObject()->className() : "nothing");
                 QTest::keyClick(editor, *k);
             }
+            main->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "frmMain_naming_while_polling.png").string()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             static_cast<void>(QTest::qWaitFor(
                 [&] { return std::string_view(named.attribute("Name").value()) == c.typed; },
