@@ -56,36 +56,6 @@ private:
     std::function<bool(QEvent*)> handler_;
 };
 
-QString fullPath(const QTreeWidgetItem* node) {
-    QString path = node->text(0);
-    for (const QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
-        path.prepend(p->text(0) + kPathSeparator);
-    return path.replace(QStringLiteral("####"), QStringLiteral(" "));
-}
-
-// Every node with its full path, parents before children, in the control's order.
-template <class Visit> void forEachNode(QTreeWidget* tree, Visit visit) {
-    std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* n,
-                                                                     const QString& above) {
-        const QString path = above.isEmpty() && n->parent() == nullptr
-                                 ? n->text(0)
-                                 : above + kPathSeparator + n->text(0);
-        visit(n, QString(path).replace(QStringLiteral("####"), QStringLiteral(" ")));
-        for (int i = 0; i < n->childCount(); ++i)
-            walk(n->child(i), path);
-    };
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        walk(tree->topLevelItem(i), QString());
-}
-
-std::string hex2(int value) {
-    return QStringLiteral("%1")
-        .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
-        .toUpper()
-        .right(2)
-        .toStdString();
-}
-
 } // namespace
 
 // Renaming in place: the tree's editor hands its text to the window instead of writing it into
@@ -141,6 +111,40 @@ private:
     std::function<void()> ended_;
     mutable int editors_ = 0;
 };
+
+namespace {
+
+QString fullPath(const QTreeWidgetItem* node) {
+    QString path = node->text(0);
+    for (const QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent())
+        path.prepend(p->text(0) + kPathSeparator);
+    return path.replace(QStringLiteral("####"), QStringLiteral(" "));
+}
+
+// Every node with its full path, parents before children, in the control's order.
+template <class Visit> void forEachNode(QTreeWidget* tree, Visit visit) {
+    std::function<void(QTreeWidgetItem*, const QString&)> walk = [&](QTreeWidgetItem* n,
+                                                                     const QString& above) {
+        const QString path = above.isEmpty() && n->parent() == nullptr
+                                 ? n->text(0)
+                                 : above + kPathSeparator + n->text(0);
+        visit(n, QString(path).replace(QStringLiteral("####"), QStringLiteral(" ")));
+        for (int i = 0; i < n->childCount(); ++i)
+            walk(n->child(i), path);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), QString());
+}
+
+std::string hex2(int value) {
+    return QStringLiteral("%1")
+        .arg(value & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper()
+        .right(2)
+        .toStdString();
+}
+
+} // namespace
 
 void frmMain::connectCommands() {
     tvTreeView->setRootIsDecorated(true);
