@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -202,6 +203,26 @@ protected:
             if (e->isVisible())
                 return e;
         return nullptr;
+    }
+    // Types keys into the focused name editor as a person does, a key every 700 ms on the real
+    // timers; meanwhile runs before each key with its position.
+    void typeSlowlyIntoTheEditor(const std::string& keys,
+                                 const std::function<void(size_t)>& meanwhile = {}) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            QTest::qWait(700);
+            if (meanwhile)
+                meanwhile(i);
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+                << "the keyboard left the editor before key " << i << ", for "
+                << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+            QTest::keyClick(editor, keys[i]);
+        }
+    }
+    static void waitForName(pugi::xml_node element, const std::string& name) {
+        static_cast<void>(
+            QTest::qWaitFor([&] { return element.attribute("Name").value() == name; }, 3000));
+        EXPECT_EQ(element.attribute("Name").value(), name);
     }
     QString panelPicture() const {
         return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
@@ -395,21 +416,11 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
             ASSERT_EQ(QApplication::focusWidget(), labelEditor());
             const pugi::xml_node named = main->selectedElement();
             ASSERT_TRUE(named);
-            for (const char* k = c.typed; *k != 0; ++k) {
-                QTest::qWait(700);
-                QWidget* editor = QApplication::focusWidget();
-                ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
-                    << "the keyboard left the editor before key " << (k - c.typed) << ", for "
-                    << (editor != nullptr ? editor->metaObject()->className() : "nothing");
-                QTest::keyClick(editor, *k);
-            }
+            typeSlowlyIntoTheEditor(c.typed);
             main->grab().save(QString::fromStdString(
                 (qel::test::artifactDir() / "frmMain_naming_while_polling.png").string()));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            static_cast<void>(QTest::qWaitFor(
-                [&] { return std::string_view(named.attribute("Name").value()) == c.typed; },
-                3000));
-            EXPECT_STREQ(named.attribute("Name").value(), c.typed);
+            waitForName(named, c.typed);
         });
         EXPECT_THAT(treeText(), ::testing::HasSubstr(std::string(c.typed) + "\n"));
         EXPECT_THAT(recorder->actions, ::testing::Contains(-19)) << "the poll went on";
@@ -421,6 +432,43 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
         EXPECT_EQ(main->Online, c.online);
         EXPECT_EQ(panelPicture(), c.online ? "On" : "Off");
     }
+}
+
+// F2 opens the editor without a command: the poll's answers stay the same until the line goes
+// away in the middle of the name. The lost link shows in the panel at once, the plug-in hears of
+// it once the name is in.
+TEST_F(GatewayHost, NamingWithF2OutlastsALinkLostMeanwhile) {
+    portItem()->trigger();
+    connect();
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+        t->setManual(false);
+    // The answer after the connect has been applied: later ones equal it.
+    waitMs(main->PollTime + 1000);
+    ASSERT_EQ(panelPicture(), "On");
+    clickNode("Node");
+    const pugi::xml_node named = main->selectedElement();
+    recorder->actions.clear();
+    AnswerAll linkMessages;
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+    ASSERT_EQ(QApplication::focusWidget(), labelEditor());
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    typeSlowlyIntoTheEditor("Feed Pumps", [&](size_t i) {
+        if (i == 2)
+            sim.closeLine();
+    });
+    EXPECT_EQ(panelPicture(), "Off") << "the panel follows the link while the name is typed";
+    EXPECT_THAT(pollActions(), ::testing::IsEmpty()) << "nothing is told while the name is typed";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitForName(named, "Feed Pumps");
+    static_cast<void>(
+        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -36) > 0; }, 3000));
+    EXPECT_THAT(recorder->actions, ::testing::Contains(-36));
+    EXPECT_FALSE(main->Online);
+    EXPECT_THAT(treeText(), ::testing::HasSubstr("Feed Pumps\n"));
 }
 
 // The link breaks while the program is online: a gateway that falls silent or whose line goes away
