@@ -1,6 +1,7 @@
 // The poll cycle: Timer1 starts a poll (-18) every PollTime, PollTimer fetches its result (-19)
 // PollFirstTryTime later and again every PollIntervalTime while the plug-in answers "Busy". A
-// changed answer is shown in the connection panel and told back to the plug-in.
+// changed answer is shown in the connection panel and told back to the plug-in; while a node is
+// named in place, only the panel follows it until the naming has ended.
 #include "host/frmMain.h"
 
 #include <QAction>
@@ -55,13 +56,34 @@ void frmMain::PollTimer_Timer() {
     } catch (...) {
         reply.clear();
     }
-    if (containsExact(reply, "Rebuild"))
-        ignoringErrors([&] { RunNodeAction(0); });
+    // The link is still watched while a node is named in place, but what the answer does to the
+    // tree and the grid waits until the naming has ended.
+    const bool held = namingInPlace();
+    if (containsExact(reply, "Rebuild")) {
+        if (held)
+            heldPollRebuild_ = true;
+        else
+            ignoringErrors([&] { RunNodeAction(0); });
+    }
     if (containsExact(reply, "Busy")) {
         PollTimer.setInterval(PollIntervalTime);
         return;
     }
     PollTimer.setInterval(0);
+    if (!held) {
+        applyPollReply(previous, reply);
+        return;
+    }
+    if (reply.empty())
+        return;
+    heldPollReply_ = reply;
+    if (!containsNoCase(reply, "Busy")) {
+        Online = containsNoCase(reply, "Success");
+        ignoringErrors([&] { ShowConnectionState(); });
+    }
+}
+
+void frmMain::applyPollReply(const std::string& previous, const std::string& reply) {
     if (reply == previous || reply.empty())
         return;
     if (containsNoCase(reply, "Busy")) {
@@ -95,6 +117,22 @@ void frmMain::PollTimer_Timer() {
         }
     }
     LastPollReply = reply;
+}
+
+void frmMain::applyHeldPollReply() {
+    // A window that has closed meanwhile tells the plug-in nothing more.
+    if (namingInPlace() || !isVisible())
+        return;
+    const std::string previous = LastPollReply;
+    if (heldPollRebuild_) {
+        heldPollRebuild_ = false;
+        ignoringErrors([&] { RunNodeAction(0); });
+    }
+    if (!heldPollReply_)
+        return;
+    const std::string reply = *heldPollReply_;
+    heldPollReply_.reset();
+    applyPollReply(previous, reply);
 }
 
 void frmMain::StopPolling() {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +39,7 @@ class Tabulon;
 namespace host {
 
 class frmSplash;
+class TreeLabelDelegate;
 
 // The program's product name: where its settings live until the plug-in names another place.
 inline constexpr const char* kProductName = "Configurator";
@@ -365,6 +367,17 @@ private:
     bool selecting_ = false;
     QTreeWidgetItem* currentAtPress_ = nullptr;
     bool labelEditPending_ = false;
+    TreeLabelDelegate* labelDelegate_ = nullptr;
+    // Whether a node is being named in the tree, or is about to be.
+    bool namingInPlace() const;
+    // The poll answer kept back while a node is named in place: applying it may rebuild the
+    // tree, which would end the naming and leave the typing to the tree.
+    std::optional<std::string> heldPollReply_;
+    bool heldPollRebuild_ = false;
+    // Steps of a poll answer that follow its fetch: applied when it differs from the last one.
+    void applyPollReply(const std::string& previous, const std::string& reply);
+    // Applies the answer kept back, once no node is being named any more.
+    void applyHeldPollReply();
     QLabel* statusText_ = nullptr;
 };
 

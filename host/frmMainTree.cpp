@@ -56,13 +56,31 @@ private:
     std::function<bool(QEvent*)> handler_;
 };
 
+} // namespace
+
 // Renaming in place: the tree's editor hands its text to the window instead of writing it into
 // the node; the window stores it in the element and rebuilds once the editor has closed.
 class TreeLabelDelegate : public QStyledItemDelegate {
 public:
     using Edited = std::function<void(QTreeWidgetItem*, QString)>;
-    TreeLabelDelegate(QTreeWidget* tree, Edited edited)
-        : QStyledItemDelegate(tree), tree_(tree), edited_(std::move(edited)) {}
+    TreeLabelDelegate(QTreeWidget* tree, Edited edited, std::function<void()> ended)
+        : QStyledItemDelegate(tree), tree_(tree), edited_(std::move(edited)),
+          ended_(std::move(ended)) {}
+    // Whether a name is being typed in the tree.
+    bool editing() const { return editors_ > 0; }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor != nullptr)
+            ++editors_;
+        return editor;
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        --editors_;
+        // After the name has been handed over: that too waits for the event loop.
+        QTimer::singleShot(0, tree_, ended_);
+    }
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
         const QString text = editor->property("text").toString();
@@ -90,7 +108,11 @@ protected:
 private:
     QTreeWidget* tree_;
     Edited edited_;
+    std::function<void()> ended_;
+    mutable int editors_ = 0;
 };
+
+namespace {
 
 QString fullPath(const QTreeWidgetItem* node) {
     QString path = node->text(0);
@@ -127,8 +149,9 @@ std::string hex2(int value) {
 void frmMain::connectCommands() {
     tvTreeView->setRootIsDecorated(true);
     tvTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvTreeView->setItemDelegate(
-        new TreeLabelDelegate(tvTreeView, [this](QTreeWidgetItem* node, const QString& text) {
+    labelDelegate_ = new TreeLabelDelegate(
+        tvTreeView,
+        [this](QTreeWidgetItem* node, const QString& text) {
             // The name belongs to the node that was edited, whatever got selected since.
             selectNode(node);
             resumes([&] {
@@ -136,7 +159,9 @@ void frmMain::connectCommands() {
                 std::string name = text.toStdString();
                 tvTreeView_AfterLabelEdit(cancel, name);
             });
-        }));
+        },
+        [this] { applyHeldPollReply(); });
+    tvTreeView->setItemDelegate(labelDelegate_);
     connect(tvTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
                 if (!selecting_ && now != nullptr)
@@ -388,7 +413,13 @@ void frmMain::startLabelEditSoon() {
     QTimer::singleShot(0, tvTreeView, [this] {
         labelEditPending_ = false;
         resumes([this] { StartLabelEdit(); });
+        // A node that may not be renamed opens no editor: what the poll kept back is shown now.
+        applyHeldPollReply();
     });
+}
+
+bool frmMain::namingInPlace() const {
+    return labelEditPending_ || (labelDelegate_ != nullptr && labelDelegate_->editing());
 }
 
 void frmMain::showSelectedNodeMenu() {

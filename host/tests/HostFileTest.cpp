@@ -1,11 +1,12 @@
 // The file commands as the user meets them in the main window, chosen with the mouse from its
 // menus: a save that does not happen stops the command that asked for it, Save As gives a name
 // typed without extension the configuration files' one, Open lists every file, caption and band
-// name the file the configuration was last written to, and opening the Ports or the node menu
-// commits a pending grid edit first.
+// name the file the configuration was last written to, opening the Ports or the node menu
+// commits a pending grid edit first, and a file that holds no configuration is reported once.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
+#include "TreeText.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
@@ -13,6 +14,7 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
@@ -427,4 +429,40 @@ TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
     EXPECT_EQ(readFile(file), bytes);
     EXPECT_THAT(band(), ::testing::EndsWith(" - plant"));
     screenshot(*main, "frmMain_save_refused.png");
+}
+
+// A file that holds no configuration: the link's reading tells the user once, and the window
+// keeps the configuration and the file it had.
+TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
+    const fs::path saved = dir.path() / "plant.cfg";
+    saveAs(saved);
+    ASSERT_EQ(main->FilePath, saved.string());
+    const std::string whole = readFile(saved);
+    const std::string tree = hosttest::treeText(main->tvTreeView);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a text file", "Pump 1 runs from 6 to 18\n"},
+        {"an empty file", ""},
+        {"a truncated configuration", whole.substr(0, whole.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / "other.cfg";
+        writeFile(path, c.bytes);
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "", qel::PromptAnswer{qel::mb::OK, path.string(), true})
+            .expectMessage("Configuration file corrupt");
+        {
+            qel::ModalPrompts modal;
+            choose(*main, main->mnuFile, main->mnuFileOpen);
+        }
+        int boxes = 0;
+        for (const qel::Prompt& p : prompts.seen())
+            boxes += p.kind == PK::Message ? 1 : 0;
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(main->FilePath, saved.string());
+        EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+    }
 }

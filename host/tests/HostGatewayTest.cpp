@@ -1,11 +1,14 @@
 // The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
-// menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link.
+// menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link, naming
+// a node while the poll runs.
+#include "MenuChoice.h"
 #include "NoModal.h"
 #include "RecordingPlugIn.h"
 #include "TreeText.h"
 
 #include "BootLoaderMode.h"
 #include "GatewaySimulator.h"
+#include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "link/tests/firmware/SRecordText.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
@@ -28,8 +32,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -176,6 +182,48 @@ protected:
             [&] { return runCommand([&] { main->mnuFileApply_Click(); }); }, 60000);
     }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
+    // A left click on the first node whose element has this type.
+    void clickNode(const std::string& type) {
+        QTreeWidgetItem* found = nullptr;
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr && !found; ++it)
+            if (type == qel::FindByAttribute("NodeKey", frmMain::keyOf(*it),
+                                             main->ConfigDoc->document_element())
+                            .attribute("Type")
+                            .value())
+                found = *it;
+        ASSERT_NE(found, nullptr) << type;
+        main->tvTreeView->scrollToItem(found);
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                          main->tvTreeView->visualItemRect(found).center());
+        ASSERT_EQ(main->tvTreeView->currentItem(), found);
+    }
+    // The tree's open name editor; null when none.
+    QLineEdit* labelEditor() const {
+        for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    // Types keys into the focused name editor as a person does, a key every 700 ms on the real
+    // timers; meanwhile runs before each key with its position.
+    void typeSlowlyIntoTheEditor(const std::string& keys,
+                                 const std::function<void(size_t)>& meanwhile = {}) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            QTest::qWait(700);
+            if (meanwhile)
+                meanwhile(i);
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+                << "the keyboard left the editor before key " << i << ", for "
+                << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+            QTest::keyClick(editor, keys[i]);
+        }
+    }
+    static void waitForName(pugi::xml_node element, const std::string& name) {
+        static_cast<void>(
+            QTest::qWaitFor([&] { return element.attribute("Name").value() == name; }, 3000));
+        EXPECT_EQ(element.attribute("Name").value(), name);
+    }
     QString panelPicture() const {
         return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
     }
@@ -319,6 +367,108 @@ TEST_F(GatewayHost, RealTimersPollAndTheFirmwareDownloadIsNeverInterrupted) {
     sim.clearFrames();
     waitMs(2000);
     EXPECT_GE(sim.frameCount(kPoll), 1u) << "polling goes on after the download";
+}
+
+// A node named in place as a person types, a key every 700 ms, while the poll runs on its own
+// timers: offline, where every answer is a timeout, and online. The command that opened the
+// editor makes the next poll answer count as a change; applying it must neither end the naming
+// nor take the keyboard from it.
+TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+        t->setManual(false);
+    const struct {
+        const char* name;
+        bool online;
+        const char* nodeType;
+        const char* command;
+        const char* typed;
+    } cases[] = {
+        {"offline, Add Node", false, "Sub-network", "Add Node", "PumpHouse1"},
+        {"offline, Rename", false, "Node", "Rename", "BoilerRoom"},
+        {"online, Add Node", true, "Sub-network", "Add Node", "PumpHouse2"},
+        {"online, Rename", true, "Node", "Rename", "Condensate"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.online && !main->Online) {
+            portItem()->trigger();
+            connect();
+            ASSERT_TRUE(main->Online);
+        }
+        clickNode(c.nodeType);
+        QAction* item = nullptr;
+        for (QAction* a : main->mnuCustom1->actions())
+            if (a->isVisible() && a->text().remove('&') == c.command)
+                item = a;
+        ASSERT_NE(item, nullptr) << c.command;
+        recorder->actions.clear();
+        hosttest::expectNoModal([&] {
+            hosttest::choose(*main, main->mnuCustom1, item);
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            // The offscreen platform leaves the activation with the closed menu; a window manager
+            // hands it back to the main window.
+            QApplication::setActiveWindow(main.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+            ASSERT_EQ(QApplication::focusWidget(), labelEditor());
+            const pugi::xml_node named = main->selectedElement();
+            ASSERT_TRUE(named);
+            typeSlowlyIntoTheEditor(c.typed);
+            main->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "frmMain_naming_while_polling.png").string()));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            waitForName(named, c.typed);
+        });
+        EXPECT_THAT(treeText(), ::testing::HasSubstr(std::string(c.typed) + "\n"));
+        EXPECT_THAT(recorder->actions, ::testing::Contains(-19)) << "the poll went on";
+        // What the poll kept back reaches the plug-in once the name is in.
+        const int32_t told = c.online ? -39 : -36;
+        static_cast<void>(
+            QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, told) > 0; }, 3000));
+        EXPECT_THAT(recorder->actions, ::testing::Contains(told));
+        EXPECT_EQ(main->Online, c.online);
+        EXPECT_EQ(panelPicture(), c.online ? "On" : "Off");
+    }
+}
+
+// F2 opens the editor without a command: the poll's answers stay the same until the line goes
+// away in the middle of the name. The lost link shows in the panel at once, the plug-in hears of
+// it once the name is in.
+TEST_F(GatewayHost, NamingWithF2OutlastsALinkLostMeanwhile) {
+    portItem()->trigger();
+    connect();
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+        t->setManual(false);
+    // The answer after the connect has been applied: later ones equal it.
+    waitMs(main->PollTime + 1000);
+    ASSERT_EQ(panelPicture(), "On");
+    clickNode("Node");
+    const pugi::xml_node named = main->selectedElement();
+    recorder->actions.clear();
+    AnswerAll linkMessages;
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+    ASSERT_EQ(QApplication::focusWidget(), labelEditor());
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    typeSlowlyIntoTheEditor("Feed Pumps", [&](size_t i) {
+        if (i == 2)
+            sim.closeLine();
+    });
+    EXPECT_EQ(panelPicture(), "Off") << "the panel follows the link while the name is typed";
+    EXPECT_THAT(pollActions(), ::testing::IsEmpty()) << "nothing is told while the name is typed";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    waitForName(named, "Feed Pumps");
+    static_cast<void>(
+        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -36) > 0; }, 3000));
+    EXPECT_THAT(recorder->actions, ::testing::Contains(-36));
+    EXPECT_FALSE(main->Online);
+    EXPECT_THAT(treeText(), ::testing::HasSubstr("Feed Pumps\n"));
 }
 
 // The link breaks while the program is online: a gateway that falls silent or whose line goes away

@@ -3,6 +3,7 @@
 // clicked with the mouse, keys sent to whatever holds the focus, grid rows reached with the arrow
 // keys, the error box answered), the files a test writes and reads, and the main window started
 // with the real plug-in of the build.
+#include "MenuChoice.h"
 #include "NoModal.h"
 
 #include "common/XMLFunctions.h"
@@ -36,27 +37,6 @@ inline std::string readFile(const std::filesystem::path& p) {
 
 inline void writeFile(const std::filesystem::path& p, const std::string& content) {
     std::ofstream(p, std::ios::binary) << content;
-}
-
-// Opens menu from the menu bar with the mouse and clicks item in it, as the user does.
-inline void choose(host::frmMain& main, QMenu* menu, QAction* item) {
-    // The menu bar lays its titles out again after a caption changed.
-    QApplication::processEvents();
-    QMenuBar* bar = main.menuBar();
-    const QRect title = bar->actionGeometry(menu->menuAction());
-    ASSERT_TRUE(title.isValid()) << menu->objectName().toStdString();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-    for (int i = 0; i < 200 && !menu->isVisible(); ++i)
-        QTest::qWait(5);
-    ASSERT_TRUE(menu->isVisible()) << menu->objectName().toStdString();
-    const QRect at = menu->actionGeometry(item);
-    ASSERT_TRUE(at.isValid()) << item->objectName().toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, at.center());
-    // A submenu opens a moment after the click.
-    if (QMenu* sub = item->menu()) {
-        for (int i = 0; i < 200 && !sub->isVisible(); ++i)
-            QTest::qWait(5);
-    }
 }
 
 // Runs work, closing the error box that must show; returns its text.

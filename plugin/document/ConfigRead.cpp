@@ -182,12 +182,14 @@ XmlDocumentPtr readGateway(PluginState& state, IPluginFront& front, int16_t& dev
     return doc;
 }
 
-XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t device,
+XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device,
                         pugi::xml_node current, const std::string& path,
                         XmlDocumentPtr& newOptions) {
     // File names go to the library as the file system spells them (UTF-8), so any name works.
     if (requireEntry(state.Link().api().OpenCfgFile, "GWYCOM_OpenCfgFile")(path.c_str()) != 1) {
-        return nullptr; // the link library has told the user
+        // The link library has told the user why; the host is to add no second box.
+        device = qel::DevCancel;
+        return nullptr;
     }
     XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
     LoadNameExtensionFile(state, *newOptions, *doc, path);

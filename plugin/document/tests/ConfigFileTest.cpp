@@ -378,9 +378,12 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
         if (c.message) {
             prompts.expectMessage(c.message);
         }
+        int16_t device = qel::DevDisk;
         try {
-            EXPECT_FALSE(get(qel::DevDisk, file.string()));
+            EXPECT_FALSE(kiv::ConfigGet(state, front, device, options, file.string()));
             EXPECT_FALSE(c.raises);
+            // The reader has told the user: the host is to add no box of its own.
+            EXPECT_EQ(device, qel::DevCancel);
         } catch (const qel::AutomationError& e) {
             EXPECT_TRUE(c.raises);
             EXPECT_EQ(e.number(), qel::kErrAbort);
