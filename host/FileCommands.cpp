@@ -168,19 +168,24 @@ bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
 }
 
 void frmMain::mnuFileNew_Click() {
+    if (newConfiguration())
+        runNewWizard();
+}
+
+bool frmMain::newConfiguration() {
     std::string reply;
     if (!validateAndAnnounce(-1, reply))
-        return;
+        return false;
     bool loaded = false;
     if (!attempt(*this, [&] {
             pointerBusy();
             loaded = LoadConfiguration(qel::DevNewDocument, "");
         }))
-        return;
+        return false;
     // No new configuration: the open one keeps its file.
     if (!loaded) {
         pointerNormal();
-        return;
+        return false;
     }
     if (!attempt(*this, [&] {
             FilePath.clear();
@@ -188,9 +193,12 @@ void frmMain::mnuFileNew_Click() {
             SetCaption(true);
             pointerNormal();
         }))
-        return;
-    if (NoWizardInNewMenu)
-        return;
+        return false;
+    return !NoWizardInNewMenu;
+}
+
+void frmMain::runNewWizard() {
+    std::string reply;
     attempt(*this, [&] {
         ExecuteAction(-33, ConfigDoc, OptionsDoc, reply);
         if (hasWord(reply, "NoWizardInNewMenu"))

@@ -579,16 +579,28 @@ void frmMain::Load() {
             // asks (a late map, a window passing over it).
             runWindowEvents(1000, [] { return false; });
             normalPointer();
-            show();
         }))
         return;
-    if (!step([&] { openFirstConfiguration(); }))
+    // The first configuration comes before the window shows: it brings the options document
+    // whose commands fill the toolbar, and the window takes its width from the toolbar once,
+    // before it first shows, instead of growing under the user's eyes at the first rebuild.
+    bool wizardDue = false;
+    if (!step([&] { wizardDue = openFirstConfiguration(); }))
+        return;
+    if (!step([&] { RebuildOptionCommands(); }))
+        return;
+    if (!step([&] { show(); }))
+        return;
+    if (!step([&] {
+            if (wizardDue)
+                runNewWizard();
+        }))
         return;
     if (!step([&] { Timer1.setInterval(PollTime); }))
         return;
 }
 
-void frmMain::openFirstConfiguration() {
+bool frmMain::openFirstConfiguration() {
     if (!CommandPath.empty() && std::filesystem::exists(CommandPath)) {
         hourglass();
         Busy = true;
@@ -611,10 +623,10 @@ void frmMain::openFirstConfiguration() {
             LoadTree();
             normalPointer();
             SetCaption(false);
-            return;
+            return false;
         }
     }
-    mnuFileNew_Click();
+    return newConfiguration();
 }
 
 void frmMain::unloadSplash() {

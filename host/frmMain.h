@@ -99,6 +99,9 @@ public:
     // ---- File commands and recent files (FileCommands.cpp) ----
     bool LoadConfiguration(int32_t Device, const std::string& Path);
     void mnuFileNew_Click();
+    // File New up to its wizard: true when the new configuration is made and the wizard is due.
+    bool newConfiguration();
+    void runNewWizard();
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void mnuFileSaveAs_Click();
@@ -315,8 +318,9 @@ private:
     std::string query(int32_t actionIndex);
     QAction* toolButton(const char* key) const;
     void readOptionSettings();
-    // The file named on the command line, or a new configuration.
-    void openFirstConfiguration();
+    // The file named on the command line, or a new configuration: true when the wizard of a new
+    // configuration is due (it runs once the window shows).
+    bool openFirstConfiguration();
     // Command wiring of the tree, the grid and the toolbar.
     void connectCommands();
     // Runs work; on an error answers what ErrorResume answers.

@@ -1,13 +1,18 @@
 #include "platform/FormFit.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFont>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
@@ -148,6 +153,48 @@ void fitContainer(QWidget* container) {
     }
 }
 
+// Room across a laid-out window for its title bar.
+class TitleBarRoom : public QSpacerItem {
+public:
+    explicit TitleBarRoom(int width)
+        : QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Fixed) {}
+};
+
+// A layout that fixes its window's size to what its items need undoes any resize the next time it
+// lays the window out: such a layout keeps the title bar's room among its items. True when it
+// does; a title that needs no room leaves a layout without one as it is.
+bool keepTitleBarRoom(QWidget* window, int title) {
+    QLayout* layout = window->layout();
+    if (layout == nullptr || layout->sizeConstraint() != QLayout::SetFixedSize)
+        return false;
+    const QMargins margins = layout->contentsMargins();
+    const int room = std::max(0, title - margins.left() - margins.right());
+    for (int i = 0; i < layout->count(); ++i) {
+        if (auto* kept = dynamic_cast<TitleBarRoom*>(layout->itemAt(i))) {
+            if (kept->sizeHint().width() != room) {
+                kept->changeSize(room, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                layout->invalidate();
+                layout->activate();
+            }
+            return true;
+        }
+    }
+    if (title <= window->width())
+        return true;
+    auto* grid = qobject_cast<QGridLayout*>(layout);
+    auto* box = qobject_cast<QBoxLayout*>(layout);
+    if (grid != nullptr)
+        grid->addItem(new TitleBarRoom(room), grid->rowCount(), 0, 1,
+                      grid->columnCount()); // owned by the layout
+    else if (box != nullptr && (box->direction() == QBoxLayout::TopToBottom ||
+                                box->direction() == QBoxLayout::BottomToTop))
+        box->addItem(new TitleBarRoom(room)); // owned by the layout
+    else
+        return false;
+    layout->activate();
+    return true;
+}
+
 class FormFitFilter : public QObject {
 public:
     using QObject::QObject;
@@ -175,25 +222,29 @@ void installFormFit() {
 
 } // namespace
 
-int titleBarWidth(const QWidget* window) {
+QFont titleBarFont() {
     QFont font = QApplication::font();
     font.setBold(true);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() + 1);
+    else
+        font.setPixelSize(font.pixelSize() + 1);
+    return font;
+}
+
+int titleBarWidth(const QWidget* window) {
     QString title = window->windowTitle();
     title.remove(QStringLiteral("[*]"));
-    const Qt::WindowFlags flags = window->windowFlags();
-    const bool custom = flags.testFlag(Qt::CustomizeWindowHint);
-    const bool dialog = window->windowType() == Qt::Dialog || window->windowType() == Qt::Tool;
-    int buttons = 1; // close
-    if (custom ? flags.testFlag(Qt::WindowMinimizeButtonHint) : !dialog)
-        ++buttons;
-    if (custom ? flags.testFlag(Qt::WindowMaximizeButtonHint) : !dialog)
-        ++buttons;
     // The window icon, each button and the space the caption keeps from them, as a window
-    // manager's title bar lays them out at the desktop's default size.
+    // manager's title bar lays them out at the desktop's default size. A window manager gives a
+    // dialog the same buttons as a main window whatever its flags ask for: three are counted
+    // for every window.
     constexpr int kIcon = 28;
     constexpr int kButton = 28;
+    constexpr int kButtons = 3;
     constexpr int kPadding = 16;
-    return kIcon + buttons * kButton + kPadding + QFontMetrics(font).horizontalAdvance(title);
+    return kIcon + kButtons * kButton + kPadding +
+           QFontMetrics(titleBarFont()).horizontalAdvance(title);
 }
 
 void fitToText(QWidget* window) {
@@ -204,10 +255,12 @@ void fitToText(QWidget* window) {
     // controls from its size in its own code, which a later resize would undo.
     if (window->minimumSize() == window->maximumSize() && handPlaced(window))
         fitContainer(window);
-    if (!window->windowTitle().isEmpty() &&
-        !window->windowFlags().testFlag(Qt::FramelessWindowHint) &&
-        titleBarWidth(window) > window->width())
-        setSize(window, QSize(titleBarWidth(window), window->height()));
+    if (window->windowTitle().isEmpty() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return;
+    const int title = titleBarWidth(window);
+    if (keepTitleBarRoom(window, title) || title <= window->width())
+        return;
+    setSize(window, QSize(title, window->height()));
 }
 
 Q_COREAPP_STARTUP_FUNCTION(installFormFit)

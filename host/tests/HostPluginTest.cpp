@@ -11,6 +11,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -535,4 +536,66 @@ TEST_F(RealPlugIn, TheGridsPanesAndTheStatusBarShowWholeInsideTheWindow) {
     EXPECT_EQ(status.bottom(), window.bottom());
     main->grab().save(
         QString::fromStdString((qel::test::artifactDir() / "frmMain_right_edges.png").string()));
+}
+
+// The width a window has when it begins to show, before anything reacting to the show (the
+// window's own show handler included) may change it: under a window manager it is the width the
+// window is mapped with, and every later change is seen as the window jumping.
+class FirstShowWidth : public QObject {
+public:
+    explicit FirstShowWidth(const QWidget* window) : window_(window) {
+        QApplication::instance()->installEventFilter(this);
+    }
+    ~FirstShowWidth() override { QApplication::instance()->removeEventFilter(this); }
+    int width = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show && width == 0)
+            width = window_->width();
+        return false;
+    }
+
+private:
+    const QWidget* window_;
+};
+
+TEST(RealPlugInStart, TheToolbarShowsWholeAtTheWidthTheWindowFirstShowsWith) {
+    frmMain main(std::vector<std::string>{}, qel::test::binDir());
+    FirstShowWidth first(&main);
+    hosttest::expectNoModal([&] {
+        main.Load();
+        main.unloadSplash();
+    });
+    ASSERT_FALSE(main.StartAborted);
+    ASSERT_TRUE(main.isVisible());
+    ASSERT_GT(first.width, 0);
+    QToolBar* bar = main.tbToolBar;
+    for (QAction* a : bar->actions())
+        if (QWidget* w = bar->widgetForAction(a); w != nullptr && w->isVisible())
+            QTest::mouseMove(w);
+    // The first poll finds no gateway: the plug-in asks for its commands to be built again.
+    hosttest::expectNoModal([&] {
+        main.Timer1.fire();
+        for (int i = 0; i < 10 && main.PollTimer.interval() > 0; ++i)
+            main.PollTimer.fire();
+    });
+    QTest::qWait(50);
+    main.grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_first_show.png").string()));
+    EXPECT_EQ(main.width(), first.width);
+    int commands = 0;
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible() || a->isSeparator())
+            continue;
+        ++commands;
+        const QWidget* w = bar->widgetForAction(a);
+        ASSERT_NE(w, nullptr) << a->objectName().toStdString();
+        EXPECT_TRUE(w->isVisible() && bar->rect().contains(w->geometry()))
+            << a->objectName().toStdString() << " is behind the toolbar's extension";
+    }
+    EXPECT_GT(commands, 11) << "the option commands are on the toolbar";
+    main.WarningOnUnsaved = false;
+    main.PushHostSettings(false);
+    hosttest::expectNoModal([&] { EXPECT_TRUE(main.close()); });
 }

@@ -4,7 +4,9 @@
 #include "common/FlexGrid.h"
 #include "testing/TextFits.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +107,45 @@ TEST(TextFits, TabsHeadersGridCellsAndToolbarCommands) {
     EXPECT_THAT(all,
                 HasSubstr("\"Add Transaction\", \"Node Monitor\" behind its extension button"));
     w.setProperty(qel::test::kTooSmallOnPurpose, true); // the watch of the test main
+}
+
+// The least room a title bar takes for a caption: the caption in the application font, bold and
+// one point larger, and beside it the window icon and three buttons, each at least as wide as a
+// line of that font is high.
+int titleBarFloor(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics m(font);
+    return m.horizontalAdvance(title) + 4 * m.height();
+}
+
+TEST(TextFits, AWindowIsAsWideAsItsTitleBarNeedsWhateverItsButtons) {
+    const Qt::WindowFlags closeOnly =
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    struct Case {
+        const char* title;
+        Qt::WindowFlags flags;
+    };
+    const Case cases[] = {{"OK", Qt::Window},
+                          {"Select Log Mode", closeOnly},
+                          {"GWY Gateway Configuration", Qt::Dialog},
+                          {"GWY Gateway Configuration - Download of the configuration", Qt::Tool}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QWidget window(nullptr, c.flags);
+        window.setWindowTitle(c.title);
+        const int needs = qel::titleBarWidth(&window);
+        EXPECT_GE(needs, titleBarFloor(c.title));
+        QWidget plain;
+        plain.setWindowTitle(c.title);
+        EXPECT_EQ(needs, qel::titleBarWidth(&plain)) << "as many buttons as a main window";
+        window.resize(needs - 1, 60);
+        EXPECT_THAT(qel::test::textFitProblems(&window).join('\n').toStdString(),
+                    HasSubstr("window title \"" + std::string(c.title) + "\" needs"));
+        window.resize(needs, 60);
+        EXPECT_THAT(qel::test::textFitProblems(&window), IsEmpty());
+    }
 }
 
 // ---- the fitting

@@ -4,6 +4,7 @@
 #include "testing/ModalDriver.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +48,27 @@ TEST(PromptsGui, MessageBoxShowsButtonsOfTheStyle) {
     EXPECT_EQ(msgBox("Keep logging?", mb::YesNoCancel | mb::Question, "Title"), mb::No);
     clickWhenShown(QMessageBox::Retry);
     EXPECT_EQ(msgBox("Link lost", mb::RetryCancel | mb::Exclamation), mb::Retry);
+}
+
+// A window manager draws the caption bold and a point larger, with the icon and three buttons
+// beside it: the box leaves it room enough to show it whole.
+TEST(PromptsGui, AMessageBoxIsWideEnoughForItsCaptionInTheTitleBar) {
+    const QString title = QStringLiteral("GWY Gateway Configuration");
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics m(font);
+    int width = 0;
+    qel::test::driveModal(
+        "",
+        [&](QWidget* box) {
+            width = box->width();
+            box->grab().save(QStringLiteral("%1/message-box-title.png")
+                                 .arg(QString::fromLocal8Bit(qgetenv("QEL_ARTIFACT_DIR"))));
+            qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
+        },
+        [&] { return msgBox("Done.", mb::OKOnly | mb::Information, title.toStdString()); });
+    EXPECT_GE(width, m.horizontalAdvance(title) + 4 * m.height());
 }
 
 TEST(PromptsGui, WorkerThreadPromptsDoNotBlock) {

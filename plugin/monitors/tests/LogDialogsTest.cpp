@@ -3,10 +3,13 @@
 #include "plugin/monitors/frmLogMode.h"
 
 #include "language/Parlance.h"
+#include "platform/FormFit.h"
 #include "plugin/controls/FormRelabel.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestFolders.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,15 +148,33 @@ TEST_F(LogDialogs, LengthShowsTheRefusalAndKeepsTheValueOnCancel) {
             [&] { dialog.ChangeLength(length, toBig); });
         EXPECT_EQ(length, 512);
     }
+}
+
+// A window manager draws the caption bold and a point larger, with the icon and three buttons
+// beside it: the dialog is wide enough to show it whole.
+TEST(LogDialogsCaption, TheModeDialogShowsItsCaptionWhole) {
     frmLogMode mode;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics m(font);
+    int width = 0;
     qel::test::driveModal(
         "frmLogMode",
         [&](QWidget* w) {
+            EXPECT_EQ(w->windowTitle().toStdString(), "Select Log Mode");
+            width = w->width();
             w->grab().save(
                 QString::fromStdString((qel::test::artifactDir() / "frmLogMode.png").string()));
             click(w, "Command1");
         },
         [&] { mode.SelectMode(); });
+    EXPECT_GE(width, m.horizontalAdvance("Select Log Mode") + 4 * m.height());
+    // Only a close button is asked for, but the window manager draws the same three buttons as
+    // on a main window.
+    QWidget mainWindow;
+    mainWindow.setWindowTitle("Select Log Mode");
+    EXPECT_GE(width, qel::titleBarWidth(&mainWindow));
 }
 
 } // namespace
