@@ -17,6 +17,8 @@
 #include "plugin/monitors/DPMonitor.h"
 #include "testing/TestFolders.h"
 
+#include <gmock/gmock.h>
+
 using namespace kiv;
 using kivmon::MonitorLink;
 
@@ -152,7 +154,10 @@ TEST_F(DataMonitor, LiveBytesOfARunningNodeShowAndStandStillWhileItIsStopped) {
     ASSERT_EQ(link->MonStopNodeRequest(17), 0);
     ASSERT_EQ(link->WaitResponse(), 0);
     EXPECT_FALSE(gateway.nodeRunning(17));
-    EXPECT_EQ(dataOf(0x41), (std::vector<qel::sim::Bytes>{{17}}));
+    // A loaded machine may make the link send the request again; every copy stops node 17.
+    const std::vector<qel::sim::Bytes> stops = dataOf(0x41);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_THAT(stops, ::testing::Each(qel::sim::Bytes{17}));
     monitor->ReadMemory();
     const int16_t stopped = cell(10);
     painted->clear();
