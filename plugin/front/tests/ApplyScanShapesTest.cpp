@@ -1,0 +1,311 @@
+// Configurations of every shape the tree menus, paste and node files build, applied to the
+// simulated gateway and scanned back: the tree comes back with the same elements, names and slave
+// addresses, or differs only where the image cannot hold what was built. The plug-in object is the
+// one the host drives, the gateway is on a pseudo-terminal behind the real link library.
+#include "LinkTestSupport.h"
+
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/LargestConfiguration.h"
+#include "plugin/document/NamingPass.h"
+#include "plugin/model/CModbusCommands.h"
+#include "plugin/model/CModbusTransaction.h"
+#include "testing/ModalDriver.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <deque>
+#include <functional>
+
+namespace kivfront {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kNode = "//*[@Type='Node']";
+const char* const kSubNetwork = "//*[@Type='Sub-network']";
+
+std::string nth(const char* xpath, int n) {
+    return "(" + std::string(xpath) + ")[" + std::to_string(n) + "]";
+}
+
+// The building steps are public: the table's rows call them.
+class ApplyScan : public LinkFixture {
+public:
+    ApplyScan() {
+        qel::setPromptHandler([this](const qel::Prompt& p) {
+            if (p.kind == qel::Prompt::Kind::OpenFile || p.kind == qel::Prompt::Kind::SaveFile) {
+                qel::PromptAnswer a;
+                if (!files.empty()) {
+                    a.text = files.front().string();
+                    files.pop_front();
+                }
+                return a;
+            }
+            messages.push_back(p.text);
+            return qel::defaultAnswer(p);
+        });
+        startLink();
+        goOnline();
+    }
+    ~ApplyScan() override { qel::setPromptHandler({}); }
+
+    pugi::xml_node options() const { return driver->options->document_element(); }
+    pugi::xml_node at(const std::string& xpath) const {
+        return driver->config->select_node(xpath.c_str()).node();
+    }
+
+    void newConfiguration() {
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+        validate();
+    }
+    void validate() {
+        driver->rekey();
+        std::string key;
+        (*driver)->Validate(driver->options, driver->config, key);
+    }
+    void act(int32_t index, const std::string& xpath) {
+        const std::string key = driver->keyAt(xpath);
+        ASSERT_FALSE(key.empty()) << xpath;
+        driver->nodeAction(index, key);
+    }
+    // As the grid does: the value written into the element, then the change announced.
+    void setAddress(const std::string& node, int address) {
+        pugi::xml_node e = at(node);
+        if (!kiv::OwnProperty(e, "[SlaveAddress]")) {
+            pugi::xml_node p = e.prepend_child("Property");
+            p.append_attribute("Name") = "[SlaveAddress]";
+            p.append_attribute("Value") = "1";
+        }
+        kiv::OwnProperty(e, "[SlaveAddress]").attribute("Value") = address;
+        act(-12, node);
+    }
+    // As the tree's label edit does: the new name, then the rename announced.
+    void rename(const std::string& element, const char* name) {
+        at(element).attribute("Name") = name;
+        act(-32, element);
+    }
+    // The node saved to a node file, edited there as `edit` says, and loaded in front of the
+    // node it came from (as the sub-network's last node with `asChild`).
+    void throughNodeFile(const std::string& node, const std::function<void(pugi::xml_node)>& edit,
+                         bool asChild = false) {
+        const fs::path file = folder.path() / ("node" + std::to_string(++nodeFiles) + ".xml");
+        files.push_back(file);
+        std::string key = driver->keyAt(node);
+        driver->action(27, key);
+        pugi::xml_document saved;
+        ASSERT_TRUE(saved.load_file(file.c_str()));
+        edit(saved.document_element().select_node("*[@Type='Node']").node());
+        ASSERT_TRUE(saved.save_file(file.c_str()));
+        files.push_back(file);
+        act(asChild ? 28 : 29, asChild ? kSubNetwork : node);
+    }
+    // The largest configuration the protocol's image holds, its broadcaster and error-handler
+    // transactions as their menus make them: a broadcast carries the broadcast value, an
+    // error-handler transaction is its command's frame without the filler objects.
+    void useLargest() {
+        driver->config = kiv::BuildLargestConfiguration(state(), options()).config;
+        kiv::CModbusCommands& commands = *state().Commands;
+        const std::string link =
+            commands.Query(0)->Link(static_cast<int16_t>(commands.BroadcastReference + 1));
+        for (const pugi::xml_node t :
+             kiv::DescendantsOfType(at("//*[@Type='Broadcaster']"), kiv::doctype::Transaction)) {
+            kiv::SetPropertyValue(t, link, commands.BroadcastValue);
+        }
+        for (pugi::xml_node t :
+             kiv::DescendantsOfType(at("//*[@Type='ErrorHandler']"), kiv::doctype::Transaction)) {
+            auto objects = kiv::FrameObjects(t);
+            while (!objects.empty() && kiv::IdentifyCommand(&commands, t, options(), false) == 0) {
+                t.remove_child(objects.back());
+                objects.pop_back();
+            }
+        }
+        validate();
+    }
+    // Takes the transactions of a node's folder out, by position (1-based) in the node.
+    static void dropTransactions(pugi::xml_node node, int folder, std::vector<int> transactions) {
+        const pugi::xml_node f = kiv::ChildrenOfType(node, "Transactions").at(folder - 1);
+        const auto all = kiv::ChildrenOfType(f, "Transaction");
+        for (int t : transactions) {
+            const_cast<pugi::xml_node&>(f).remove_child(all.at(t - 1));
+        }
+    }
+
+    // The tree under the sub-network as the host shows it: type and name of every element, the
+    // slave address of a node, the instance type of a transaction.
+    std::string outline() const {
+        std::string out;
+        outlineOf(at(kSubNetwork), 0, out);
+        return out;
+    }
+    void outlineOf(pugi::xml_node parent, int depth, std::string& out) const {
+        for (const pugi::xml_node e : parent.children()) {
+            const std::string_view type = kiv::TypeOf(e);
+            if (type.empty() || type == "Property") {
+                continue;
+            }
+            out += std::string(2 * depth, ' ') + std::string(type) + " \"" +
+                   e.attribute("Name").value() + "\"";
+            if (type == "Node") {
+                out += " @" + std::to_string(static_cast<int>(
+                                  kiv::PropertyValue(e, "[SlaveAddress]", options())));
+            } else if (type == "Transaction") {
+                out += " i" + std::to_string(static_cast<int>(
+                                  kiv::PropertyValue(e, "[InstanceType]", options())));
+            }
+            out += "\n";
+            outlineOf(e, depth + 1, out);
+        }
+    }
+
+    // Apply as the host does it (-6, then the configuration to the gateway, naming it in the name
+    // window), then Scan: the messages the plug-in showed on the way.
+    std::vector<std::string> applyAndScan() {
+        messages.clear();
+        std::string key;
+        driver->action(-6, key);
+        qel::test::driveModal(
+            "frmInputCfgName",
+            [](QWidget* w) {
+                auto* name = w->findChild<QLineEdit*>("Text1");
+                QTest::mouseClick(name, Qt::LeftButton);
+                name->selectAll();
+                QTest::keyClicks(name, "line");
+                QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+            },
+            [&] {
+                int16_t device = qel::DevModule;
+                std::string path, language;
+                (*driver)->Config(device, driver->options, path, language, driver->config);
+            });
+        const std::vector<std::string> applied = messages;
+        int16_t device = qel::DevModule;
+        std::string path, language;
+        qel::XmlDocument scanned = (*driver)->Config(device, driver->options, path, language);
+        EXPECT_TRUE(scanned);
+        if (scanned) {
+            driver->config = scanned;
+            validate();
+        }
+        return applied;
+    }
+
+    std::deque<fs::path> files;
+    std::vector<std::string> messages;
+    int nodeFiles = 0;
+};
+
+TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
+    struct Row {
+        const char* what;
+        std::function<void(ApplyScan&)> build;
+        std::string expected; // the tree scanned back; empty: the tree built
+    };
+    const std::vector<Row> rows = {
+        {"a new configuration", [](ApplyScan&) {}, ""},
+        {"one node with a Transactions folder", [](ApplyScan& t) { t.act(15, kNode); }, ""},
+        {"several named nodes with their addresses",
+         [](ApplyScan& t) {
+             t.act(15, kNode);
+             for (int n = 2; n <= 3; ++n) {
+                 t.act(2, kSubNetwork);
+                 t.act(15, nth(kNode, n));
+                 t.act(15, nth(kNode, n));
+                 t.setAddress(nth(kNode, n), 3 + n);
+             }
+             t.rename(nth(kNode, 3), "Pump 9");
+         },
+         ""},
+        {"an empty node before one with transactions",
+         [](ApplyScan& t) {
+             t.rename(kNode, "Idle");
+             t.act(2, kSubNetwork);
+             t.act(15, nth(kNode, 2));
+             t.setAddress(nth(kNode, 2), 2);
+         },
+         "ErrorHandler \"T1158\"\n"
+         "Node \"T1117\" @2\n"
+         "  Transactions \"T1017 1\"\n"
+         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Query\" i1\n"},
+        {"a node whose folder holds one transaction before another node",
+         [](ApplyScan& t) {
+             t.act(15, kNode);
+             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {2}); });
+             t.rename(nth(kNode, 1), "Pump 9");
+             t.setAddress(nth(kNode, 1), 5);
+             t.setAddress(nth(kNode, 2), 6);
+         },
+         ""},
+        {"a folder with one transaction before another folder of its node",
+         [](ApplyScan& t) {
+             t.act(15, kNode);
+             t.act(15, kNode);
+             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {2}); });
+             t.act(-17, nth(kNode, 2));
+         },
+         // Read back two by two in the image's order.
+         "ErrorHandler \"T1158\"\n"
+         "Node \"T1117\" @1\n"
+         "  Transactions \"T1017 1\"\n"
+         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Response\" i2\n"
+         "  Transactions \"T1017 2\"\n"
+         "    Transaction \"Query\" i1\n"},
+        {"an empty folder",
+         [](ApplyScan& t) {
+             t.act(15, kNode);
+             t.act(15, kNode);
+             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {1, 2}); });
+             t.act(-17, nth(kNode, 2));
+         },
+         "ErrorHandler \"T1158\"\n"
+         "Node \"T1117\" @1\n"
+         "  Transactions \"T1017 1\"\n"
+         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Query\" i1\n"},
+        {"an empty Broadcaster", [](ApplyScan& t) { t.act(30, kSubNetwork); },
+         "ErrorHandler \"T1158\"\n"
+         "Node \"T1117\" @1\n"},
+        {"a Broadcaster with a transaction",
+         [](ApplyScan& t) {
+             t.act(30, kSubNetwork);
+             t.act(4, "//*[@Type='Broadcaster']");
+             t.act(15, kNode);
+         },
+         ""},
+        {"a pasted copy of a node",
+         [](ApplyScan& t) {
+             t.act(15, kNode);
+             t.act(-15, kNode);
+             t.act(-14, kSubNetwork);
+         },
+         // The copy has the address of the node before: one node polls that device.
+         "ErrorHandler \"T1158\"\n"
+         "Node \"T1117\" @1\n"
+         "  Transactions \"T1017 1\"\n"
+         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Query\" i1\n"
+         "  Transactions \"T1017 2\"\n"
+         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Query\" i1\n"},
+        {"the largest configuration", [](ApplyScan& t) { t.useLargest(); }, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        newConfiguration();
+        // The shipped default protocol: paired transactions and an error handler.
+        ASSERT_EQ(state().MessageScheme, 2);
+        row.build(*this);
+        const std::string built = outline();
+        applyAndScan();
+        EXPECT_EQ(outline(), row.expected.empty() ? built : row.expected) << "built:\n" << built;
+    }
+}
+
+} // namespace
+} // namespace kivfront
