@@ -302,8 +302,19 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
         ASSERT_EQ(state().MessageScheme, 2);
         row.build(*this);
         const std::string built = outline();
-        applyAndScan();
-        EXPECT_EQ(outline(), row.expected.empty() ? built : row.expected) << "built:\n" << built;
+        const std::vector<std::string> asked = applyAndScan();
+        std::string said;
+        for (const std::string& m : asked) {
+            said += m + "\n";
+        }
+        EXPECT_EQ(outline(), row.expected.empty() ? built : row.expected)
+            << "built:\n"
+            << built << "asked on Apply:\n"
+            << said;
+        // What comes back whole needs no word before it is written.
+        if (row.expected.empty()) {
+            EXPECT_EQ(said, "");
+        }
     }
 }
 
