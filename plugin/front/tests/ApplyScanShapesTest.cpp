@@ -127,11 +127,12 @@ public:
         validate();
     }
     // Takes the transactions of a node's folder out, by position (1-based) in the node.
-    static void dropTransactions(pugi::xml_node node, int folder, std::vector<int> transactions) {
-        const pugi::xml_node f = kiv::ChildrenOfType(node, "Transactions").at(folder - 1);
+    static void dropTransactions(pugi::xml_node node, int folder,
+                                 const std::vector<int>& transactions) {
+        pugi::xml_node f = kiv::ChildrenOfType(node, "Transactions").at(folder - 1);
         const auto all = kiv::ChildrenOfType(f, "Transaction");
         for (int t : transactions) {
-            const_cast<pugi::xml_node&>(f).remove_child(all.at(t - 1));
+            f.remove_child(all.at(t - 1));
         }
     }
 
