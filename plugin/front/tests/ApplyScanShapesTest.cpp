@@ -200,16 +200,17 @@ public:
     int nodeFiles = 0;
 };
 
-TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
-    struct Row {
-        const char* what;
-        std::function<void(ApplyScan&)> build;
-        std::string expected; // the tree scanned back; empty: the tree built
-    };
-    const std::vector<Row> rows = {
-        {"a new configuration", [](ApplyScan&) {}, ""},
-        {"one node with a Transactions folder", [](ApplyScan& t) { t.act(15, kNode); }, ""},
-        {"several named nodes with their addresses",
+struct Shape {
+    const char* name;
+    std::function<void(ApplyScan&)> build;
+    std::string expected; // the tree scanned back; empty: the tree built
+};
+
+const std::vector<Shape>& shapes() {
+    static const std::vector<Shape> all = {
+        {"NewConfiguration", [](ApplyScan&) {}, ""},
+        {"OneNodeWithAFolder", [](ApplyScan& t) { t.act(15, kNode); }, ""},
+        {"SeveralNamedNodesWithTheirAddresses",
          [](ApplyScan& t) {
              t.act(15, kNode);
              for (int n = 2; n <= 3; ++n) {
@@ -221,7 +222,7 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
              t.rename(nth(kNode, 3), "Pump 9");
          },
          ""},
-        {"an empty node before one with transactions",
+        {"EmptyNodeBeforeOneWithTransactions",
          [](ApplyScan& t) {
              t.rename(kNode, "Idle");
              t.act(2, kSubNetwork);
@@ -233,20 +234,22 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
          "  Transactions \"T1017 1\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n"},
-        {"a node whose folder holds one transaction before another node",
+        {"FolderOfOneTransactionBeforeAnotherNode",
          [](ApplyScan& t) {
              t.act(15, kNode);
-             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {2}); });
+             t.throughNodeFile(kNode,
+                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
              t.rename(nth(kNode, 1), "Pump 9");
              t.setAddress(nth(kNode, 1), 5);
              t.setAddress(nth(kNode, 2), 6);
          },
          ""},
-        {"a folder with one transaction before another folder of its node",
+        {"FolderOfOneTransactionBeforeAnotherFolder",
          [](ApplyScan& t) {
              t.act(15, kNode);
              t.act(15, kNode);
-             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {2}); });
+             t.throughNodeFile(kNode,
+                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
              t.act(-17, nth(kNode, 2));
          },
          // Read back two by two in the image's order.
@@ -257,11 +260,13 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
          "    Transaction \"Response\" i2\n"
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Query\" i1\n"},
-        {"an empty folder",
+        {"EmptyFolder",
          [](ApplyScan& t) {
              t.act(15, kNode);
              t.act(15, kNode);
-             t.throughNodeFile(kNode, [](pugi::xml_node n) { dropTransactions(n, 1, {1, 2}); });
+             t.throughNodeFile(kNode, [](pugi::xml_node n) {
+                 ApplyScan::dropTransactions(n, 1, {1, 2});
+             });
              t.act(-17, nth(kNode, 2));
          },
          "ErrorHandler \"T1158\"\n"
@@ -269,17 +274,17 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
          "  Transactions \"T1017 1\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n"},
-        {"an empty Broadcaster", [](ApplyScan& t) { t.act(30, kSubNetwork); },
+        {"EmptyBroadcaster", [](ApplyScan& t) { t.act(30, kSubNetwork); },
          "ErrorHandler \"T1158\"\n"
          "Node \"T1117\" @1\n"},
-        {"a Broadcaster with a transaction",
+        {"BroadcasterWithATransaction",
          [](ApplyScan& t) {
              t.act(30, kSubNetwork);
              t.act(4, "//*[@Type='Broadcaster']");
              t.act(15, kNode);
          },
          ""},
-        {"a pasted copy of a node",
+        {"PastedCopyOfANode",
          [](ApplyScan& t) {
              t.act(15, kNode);
              t.act(-15, kNode);
@@ -294,30 +299,39 @@ TEST_F(ApplyScan, EveryShapeComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n"},
-        {"the largest configuration", [](ApplyScan& t) { t.useLargest(); }, ""},
+        {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, ""},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        newConfiguration();
-        // The shipped default protocol: paired transactions and an error handler.
-        ASSERT_EQ(state().MessageScheme, 2);
-        row.build(*this);
-        const std::string built = outline();
-        const std::vector<std::string> asked = applyAndScan();
-        std::string said;
-        for (const std::string& m : asked) {
-            said += m + "\n";
-        }
-        EXPECT_EQ(outline(), row.expected.empty() ? built : row.expected)
-            << "built:\n"
-            << built << "asked on Apply:\n"
-            << said;
-        // What comes back whole needs no word before it is written.
-        if (row.expected.empty()) {
-            EXPECT_EQ(said, "");
-        }
+    return all;
+}
+
+class ApplyScanShape : public ApplyScan, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(ApplyScanShape, ComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
+    const Shape& shape = shapes()[GetParam()];
+    newConfiguration();
+    // The shipped default protocol: paired transactions and an error handler.
+    ASSERT_EQ(state().MessageScheme, 2);
+    shape.build(*this);
+    const std::string built = outline();
+    const std::vector<std::string> asked = applyAndScan();
+    std::string said;
+    for (const std::string& m : asked) {
+        said += m + "\n";
+    }
+    EXPECT_EQ(outline(), shape.expected.empty() ? built : shape.expected)
+        << "built:\n"
+        << built << "asked on Apply:\n"
+        << said;
+    // What comes back whole needs no word before it is written.
+    if (shape.expected.empty()) {
+        EXPECT_EQ(said, "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ApplyScanShape, ::testing::Range<size_t>(0, shapes().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(shapes()[info.param].name);
+                         });
 
 } // namespace
 } // namespace kivfront
