@@ -23,6 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The menus' action numbers.
+constexpr int32_t kNewNode = 2;
+constexpr int32_t kNewTransaction = 4;
+constexpr int32_t kAddTransactionsFolder = 15;
+constexpr int32_t kSaveNodeFile = 27;
+constexpr int32_t kLoadNodeFile = 28;
+constexpr int32_t kLoadNodeFileBefore = 29;
+constexpr int32_t kAddBroadcaster = 30;
+constexpr int32_t kPropertyChanged = -12;
+constexpr int32_t kPaste = -14;
+constexpr int32_t kCopy = -15;
+constexpr int32_t kDelete = -17;
+constexpr int32_t kRenamed = -32;
+constexpr int32_t kApply = -6;
+
 const char* const kNode = "//*[@Type='Node']";
 const char* const kSubNetwork = "//*[@Type='Sub-network']";
 
@@ -82,12 +97,12 @@ public:
             p.append_attribute("Value") = "1";
         }
         kiv::OwnProperty(e, "[SlaveAddress]").attribute("Value") = address;
-        act(-12, node);
+        act(kPropertyChanged, node);
     }
     // As the tree's label edit does: the new name, then the rename announced.
     void rename(const std::string& element, const char* name) {
         at(element).attribute("Name") = name;
-        act(-32, element);
+        act(kRenamed, element);
     }
     // The node saved to a node file, edited there as `edit` says, and loaded in front of the
     // node it came from (as the sub-network's last node with `asChild`).
@@ -96,13 +111,13 @@ public:
         const fs::path file = folder.path() / ("node" + std::to_string(++nodeFiles) + ".xml");
         files.push_back(file);
         std::string key = driver->keyAt(node);
-        driver->action(27, key);
+        driver->action(kSaveNodeFile, key);
         pugi::xml_document saved;
         ASSERT_TRUE(saved.load_file(file.c_str()));
         edit(saved.document_element().select_node("*[@Type='Node']").node());
         ASSERT_TRUE(saved.save_file(file.c_str()));
         files.push_back(file);
-        act(asChild ? 28 : 29, asChild ? kSubNetwork : node);
+        act(asChild ? kLoadNodeFile : kLoadNodeFileBefore, asChild ? kSubNetwork : node);
     }
     // The largest configuration the protocol's image holds, its broadcaster and error-handler
     // transactions as their menus make them: a broadcast carries the broadcast value, an
@@ -168,7 +183,7 @@ public:
     std::vector<std::string> applyAndScan() {
         messages.clear();
         std::string key;
-        driver->action(-6, key);
+        driver->action(kApply, key);
         qel::test::driveModal(
             "frmInputCfgName",
             [](QWidget* w) {
@@ -209,14 +224,14 @@ struct Shape {
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = {
         {"NewConfiguration", [](ApplyScan&) {}, ""},
-        {"OneNodeWithAFolder", [](ApplyScan& t) { t.act(15, kNode); }, ""},
+        {"OneNodeWithAFolder", [](ApplyScan& t) { t.act(kAddTransactionsFolder, kNode); }, ""},
         {"SeveralNamedNodesWithTheirAddresses",
          [](ApplyScan& t) {
-             t.act(15, kNode);
+             t.act(kAddTransactionsFolder, kNode);
              for (int n = 2; n <= 3; ++n) {
-                 t.act(2, kSubNetwork);
-                 t.act(15, nth(kNode, n));
-                 t.act(15, nth(kNode, n));
+                 t.act(kNewNode, kSubNetwork);
+                 t.act(kAddTransactionsFolder, nth(kNode, n));
+                 t.act(kAddTransactionsFolder, nth(kNode, n));
                  t.setAddress(nth(kNode, n), 3 + n);
              }
              t.rename(nth(kNode, 3), "Pump 9");
@@ -225,8 +240,8 @@ const std::vector<Shape>& shapes() {
         {"EmptyNodeBeforeOneWithTransactions",
          [](ApplyScan& t) {
              t.rename(kNode, "Idle");
-             t.act(2, kSubNetwork);
-             t.act(15, nth(kNode, 2));
+             t.act(kNewNode, kSubNetwork);
+             t.act(kAddTransactionsFolder, nth(kNode, 2));
              t.setAddress(nth(kNode, 2), 2);
          },
          "ErrorHandler \"T1158\"\n"
@@ -236,7 +251,7 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Query\" i1\n"},
         {"FolderOfOneTransactionBeforeAnotherNode",
          [](ApplyScan& t) {
-             t.act(15, kNode);
+             t.act(kAddTransactionsFolder, kNode);
              t.throughNodeFile(kNode,
                                [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
              t.rename(nth(kNode, 1), "Pump 9");
@@ -246,11 +261,11 @@ const std::vector<Shape>& shapes() {
          ""},
         {"FolderOfOneTransactionBeforeAnotherFolder",
          [](ApplyScan& t) {
-             t.act(15, kNode);
-             t.act(15, kNode);
+             t.act(kAddTransactionsFolder, kNode);
+             t.act(kAddTransactionsFolder, kNode);
              t.throughNodeFile(kNode,
                                [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
-             t.act(-17, nth(kNode, 2));
+             t.act(kDelete, nth(kNode, 2));
          },
          // Read back two by two in the image's order.
          "ErrorHandler \"T1158\"\n"
@@ -262,33 +277,33 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Query\" i1\n"},
         {"EmptyFolder",
          [](ApplyScan& t) {
-             t.act(15, kNode);
-             t.act(15, kNode);
+             t.act(kAddTransactionsFolder, kNode);
+             t.act(kAddTransactionsFolder, kNode);
              t.throughNodeFile(kNode, [](pugi::xml_node n) {
                  ApplyScan::dropTransactions(n, 1, {1, 2});
              });
-             t.act(-17, nth(kNode, 2));
+             t.act(kDelete, nth(kNode, 2));
          },
          "ErrorHandler \"T1158\"\n"
          "Node \"T1117\" @1\n"
          "  Transactions \"T1017 1\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n"},
-        {"EmptyBroadcaster", [](ApplyScan& t) { t.act(30, kSubNetwork); },
+        {"EmptyBroadcaster", [](ApplyScan& t) { t.act(kAddBroadcaster, kSubNetwork); },
          "ErrorHandler \"T1158\"\n"
          "Node \"T1117\" @1\n"},
         {"BroadcasterWithATransaction",
          [](ApplyScan& t) {
-             t.act(30, kSubNetwork);
-             t.act(4, "//*[@Type='Broadcaster']");
-             t.act(15, kNode);
+             t.act(kAddBroadcaster, kSubNetwork);
+             t.act(kNewTransaction, "//*[@Type='Broadcaster']");
+             t.act(kAddTransactionsFolder, kNode);
          },
          ""},
         {"PastedCopyOfANode",
          [](ApplyScan& t) {
-             t.act(15, kNode);
-             t.act(-15, kNode);
-             t.act(-14, kSubNetwork);
+             t.act(kAddTransactionsFolder, kNode);
+             t.act(kCopy, kNode);
+             t.act(kPaste, kSubNetwork);
          },
          // The copy has the address of the node before: one node polls that device.
          "ErrorHandler \"T1158\"\n"
