@@ -332,11 +332,9 @@ TEST_F(RealPlugIn, SaveAsThenOpenGivesTheSameTreeAndFile) {
         },
         [&] { saveAs(first); });
     ASSERT_EQ(main->FilePath, first);
-    // The file keeps no empty folder: an error handler without transactions does not come back.
-    std::string tree = treeText();
-    const std::string emptyHandler = "  Error Handler\n";
-    ASSERT_NE(tree.find(emptyHandler), std::string::npos) << tree;
-    tree.erase(tree.find(emptyHandler), emptyHandler.size());
+    // The error handler comes back without transactions too: no menu could add it again.
+    const std::string tree = treeText();
+    ASSERT_NE(tree.find("  Error Handler\n"), std::string::npos) << tree;
     const std::string document = textOf(*main->ConfigDoc);
 
     main->NoWizardInNewMenu = true;
