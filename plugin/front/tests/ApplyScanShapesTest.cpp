@@ -61,6 +61,9 @@ public:
             messages.push_back(p.text);
             return qel::defaultAnswer(p);
         });
+        // The warning before writing shows just the parts it names.
+        writeLanguage(folder.path(), {{1280, "XXXX"}, {1281, "XXXX @YYYY"}});
+        driver->start();
         startLink();
         goOnline();
     }
@@ -219,12 +222,13 @@ struct Shape {
     const char* name;
     std::function<void(ApplyScan&)> build;
     std::string expected; // the tree scanned back; empty: the tree built
+    std::string asked;    // the messages Apply shows, one a line
 };
 
 const std::vector<Shape>& shapes() {
     static const std::vector<Shape> all = {
-        {"NewConfiguration", [](ApplyScan&) {}, ""},
-        {"OneNodeWithAFolder", [](ApplyScan& t) { t.act(kAddTransactionsFolder, kNode); }, ""},
+        {"NewConfiguration", [](ApplyScan&) {}, "", ""},
+        {"OneNodeWithAFolder", [](ApplyScan& t) { t.act(kAddTransactionsFolder, kNode); }, "", ""},
         {"SeveralNamedNodesWithTheirAddresses",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
@@ -236,7 +240,7 @@ const std::vector<Shape>& shapes() {
              }
              t.rename(nth(kNode, 3), "Pump 9");
          },
-         ""},
+         "", ""},
         {"EmptyNodeBeforeOneWithTransactions",
          [](ApplyScan& t) {
              t.rename(kNode, "Idle");
@@ -248,7 +252,8 @@ const std::vector<Shape>& shapes() {
          "Node \"T1117\" @2\n"
          "  Transactions \"T1017 1\"\n"
          "    Transaction \"Response\" i2\n"
-         "    Transaction \"Query\" i1\n"},
+         "    Transaction \"Query\" i1\n",
+         "Idle @1\n"},
         {"FolderOfOneTransactionBeforeAnotherNode",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
@@ -258,7 +263,7 @@ const std::vector<Shape>& shapes() {
              t.setAddress(nth(kNode, 1), 5);
              t.setAddress(nth(kNode, 2), 6);
          },
-         ""},
+         "", ""},
         {"FolderOfOneTransactionBeforeAnotherFolder",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
@@ -274,7 +279,8 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Response\" i2\n"
          "  Transactions \"T1017 2\"\n"
-         "    Transaction \"Query\" i1\n"},
+         "    Transaction \"Query\" i1\n",
+         "T1117 @1 / T1017 1\nT1117 @1 / T1017 2\n"},
         {"EmptyFolder",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
@@ -288,17 +294,19 @@ const std::vector<Shape>& shapes() {
          "Node \"T1117\" @1\n"
          "  Transactions \"T1017 1\"\n"
          "    Transaction \"Response\" i2\n"
-         "    Transaction \"Query\" i1\n"},
+         "    Transaction \"Query\" i1\n",
+         "T1117 @1 / T1017 1\nT1117 @1 / T1017 2\n"},
         {"EmptyBroadcaster", [](ApplyScan& t) { t.act(kAddBroadcaster, kSubNetwork); },
          "ErrorHandler \"T1158\"\n"
-         "Node \"T1117\" @1\n"},
+         "Node \"T1117\" @1\n",
+         "T1133\n"},
         {"BroadcasterWithATransaction",
          [](ApplyScan& t) {
              t.act(kAddBroadcaster, kSubNetwork);
              t.act(kNewTransaction, "//*[@Type='Broadcaster']");
              t.act(kAddTransactionsFolder, kNode);
          },
-         ""},
+         "", ""},
         {"PastedCopyOfANode",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
@@ -313,8 +321,10 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Query\" i1\n"
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Response\" i2\n"
-         "    Transaction \"Query\" i1\n"},
-        {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, ""},
+         "    Transaction \"Query\" i1\n",
+         // The duplicate address is asked about first.
+         "T1212\nT1117 @1\n"},
+        {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, "", ""},
     };
     return all;
 }
@@ -337,10 +347,8 @@ TEST_P(ApplyScanShape, ComesBackOrDiffersOnlyWhereTheImageCannotHoldIt) {
         << "built:\n"
         << built << "asked on Apply:\n"
         << said;
-    // What comes back whole needs no word before it is written.
-    if (shape.expected.empty()) {
-        EXPECT_EQ(said, "");
-    }
+    // What comes back whole needs no word before it is written; what does not is named.
+    EXPECT_EQ(said, shape.asked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ApplyScanShape, ::testing::Range<size_t>(0, shapes().size()),
