@@ -291,12 +291,10 @@ TEST_F(GatewayHost, ApplyAfterAnEditThenScanShowsTheEdit) {
     ASSERT_EQ(applyNamed("Plant"), "");
     EXPECT_GE(sim.frameCount(kDownload), 1u);
     EXPECT_TRUE(main->Timer1.running()) << "polling restarts after the transfer";
-    // The image keeps no empty folder: an error handler without transactions does not come back.
+    // The error handler comes back without transactions too: no menu could add it again.
     main->LoadTree();
-    std::string applied = treeText();
-    const std::string emptyHandler = "  Error Handler\n";
-    ASSERT_NE(applied.find(emptyHandler), std::string::npos) << applied;
-    applied.erase(applied.find(emptyHandler), emptyHandler.size());
+    const std::string applied = treeText();
+    ASSERT_NE(applied.find("  Error Handler\n"), std::string::npos) << applied;
 
     main->NoWizardInNewMenu = true;
     runCommand([&] { main->mnuFileNew_Click(); });

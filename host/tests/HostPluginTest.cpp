@@ -122,6 +122,34 @@ protected:
         hosttest::expectNoModal([&] { main->mnuFileOpen_Click(); });
         ASSERT_EQ(main->FilePath, path);
     }
+    // Renames the selected element as the user does: "Rename" from its context menu, the name
+    // typed into the label editor, Enter.
+    void renameSelected(const char* name) {
+        hosttest::expectNoModal([&] {
+            QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
+            QWidget* menu = QApplication::activePopupWidget();
+            ASSERT_EQ(menu, main->mnuCustomRC);
+            for (int i = 0;
+                 i < 30 && (main->mnuCustomRC->activeAction() == nullptr ||
+                            main->mnuCustomRC->activeAction()->text().remove('&') != "Rename");
+                 ++i)
+                QTest::keyClick(menu, Qt::Key_Down);
+            ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
+            QTest::keyClick(menu, Qt::Key_Return);
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            // The offscreen platform leaves the activation with the closed menu; a window manager
+            // hands it back to the main window.
+            QApplication::setActiveWindow(main.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
+                << "the keyboard is in "
+                << (editor != nullptr ? editor->metaObject()->className() : "nothing");
+            QTest::keyClicks(editor, name);
+            QTest::keyClick(editor, Qt::Key_Return);
+            waitForName(name);
+        });
+    }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 };
 
@@ -236,11 +264,9 @@ TEST_F(RealPlugIn, SaveAsThenOpenGivesTheSameTreeAndFile) {
         },
         [&] { saveAs(first); });
     ASSERT_EQ(main->FilePath, first);
-    // The file keeps no empty folder: an error handler without transactions does not come back.
-    std::string tree = treeText();
-    const std::string emptyHandler = "  Error Handler\n";
-    ASSERT_NE(tree.find(emptyHandler), std::string::npos) << tree;
-    tree.erase(tree.find(emptyHandler), emptyHandler.size());
+    // The error handler comes back without transactions too: no menu could add it again.
+    const std::string tree = treeText();
+    ASSERT_NE(tree.find("  Error Handler\n"), std::string::npos) << tree;
     const std::string document = textOf(*main->ConfigDoc);
 
     main->NoWizardInNewMenu = true;
@@ -329,30 +355,7 @@ TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
 TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {
     mouseClick(nodeOfType("Node"));
     const std::string key = frmMain::keyOf(main->tvTreeView->currentItem());
-    hosttest::expectNoModal([&] {
-        QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
-        QWidget* menu = QApplication::activePopupWidget();
-        ASSERT_EQ(menu, main->mnuCustomRC);
-        for (int i = 0;
-             i < 30 && (main->mnuCustomRC->activeAction() == nullptr ||
-                        main->mnuCustomRC->activeAction()->text().remove('&') != "Rename");
-             ++i)
-            QTest::keyClick(menu, Qt::Key_Down);
-        ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
-        QTest::keyClick(menu, Qt::Key_Return);
-        static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
-        // The offscreen platform leaves the activation with the closed menu; a window manager
-        // hands it back to the main window.
-        QApplication::setActiveWindow(main.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        QWidget* editor = QApplication::focusWidget();
-        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr)
-            << "the keyboard is in "
-            << (editor != nullptr ? editor->metaObject()->className() : "nothing");
-        QTest::keyClicks(editor, "Boiler");
-        QTest::keyClick(editor, Qt::Key_Return);
-        waitForName("Boiler");
-    });
+    renameSelected("Boiler");
     EXPECT_EQ(frmMain::keyOf(main->tvTreeView->currentItem()), key);
     EXPECT_STREQ(selectedElement().attribute("Name").value(), "Boiler");
 }
@@ -465,6 +468,48 @@ TEST_F(RealPlugIn, SavingNamesTheNodesTheFileCannotKeep) {
     const pugi::xpath_node_set nodes = main->ConfigDoc->select_nodes("//*[@Type='Node']");
     ASSERT_EQ(nodes.size(), 1u) << "the named node is the one that did not come back";
     EXPECT_EQ(nodes.first().node().attribute("Name").value(), keptName);
+}
+
+// A node that the file would bring back under another name and address: New, the node renamed
+// "Pump 9" and given slave address 5, Save As. Before anything is written the warning names the
+// node by both; Cancel writes nothing, OK saves, and opening the file shows what it said.
+TEST_F(RealPlugIn, SavingNamesANodeThatWouldComeBackAsAnother) {
+    mouseClick(nodeOfType("Node"));
+    renameSelected("Pump 9");
+    ASSERT_STREQ(selectedElement().attribute("Name").value(), "Pump 9");
+    typeInto("Slave address", "5\r");
+    ASSERT_EQ(propertyValue(selectedElement(), "[SlaveAddress]"), "5");
+
+    const qel::test::TempDir dir;
+    const std::string file = (dir.path() / "pump.cfg").string();
+    const std::string named = "Pump 9 (slave address 5)";
+    {
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = file;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+        prompts.expectMessageStyled(named, qel::mb::OKCancel | qel::mb::Exclamation,
+                                    qel::mb::Cancel);
+        hosttest::expectNoModal([&] { main->mnuFileSaveAs_Click(); });
+    }
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written";
+
+    qel::test::driveModal(
+        "frmInputCfgName", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
+        [&] {
+            qel::ExpectPrompts prompts;
+            qel::PromptAnswer answer;
+            answer.text = file;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+            prompts.expectMessage(named, qel::mb::OK);
+            main->mnuFileSaveAs_Click();
+        });
+    ASSERT_TRUE(std::filesystem::exists(file));
+    reopen(file);
+    const pugi::xpath_node_set nodes = main->ConfigDoc->select_nodes("//*[@Type='Node']");
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_STRNE(nodes.first().node().attribute("Name").value(), "Pump 9");
+    EXPECT_NE(propertyValue(nodes.first().node(), "[SlaveAddress]"), "5");
 }
 
 // The name window takes no more than the file keeps of the name: 18 bytes in the image's code

@@ -39,7 +39,8 @@ constexpr int DuplicateAddress = 1212;
 constexpr int DownloadPasswordSet = 1213;
 constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
-constexpr int NodesNotKept = 1280;
+constexpr int NotBroughtBack = 1280;
+constexpr int NodeWithAddress = 1281;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -20,6 +20,7 @@
 #include "plugin/document/NewDefaultDocument.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/document/ReadBackForecast.h"
 #include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
@@ -60,22 +61,21 @@ std::string replacedAll(std::string text, const std::string& from, const std::st
     return text;
 }
 
-// A file keeps a node only through its transactions: before anything is written the user learns
-// which nodes the next opening would not bring back, and may go back to the configuration
-// instead. True when the saving goes on.
-bool nodesNotKeptAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
-    const std::vector<pugi::xml_node> lost = NodesNotKept(state, config, options);
+// The file and the gateway keep the transactions, the node names and the device values only;
+// reading them back rebuilds nodes and folders from these. Before anything is written the user
+// learns which parts of the configuration would come back otherwise or not at all, and may go
+// back to it instead. True when the writing goes on.
+bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    const std::vector<ShapeDifference> lost = ElementsNotReadBack(state, config, options);
     if (lost.empty()) {
         return true;
     }
     std::string names;
-    for (const pugi::xml_node node : lost) {
-        // As the tree shows the name.
-        names +=
-            (names.empty() ? "" : "\n") + replacedAll(node.attribute("Name").value(), "####", " ");
+    for (const ShapeDifference& d : lost) {
+        names += (names.empty() ? "" : "\n") + d.label;
     }
     const std::string text =
-        replacedAll(replacedAll(state.Text(configtext::NodesNotKept), "%n", "\n"), "XXXX", names);
+        replacedAll(replacedAll(state.Text(configtext::NotBroughtBack), "%n", "\n"), "XXXX", names);
     return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
                        state.Text(configtext::Warning)) == qel::mb::OK;
 }
@@ -262,7 +262,8 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
                         state.Text(configtext::Question)) != qel::mb::Yes) {
             return false;
         }
-        if (device == qel::DevDisk && !nodesNotKeptAccepted(state, options, config)) {
+        if ((device == qel::DevDisk || device == qel::DevModule) &&
+            !notReadBackAccepted(state, options, config)) {
             return false;
         }
         Pointer pointer;

@@ -1,5 +1,6 @@
 #include "plugin/document/ImageAccess.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -97,6 +98,13 @@ std::string ReadImageText(PluginState& state, int32_t offset) {
     std::string text(bytes.data(), bytes.size());
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
     return text.empty() ? text : qel::toUtf8(text, ImageCodePage(state));
+}
+
+std::string ImageTextAsRead(const PluginState& state, const std::string& text) {
+    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), ImageCodePage(state));
+    bytes.resize(std::min<size_t>(bytes.size(), kImageTextStored));
+    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    return bytes.empty() ? bytes : qel::toUtf8(bytes, ImageCodePage(state));
 }
 
 void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count) {

@@ -41,6 +41,10 @@ void WriteImageText(PluginState& state, int32_t offset, const std::string& text)
 // converted from the code page of the language control's LCID. Errors as GetImageWord.
 std::string ReadImageText(PluginState& state, int32_t offset);
 
+// The text that ReadImageText gives back for a field WriteImageText wrote with `text`; touches no
+// image.
+std::string ImageTextAsRead(const PluginState& state, const std::string& text);
+
 // Stores Value as Count bytes, most significant first, at buffer[index] and advances index by
 // Count; a value too large for Count bytes keeps its lowest bytes. A negative value raises
 // AutomationError 6, bytes that would pass the buffer's end raise 9; neither writes anything.

@@ -258,7 +258,13 @@ private:
     void place(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions) {
         const pugi::xml_node options = options_.document_element();
         pugi::xml_node broadcaster;
+        // The scheme's error handler stands where a new configuration has it, empty or not: no
+        // menu adds it back once it is gone.
         pugi::xml_node handler;
+        if (state_.MessageScheme == 2) {
+            handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
+                              state_.Text(kTextErrorHandler));
+        }
         pugi::xml_node node;
         pugi::xml_node open; // a Transactions folder waiting for its second transaction
         int32_t nodes = 0;
@@ -270,13 +276,12 @@ private:
                 if (!broadcaster) {
                     broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
                                           state_.Text(kTextBroadcaster));
+                    if (handler) {
+                        subNetwork.insert_move_before(broadcaster, handler);
+                    }
                 }
                 broadcaster.append_move(t);
                 continue;
-            }
-            if (state_.MessageScheme == 2 && !handler) {
-                handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
-                                  state_.Text(kTextErrorHandler));
             }
             if (where == Placement::ErrorHandler) {
                 handler.append_move(t);
@@ -284,6 +289,12 @@ private:
             }
             const double address = PropertyValue(t, kSlaveAddress, options);
             if (address != previous) {
+                // The address is the device the gateway polls: a half-filled folder stays with
+                // the node it came from rather than taking the next node's first transaction.
+                if (open) {
+                    node.append_move(open);
+                    open = {};
+                }
                 ++nodes;
                 node =
                     element(subNetwork, "Node", doctype::Node,

@@ -24,12 +24,6 @@ constexpr const char* kSlaveAddress = "[SlaveAddress]";
 constexpr int32_t kTextAreaFull = 1275;
 constexpr int32_t kTextTitle = 1079;
 
-// One transaction as it goes into the image, in pointer-table order.
-struct PlannedTransaction {
-    pugi::xml_node element;
-    double slaveAddress = -1; // the node's, for node transactions
-};
-
 // A node's name and the slot it goes to.
 struct PlannedName {
     pugi::xml_node node;
@@ -248,25 +242,13 @@ bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node c
     return true;
 }
 
-std::vector<pugi::xml_node> NodesNotKept(PluginState& state, pugi::xml_node config,
-                                         pugi::xml_node options) {
-    const pugi::xml_node subNetwork = DeviceElement(RootElement(config), doctype::SubNetwork);
-    const Plan plan = planTransactions(subNetwork, options, &state);
-    std::vector<pugi::xml_node> lost;
-    int32_t emptyKept = plan.names.empty() ? state.DefaultNodes : 0;
-    for (const pugi::xml_node node : ChildrenOfType(subNetwork, doctype::Node)) {
-        const bool named = std::any_of(plan.names.begin(), plan.names.end(),
-                                       [&](const PlannedName& n) { return n.node == node; });
-        if (named) {
-            continue;
-        }
-        if (emptyKept > 0) {
-            --emptyKept;
-            continue;
-        }
-        lost.push_back(node);
+ImagePlan PlanImage(PluginState& state, pugi::xml_node subNetwork, pugi::xml_node options) {
+    Plan plan = planTransactions(subNetwork, options, &state);
+    ImagePlan out{std::move(plan.transactions), {}};
+    for (const PlannedName& n : plan.names) {
+        out.nameSlots.push_back(n.node);
     }
-    return lost;
+    return out;
 }
 
 void EncodeConfigImage(PluginState& state, pugi::xml_node config, pugi::xml_node options,

@@ -33,14 +33,22 @@ int32_t ComputeImageEnd(pugi::xml_node subNetwork, pugi::xml_node options);
 // (language text 1275, title 1079) has been shown. False without a "Sub-network" element.
 bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node config);
 
-// The nodes of the sub-network, in document order, that reading the image back would not bring
-// back: a node returns only through transactions of its own that are read back as node
-// transactions, and one with the slave address of the node before it returns merged into that
-// one. When no node has such transactions, reading makes the default number of empty nodes: the
-// nodes past that number are not brought back. Writes nothing; raises the errors of the value
-// look-ups (AutomationError 13).
-std::vector<pugi::xml_node> NodesNotKept(PluginState& state, pugi::xml_node config,
-                                         pugi::xml_node options);
+// One transaction as it goes into the image, in pointer-table order.
+struct PlannedTransaction {
+    pugi::xml_node element;
+    double slaveAddress = -1; // the node's, for node transactions
+};
+
+// What EncodeConfigImage writes of the sub-network's elements: the transactions in pointer-table
+// order and, for each name slot in turn, the node whose name it holds.
+struct ImagePlan {
+    std::vector<PlannedTransaction> transactions;
+    std::vector<pugi::xml_node> nameSlots;
+};
+
+// The plan EncodeConfigImage follows for the sub-network; writes nothing. Raises the errors of the
+// value look-ups (AutomationError 13).
+ImagePlan PlanImage(PluginState& state, pugi::xml_node subNetwork, pugi::xml_node options);
 
 // Writes the whole configuration into the image. forDownload: the passwords go to 848-859;
 // otherwise 848-860 are written zero, so no password stays in a file.

@@ -1,6 +1,7 @@
 // Makes the configuration gwysim starts with: the plug-in's own new configuration of the shipped
-// defaults (interface and protocol), cut to one node that holds one transaction, saved as a
-// ".cfg" image the way a user saves it. Run by the build once the plug-in is built:
+// defaults (interface and protocol), cut to one node that holds one Transactions folder with its
+// query and response as Node > Add Transactions Folder makes it, saved as a ".cfg" image the way a
+// user saves it. Run by the build once the plug-in is built:
 //   gwysim_default_image <file.cfg>
 #include "platform/Prompts.h"
 #include "testing/PluginDriver.h"
@@ -47,19 +48,20 @@ int makeImage(const std::filesystem::path& out) {
     type.attribute("Value").set_value(std::to_string(kSimulatorFieldbusType).c_str());
     plugin.nodeAction(-12, plugin.keyAt("//*[@Type='Fieldbus']"));
     // The protocol's default number of nodes: all but the first go, then the first gets a
-    // transaction.
+    // Transactions folder from its menu.
     while (plugin.config->select_nodes("//*[@Type='Node']").size() > 1)
         plugin.nodeAction(-17, plugin.keyAt("(//*[@Type='Node'])[last()]"));
     if (plugin.config->select_nodes("//*[@Type='Node']").empty())
         plugin.nodeAction(2, plugin.keyAt("//*[@Type='Sub-network']"));
-    plugin.nodeAction(4, plugin.keyAt("//*[@Type='Node']"));
+    constexpr int32_t kAddTransactionsFolder = 15;
+    plugin.nodeAction(kAddTransactionsFolder, plugin.keyAt("//*[@Type='Node']"));
     if (plugin.config->select_nodes("//*[@Type='Node']").size() != 1 ||
+        plugin.config->select_nodes("//*[@Type='Node']/*[@Type='Transactions']").size() != 1 ||
         plugin.config
-            ->select_nodes("//*[@Type='Node']/*[@Type='Transaction' or "
-                           "*[@Type='Transaction']]")
-            .empty()) {
+                ->select_nodes("//*[@Type='Node']/*[@Type='Transactions']/*[@Type='Transaction']")
+                .size() != 2) {
         std::fprintf(stderr, "gwysim_default_image: the configuration is not one node with a "
-                             "transaction\n");
+                             "Transactions folder of two transactions\n");
         return 1;
     }
     // The plug-in asks for the configuration's name before it saves; the proposed one is taken.

@@ -2,27 +2,19 @@
 // message scheme, broadcaster and error handler exercise every placement. A decode either gives a
 // document or fails with the corrupt-configuration error; a document that encodes again must
 // decode again, since what the encoder writes is what the decoder reads.
-#include "language/Parlance.h"
+#include "ShippedEngine.h"
 #include "platform/AutomationError.h"
-#include "platform/Prompts.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
-#include "plugin/document/OptionLookups.h"
-#include "plugin/document/OptionsDocument.h"
-#include "plugin/document/PluginState.h"
-#include "plugin/model/FrameKindTable.h"
 #include "plugin/model/gwycfgDecl.h"
 #include "testing/fuzz/FuzzCheck.h"
 
 #include <array>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 
-namespace fs = std::filesystem;
 using namespace kiv;
 
 namespace {
@@ -42,33 +34,14 @@ void setWord(int32_t offset, int16_t value) {
     image[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value & 0xFF);
 }
 
-struct Engine {
-    Engine()
-        : link([](int32_t n) { return "T" + std::to_string(n); }, table()),
-          state(language, kinds, link) {
-        language.setAppID(qel::kPluginAppID);
-        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
-        language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
-        const auto skeleton = BuildOptionsDocument(state, "", 1, 1);
-        const std::string base = ProtocolFileBase(state, 1, 1, *skeleton);
-        options = BuildOptionsDocument(state, base, 1, 1);
-    }
-    static GwycomTable table() {
-        GwycomTable t;
-        t.iGetConfigValue = getWord;
-        t.SetConfigValue = setWord;
-        return t;
-    }
+GwycomTable imageWords() {
+    GwycomTable t;
+    t.iGetConfigValue = getWord;
+    t.SetConfigValue = setWord;
+    return t;
+}
 
-    qel::Parlance language;
-    FrameKindTable kinds;
-    gwycfgDecl link;
-    PluginState state;
-    std::shared_ptr<pugi::xml_document> options;
-};
-
-std::unique_ptr<Engine> engine;
+std::unique_ptr<fuzz::ShippedEngine> engine;
 
 // A decode on a fresh copy of the options; null when the image is refused as corrupt.
 std::shared_ptr<pugi::xml_document> decode(pugi::xml_document& options) {
@@ -86,14 +59,9 @@ std::shared_ptr<pugi::xml_document> decode(pugi::xml_document& options) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const fs::path scratch =
-        fs::temp_directory_path() / ("qel-image-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(scratch);
     // No file of the real user is read or written.
-    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
-    qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
-    engine = std::make_unique<Engine>();
+    fuzz::IsolateFuzzRun("qel-image-fuzz");
+    engine = std::make_unique<fuzz::ShippedEngine>(imageWords());
     return 0;
 }
 

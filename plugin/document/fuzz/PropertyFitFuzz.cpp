@@ -2,45 +2,18 @@
 // of a shipped protocol. Whatever the text holds it answers without raising, and what it reports
 // is a value the text really holds (or a missing one) under the property it names, with a range
 // that is one.
-#include "language/Parlance.h"
-#include "plugin/document/OptionLookups.h"
-#include "plugin/document/OptionsDocument.h"
-#include "plugin/document/PluginState.h"
+#include "ShippedEngine.h"
 #include "plugin/document/PropertyFit.h"
-#include "plugin/model/FrameKindTable.h"
-#include "plugin/model/gwycfgDecl.h"
 #include "testing/fuzz/FuzzCheck.h"
 
-#include <filesystem>
 #include <memory>
 
-namespace fs = std::filesystem;
 using namespace kiv;
 
 namespace {
 
-struct Engine {
-    Engine()
-        : link([](int32_t n) { return "T" + std::to_string(n); }, GwycomTable{}),
-          state(language, kinds, link) {
-        language.setAppID(qel::kPluginAppID);
-        language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
-        language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
-        const auto skeleton = BuildOptionsDocument(state, "", 1, 1);
-        const std::string base = ProtocolFileBase(state, 1, 1, *skeleton);
-        options = BuildOptionsDocument(state, base, 1, 1);
-    }
-
-    qel::Parlance language;
-    FrameKindTable kinds;
-    gwycfgDecl link;
-    PluginState state;
-    std::shared_ptr<pugi::xml_document> options;
-};
-
-Engine& engine() {
-    static Engine e;
+fuzz::ShippedEngine& engine() {
+    static fuzz::ShippedEngine e(GwycomTable{});
     return e;
 }
 

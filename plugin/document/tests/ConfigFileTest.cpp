@@ -14,6 +14,7 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/LargestConfiguration.h"
+#include "plugin/document/ReadBackForecast.h"
 #include "plugin/document/Validate.h"
 #include "testing/FileSizeLimit.h"
 
@@ -192,7 +193,8 @@ TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
 }
 
 // A file keeps a node only through transactions of its own with an address of its own: saving
-// names, before anything is written, exactly the nodes that opening the file does not bring back.
+// names, before anything is written, exactly the nodes that opening the file does not bring back
+// with their names and addresses.
 TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
     struct NodeSpec {
         const char* name;
@@ -209,9 +211,9 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
         {"an empty node before one with transactions", {{"A", 1, 0}, {"B", 2, 2}}, {"A"}},
         {"the address of the node before", {{"A", 4, 1}, {"B", 4, 1}, {"C", 5, 1}}, {"B"}},
         {"every node with transactions", {{"A", 1, 1}, {"B", 2, 1}}, {}},
-        // Reading makes the default number of empty nodes (one).
-        {"no node with transactions", {{"A", 1, 0}, {"B", 2, 0}}, {"B"}},
-        {"one empty node", {{"A", 1, 0}}, {}},
+        // Reading makes the default number of empty nodes (one), named and addressed anew.
+        {"no node with transactions", {{"A", 1, 0}, {"B", 2, 0}}, {"A", "B"}},
+        {"one empty node", {{"A", 1, 0}}, {"A"}},
     };
     useShipped(1, 3);
     for (const Case& c : cases) {
@@ -231,11 +233,16 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
                 n.append_child("Transaction").append_attribute("Type").set_value("Transaction");
             }
         }
-        std::vector<std::string> named;
-        for (const pugi::xml_node n : kiv::NodesNotKept(state, *config, *options)) {
-            named.push_back(n.attribute("Name").value());
-        }
-        EXPECT_EQ(named, c.lost);
+        const auto lostNodes = [&](const std::vector<kiv::ShapeDifference>& differences) {
+            std::vector<std::string> names;
+            for (const kiv::ShapeDifference& d : differences) {
+                if (!d.onlyInOther && kiv::HasType(d.element, kiv::doctype::Node)) {
+                    names.push_back(d.element.attribute("Name").value());
+                }
+            }
+            return names;
+        };
+        EXPECT_EQ(lostNodes(kiv::ElementsNotReadBack(state, *config, *options)), c.lost);
 
         state.ConfigName = "line3";
         const fs::path file = dir / "line3.cfg";
@@ -266,24 +273,25 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
         // The named nodes are exactly those that do not come back.
         const auto opened = get(qel::DevDisk, file.string());
         ASSERT_TRUE(opened);
-        const auto back = kiv::ChildrenOfType(kiv::DeviceElement(*opened, kiv::doctype::SubNetwork),
-                                              kiv::doctype::Node);
-        ASSERT_EQ(back.size(), c.nodes.size() - c.lost.size());
-        if (c.nodes.front().transactions + c.nodes.back().transactions == 0) {
-            continue; // the empty nodes reading makes carry no names
-        }
-        std::vector<std::string> kept;
-        for (const NodeSpec& spec : c.nodes) {
-            if (std::find(c.lost.begin(), c.lost.end(), spec.name) == c.lost.end()) {
-                kept.push_back(spec.name);
-            }
-        }
-        std::vector<std::string> names;
-        for (const pugi::xml_node n : back) {
-            names.push_back(n.attribute("Name").value());
-        }
-        EXPECT_EQ(names, kept);
+        EXPECT_EQ(lostNodes(kiv::CompareShapes(state, *config, *opened, *options)), c.lost);
     }
+}
+
+// A download warns as a saving does, before the gateway is asked anything (the link is offline:
+// any later step would ask to go online first); Cancel sends nothing.
+TEST_F(ConfigFiles, ApplyNamesWhatTheGatewayWouldNotGiveBackBeforeAskingIt) {
+    useShipped(1, 3);
+    const auto config = get(qel::DevNewDocument);
+    pugi::xml_node node =
+        kiv::FirstChildOfType(kiv::DeviceElement(*config, kiv::doctype::SubNetwork), "Node");
+    (node.attribute("Name") ? node.attribute("Name") : node.append_attribute("Name"))
+        .set_value("Pump 9");
+    kiv::SetUserName(node, kiv::namedby::User);
+    kiv::SetPropertyValue(node, "[SlaveAddress]", 5);
+    state.ConfigName = "line3";
+    prompts.expectMessageStyled("T1280", qel::mb::OKCancel | qel::mb::Exclamation, qel::mb::Cancel);
+    EXPECT_FALSE(set(qel::DevModule, "", config));
+    expectPromptsDone();
 }
 
 // User-set I/O sizes may reach the memory in use, not pass it (the handshake words make it 2).
@@ -321,11 +329,14 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
     kiv::SetUserName(config->select_node("(//*[@Type='Transaction'])[1]").node(), 1);
     state.ConfigName = "line3";
     const std::string path = (dir / "line3.cfg").string();
+    // Its transactions carry an error type that sends them to the Error Handler on reading.
+    prompts.expectMessage("T1280", qel::mb::OK);
     set(qel::DevDisk, path, config);
     const std::string oldImage = readText(path);
     const std::string oldNames = readText(dir / "line3.cfx");
 
     config->select_node("(//*[@Type='Transaction'])[1]").node().attribute("Name").set_value("New");
+    prompts.expectMessage("T1280", qel::mb::OK);
     prompts.expectMessage("Save failed");
     try {
         qel::test::FileSizeLimit limit(100);

@@ -291,6 +291,56 @@ TEST_F(SmallImage, AnOddLastTransactionKeepsAFolderOfItsOwn) {
     EXPECT_EQ(saved(), image);
 }
 
+TEST_F(SmallImage, ALoneTransactionStaysWithItsNodeAndAddress) {
+    // Pump's folder holds its query alone; Valve's pair follows with another address.
+    std::string xml = kSmallConfig;
+    const size_t response = xml.find("<Transaction Type=\"Transaction\"><Property");
+    xml.erase(response, xml.find("</Transaction>", response) + 14 - response);
+    image = encode(xml);
+    load(image);
+    const auto doc = decode(*options);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(nodes(*doc), "Pump@5:1 Valve@6:2 ");
+    // The query with its Byte, not Valve's first transaction.
+    EXPECT_EQ(kiv::CountDescendantsOfType(kiv::FirstDescendantOfType(*doc, "Node"), "Byte"), 1u);
+    kiv::EncodeConfigImage(state, *doc, *options, false);
+    EXPECT_EQ(saved(), image);
+}
+
+TEST_F(SmallImage, TheErrorHandlerOfSchemeTwoStandsBeforeTheNodesEmptyOrNot) {
+    const std::string noNodes =
+        std::string(kSmallConfig).substr(0, std::string(kSmallConfig).find("<Node")) +
+        "</Device></Config>";
+    struct Case {
+        int32_t scheme;
+        std::string config;
+        std::string children; // of the sub-network, properties left out
+    };
+    const Case cases[] = {
+        {2, noNodes, "ErrorHandler Node "},
+        {2, kSmallConfig, "ErrorHandler Node Node "},
+        {1, noNodes, "Node "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        state.MessageScheme = c.scheme;
+        load(encode(c.config));
+        const auto doc = decode(*options);
+        ASSERT_TRUE(doc);
+        std::string children;
+        for (const pugi::xml_node e : kiv::DeviceElement(*doc, "Sub-network").children()) {
+            if (!kiv::TypeOf(e).empty()) {
+                children += std::string(kiv::TypeOf(e)) + " ";
+            }
+        }
+        EXPECT_EQ(children, c.children);
+        const pugi::xml_node handler = kiv::FirstDescendantOfType(*doc, "ErrorHandler");
+        if (handler) {
+            EXPECT_EQ(std::string(handler.attribute("Name").value()), "T1158");
+        }
+    }
+}
+
 TEST_F(SmallImage, WithoutProtocolPropertiesTheIndexesStay) {
     for (const char* name : {"[Protocol]", "[PhysicalInterface]"}) {
         pugi::xml_node d = kiv::FindOptionDefinition(name, *options);

@@ -1,0 +1,267 @@
+#include "plugin/document/ReadBackForecast.h"
+
+#include <cmath>
+#include <string>
+
+#include "common/NumberText.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageEncoder.h"
+#include "plugin/document/ImageLayout.h"
+#include "plugin/document/MessageScheme.h"
+#include "plugin/document/NameExtension.h"
+#include "plugin/document/NamingPass.h"
+#include "plugin/document/PluginState.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSlaveAddress = "[SlaveAddress]";
+constexpr int32_t kErrorHandlerScheme = 2;
+
+// The naming counters drive the menus of the configuration shown; the forecast's pass must not
+// leave its own counts behind.
+class NamingCountersKept {
+public:
+    explicit NamingCountersKept(PluginState& state)
+        : state_(state), kept_{state.NodeCount,
+                               state.TransactionCount,
+                               state.FolderCount,
+                               state.NumberingCounter,
+                               state.InCounter,
+                               state.OutCounter,
+                               state.FolderNumberingCounter} {}
+    ~NamingCountersKept() {
+        state_.NodeCount = kept_[0];
+        state_.TransactionCount = kept_[1];
+        state_.FolderCount = kept_[2];
+        state_.NumberingCounter = kept_[3];
+        state_.InCounter = kept_[4];
+        state_.OutCounter = kept_[5];
+        state_.FolderNumberingCounter = kept_[6];
+    }
+    NamingCountersKept(const NamingCountersKept&) = delete;
+    NamingCountersKept& operator=(const NamingCountersKept&) = delete;
+
+private:
+    PluginState& state_;
+    int32_t kept_[7];
+};
+
+void appendProperty(pugi::xml_node element, const std::string& name, double value) {
+    pugi::xml_node p = element.append_child(doctype::Property);
+    p.append_attribute("Name").set_value(name.c_str());
+    p.append_attribute("Value").set_value(qel::FormatDouble(std::nearbyint(value)).c_str());
+}
+
+class Forecast {
+public:
+    Forecast(PluginState& state, pugi::xml_node options)
+        : state_(state), options_(options), layout_(options) {}
+
+    // Rebuilds the sub-network's nodes, Broadcaster and Error Handler from the plan.
+    void place(pugi::xml_node subNetwork, const ImagePlan& plan) {
+        for (const char* type : {doctype::Node, doctype::Broadcaster, doctype::ErrorHandler}) {
+            for (const pugi::xml_node e : ChildrenOfType(subNetwork, type)) {
+                subNetwork.remove_child(e);
+            }
+        }
+        holder_ = subNetwork.append_child("Holding");
+        std::vector<pugi::xml_node> transactions;
+        for (const PlannedTransaction& t : plan.transactions) {
+            transactions.push_back(asRead(t));
+        }
+        placeAll(subNetwork, transactions, plan);
+        subNetwork.remove_child(holder_);
+    }
+
+private:
+    // A transaction as the image holds it: its stored values, frame objects named by kind.
+    pugi::xml_node asRead(const PlannedTransaction& planned) {
+        pugi::xml_node t = holder_.append_child(doctype::Transaction);
+        t.append_attribute("Type").set_value(doctype::Transaction);
+        for (const StoredDefinition& d : layout_.TransactionDefinitions()) {
+            if (d.name == kNumberOfFrameObjects) {
+                for (const pugi::xml_node o : FrameObjects(planned.element)) {
+                    frameObject(t, o);
+                }
+                continue;
+            }
+            const double v = planned.slaveAddress >= 0 && d.name == kSlaveAddress
+                                 ? planned.slaveAddress
+                                 : StoredValue(planned.element, d, options_);
+            appendProperty(t, d.name, v);
+        }
+        return t;
+    }
+
+    void frameObject(pugi::xml_node parent, pugi::xml_node object) {
+        const std::string kind(TypeOf(object));
+        pugi::xml_node o = parent.append_child("FrameObject");
+        o.append_attribute("Name").set_value(kind.c_str());
+        o.append_attribute("Type").set_value(kind.c_str());
+        if (const KindLayout* k = layout_.Kind(kind)) {
+            for (const StoredDefinition& d : k->definitions) {
+                appendProperty(o, d.name, StoredValue(object, d, options_));
+            }
+        }
+    }
+
+    pugi::xml_node element(pugi::xml_node parent, const char* tag, const char* type,
+                           const std::string& name) {
+        pugi::xml_node e = parent.append_child(tag);
+        e.append_attribute("Type").set_value(type);
+        e.append_attribute("Name").set_value(name.c_str());
+        return e;
+    }
+
+    // The name the reading gives the n-th node (from 1): what its slot reads back as.
+    std::string nodeName(const ImagePlan& plan, size_t n) const {
+        return n <= plan.nameSlots.size()
+                   ? ImageTextAsRead(state_, plan.nameSlots[n - 1].attribute("Name").value())
+                   : std::string();
+    }
+
+    void placeAll(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions,
+                  const ImagePlan& plan) {
+        pugi::xml_node broadcaster;
+        pugi::xml_node handler;
+        pugi::xml_node node;
+        pugi::xml_node open;
+        size_t nodes = 0;
+        double previous = -1;
+        const bool paired = PairsTransactions(state_.MessageScheme);
+        const bool withHandler = state_.MessageScheme == kErrorHandlerScheme;
+        const auto closeOpen = [&] {
+            if (open) {
+                node.append_move(open);
+                open = {};
+            }
+        };
+        for (const pugi::xml_node t : transactions) {
+            const Placement where = PlacementOf(state_, t, options_);
+            if (where == Placement::Broadcaster) {
+                if (!broadcaster) {
+                    broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
+                                          state_.Text(kTextBroadcaster));
+                }
+                broadcaster.append_move(t);
+                continue;
+            }
+            if (withHandler && !handler) {
+                handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
+                                  state_.Text(kTextErrorHandler));
+            }
+            if (where == Placement::ErrorHandler) {
+                handler.append_move(t);
+                continue;
+            }
+            const double address = PropertyValue(t, kSlaveAddress, options_);
+            if (address != previous) {
+                closeOpen();
+                node = element(subNetwork, "Node", doctype::Node, nodeName(plan, ++nodes));
+                SetUserName(node, namedby::User);
+                SetPropertyValue(node, kSlaveAddress, address);
+                previous = address;
+            }
+            if (!paired) {
+                node.append_move(t);
+            } else if (open) {
+                open.append_move(t);
+                closeOpen();
+            } else {
+                open =
+                    element(holder_, "Transactions", doctype::Transactions, doctype::Transactions);
+                open.append_move(t);
+            }
+        }
+        closeOpen();
+        if (nodes == 0) {
+            for (int32_t k = 0; k < state_.DefaultNodes; ++k) {
+                subNetwork.append_child("Node").append_attribute("Type").set_value(doctype::Node);
+            }
+        }
+        if (withHandler && !handler) {
+            element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
+                    state_.Text(kTextErrorHandler));
+        }
+    }
+
+    static constexpr int32_t kTextBroadcaster = 1133;
+    static constexpr int32_t kTextErrorHandler = 1158;
+
+    PluginState& state_;
+    pugi::xml_node options_;
+    ImageLayout layout_;
+    pugi::xml_node holder_;
+};
+
+void nameAsShown(PluginState& state, pugi::xml_node config, pugi::xml_node options) {
+    const NamingCountersKept counters(state);
+    state.ResetNamingCounters();
+    NamingPass(state).ApplyNamingPass(config, options);
+}
+
+std::vector<pugi::xml_node> elementsInOrder(pugi::xml_node from) {
+    std::vector<pugi::xml_node> out;
+    for (const pugi::xml_node c : from.children()) {
+        if (c.type() == pugi::node_element) {
+            out.push_back(c);
+            const auto below = elementsInOrder(c);
+            out.insert(out.end(), below.begin(), below.end());
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::shared_ptr<pugi::xml_document> ForecastReadBack(PluginState& state, pugi::xml_node config,
+                                                     pugi::xml_node options) {
+    auto forecast = std::make_shared<pugi::xml_document>();
+    const pugi::xml_node root = RootElement(config);
+    if (!root) {
+        return forecast;
+    }
+    forecast->append_copy(root);
+    const pugi::xml_node subNetwork = DeviceElement(root, doctype::SubNetwork);
+    if (!subNetwork) {
+        return forecast;
+    }
+    Forecast(state, options)
+        .place(DeviceElement(*forecast, doctype::SubNetwork),
+               PlanImage(state, subNetwork, options));
+    // The names file is written from the configuration as it is and merged after the reading.
+    MergeNameExtensionDocument(state, *BuildNameExtensionDocument(state, options, config), options,
+                               *forecast);
+    nameAsShown(state, *forecast, options);
+    return forecast;
+}
+
+std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_node config,
+                                                 pugi::xml_node options) {
+    // Both sides named by the same pass, so that only what reading changes tells them apart.
+    pugi::xml_document shown;
+    shown.append_copy(RootElement(config));
+    nameAsShown(state, shown, options);
+    const auto forecast = ForecastReadBack(state, config, options);
+    const std::vector<pugi::xml_node> copies = elementsInOrder(shown);
+    const std::vector<pugi::xml_node> originals = elementsInOrder(RootElement(config).parent());
+    std::vector<ShapeDifference> lost;
+    for (ShapeDifference& d : CompareShapes(state, shown, *forecast, options)) {
+        if (d.onlyInOther) {
+            continue;
+        }
+        for (size_t i = 0; i < copies.size() && i < originals.size(); ++i) {
+            if (copies[i] == d.element) {
+                d.element = originals[i];
+                break;
+            }
+        }
+        lost.push_back(std::move(d));
+    }
+    return lost;
+}
+
+} // namespace kiv

@@ -1,0 +1,181 @@
+#include "plugin/document/ShapeComparison.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "common/NumberText.h"
+#include "plugin/document/ConfigRead.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/PluginState.h"
+
+namespace kiv {
+
+namespace {
+
+constexpr const char* kSlaveAddress = "[SlaveAddress]";
+
+std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The name as the tree shows it.
+std::string shownName(pugi::xml_node element) {
+    return replacedAll(element.attribute("Name").value(), "####", " ");
+}
+
+// The elements the tree shows below an element: those with a type, properties aside.
+std::vector<pugi::xml_node> shownChildren(pugi::xml_node element) {
+    std::vector<pugi::xml_node> out;
+    for (const pugi::xml_node c : element.children()) {
+        if (c.type() == pugi::node_element && !TypeOf(c).empty() &&
+            std::string_view(c.name()) != doctype::Property) {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// Type and name of the element and of everything shown below it.
+void appendSignature(std::string& out, pugi::xml_node element) {
+    out += TypeOf(element);
+    out += '\x1f';
+    out += element.attribute("Name").value();
+    out += '\x1e';
+    for (const pugi::xml_node c : shownChildren(element)) {
+        appendSignature(out, c);
+    }
+    out += '\x1d';
+}
+
+std::string signature(pugi::xml_node element) {
+    std::string out;
+    appendSignature(out, element);
+    return out;
+}
+
+// Index pairs of a longest common subsequence of the two key lists, in order.
+std::vector<std::pair<size_t, size_t>> commonRun(const std::vector<std::string>& a,
+                                                 const std::vector<std::string>& b) {
+    std::vector<std::vector<size_t>> run(a.size() + 1, std::vector<size_t>(b.size() + 1, 0));
+    for (size_t i = a.size(); i-- > 0;) {
+        for (size_t j = b.size(); j-- > 0;) {
+            run[i][j] =
+                a[i] == b[j] ? run[i + 1][j + 1] + 1 : std::max(run[i + 1][j], run[i][j + 1]);
+        }
+    }
+    std::vector<std::pair<size_t, size_t>> pairs;
+    for (size_t i = 0, j = 0; i < a.size() && j < b.size();) {
+        if (a[i] == b[j]) {
+            pairs.emplace_back(i++, j++);
+        } else if (run[i + 1][j] >= run[i][j + 1]) {
+            ++i;
+        } else {
+            ++j;
+        }
+    }
+    return pairs;
+}
+
+class Comparison {
+public:
+    Comparison(const PluginState& state, pugi::xml_node options)
+        : state_(state), options_(options) {}
+
+    std::string label(pugi::xml_node element) const {
+        if (HasType(element, doctype::Node)) {
+            return replacedAll(
+                replacedAll(state_.Text(configtext::NodeWithAddress), "XXXX", shownName(element)),
+                "YYYY", qel::FormatDouble(address(element)));
+        }
+        const pugi::xml_node parent = element.parent();
+        if (!parent || HasType(parent, doctype::SubNetwork) || TypeOf(parent).empty()) {
+            return shownName(element);
+        }
+        return label(parent) + " / " + shownName(element);
+    }
+
+    void subNetwork(pugi::xml_node built, pugi::xml_node other) {
+        const auto nodeKey = [this](pugi::xml_node n) {
+            return std::string(n.attribute("Name").value()) + '\x1f' +
+                   qel::FormatDouble(address(n));
+        };
+        match({}, ChildrenOfType(built, doctype::Node), ChildrenOfType(other, doctype::Node),
+              nodeKey);
+        const auto nameKey = [](pugi::xml_node e) {
+            return std::string(e.attribute("Name").value());
+        };
+        for (const char* type : {doctype::Broadcaster, doctype::ErrorHandler}) {
+            match({}, ChildrenOfType(built, type), ChildrenOfType(other, type), nameKey);
+        }
+    }
+
+    std::vector<ShapeDifference> take() { return std::move(differences_); }
+
+private:
+    double address(pugi::xml_node node) const {
+        return PropertyValue(node, kSlaveAddress, options_);
+    }
+
+    // Pairs the elements by key; a paired container goes on with what it holds.
+    template <typename Key>
+    void match(pugi::xml_node container, const std::vector<pugi::xml_node>& built,
+               const std::vector<pugi::xml_node>& other, const Key& key) {
+        std::vector<std::string> a;
+        std::vector<std::string> b;
+        for (const pugi::xml_node e : built) {
+            a.push_back(key(e));
+        }
+        for (const pugi::xml_node e : other) {
+            b.push_back(key(e));
+        }
+        const auto pairs = commonRun(a, b);
+        std::vector<bool> pairedOther(other.size(), false);
+        size_t next = 0;
+        for (size_t i = 0; i < built.size(); ++i) {
+            if (next < pairs.size() && pairs[next].first == i) {
+                pairedOther[pairs[next].second] = true;
+                contents(built[i], other[pairs[next].second]);
+                ++next;
+                continue;
+            }
+            differences_.push_back({built[i], false, label(built[i])});
+        }
+        for (size_t j = 0; j < other.size(); ++j) {
+            if (!pairedOther[j]) {
+                differences_.push_back({container, true, label(other[j])});
+            }
+        }
+    }
+
+    void contents(pugi::xml_node built, pugi::xml_node other) {
+        if (HasType(built, doctype::Transactions) || HasType(built, doctype::Transaction)) {
+            return; // compared whole by the signature
+        }
+        match(built, shownChildren(built), shownChildren(other), signature);
+    }
+
+    const PluginState& state_;
+    pugi::xml_node options_;
+    std::vector<ShapeDifference> differences_;
+};
+
+} // namespace
+
+std::vector<ShapeDifference> CompareShapes(const PluginState& state, pugi::xml_node built,
+                                           pugi::xml_node other, pugi::xml_node options) {
+    Comparison comparison(state, options);
+    comparison.subNetwork(DeviceElement(RootElement(built), doctype::SubNetwork),
+                          DeviceElement(RootElement(other), doctype::SubNetwork));
+    return comparison.take();
+}
+
+std::string ShapeLabel(const PluginState& state, pugi::xml_node element, pugi::xml_node options) {
+    return Comparison(state, options).label(element);
+}
+
+} // namespace kiv

@@ -1,0 +1,39 @@
+#include "ShippedEngine.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "platform/Prompts.h"
+#include "plugin/document/OptionLookups.h"
+#include "plugin/document/OptionsDocument.h"
+
+namespace kiv::fuzz {
+
+namespace fs = std::filesystem;
+
+ShippedEngine::ShippedEngine(const GwycomTable& table, int32_t interfaceIndex,
+                             int32_t protocolIndex)
+    : link([](int32_t n) { return "T" + std::to_string(n); }, table), state(language, kinds, link) {
+    language.setAppID(qel::kPluginAppID);
+    language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
+    language.setLCID(0x409);
+    state.PluginFolder = KIV_PRODUCT_DATA;
+    const auto skeleton = BuildOptionsDocument(state, "", protocolIndex, interfaceIndex);
+    const std::string base = ProtocolFileBase(state, interfaceIndex, protocolIndex, *skeleton);
+    options = BuildOptionsDocument(state, base, protocolIndex, interfaceIndex);
+    state.InterfaceIndex = interfaceIndex;
+    state.ProtocolIndex = protocolIndex;
+}
+
+void IsolateFuzzRun(const char* name) {
+    const fs::path scratch =
+        fs::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()));
+    fs::create_directories(scratch);
+    setenv("XDG_DATA_HOME", scratch.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
+    qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
+}
+
+} // namespace kiv::fuzz

@@ -1,0 +1,32 @@
+#pragma once
+// What the document engine's fuzz targets share: the plug-in's state over the shipped product
+// files (the product data's language, the options of a shipped protocol) and link library exports
+// the target gives, and a run kept away from the real user's files.
+#include <cstdint>
+#include <memory>
+
+#include <pugixml.hpp>
+
+#include "language/Parlance.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/FrameKindTable.h"
+#include "plugin/model/gwycfgDecl.h"
+
+namespace kiv::fuzz {
+
+struct ShippedEngine {
+    // The options of the interface and protocol at these positions (from 1), made current.
+    explicit ShippedEngine(const GwycomTable& table, int32_t interfaceIndex = 1,
+                           int32_t protocolIndex = 1);
+
+    qel::Parlance language;
+    FrameKindTable kinds;
+    gwycfgDecl link;
+    PluginState state;
+    std::shared_ptr<pugi::xml_document> options;
+};
+
+// Data and settings in a scratch folder of the process, every prompt answered by default.
+void IsolateFuzzRun(const char* name);
+
+} // namespace kiv::fuzz

@@ -1,0 +1,236 @@
+// Saving and opening again: the configuration shapes the tree's menus, paste and node files can
+// build come back with the same tree, names and slave addresses, or the warning before the saving
+// named exactly what does not come back.
+#include "FrontTestSupport.h"
+
+#include "common/XMLFunctions.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/document/ShapeComparison.h"
+#include "plugin/front/ElementInserts.h"
+#include "testing/PromptExpectations.h"
+
+#include <functional>
+
+namespace kivfront {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kSubNetwork = "//*[@Type='Sub-network']";
+const char* const kFirstNode = "//*[@Type='Node']";
+const char* const kLastNode = "(//*[@Type='Node'])[last()]";
+
+// The warning's own text shows only the list, so the test reads the names from it; the tree's
+// names read as in the shipped language.
+const std::map<int, std::string> kTexts = {{1280, "Not read back:%nXXXX"},
+                                           {1281, "XXXX (slave address YYYY)"},
+                                           {1017, "Transactions"},
+                                           {1117, "Node"},
+                                           {1133, "Broadcaster"}};
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    size_t from = 0;
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    out.push_back(text.substr(from));
+    return out;
+}
+
+class ReadBack : public InProcessFixture {
+public:
+    ReadBack() {
+        writeLanguage(folder.path(), kTexts);
+        driver->start();
+        std::string startOptions; // opens the link library, which reads and writes the files
+        driver->action(-11, startOptions);
+        useProtocol(1, 2); // queries and responses paired into folders
+    }
+
+    void newConfiguration() {
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+        driver->rekey();
+        validate();
+        state().ConfigName = "line";
+    }
+    void validate() {
+        std::string key;
+        (*driver)->Validate(driver->options, driver->config, key);
+    }
+    void act(int32_t index, const std::string& xpath) {
+        const std::string key = driver->keyAt(xpath);
+        ASSERT_FALSE(key.empty()) << xpath << "\n" << xmlText(*driver->config);
+        driver->nodeAction(index, key);
+    }
+    // As the tree's label editing ends.
+    void rename(const std::string& xpath, const char* name) {
+        driver->config->select_node(xpath.c_str()).node().attribute("Name").set_value(name);
+        act(-32, xpath);
+    }
+    // As the grid's editing of the slave address ends.
+    void setAddress(const std::string& xpath, int address) {
+        kiv::SetPropertyValue(driver->config->select_node(xpath.c_str()).node(), "[SlaveAddress]",
+                              address);
+        act(-12, xpath);
+    }
+
+    // Saves with the warning answered OK; the names the warning listed (none without one).
+    std::vector<std::string> save(const fs::path& file, bool sameAddresses) {
+        qel::ScriptedAnswerer answers;
+        if (sameAddresses) {
+            answers.expectMessage(T(1212), qel::mb::Yes);
+        }
+        answers.expectMessageStyled("Not read back:", qel::mb::OKCancel | qel::mb::Exclamation,
+                                    qel::mb::OK);
+        int16_t device = qel::DevDisk;
+        std::string path = file.string(), language;
+        (*driver)->Config(device, driver->options, path, language, driver->config);
+        EXPECT_EQ(device, qel::DevDisk);
+        EXPECT_TRUE(answers.failures().empty());
+        if (answers.seen().size() == (sameAddresses ? 1u : 0u)) {
+            return {};
+        }
+        std::vector<std::string> listed = lines(answers.seen().back().text);
+        listed.erase(listed.begin());
+        return listed;
+    }
+    qel::XmlDocument open(const fs::path& file) {
+        int16_t device = qel::DevDisk;
+        std::string path = file.string(), language;
+        qel::XmlDocument opened = (*driver)->Config(device, driver->options, path, language);
+        if (opened) {
+            std::swap(opened, driver->config);
+            driver->rekey();
+            validate();
+            std::swap(opened, driver->config);
+        }
+        return opened;
+    }
+
+    // The node saved to a node file and loaded back as the sub-network's last node.
+    void nodeFileRoundTrip(const std::string& xpath) {
+        const fs::path nodeFile = files / "node.xml";
+        fs::remove(nodeFile);
+        qel::ExpectPrompts prompts;
+        qel::PromptAnswer answer;
+        answer.text = nodeFile.string();
+        prompts.expect(qel::Prompt::Kind::SaveFile, T(1105), answer)
+            .expect(qel::Prompt::Kind::OpenFile, T(1106), answer);
+        act(27, xpath);
+        act(28, kSubNetwork);
+    }
+
+    qel::test::TempDir files;
+};
+
+struct Shape {
+    const char* what;
+    std::function<void(ReadBack&)> build;
+    std::vector<std::string> lost;
+    bool sameAddresses = false;
+};
+
+TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
+    const std::string query = "(//*[@Type='Transaction'])[1]";
+    const std::string response = "(//*[@Type='Transaction'])[2]";
+    const std::string folder1 = "(//*[@Type='Transactions'])[1]";
+    const std::string folder2 = "(//*[@Type='Transactions'])[2]";
+    const Shape shapes[] = {
+        {"a new configuration", [](ReadBack&) {}, {}},
+        {"a node with one folder", [](ReadBack& t) { t.act(15, kFirstNode); }, {}},
+        {"a renamed node with its own address and no transactions",
+         [](ReadBack& t) {
+             t.rename(kFirstNode, "Pump 9");
+             t.setAddress(kFirstNode, 5);
+         },
+         {"Pump 9 (slave address 5)"}},
+        {"two nodes with a folder each",
+         [](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(2, kSubNetwork);
+             t.setAddress(kLastNode, 2);
+             t.act(15, kLastNode);
+         },
+         {}},
+        {"a folder with one transaction, the node's last",
+         [&](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(-17, folder1 + "/*[@Type='Transaction'][2]");
+         },
+         {}},
+        {"a folder with one transaction before a whole one",
+         [&](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(-17, folder1 + "/*[@Type='Transaction'][2]");
+             t.act(15, kFirstNode);
+         },
+         // The lone query is paired with the next one, the next response stands alone.
+         {"Node (slave address 1) / Transactions 1", "Node (slave address 1) / Transactions 2"}},
+        {"an empty folder",
+         [&](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(-17, folder1 + "/*[@Type='Transaction'][2]");
+             t.act(-17, folder1 + "/*[@Type='Transaction'][1]");
+         },
+         {"Node (slave address 1) / Transactions 1"}},
+        {"a transaction straight under the node",
+         [](ReadBack& t) { t.act(4, kFirstNode); },
+         {"Node (slave address 1) / Transaction"}},
+        {"an empty node after one with a folder",
+         [](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(2, kSubNetwork);
+             t.setAddress(kLastNode, 2);
+         },
+         {"Node (slave address 2)"}},
+        {"an empty Broadcaster", [](ReadBack& t) { t.act(30, kSubNetwork); }, {"Broadcaster"}},
+        {"a pasted copy of a node, same address",
+         [](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(-15, kFirstNode);
+             t.act(-14, kSubNetwork);
+         },
+         // Reading puts its transactions into the node before.
+         {"Node (slave address 1)"},
+         true},
+        {"a node from a node file with an address of its own",
+         [](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.nodeFileRoundTrip(kFirstNode);
+             t.setAddress(kLastNode, 7);
+         },
+         {}},
+    };
+    int n = 0;
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.what);
+        newConfiguration();
+        s.build(*this);
+        const auto built = kiv::CopyDocument(*driver->config);
+        const fs::path file = files / ("shape" + std::to_string(++n) + ".cfg");
+        const std::vector<std::string> warned = save(file, s.sameAddresses);
+        EXPECT_EQ(warned, s.lost);
+        const qel::XmlDocument opened = open(file);
+        ASSERT_TRUE(opened);
+        std::vector<std::string> lost;
+        bool onlyInOpened = false;
+        for (const auto& d : kiv::CompareShapes(state(), *built, *opened, *driver->options)) {
+            if (d.onlyInOther) {
+                onlyInOpened = true;
+            } else {
+                lost.push_back(d.label);
+            }
+        }
+        EXPECT_EQ(lost, warned) << xmlText(*built) << "\n----\n" << xmlText(*opened);
+        EXPECT_TRUE(!onlyInOpened || !lost.empty());
+    }
+}
+
+} // namespace
+} // namespace kivfront
