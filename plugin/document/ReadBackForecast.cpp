@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/NumberText.h"
+#include "common/XMLFunctions.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageEncoder.h"
@@ -49,6 +50,16 @@ private:
     int32_t kept_[7];
 };
 
+// A value outside its definition's range reads back as the definition's default.
+double asChecked(double value, const StoredDefinition& d) {
+    const double whole = std::nearbyint(value);
+    if (d.Passes(whole)) {
+        return whole;
+    }
+    const std::string text = qel::ChildText("Default", d.node);
+    return text.empty() ? 0.0 : qel::ParseDecimal(text);
+}
+
 void appendProperty(pugi::xml_node element, const std::string& name, double value) {
     pugi::xml_node p = element.append_child(doctype::Property);
     p.append_attribute("Name").set_value(name.c_str());
@@ -91,7 +102,7 @@ private:
             const double v = planned.slaveAddress >= 0 && d.name == kSlaveAddress
                                  ? planned.slaveAddress
                                  : StoredValue(planned.element, d, options_);
-            appendProperty(t, d.name, v);
+            appendProperty(t, d.name, asChecked(v, d));
         }
         return t;
     }
@@ -103,7 +114,7 @@ private:
         o.append_attribute("Type").set_value(kind.c_str());
         if (const KindLayout* k = layout_.Kind(kind)) {
             for (const StoredDefinition& d : k->definitions) {
-                appendProperty(o, d.name, StoredValue(object, d, options_));
+                appendProperty(o, d.name, asChecked(StoredValue(object, d, options_), d));
             }
         }
     }
