@@ -150,6 +150,30 @@ protected:
             waitForName(name);
         });
     }
+    // Save As to file, where the warning before the writing names `named`: Cancel writes nothing,
+    // then OK (the name window confirmed) writes the file.
+    void saveAsPastTheWarning(const std::string& file, const std::string& named) {
+        {
+            qel::ExpectPrompts prompts;
+            qel::PromptAnswer answer;
+            answer.text = file;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+            prompts.expectMessageStyled(named, qel::mb::OKCancel | qel::mb::Exclamation,
+                                        qel::mb::Cancel);
+            hosttest::expectNoModal([&] { main->mnuFileSaveAs_Click(); });
+        }
+        EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written";
+        qel::test::driveModal(
+            "frmInputCfgName", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
+            [&] {
+                qel::ExpectPrompts prompts;
+                qel::PromptAnswer answer;
+                answer.text = file;
+                prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
+                prompts.expectMessage(named, qel::mb::OK);
+                main->mnuFileSaveAs_Click();
+            });
+    }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
 };
 
@@ -442,27 +466,7 @@ TEST_F(RealPlugIn, SavingNamesTheNodesTheFileCannotKeep) {
 
     const qel::test::TempDir dir;
     const std::string file = (dir.path() / "line.cfg").string();
-    {
-        qel::ExpectPrompts prompts;
-        qel::PromptAnswer answer;
-        answer.text = file;
-        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
-        prompts.expectMessageStyled(lostName, qel::mb::OKCancel | qel::mb::Exclamation,
-                                    qel::mb::Cancel);
-        hosttest::expectNoModal([&] { main->mnuFileSaveAs_Click(); });
-    }
-    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written";
-
-    qel::test::driveModal(
-        "frmInputCfgName", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
-        [&] {
-            qel::ExpectPrompts prompts;
-            qel::PromptAnswer answer;
-            answer.text = file;
-            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
-            prompts.expectMessage(lostName, qel::mb::OK);
-            main->mnuFileSaveAs_Click();
-        });
+    saveAsPastTheWarning(file, lostName);
     ASSERT_TRUE(std::filesystem::exists(file));
     reopen(file);
     const pugi::xpath_node_set nodes = main->ConfigDoc->select_nodes("//*[@Type='Node']");
@@ -483,27 +487,7 @@ TEST_F(RealPlugIn, SavingNamesANodeThatWouldComeBackAsAnother) {
     const qel::test::TempDir dir;
     const std::string file = (dir.path() / "pump.cfg").string();
     const std::string named = "Pump 9 (slave address 5)";
-    {
-        qel::ExpectPrompts prompts;
-        qel::PromptAnswer answer;
-        answer.text = file;
-        prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
-        prompts.expectMessageStyled(named, qel::mb::OKCancel | qel::mb::Exclamation,
-                                    qel::mb::Cancel);
-        hosttest::expectNoModal([&] { main->mnuFileSaveAs_Click(); });
-    }
-    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written";
-
-    qel::test::driveModal(
-        "frmInputCfgName", [](QWidget* w) { w->findChild<QPushButton*>("cmdOK")->click(); },
-        [&] {
-            qel::ExpectPrompts prompts;
-            qel::PromptAnswer answer;
-            answer.text = file;
-            prompts.expect(qel::Prompt::Kind::SaveFile, "", answer);
-            prompts.expectMessage(named, qel::mb::OK);
-            main->mnuFileSaveAs_Click();
-        });
+    saveAsPastTheWarning(file, named);
     ASSERT_TRUE(std::filesystem::exists(file));
     reopen(file);
     const pugi::xpath_node_set nodes = main->ConfigDoc->select_nodes("//*[@Type='Node']");

@@ -19,25 +19,10 @@ using namespace kiv;
 
 namespace {
 
-// The image the link library would hold, with its word exports.
-std::array<uint8_t, kImageBytes> image{};
-
-int16_t getWord(int32_t offset) {
-    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
-    return static_cast<int16_t>(image[static_cast<size_t>(offset)] << 8 |
-                                image[static_cast<size_t>(offset) + 1]);
-}
-
-void setWord(int32_t offset, int16_t value) {
-    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
-    image[static_cast<size_t>(offset)] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
-    image[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value & 0xFF);
-}
-
 GwycomTable imageWords() {
     GwycomTable t;
-    t.iGetConfigValue = getWord;
-    t.SetConfigValue = setWord;
+    t.iGetConfigValue = fuzz::ImageWord;
+    t.SetConfigValue = fuzz::SetImageWord;
     return t;
 }
 
@@ -66,8 +51,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    image.fill(0);
-    std::memcpy(image.data(), data, std::min(size, image.size()));
+    fuzz::Image().fill(0);
+    std::memcpy(fuzz::Image().data(), data, std::min(size, fuzz::Image().size()));
     pugi::xml_document options;
     options.reset(*engine->options);
     const auto document = decode(options);

@@ -8,6 +8,7 @@
 #include "platform/Prompts.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
+#include "testing/fuzz/FuzzCheck.h"
 
 namespace kiv::fuzz {
 
@@ -34,6 +35,24 @@ void IsolateFuzzRun(const char* name) {
     setenv("XDG_DATA_HOME", scratch.c_str(), 1);
     setenv("XDG_CONFIG_HOME", scratch.c_str(), 1);
     qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
+}
+
+std::array<uint8_t, kImageBytes>& Image() {
+    static std::array<uint8_t, kImageBytes> image{};
+    return image;
+}
+
+int16_t ImageWord(int32_t offset) {
+    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
+    const auto at = static_cast<size_t>(offset);
+    return static_cast<int16_t>(Image()[at] << 8 | Image()[at + 1]);
+}
+
+void SetImageWord(int32_t offset, int16_t value) {
+    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
+    const auto at = static_cast<size_t>(offset);
+    Image()[at] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
+    Image()[at + 1] = static_cast<uint8_t>(value & 0xFF);
 }
 
 } // namespace kiv::fuzz

@@ -36,39 +36,27 @@ using namespace kiv;
 
 namespace {
 
-// The image the link library would hold, and its configuration files.
-std::array<uint8_t, kImageBytes> image{};
-
-int16_t getWord(int32_t offset) {
-    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
-    return static_cast<int16_t>(image[static_cast<size_t>(offset)] << 8 |
-                                image[static_cast<size_t>(offset) + 1]);
-}
-
-void setWord(int32_t offset, int16_t value) {
-    QEL_FUZZ_CHECK(offset >= 0 && offset <= kLastWordOffset, std::to_string(offset));
-    image[static_cast<size_t>(offset)] = static_cast<uint8_t>(static_cast<uint16_t>(value) >> 8);
-    image[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value & 0xFF);
-}
+// The link library's configuration files, over the shared image.
 
 int32_t saveFile(const char* path) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(image.data()),
-              static_cast<std::streamsize>(image.size()));
+    out.write(reinterpret_cast<const char*>(fuzz::Image().data()),
+              static_cast<std::streamsize>(fuzz::Image().size()));
     return out ? 1 : 0;
 }
 
 int32_t openFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
-    image.fill(0);
-    in.read(reinterpret_cast<char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    return in.gcount() == static_cast<std::streamsize>(image.size()) ? 1 : 0;
+    fuzz::Image().fill(0);
+    in.read(reinterpret_cast<char*>(fuzz::Image().data()),
+            static_cast<std::streamsize>(fuzz::Image().size()));
+    return in.gcount() == static_cast<std::streamsize>(fuzz::Image().size()) ? 1 : 0;
 }
 
 GwycomTable imageFiles() {
     GwycomTable t;
-    t.iGetConfigValue = getWord;
-    t.SetConfigValue = setWord;
+    t.iGetConfigValue = fuzz::ImageWord;
+    t.SetConfigValue = fuzz::SetImageWord;
     t.SaveCfgFile = saveFile;
     t.OpenCfgFile = openFile;
     t.CloseComPort = [] { return true; };
