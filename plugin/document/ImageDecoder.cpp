@@ -256,75 +256,11 @@ private:
     }
 
     void place(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions) {
-        const pugi::xml_node options = options_.document_element();
-        pugi::xml_node broadcaster;
-        // The scheme's error handler stands where a new configuration has it, empty or not: no
-        // menu adds it back once it is gone.
-        pugi::xml_node handler;
-        if (state_.MessageScheme == 2) {
-            handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
-                              state_.Text(kTextErrorHandler));
-        }
-        pugi::xml_node node;
-        pugi::xml_node open; // a Transactions folder waiting for its second transaction
-        int32_t nodes = 0;
-        double previous = -1;
-        const bool paired = PairsTransactions(state_.MessageScheme);
-        for (const pugi::xml_node t : transactions) {
-            const Placement where = PlacementOf(state_, t, options);
-            if (where == Placement::Broadcaster) {
-                if (!broadcaster) {
-                    broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
-                                          state_.Text(kTextBroadcaster));
-                    if (handler) {
-                        subNetwork.insert_move_before(broadcaster, handler);
-                    }
-                }
-                broadcaster.append_move(t);
-                continue;
-            }
-            if (where == Placement::ErrorHandler) {
-                handler.append_move(t);
-                continue;
-            }
-            const double address = PropertyValue(t, kSlaveAddress, options);
-            if (address != previous) {
-                // The address is the device the gateway polls: a half-filled folder stays with
-                // the node it came from rather than taking the next node's first transaction.
-                if (open) {
-                    node.append_move(open);
-                    open = {};
-                }
-                ++nodes;
-                node =
-                    element(subNetwork, "Node", doctype::Node,
-                            ReadImageText(state_, imagemap::ConfigName + kImageTextBytes * nodes));
-                node.append_attribute("UserName").set_value(namedby::User);
-                SetPropertyValue(node, kSlaveAddress, address);
-                previous = address;
-            }
-            if (!paired) {
-                node.append_move(t);
-            } else if (open) {
-                open.append_move(t);
-                node.append_move(open);
-                open = {};
-            } else {
-                open = holder_.append_child("Transactions");
-                open.append_attribute("Type").set_value(doctype::Transactions);
-                open.append_attribute("Name").set_value(doctype::Transactions);
-                open.append_move(t);
-            }
-        }
-        // An odd last transaction keeps a folder of its own rather than getting lost.
-        if (open) {
-            node.append_move(open);
-        }
-        if (nodes == 0) {
-            for (int32_t k = 0; k < state_.DefaultNodes; ++k) {
-                subNetwork.append_child("Node").append_attribute("Type").set_value(doctype::Node);
-            }
-        }
+        PlaceReadTransactions(state_, options_.document_element(), subNetwork, holder_,
+                              transactions, [this](int32_t n) {
+                                  return ReadImageText(state_,
+                                                       imagemap::ConfigName + kImageTextBytes * n);
+                              });
     }
 
     PluginState& state_;
@@ -394,6 +330,81 @@ void DecodeFrameObject(PluginState& state, ErrorRowSink& rows, const std::string
     const ImageLayout layout(options);
     decodeFrameObject(state, rows, layout, kindName, parent, offset, imagemap::PointerTable,
                       changed);
+}
+
+void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml_node subNetwork,
+                           pugi::xml_node holder, const std::vector<pugi::xml_node>& transactions,
+                           const std::function<std::string(int32_t)>& nodeName) {
+    const auto element = [](pugi::xml_node parent, const char* tag, const char* type,
+                            const std::string& name) {
+        pugi::xml_node e = parent.append_child(tag);
+        e.append_attribute("Type").set_value(type);
+        e.append_attribute("Name").set_value(name.c_str());
+        return e;
+    };
+    pugi::xml_node broadcaster;
+    // The scheme's error handler stands where a new configuration has it, empty or not: no menu
+    // adds it back once it is gone.
+    pugi::xml_node handler;
+    if (state.MessageScheme == 2) {
+        handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
+                          state.Text(kTextErrorHandler));
+    }
+    pugi::xml_node node;
+    pugi::xml_node open; // a Transactions folder waiting for its second transaction
+    const auto closeOpen = [&] {
+        if (open) {
+            node.append_move(open);
+            open = {};
+        }
+    };
+    int32_t nodes = 0;
+    double previous = -1;
+    const bool paired = PairsTransactions(state.MessageScheme);
+    for (const pugi::xml_node t : transactions) {
+        const Placement where = PlacementOf(state, t, options);
+        if (where == Placement::Broadcaster) {
+            if (!broadcaster) {
+                broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
+                                      state.Text(kTextBroadcaster));
+                if (handler) {
+                    subNetwork.insert_move_before(broadcaster, handler);
+                }
+            }
+            broadcaster.append_move(t);
+            continue;
+        }
+        if (where == Placement::ErrorHandler) {
+            handler.append_move(t);
+            continue;
+        }
+        const double address = PropertyValue(t, kSlaveAddress, options);
+        if (address != previous) {
+            // The address is the device the gateway polls: a half-filled folder stays with the
+            // node it came from rather than taking the next node's first transaction.
+            closeOpen();
+            node = element(subNetwork, "Node", doctype::Node, nodeName(++nodes));
+            node.append_attribute("UserName").set_value(namedby::User);
+            SetPropertyValue(node, kSlaveAddress, address);
+            previous = address;
+        }
+        if (!paired) {
+            node.append_move(t);
+        } else if (open) {
+            open.append_move(t);
+            closeOpen();
+        } else {
+            open = element(holder, "Transactions", doctype::Transactions, doctype::Transactions);
+            open.append_move(t);
+        }
+    }
+    // An odd last transaction keeps a folder of its own rather than getting lost.
+    closeOpen();
+    if (nodes == 0) {
+        for (int32_t k = 0; k < state.DefaultNodes; ++k) {
+            subNetwork.append_child("Node").append_attribute("Type").set_value(doctype::Node);
+        }
+    }
 }
 
 std::shared_ptr<pugi::xml_document>

@@ -6,8 +6,10 @@
 // the transaction area, a kind number without a kind, a missing options folder) ends it with an
 // error that names the positions reached. The plug-in's state changes only after a whole decode.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -31,6 +33,18 @@ double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double valu
 void DecodeFrameObject(PluginState& state, ErrorRowSink& rows, const std::string& kindName,
                        pugi::xml_node parent, pugi::xml_node options, int32_t& offset,
                        bool& changed);
+
+// Puts read transactions (each moved out of `holder`, in image order) where reading an image puts
+// them under `subNetwork`: the broadcaster's and the error handler's by their placement, the rest
+// under one node per run of equal slave addresses, named by `nodeName(n)` for the n-th node (from
+// 1), and with a paired message scheme two by two into Transactions folders made in `holder`; a
+// slave-address change closes a half-filled folder on the node it belongs to. The error handler
+// the scheme asks for is made empty or not, before the nodes; without any node the state's
+// default number of empty nodes is made. Opening a file, a Scan and the forecast of what they
+// bring back all place by this one rule.
+void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml_node subNetwork,
+                           pugi::xml_node holder, const std::vector<pugi::xml_node>& transactions,
+                           const std::function<std::string(int32_t)>& nodeName);
 
 // Decodes the image the link library holds. `options` must be the options document built for the
 // protocol and physical interface stored in the image; the mailbox definitions' custom-field

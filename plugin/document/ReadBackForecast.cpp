@@ -7,9 +7,9 @@
 #include "common/XMLFunctions.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
-#include "plugin/document/MessageScheme.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/document/PluginState.h"
@@ -19,7 +19,6 @@ namespace kiv {
 namespace {
 
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
-constexpr int32_t kErrorHandlerScheme = 2;
 
 // The naming counters drive the menus of the configuration shown; the forecast's pass must not
 // leave its own counts behind.
@@ -83,7 +82,8 @@ public:
         for (const PlannedTransaction& t : plan.transactions) {
             transactions.push_back(asRead(t));
         }
-        placeAll(subNetwork, transactions, plan);
+        PlaceReadTransactions(state_, options_, subNetwork, holder_, transactions,
+                              [&](int32_t n) { return nodeName(plan, static_cast<size_t>(n)); });
         subNetwork.remove_child(holder_);
     }
 
@@ -119,88 +119,12 @@ private:
         }
     }
 
-    pugi::xml_node element(pugi::xml_node parent, const char* tag, const char* type,
-                           const std::string& name) {
-        pugi::xml_node e = parent.append_child(tag);
-        e.append_attribute("Type").set_value(type);
-        e.append_attribute("Name").set_value(name.c_str());
-        return e;
-    }
-
     // The name the reading gives the n-th node (from 1): what its slot reads back as.
     std::string nodeName(const ImagePlan& plan, size_t n) const {
         return n <= plan.nameSlots.size()
                    ? ImageTextAsRead(state_, plan.nameSlots[n - 1].attribute("Name").value())
                    : std::string();
     }
-
-    void placeAll(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions,
-                  const ImagePlan& plan) {
-        pugi::xml_node broadcaster;
-        pugi::xml_node handler;
-        pugi::xml_node node;
-        pugi::xml_node open;
-        size_t nodes = 0;
-        double previous = -1;
-        const bool paired = PairsTransactions(state_.MessageScheme);
-        const bool withHandler = state_.MessageScheme == kErrorHandlerScheme;
-        const auto closeOpen = [&] {
-            if (open) {
-                node.append_move(open);
-                open = {};
-            }
-        };
-        for (const pugi::xml_node t : transactions) {
-            const Placement where = PlacementOf(state_, t, options_);
-            if (where == Placement::Broadcaster) {
-                if (!broadcaster) {
-                    broadcaster = element(subNetwork, "Broadcaster", doctype::Broadcaster,
-                                          state_.Text(kTextBroadcaster));
-                }
-                broadcaster.append_move(t);
-                continue;
-            }
-            if (withHandler && !handler) {
-                handler = element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
-                                  state_.Text(kTextErrorHandler));
-            }
-            if (where == Placement::ErrorHandler) {
-                handler.append_move(t);
-                continue;
-            }
-            const double address = PropertyValue(t, kSlaveAddress, options_);
-            if (address != previous) {
-                closeOpen();
-                node = element(subNetwork, "Node", doctype::Node, nodeName(plan, ++nodes));
-                SetUserName(node, namedby::User);
-                SetPropertyValue(node, kSlaveAddress, address);
-                previous = address;
-            }
-            if (!paired) {
-                node.append_move(t);
-            } else if (open) {
-                open.append_move(t);
-                closeOpen();
-            } else {
-                open =
-                    element(holder_, "Transactions", doctype::Transactions, doctype::Transactions);
-                open.append_move(t);
-            }
-        }
-        closeOpen();
-        if (nodes == 0) {
-            for (int32_t k = 0; k < state_.DefaultNodes; ++k) {
-                subNetwork.append_child("Node").append_attribute("Type").set_value(doctype::Node);
-            }
-        }
-        if (withHandler && !handler) {
-            element(subNetwork, "ErrorHandler", doctype::ErrorHandler,
-                    state_.Text(kTextErrorHandler));
-        }
-    }
-
-    static constexpr int32_t kTextBroadcaster = 1133;
-    static constexpr int32_t kTextErrorHandler = 1158;
 
     PluginState& state_;
     pugi::xml_node options_;
