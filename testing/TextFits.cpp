@@ -337,4 +337,12 @@ QStringList textFitProblems(const QWidget* window) {
     return Checker(window).run();
 }
 
+int titleBarFloor(const QString& title) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() + 1);
+    const QFontMetrics m(font);
+    return m.horizontalAdvance(title) + 4 * m.height();
+}
+
 } // namespace qel::test

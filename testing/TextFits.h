@@ -18,6 +18,12 @@ namespace qel::test {
 // that is being hidden can still be checked.
 QStringList textFitProblems(const QWidget* window);
 
+// The least room a title bar takes for a caption, as a window manager draws it: the caption in the
+// application font, bold and one point larger, and beside it the window icon and three buttons,
+// each at least as wide as a line of that font is high. Measured here on its own, so that tests
+// can hold the program's title rule against it.
+int titleBarFloor(const QString& title);
+
 // A window property: set to true on a window a test makes too small for its texts on purpose
 // (to see that nothing gets a negative size), the check passes the window over.
 inline constexpr const char* kTooSmallOnPurpose = "textFitsTooSmallOnPurpose";

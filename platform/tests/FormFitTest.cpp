@@ -109,17 +109,6 @@ TEST(TextFits, TabsHeadersGridCellsAndToolbarCommands) {
     w.setProperty(qel::test::kTooSmallOnPurpose, true); // the watch of the test main
 }
 
-// The least room a title bar takes for a caption: the caption in the application font, bold and
-// one point larger, and beside it the window icon and three buttons, each at least as wide as a
-// line of that font is high.
-int titleBarFloor(const QString& title) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() + 1);
-    const QFontMetrics m(font);
-    return m.horizontalAdvance(title) + 4 * m.height();
-}
-
 TEST(TextFits, AWindowIsAsWideAsItsTitleBarNeedsWhateverItsButtons) {
     const Qt::WindowFlags closeOnly =
         Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
@@ -136,7 +125,7 @@ TEST(TextFits, AWindowIsAsWideAsItsTitleBarNeedsWhateverItsButtons) {
         QWidget window(nullptr, c.flags);
         window.setWindowTitle(c.title);
         const int needs = qel::titleBarWidth(&window);
-        EXPECT_GE(needs, titleBarFloor(c.title));
+        EXPECT_GE(needs, qel::test::titleBarFloor(c.title));
         QWidget plain;
         plain.setWindowTitle(c.title);
         EXPECT_EQ(needs, qel::titleBarWidth(&plain)) << "as many buttons as a main window";

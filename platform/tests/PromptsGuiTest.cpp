@@ -2,6 +2,7 @@
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "testing/ModalDriver.h"
+#include "testing/TextFits.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -54,10 +55,6 @@ TEST(PromptsGui, MessageBoxShowsButtonsOfTheStyle) {
 // beside it: the box leaves it room enough to show it whole.
 TEST(PromptsGui, AMessageBoxIsWideEnoughForItsCaptionInTheTitleBar) {
     const QString title = QStringLiteral("GWY Gateway Configuration");
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() + 1);
-    const QFontMetrics m(font);
     int width = 0;
     qel::test::driveModal(
         "",
@@ -68,7 +65,7 @@ TEST(PromptsGui, AMessageBoxIsWideEnoughForItsCaptionInTheTitleBar) {
             qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok)->click();
         },
         [&] { return msgBox("Done.", mb::OKOnly | mb::Information, title.toStdString()); });
-    EXPECT_GE(width, m.horizontalAdvance(title) + 4 * m.height());
+    EXPECT_GE(width, qel::test::titleBarFloor(title));
 }
 
 TEST(PromptsGui, WorkerThreadPromptsDoNotBlock) {

@@ -7,6 +7,7 @@
 #include "plugin/controls/FormRelabel.h"
 #include "testing/ModalDriver.h"
 #include "testing/TestFolders.h"
+#include "testing/TextFits.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -154,10 +155,6 @@ TEST_F(LogDialogs, LengthShowsTheRefusalAndKeepsTheValueOnCancel) {
 // beside it: the dialog is wide enough to show it whole.
 TEST(LogDialogsCaption, TheModeDialogShowsItsCaptionWhole) {
     frmLogMode mode;
-    QFont font = QApplication::font();
-    font.setBold(true);
-    font.setPointSizeF(font.pointSizeF() + 1);
-    const QFontMetrics m(font);
     int width = 0;
     qel::test::driveModal(
         "frmLogMode",
@@ -169,7 +166,7 @@ TEST(LogDialogsCaption, TheModeDialogShowsItsCaptionWhole) {
             click(w, "Command1");
         },
         [&] { mode.SelectMode(); });
-    EXPECT_GE(width, m.horizontalAdvance("Select Log Mode") + 4 * m.height());
+    EXPECT_GE(width, qel::test::titleBarFloor("Select Log Mode"));
     // Only a close button is asked for, but the window manager draws the same three buttons as
     // on a main window.
     QWidget mainWindow;
