@@ -310,6 +310,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1323, kPluginText, "custom value field: Min larger than Max"},
     {1324, kPluginText, "custom value field: default outside Min to Max"},
     {1325, kPluginText, "custom field list: a field that mailbox messages use is not deleted"},
+    {1340, kPluginText, "data byte editor: a typed value that is no byte"},
+    {1341, kPluginText, "mailbox message editor: a data byte that is no byte and no reference"},
 };
 
 } // namespace qel

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace hosttest {
 
@@ -92,7 +93,7 @@ inline void goToRow(qel::Tabulon* grid, const QString& name) {
 class RealMainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        main = std::make_unique<host::frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        main = std::make_unique<host::frmMain>(startArguments, qel::test::binDir());
         expectNoModal([&] {
             main->Load();
             main->unloadSplash();
@@ -148,6 +149,8 @@ protected:
         typeKeys(text + '\r');
     }
 
+    // The program's command line, as a fixture's constructor may set it (a start switch).
+    std::vector<std::string> startArguments;
     std::unique_ptr<host::frmMain> main;
 };
 

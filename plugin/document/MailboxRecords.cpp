@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ constexpr int32_t kTextEarlyEnd = 1194;
 constexpr int32_t kEnableDisabled = 1;
 
 using RecordBytes = std::array<uint8_t, mbximage::RecordSize>;
+
+// One property definition per field in the options' "Fieldbus" folder, in place of the older
+// ones; a field not needed, or not visible, is hidden.
+void writeCustomFieldDefinitions(CmbxCustomFields& fields, pugi::xml_node options);
 
 [[noreturn]] void subscriptError(const std::string& what) {
     throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource, what);
@@ -293,7 +298,68 @@ void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
                         fields.SetNeeded(f, true);
         }
     }
+    writeCustomFieldDefinitions(fields, options);
+}
 
+std::set<int32_t> CustomFieldsInUse(const PluginState& state, pugi::xml_node configuration,
+                                    pugi::xml_node options) {
+    std::set<int32_t> used;
+    if (!state.CustomFields)
+        return used;
+    const CmbxCustomFields& fields = *state.CustomFields;
+    const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const int32_t index = MailboxIndexOf(m);
+        if (index < 1 || index > kMbxMaxMessages)
+            continue;
+        const MbxMessageRecord& record = state.MailboxRecord(index);
+        if (record.Removed || qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus,
+                                                    options) == kEnableDisabled)
+            continue;
+        // Walked as the encoder walks it: the places a reference covers are not read.
+        const int dataSize = std::min<int>(record.DataSize(), kMbxMaxDataSize);
+        for (int k = 0; k < dataSize && static_cast<size_t>(k) < record.Entries.size();) {
+            const int16_t e = record.Entries[static_cast<size_t>(k)];
+            if (const int32_t f = e <= mbxgroup::Decimal ? fields.IndexFromType(e) : 0)
+                used.insert(f);
+            k += std::max(1, CmbxHandler::ReferenceWidth(e, fields));
+        }
+    }
+    return used;
+}
+
+void RefreshCustomFieldProperties(PluginState& state, pugi::xml_node options,
+                                  pugi::xml_node configuration) {
+    if (!state.CustomFields)
+        return;
+    CmbxCustomFields& fields = *state.CustomFields;
+    const bool everyNeeded = !DeviceElement(configuration, doctype::Fieldbus);
+    const std::set<int32_t> used = CustomFieldsInUse(state, configuration, options);
+    for (int32_t i = 1; i <= fields.Count(); ++i)
+        fields.SetNeeded(i, everyNeeded || used.contains(i));
+    writeCustomFieldDefinitions(fields, options);
+}
+
+void PlaceCustomFieldsAtDefault(const PluginState& state, const std::set<int32_t>& placed,
+                                pugi::xml_node configuration) {
+    if (!state.CustomFields)
+        return;
+    pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    for (const int32_t f : placed) {
+        if (f < 1 || f > state.CustomFields->Count())
+            continue;
+        // Without a value of its own the field takes its definition's default, in the grid and
+        // in the message's bytes alike.
+        const std::string name = state.CustomFields->XMLIdentifier(f);
+        while (pugi::xml_node own =
+                   fieldbus.find_child_by_attribute("Property", "Name", name.c_str()))
+            fieldbus.remove_child(own);
+    }
+}
+
+namespace {
+
+void writeCustomFieldDefinitions(CmbxCustomFields& fields, pugi::xml_node options) {
     qel::CXMLWriter writer;
     writer.Create("Temp", "Temp");
     for (int32_t i = 1; i <= fields.Count(); ++i) {
@@ -327,6 +393,8 @@ void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
     for (pugi::xml_node d : writer.Current().children())
         folder.append_copy(d);
 }
+
+} // namespace
 
 void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node configuration,
                      pugi::xml_node options) {

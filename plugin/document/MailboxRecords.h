@@ -14,6 +14,7 @@
 // has been decoded.
 #include <array>
 #include <cstdint>
+#include <set>
 
 #include <pugixml.hpp>
 
@@ -89,6 +90,23 @@ void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
 // "Fieldbus" folder only the needed marks change.
 void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
                               pugi::xml_node configuration);
+
+// The custom fields (their index in the state's list) that the messages of the configuration
+// refer to: the records of its Mailbox elements that the encoder writes (not removed, their
+// preloaded message not disabled), read as the encoder reads them.
+std::set<int32_t> CustomFieldsInUse(const PluginState& state, pugi::xml_node configuration,
+                                    pugi::xml_node options);
+
+// The custom-field property definitions anew from the plug-in's own fields and messages, as the
+// mailbox editors leave them (the mailbox file may not hold them yet): a field is needed when
+// CustomFieldsInUse names it, or every field when the configuration has no Fieldbus device.
+void RefreshCustomFieldProperties(PluginState& state, pugi::xml_node options,
+                                  pugi::xml_node configuration);
+
+// Fields just placed into a message start at their Default: the Fieldbus device's own values of
+// these fields (indexes in the state's list) go, so their definitions' defaults count.
+void PlaceCustomFieldsAtDefault(const PluginState& state, const std::set<int32_t>& placed,
+                                pugi::xml_node configuration);
 
 // Writes the mailbox region from the state's records: one packed record per Mailbox element of
 // the configuration in document order, left out when its record is removed or its preloaded

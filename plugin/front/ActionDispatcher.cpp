@@ -359,17 +359,22 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         call.Run([&] { SaveNodeToFile(state_, requireConfig(config), nodeKey); });
         return true;
     case 19:
-        call.Run([&] { EditMailboxMessage(front_, nodeKey, requireConfig(config)); });
+        call.Run([&] {
+            EditMailboxMessage(front_, nodeKey, requireConfig(config), optionsRoot(options));
+        });
         return true;
     case 20:
     case 21:
-        call.Run([&] { NewMailboxMessage(front_, nodeKey, requireConfig(config), index == 21); });
+        call.Run([&] {
+            NewMailboxMessage(front_, nodeKey, requireConfig(config), optionsRoot(options),
+                              index == 21);
+        });
         return true;
     case 31:
         call.Run([&] { WriteMailboxDefinitions(state_, rootOf(config)); });
         return true;
     case 59:
-        call.Run([&] { EditCustomMessages(front_, rootOf(config)); });
+        call.Run([&] { EditCustomMessages(front_, rootOf(config), optionsRoot(options)); });
         return true;
     case -26:
         call.Run([&] { EditConfigName(state_, services_); });

@@ -1,5 +1,9 @@
 #include "plugin/front/MailboxActions.h"
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
@@ -39,20 +43,37 @@ int32_t mailboxIndexOf(pugi::xml_node element) {
     return element.attribute(kIndexAttribute).as_int(0);
 }
 
+// The grid's custom-field rows follow the messages as an editor left them, and a field that no
+// message referred to before starts at its Default.
+void followMessages(PluginState& state, const std::set<int32_t>& usedBefore, pugi::xml_node config,
+                    pugi::xml_node options) {
+    const std::set<int32_t> used = CustomFieldsInUse(state, config, options);
+    std::set<int32_t> placed;
+    std::ranges::set_difference(used, usedBefore, std::inserter(placed, placed.end()));
+    PlaceCustomFieldsAtDefault(state, placed, config);
+    RefreshCustomFieldProperties(state, options, config);
+}
+
 } // namespace
 
-void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config) {
+void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
+                        pugi::xml_node options) {
     PluginState& state = front.state;
     MbxMessageRecord& record = state.MailboxRecord(mailboxIndexOf(RequireElement(config, nodeKey)));
     const MbxMessageRecord before = record;
+    const std::set<int32_t> usedBefore = CustomFieldsInUse(state, config, options);
     front.windows->EditMessage(front.windowIcon(), record, allowEdit(state), customFields(state));
-    if (allowEdit(state) && !(record == before)) {
+    if (record == before) {
+        return;
+    }
+    if (allowEdit(state)) {
         state.MailboxDefinitionsChanged = true;
     }
+    followMessages(state, usedBefore, config, options);
 }
 
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
-                       bool before) {
+                       pugi::xml_node options, bool before) {
     PluginState& state = front.state;
     RequireElement(config, nodeKey);
     // The host offers these actions only while a slot is free; should it not, the user learns
@@ -71,6 +92,7 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
                                     customFields(state))) {
         return;
     }
+    const std::set<int32_t> usedBefore = CustomFieldsInUse(state, config, options);
     const int16_t index = FindFreeMailboxIndex(state, config);
     AddMailbox(state, nodeKey, config, doctype::Mailbox, index, before);
     ++state.MailboxCount;
@@ -78,9 +100,10 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
     if (allowEdit(state)) {
         state.MailboxDefinitionsChanged = true;
     }
+    followMessages(state, usedBefore, config, options);
 }
 
-void EditCustomMessages(FrontContext& front, pugi::xml_node config) {
+void EditCustomMessages(FrontContext& front, pugi::xml_node config, pugi::xml_node options) {
     CmbxCustomFields& fields = customFields(front.state);
     const CmbxCustomFields before = fields;
     std::vector<MbxNamedMessage> messages;
@@ -103,6 +126,10 @@ void EditCustomMessages(FrontContext& front, pugi::xml_node config) {
     front.windows->EditCustomMessages(front.windowIcon(), fields, messages);
     if (!(fields == before)) {
         front.state.MailboxDefinitionsChanged = true;
+        // A changed Default, caption or range shows in the grid at once.
+        if (config) {
+            RefreshCustomFieldProperties(front.state, options, config);
+        }
     }
 }
 

@@ -18,22 +18,27 @@ class PluginState;
 
 // Edits the record of the element's MailBoxIndex in place; Changed is left as it was. A key that
 // names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens. In the
-// "mbxedit" mode a changed record marks the mailbox definitions changed.
-void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config);
+// "mbxedit" mode a changed record marks the mailbox definitions changed. A changed record makes
+// the custom-field property definitions of the options follow the messages
+// (RefreshCustomFieldProperties), a field it refers to that no message did before starting at its
+// Default; the host shows the property rows anew after every action.
+void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
+                        pugi::xml_node options);
 
 // A new message in the editor; on OK a Mailbox element with the first free MailBoxIndex goes in
 // as the last child of the selected element (before it when `before`), its record into that slot
 // and the mailbox count up by one; the reply words are AddMailbox's. On Cancel nothing changes.
 // With every slot taken the user is told so and the editor does not open. In the "mbxedit" mode
-// the new message marks the mailbox definitions changed.
+// the new message marks the mailbox definitions changed. The custom-field definitions follow the
+// messages as after EditMailboxMessage, the new message's fields at their Defaults.
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
-                       bool before);
+                       pugi::xml_node options, bool before);
 
 // Opens the custom-field list on the plug-in's fields (an empty list when it has none yet), with
 // the messages of the configuration's Mailbox elements, each named by its place among them and
 // its element's name ("2. Mailbox"); a change to the fields marks the mailbox definitions
-// changed. A null configuration gives no messages.
-void EditCustomMessages(FrontContext& front, pugi::xml_node config);
+// changed, and their property definitions follow at once. A null configuration gives no messages.
+void EditCustomMessages(FrontContext& front, pugi::xml_node config, pugi::xml_node options);
 
 // Before the host replaces or closes the configuration: when the mailbox definitions changed,
 // text 1303 (title 1060, Yes/No/Cancel) asks whether to write them. Yes writes the mailbox file

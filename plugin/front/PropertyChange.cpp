@@ -214,9 +214,16 @@ struct Change {
                     qel::SetElementVisible(visible, def);
                 }
             }
-            CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
-            checkIPAddresses(handler.CustomMessages(), element);
-            AddCustomFieldProperties(handler, opts(), root(config));
+            // The plug-in's own fields and messages, which the mailbox editors may have changed
+            // since the mailbox file was read.
+            if (state.CustomFields) {
+                checkIPAddresses(*state.CustomFields, element);
+                RefreshCustomFieldProperties(state, opts(), root(config));
+            } else {
+                CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
+                checkIPAddresses(handler.CustomMessages(), element);
+                AddCustomFieldProperties(handler, opts(), root(config));
+            }
             nodeKey = reply::RebuildTB;
         } else {
             ApplyFieldbusType(state, newType, opts(), root(config));

@@ -283,14 +283,25 @@ QString FrameObject::Value() {
     case fr::ReadOnlyIndexList:
         return QString::number(combo1_->currentIndex() - 1);
     case fr::HexList: {
-        const QString shown = combo2_->currentText();
-        for (int i = 0; i < combo2_->count(); ++i) {
-            if (combo2_->itemText(i).compare(shown, Qt::CaseInsensitive) == 0) {
-                return listValue(combo2_, i);
+        const auto entry = [this] {
+            const QString shown = combo2_->currentText();
+            for (int i = 0; i < combo2_->count(); ++i) {
+                if (combo2_->itemText(i).compare(shown, Qt::CaseInsensitive) == 0) {
+                    return i;
+                }
             }
+            return -1;
+        };
+        if (const int i = entry(); i >= 0) {
+            return listValue(combo2_, i);
         }
         checkCombo2();
         committed_ = combo2_->currentText();
+        // A refused text falls back to the last accepted one, which may be an entry of the list:
+        // its value, not the entry's text read as a number.
+        if (const int i = entry(); i >= 0) {
+            return listValue(combo2_, i);
+        }
         return QString::fromStdString(fr::ValueOfText(kind_, s(committed_)));
     }
     default:
@@ -307,6 +318,14 @@ void FrameObject::SetHexDigits(int16_t digits) {
         committed_ = text1_->text();
         initialising_ = initialising;
         UpdateToolTip();
+    }
+}
+
+void FrameObject::ShowTyped(const QString& text) {
+    if (kind_ == fr::HexList) {
+        combo2_->setEditText(text);
+    } else if (fr::IsTextKind(kind_) && !text1_->property(kLocked).toBool()) {
+        text1_->setText(text);
     }
 }
 

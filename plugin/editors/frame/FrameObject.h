@@ -44,6 +44,9 @@ public:
     // the count the upper limit gives: an owner that checks the limit itself can take wider
     // numbers and still show them as wide as the value it edits.
     void SetHexDigits(int16_t digits);
+    // Puts a text that the owner refused back into the box where it was typed, uncommitted, so
+    // the user can mend it (a message box taking the focus has put the last value back).
+    void ShowTyped(const QString& text);
     // Selects the whole text of the text box.
     void HighLight();
     // The shown text of the control in use; empty for the button and unknown kinds.

@@ -13,6 +13,7 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 #include "language/Parlance.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "plugin/controls/CFlexEdit.h"
 #include "plugin/controls/EventErrors.h"
@@ -24,6 +25,8 @@ namespace kiv {
 namespace {
 
 constexpr int kTextOK = 1000;
+constexpr int kTextWarning = 1111;
+constexpr int kTextNoByte = 1340;
 constexpr int kInnerHeightTwips = 5175;
 constexpr int kBorder = 1;
 
@@ -82,8 +85,12 @@ public:
         connect(editor, &FrameObject::Change, this,
                 [this] { applyCount(wholeValue(editor->Value(), kMaxCount)); });
         connect(ok, &QPushButton::clicked, this, [this] {
-            editor->setFocus(Qt::OtherFocusReason);
-            done(Accepted);
+            raiseEvent([this] {
+                editor->setFocus(Qt::OtherFocusReason);
+                if (byteTyped()) {
+                    done(Accepted);
+                }
+            });
         });
         relabelForm(this);
     }
@@ -162,10 +169,33 @@ private:
         fillGrid();
         layOut();
     }
-    void keyDown(short code) {
+    void keyDown(short& code) {
+        if (code == qel::vk::Return && grid->row() > 0 && !byteTyped()) {
+            code = 0; // the value editor must not take the refused text back on this Enter
+            return;
+        }
         if (code == qel::vk::Escape || (code == qel::vk::Return && grid->row() > 0)) {
             done(Accepted);
         }
+    }
+    // The pop-up closes with what is typed: a text that is no byte would fall back to the byte's
+    // last value without a word, so it is refused here, named, and left in the cell to mend.
+    bool byteTyped() {
+        const int row = grid->row();
+        if (row == 0) {
+            return true;
+        }
+        const QString typed = editor->Text();
+        if (frame::CheckedText(frame::Hex, typed.toStdString(), 0, 255, 2)) {
+            return true;
+        }
+        QString text = QString::fromStdString(formText(kTextNoByte));
+        text.replace("XXXX", typed).replace("YYYY", indexText(row - 1));
+        qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation,
+                    formText(kTextWarning));
+        editor->ShowTyped(typed);
+        editor->setFocus(Qt::OtherFocusReason);
+        return false;
     }
 
     std::array<uint8_t, kMaxCount + 1>& data_;

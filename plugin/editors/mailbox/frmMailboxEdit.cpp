@@ -37,6 +37,8 @@ constexpr int kTextHeader = 1110;
 constexpr int kTextMessage = 1109;
 constexpr int kTextWarning = 1111;
 constexpr int kTextReferencePastData = 1302;
+constexpr int kTextNoByte = 1340;
+constexpr int kTextNoByteNorReference = 1341;
 constexpr int kMinWidthTwips = 3000;
 constexpr int kSplitterWidth = 6;
 constexpr int kSplitterMargin = 10;
@@ -76,6 +78,9 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     ok->setObjectName("mnuOK");
     ok->setProperty(qel::kTextIdProperty, kTextOK);
     connect(ok, &QAction::triggered, this, [this] {
+        if (!messageByteTyped()) {
+            return;
+        }
         // The rows being edited count, as when they are left.
         Grid1.LeaveCell();
         Grid2.LeaveCell();
@@ -335,6 +340,35 @@ int frmMailboxEdit::referencePastTheData() const {
         i += width;
     }
     return -1;
+}
+
+bool frmMailboxEdit::messageByteTyped() {
+    if (Grid2Grid->Rows() == 0) {
+        return true;
+    }
+    const int row = Grid2Grid->row();
+    if (Grid2Grid->text(row, 1) == kNA) {
+        return true;
+    }
+    const QString typed = MessageEditor->Text();
+    if (allowEdit_) {
+        for (const QString& entry : refTexts_.split(QChar(kSeparator))) {
+            if (entry.compare(typed, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+    }
+    if (frame::CheckedText(allowEdit_ ? frame::HexList : frame::Hex, typed.toStdString(), 0, 255,
+                           2)) {
+        return true;
+    }
+    QString text =
+        QString::fromStdString(formText(allowEdit_ ? kTextNoByteNorReference : kTextNoByte));
+    text.replace("XXXX", typed).replace("YYYY", QString::fromStdString(qel::FormatHex(2, row)));
+    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    MessageEditor->ShowTyped(typed);
+    MessageEditor->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void frmMailboxEdit::refuseReference(int row) {

@@ -82,6 +82,10 @@ private:
     // The first row whose reference needs more bytes than the data size leaves; -1 when every
     // reference fits.
     int referencePastTheData() const;
+    // False, after saying so (text 1340 or 1341), when the message row being edited shows a text
+    // that is neither a byte nor, in the extended mode, an entry of the reference list: OK would
+    // otherwise store the row's last value in its place without a word.
+    bool messageByteTyped();
     // Says which reference does not fit (text 1302) and makes its row current.
     void refuseReference(int row);
 

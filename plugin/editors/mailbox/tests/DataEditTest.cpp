@@ -2,7 +2,9 @@
 // and what goes back into the caller's array.
 #include "ValueEditorDriving.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 
+#include <QApplication>
 #include <QPushButton>
 
 #include <array>
@@ -113,6 +115,42 @@ TEST_F(DataEdit, EnterOnAByteRowStoresAndCloses) {
     EXPECT_TRUE(closedByEnter);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(bytes[1], 0x7F);
+}
+
+// A typed byte that is none is refused, by OK and by Enter alike, with the value and the range
+// named; the pop-up stays open with the text in the cell and the keyboard there to mend it.
+TEST_F(DataEdit, ATypedValueThatIsNoByteIsRefusedAndStaysToMend) {
+    const ShippedTexts texts;
+    for (const char* typed : {"zz", "0x1FF", "256"}) {
+        SCOPED_TRACE(typed);
+        bytes[0] = 0x12;
+        bytes[1] = 0x34;
+        int16_t count = 2;
+        qel::ExpectPrompts prompts;
+        const std::string named = std::string("The value \"") + typed +
+                                  "\" of byte 0x01 is no byte: type a number from 0 to 255 "
+                                  "(0x00 to 0xFF).";
+        prompts.expectMessageStyled(named, qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        prompts.expectMessageStyled(named, qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        edit(count, [&](qel::FlexGrid& grid, FrameObject& value) {
+            QWidget* window = grid.window();
+            clickRow(grid, 2);
+            typeIntoEditor(value, typed);
+            QTest::mouseClick(&control<QPushButton>(window, "cmdOK"), Qt::LeftButton);
+            EXPECT_TRUE(window->isVisible()) << "OK refused";
+            EXPECT_EQ(value.Text(), typed);
+            EXPECT_EQ(QApplication::focusWidget(), keyTarget(value));
+            keyInEditor(value, Qt::Key_Return);
+            EXPECT_TRUE(window->isVisible()) << "Enter refused";
+            EXPECT_EQ(value.Text(), typed);
+            EXPECT_EQ(grid.row(), 2);
+            enterInEditor(value, "x2A");
+            EXPECT_FALSE(window->isVisible()) << "a byte closes it";
+        });
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(bytes[0], 0x12);
+        EXPECT_EQ(bytes[1], 0x2A);
+    }
 }
 
 TEST_F(DataEdit, CountLimitsAndFractions) {

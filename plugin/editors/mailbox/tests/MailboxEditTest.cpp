@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 
 #include "common/SplitterBar.h"
 #include "platform/Twips.h"
@@ -54,6 +56,16 @@ protected:
         clickRow(w.messageGrid(), row == 0 ? 1 : 0);
     }
     static void ok(frmMailboxEdit& w) { w.findChild<QAction*>("mnuOK")->trigger(); }
+    // Opens the menu from the menu bar and clicks the item, with the mouse.
+    static void clickMenuItem(frmMailboxEdit& w, const char* name) {
+        auto* bar = w.findChild<QMenuBar*>();
+        auto* menu = w.findChild<QMenu*>("mnuFile");
+        QAction* item = w.findChild<QAction*>(name);
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    }
     static void exit(frmMailboxEdit& w) { w.findChild<QAction*>("mnuExit")->trigger(); }
 
     MbxMessageRecord record;
@@ -158,6 +170,51 @@ TEST_F(MailboxEdit, EditingKeysAndEscapeInAMessageRow) {
         ok(w);
     }));
     EXPECT_EQ(record.Entries[0], 0x2B);
+}
+
+// A data byte typed as neither a byte nor a reference of the list is refused by OK, named with
+// the range, and left in its cell to mend: OK never puts 0x00 in its place, and a byte that
+// held a field keeps it until the user gives a value that is one.
+TEST_F(MailboxEdit, OkRefusesADataByteThatIsNoByte) {
+    const ShippedTexts texts;
+    const int16_t speed = static_cast<int16_t>(fields.iType(fields.Index("Speed")));
+    struct Case {
+        bool allowEdit;
+        const char* typed;
+        const char* named;
+    };
+    const std::string inList = "is no byte and no entry of the list: type a number from 0 to "
+                               "255 (0x00 to 0xFF) or choose an entry of the list.";
+    const std::string plain = "is no byte: type a number from 0 to 255 (0x00 to 0xFF).";
+    for (const Case& c : {Case{true, "zz", "The value \"zz\" of data byte 0x01 "},
+                          Case{true, "0x1FF", "The value \"0x1FF\" of data byte 0x01 "},
+                          Case{false, "zz", "The value \"zz\" of byte 0x01 "},
+                          Case{false, "0x1FF", "The value \"0x1FF\" of byte 0x01 "}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.allowEdit ? " with the list" : " without it"));
+        record.Resize(3);
+        // Without the list a message offers no fields: a plain byte is what the row holds.
+        record.Entries = {0x11, c.allowEdit ? speed : int16_t{0x22}, 0x33, 0};
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(c.named + (c.allowEdit ? inList : plain),
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        EXPECT_TRUE(edit(c.allowEdit, [&](frmMailboxEdit& w) {
+            clickRow(w.messageGrid(), 1);
+            typeIntoEditor(w.messageEditor(), c.typed);
+            clickMenuItem(w, "mnuOK");
+            EXPECT_TRUE(w.isVisible()) << "OK refused";
+            EXPECT_EQ(w.messageEditor().Text(), c.typed);
+            EXPECT_EQ(w.messageGrid().row(), 1);
+            EXPECT_TRUE(w.messageEditor().holds(QApplication::focusWidget()))
+                << "the keyboard is in the cell to mend";
+            // Left by a click on another row the text falls back to what the byte held.
+            clickRow(w.messageGrid(), 2);
+            EXPECT_EQ(values(w)[1], c.allowEdit ? "Speed" : "0x22");
+            clickRow(w.messageGrid(), 1);
+            typeIntoEditor(w.messageEditor(), "x2A");
+            clickMenuItem(w, "mnuOK");
+        }));
+        EXPECT_EQ(record.Entries, (std::vector<int16_t>{0x11, 0x2A, 0x33, 0}));
+    }
 }
 
 TEST_F(MailboxEdit, DataSizeZeroGivesOneEntry) {

@@ -1,0 +1,231 @@
+// The mailbox editors of the "mbxedit" start, in the main window with the real plug-in: the grid's
+// rows of the custom fields follow the messages as soon as an editor changes them, and a field
+// placed into a message starts at its Default, in the grid and in the file.
+#include "ConfigurationFile.h"
+#include "MainWindowDriving.h"
+
+#include "common/FlexGrid.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "platform/Paths.h"
+#include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qel::test::driveModal;
+
+class MailboxEditing : public hosttest::RealMainWindow {
+protected:
+    MailboxEditing() { startArguments = {"mbxedit"}; }
+    void TearDown() override {
+        {
+            // Closing asks whether to write the changed mailbox definitions when they were not.
+            qel::ScriptedAnswerer answers;
+            answers.expectMessage("", qel::mb::No);
+            hosttest::RealMainWindow::TearDown();
+        }
+        // The program's data folder outlives one test: later tests must not find these messages.
+        std::error_code ignored;
+        fs::remove_all(qel::userDataDir() / "Mailbox", ignored);
+    }
+
+    void clickNode(const char* type, int nth = 0) {
+        QTreeWidgetItem* node = nodeOfType(type, nth);
+        ASSERT_NE(node, nullptr) << type;
+        mouseClick(node);
+        ASSERT_EQ(main->tvTreeView->currentItem(), node);
+    }
+    int count(const char* type) const {
+        int n = 0;
+        while (nodeOfType(type, n) != nullptr)
+            ++n;
+        return n;
+    }
+    // The selected node's menu item of that text, chosen with the mouse; `window` works in the
+    // window it opens and ends it.
+    void chooseFromNodeMenu(const QString& text, const char* windowName,
+                            const std::function<void(QWidget*)>& window) {
+        QAction* item = nullptr;
+        for (QAction* a : main->mnuCustom1->actions())
+            if (a->isVisible() && a->text().remove('&') == text)
+                item = a;
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        driveModal(windowName, window, [&] { hosttest::choose(*main, main->mnuCustom1, item); });
+    }
+    // The rows the grid shows, by name.
+    std::map<std::string, std::string> gridRows() const {
+        std::map<std::string, std::string> rows;
+        for (int n : main->tbTabulon->DisplayOrder())
+            rows[main->tbTabulon->row(n).Name.toStdString()] =
+                main->tbTabulon->row(n).Value.toStdString();
+        return rows;
+    }
+    static void typeIntoBox(QWidget* box, const QString& text) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+    }
+    // A number typed into a field dialog's value editor and committed with Enter.
+    static void typeIntoEditor(QWidget* dialog, const char* editor, const QString& text) {
+        auto* box = dialog->findChild<QWidget*>(editor)->findChild<QLineEdit*>("Text1");
+        typeIntoBox(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    // Through Edit Custom Messages of the Fieldbus device: "Level", a value with the Default 7;
+    // "Mode", the choices Off and On with the Default On; "Gateway", an IP address with the
+    // Default 10.0.0.5.
+    void addFields() {
+        clickNode("Fieldbus");
+        const auto field = [](QWidget* list, const char* item, const char* dialog,
+                              const std::function<void(QWidget*)>& fill) {
+            driveModal(
+                dialog,
+                [&](QWidget* d) {
+                    fill(d);
+                    QTest::mouseClick(d->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+                },
+                [&] { list->findChild<QAction*>(item)->trigger(); });
+        };
+        chooseFromNodeMenu("Edit Custom Messages", "frmMBXCustomMessages", [&](QWidget* list) {
+            field(list, "bmuValue", "frmValueInput", [](QWidget* d) {
+                typeIntoBox(d->findChild<QLineEdit*>("txtName"), "Level");
+                typeIntoEditor(d, "objMax", "255");
+                typeIntoEditor(d, "objValue", "7");
+            });
+            field(list, "bmuChoiceList", "frmChoiceListInput", [](QWidget* d) {
+                typeIntoBox(d->findChild<QLineEdit*>("txtName"), "Mode");
+                typeIntoBox(d->findChild<QWidget*>("txtChoices"), "Off%On");
+                typeIntoBox(d->findChild<QWidget*>("txtValues"), "0%1");
+                typeIntoBox(d->findChild<QLineEdit*>("txtValue"), "1");
+            });
+            field(list, "bmuIP", "frmIPInput", [](QWidget* d) {
+                typeIntoBox(d->findChild<QLineEdit*>("txtName"), "Gateway");
+                typeIntoBox(d->findChild<QLineEdit*>("txtValue"), "10.0.0.5");
+            });
+            QTest::keyClick(list->findChild<QTreeWidget*>("ListView1"), Qt::Key_Escape);
+        });
+    }
+
+    // In the message editor: a click on a row of the message grid.
+    static void clickMessageRow(QWidget* editor, int row) {
+        auto* grid = editor->findChild<qel::FlexGrid*>("picMessageGrid");
+        QTest::mouseClick(grid, Qt::LeftButton, {},
+                          QPoint(4, grid->rowPos(row) + grid->rowHeight() / 2));
+    }
+    // Types into the message row's editable list (a value, or a reference by its caption).
+    static void typeIntoMessageRow(QWidget* editor, int row, const QString& text) {
+        clickMessageRow(editor, row);
+        auto* list = editor->findChild<QWidget*>("MessageEditor")->findChild<QComboBox*>("Combo2");
+        ASSERT_TRUE(list && list->isVisible());
+        typeIntoBox(list->lineEdit(), text);
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    }
+    static void setDataSize(QWidget* editor, int size) {
+        auto* header = editor->findChild<QWidget*>("HeaderEditor")->findChild<QLineEdit*>("Text1");
+        header->setFocus();
+        for (int i = 0; i < 3; ++i) // down to "Data size"
+            QTest::keyClick(header, Qt::Key_Down);
+        typeIntoBox(header, QString::number(size));
+        QTest::keyClick(header, Qt::Key_Return);
+    }
+    // File > OK of the message editor, with the mouse.
+    static void okByMenu(QWidget* editor) {
+        auto* bar = editor->findChild<QMenuBar*>();
+        auto* menu = editor->findChild<QMenu*>("mnuFile");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(editor->findChild<QAction*>("mnuOK")).center());
+    }
+    // A new message whose bytes are the three fields (6 bytes: 1, 1 and 4).
+    void newMessageWithTheFields() {
+        clickNode("Fieldbus");
+        const int before = count("Mailbox");
+        chooseFromNodeMenu("New Mailbox Message", "frmMailboxEdit", [](QWidget* w) {
+            setDataSize(w, 6);
+            typeIntoMessageRow(w, 0, "Level");
+            typeIntoMessageRow(w, 1, "Mode");
+            typeIntoMessageRow(w, 2, "Gateway");
+            clickMessageRow(w, 0);
+            okByMenu(w);
+        });
+        ASSERT_EQ(count("Mailbox"), before + 1);
+    }
+
+    qel::test::TempDir dir;
+};
+
+TEST_F(MailboxEditing, ANewMessagesFieldsShowAtOnceAtTheirDefaultsAndComeBackFromTheFile) {
+    addFields();
+    newMessageWithTheFields();
+    clickNode("Fieldbus");
+    auto rows = gridRows();
+    EXPECT_EQ(rows["Level"], "7");
+    EXPECT_EQ(rows["Mode"], "1") << "On";
+    EXPECT_EQ(rows["Gateway"], "10.0.0.5");
+
+    const fs::path file = dir.path() / "plant.cfg";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        const hosttest::NameWindowConfirmer nameWindow;
+        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    ASSERT_EQ(main->FilePath, file.string());
+    {
+        // The fields and the message go into the mailbox file first, so the file's message is
+        // known again when it is read.
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Yes);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    ASSERT_EQ(main->FilePath, file.string());
+    clickNode("Fieldbus");
+    rows = gridRows();
+    EXPECT_EQ(rows["Level"], "7");
+    EXPECT_EQ(rows["Mode"], "1") << "On";
+    EXPECT_EQ(rows["Gateway"], "10.0.0.5");
+}
+
+TEST_F(MailboxEditing, AFieldGivenARawByteLeavesTheGridAtOnce) {
+    addFields();
+    newMessageWithTheFields();
+    clickNode("Fieldbus");
+    ASSERT_EQ(gridRows().count("Level"), 1u);
+
+    clickNode("Mailbox", count("Mailbox") - 1);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [](QWidget* w) {
+        typeIntoMessageRow(w, 0, "x05");
+        clickMessageRow(w, 1);
+        okByMenu(w);
+    });
+    clickNode("Fieldbus");
+    const auto rows = gridRows();
+    EXPECT_EQ(rows.count("Level"), 0u) << "the message holds a raw byte in its place";
+    EXPECT_EQ(rows.count("Mode"), 1u);
+    EXPECT_EQ(rows.count("Gateway"), 1u);
+}
+
+} // namespace
