@@ -310,6 +310,10 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1323, kPluginText, "custom value field: Min larger than Max"},
     {1324, kPluginText, "custom value field: default outside Min to Max"},
     {1325, kPluginText, "custom field list: a field that mailbox messages use is not deleted"},
+    {1335, kPluginText,
+     "a change refused: it would bring the transactions to XXXX past the protocol's limit YYYY"},
+    {1336, kPluginText,
+     "download refused: XXXX transactions, the protocol allows YYYY; ZZZZ too many"},
     {1340, kPluginText, "data byte editor: a typed value that is no byte"},
     {1341, kPluginText, "mailbox message editor: a data byte that is no byte and no reference"},
 };

@@ -41,6 +41,7 @@ constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
 constexpr int NotBroughtBack = 1280;
 constexpr int NodeWithAddress = 1281;
+constexpr int TooManyTransactions = 1336;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

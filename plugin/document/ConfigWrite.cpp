@@ -21,6 +21,7 @@
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/ReadBackForecast.h"
+#include "plugin/model/GatewayMemory.h"
 #include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
@@ -78,6 +79,22 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
         replacedAll(replacedAll(state.Text(configtext::NotBroughtBack), "%n", "\n"), "XXXX", names);
     return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
                        state.Text(configtext::Warning)) == qel::mb::OK;
+}
+
+// The gateway reads no more transactions than its protocol allows: a download past the limit
+// would silently lose the last ones (and the nodes they make).
+void refusePastTransactionLimit(const PluginState& state, pugi::xml_node options,
+                                pugi::xml_node config) {
+    const int32_t written = WrittenTransactionCount(config);
+    const int32_t limit = TransactionLimit(options);
+    if (written <= limit) {
+        return;
+    }
+    std::string text =
+        replacedAll(state.Text(configtext::TooManyTransactions), "XXXX", std::to_string(written));
+    text = replacedAll(replacedAll(text, "YYYY", std::to_string(limit)), "ZZZZ",
+                       std::to_string(written - limit));
+    throw qel::AutomationError(qel::kErrAbort, kSource, text);
 }
 
 void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
@@ -255,7 +272,14 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
 
 bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
                std::string& path, pugi::xml_node config) {
+    // The names announced for this Apply are kept only once the download has succeeded: a Scan
+    // after a refused or cancelled Apply must not pin them onto the gateway's configuration.
+    std::shared_ptr<pugi::xml_document> announced = std::move(state.PendingKeptDocument);
+    state.PendingKeptDocument.reset();
     try {
+        if (device == qel::DevModule) {
+            refusePastTransactionLimit(state, options, config);
+        }
         if (HasDuplicateSlaveAddress(config, options) &&
             qel::msgBox(state.Text(configtext::DuplicateAddress),
                         qel::mb::YesNo | qel::mb::Question,
@@ -283,7 +307,12 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
             writeFile(state, front, options, path, config);
             return true;
         }
-        return device == qel::DevModule && writeGateway(state, front, options, config, pointer);
+        if (device != qel::DevModule || !writeGateway(state, front, options, config, pointer)) {
+            return false;
+        }
+        state.KeptDocument =
+            announced ? announced : BuildNameExtensionDocument(state, options, config);
+        return true;
     } catch (const qel::AutomationError& e) {
         state.LastErrorText = e.description();
         throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());

@@ -1,5 +1,6 @@
 #include "plugin/document/ImageDecoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -192,13 +193,13 @@ private:
 
     std::vector<pugi::xml_node> readTransactions() {
         int32_t count = GetImageWord(state_, imagemap::TransactionCount);
-        const int32_t limit = TransactionLimit(options_);
-        if (count > limit) {
+        const int32_t read = TransactionsReadBack(count, options_);
+        if (read < count) {
             std::string text = state_.Text(kTextTooManyTransactions);
             replaceAll(text, "XXXX", std::to_string(count));
-            replaceAll(text, "YYYY", std::to_string(limit));
+            replaceAll(text, "YYYY", std::to_string(TransactionLimit(options_)));
             rows_.AddRow({text, kTextTooManyTransactions, kErrorRowIcon});
-            count = limit;
+            count = read;
         }
         progress_.transactions = count;
         const int32_t areaStart = imagemap::PointerTable + 2 * count;
@@ -301,6 +302,10 @@ private:
 };
 
 } // namespace
+
+int32_t TransactionsReadBack(int32_t written, pugi::xml_node options) {
+    return std::min(written, TransactionLimit(options));
+}
 
 double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double value,
                        pugi::xml_node definition, bool& changed) {

@@ -46,6 +46,11 @@ void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml
                            pugi::xml_node holder, const std::vector<pugi::xml_node>& transactions,
                            const std::function<std::string(int32_t)>& nodeName);
 
+// How many of the `written` transactions of an image the decoding reads: the protocol's
+// transaction limit ("[TransactionLimit]" of `options`) cuts off the rest. The forecast of a
+// reading follows the same rule.
+int32_t TransactionsReadBack(int32_t written, pugi::xml_node options);
+
 // Decodes the image the link library holds. `options` must be the options document built for the
 // protocol and physical interface stored in the image; the mailbox definitions' custom-field
 // properties are added to it. Rows collected on the way go to `rows` at the end, whether the

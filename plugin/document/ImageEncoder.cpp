@@ -232,6 +232,18 @@ int32_t ComputeImageEnd(pugi::xml_node subNetwork, pugi::xml_node options) {
     return areaEnd(layout, planTransactions(subNetwork, options, nullptr));
 }
 
+int32_t WrittenTransactionCount(pugi::xml_node config) {
+    const pugi::xml_node subNetwork = DeviceElement(RootElement(config), doctype::SubNetwork);
+    size_t count = 0;
+    // The holders planTransactions takes its transactions from.
+    for (const char* holder : {doctype::Broadcaster, doctype::ErrorHandler, doctype::Node}) {
+        for (const pugi::xml_node h : ChildrenOfType(subNetwork, holder)) {
+            count += DescendantsOfType(h, doctype::Transaction).size();
+        }
+    }
+    return static_cast<int32_t>(count);
+}
+
 bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
     const pugi::xml_node subNetwork =
         FirstDescendantOfType(RootElement(config), doctype::SubNetwork);

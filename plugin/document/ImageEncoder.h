@@ -29,6 +29,11 @@ constexpr int32_t Mailboxes = 0x3000;
 // sub-network (4098 for none; sizes come from the options alone); writes nothing, never raises.
 int32_t ComputeImageEnd(pugi::xml_node subNetwork, pugi::xml_node options);
 
+// How many transactions EncodeConfigImage would write for the configuration (the count word at
+// 4096): those below the sub-network's Broadcaster, Error Handler and nodes. 0 without a
+// "Sub-network" element; reads no value, never raises.
+int32_t WrittenTransactionCount(pugi::xml_node config);
+
 // True when the configuration's transaction area would end past 0x3000; then the information box
 // (language text 1275, title 1079) has been shown. False without a "Sub-network" element.
 bool CheckImageSize(PluginState& state, pugi::xml_node options, pugi::xml_node config);

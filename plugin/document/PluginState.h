@@ -114,7 +114,11 @@ public:
     std::vector<std::string> OutLinks; // custom Out property names; entry 0 empty
     std::string ErrorTypeList;         // "[ErrorType]" List, entries separated by code 1
     std::string ErrorTypeListData;     // ... its ListData
-    std::shared_ptr<pugi::xml_document> KeptDocument; // name-extension document held at Apply
+    // The names of the configuration last written into the gateway, merged into the next Scan.
+    std::shared_ptr<pugi::xml_document> KeptDocument;
+    // The names of the configuration an Apply is about to write: they become the kept ones only
+    // once the download has succeeded.
+    std::shared_ptr<pugi::xml_document> PendingKeptDocument;
 
     // --- front state the engine reads
     std::string StartOptions; // the rest of the host's command line

@@ -1,5 +1,6 @@
 #include "plugin/document/ReadBackForecast.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -65,6 +66,14 @@ void appendProperty(pugi::xml_node element, const std::string& name, double valu
     p.append_attribute("Value").set_value(qel::FormatDouble(std::nearbyint(value)).c_str());
 }
 
+// The transactions of the plan that reading the image takes: past the protocol's limit it stops.
+std::vector<PlannedTransaction> transactionsReadBack(const ImagePlan& plan,
+                                                     pugi::xml_node options) {
+    const auto written = static_cast<int32_t>(plan.transactions.size());
+    const int32_t read = std::max(0, TransactionsReadBack(written, options));
+    return {plan.transactions.begin(), plan.transactions.begin() + read};
+}
+
 class Forecast {
 public:
     Forecast(PluginState& state, pugi::xml_node options)
@@ -79,7 +88,7 @@ public:
         }
         holder_ = subNetwork.append_child("Holding");
         std::vector<pugi::xml_node> transactions;
-        for (const PlannedTransaction& t : plan.transactions) {
+        for (const PlannedTransaction& t : transactionsReadBack(plan, options_)) {
             transactions.push_back(asRead(t));
         }
         PlaceReadTransactions(state_, options_, subNetwork, holder_, transactions,

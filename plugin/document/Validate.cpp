@@ -75,7 +75,8 @@ class Run {
 public:
     Run(PluginState& state, pugi::xml_node options, pugi::xml_node config)
         : state_(state), options_(options), config_(config),
-          limitAllows_(state.TransactionCount < TransactionLimit(options)) {}
+          room_(TransactionLimit(options) - state.TransactionCount),
+          pairRoom_(room_ >= (state.MessageScheme == 1 || state.MessageScheme == 2 ? 2 : 1)) {}
 
     bool menus = false;
     bool definitions = false;
@@ -127,7 +128,8 @@ public:
         } else if (type == doctype::SubNetwork) {
             caption(folder, text::AddNode, moreNodes);
             caption(folder, text::LoadNode, moreNodes);
-            menus |= ShowMenuByText(state_, moreNodes, doctype::Node, "", folder);
+            menus |=
+                ShowMenuByText(state_, moreNodes && clipboardFits(), doctype::Node, "", folder);
             caption(folder, text::AddBroadcaster,
                     !FirstDescendantOfType(RootElement(config_), doctype::Broadcaster) &&
                         state_.Broadcasting);
@@ -135,23 +137,23 @@ public:
             const bool aboveMinimum = state_.MinNodes < state_.NodeCount;
             caption(folder, text::Cut, aboveMinimum);
             caption(folder, text::Delete, aboveMinimum);
-            for (const int32_t t :
-                 {text::AddTransaction, text::AddTransactionsFolder, text::NewCommand}) {
-                caption(folder, t, limitAllows_);
-            }
-            menus |= ShowMenuByText(state_, limitAllows_, doctype::Transaction,
+            caption(folder, text::AddTransaction, room_ >= 1);
+            caption(folder, text::AddTransactionsFolder, pairRoom_);
+            caption(folder, text::NewCommand, pairRoom_);
+            menus |= ShowMenuByText(state_, clipboardFits(), doctype::Transaction,
                                     doctype::Transactions, folder);
             caption(folder, text::LoadNodeBefore, moreNodes);
             menus |= ShowMenusByAction(state_, action::AddNodeBefore, 0, 0, moreNodes,
                                        doctype::Node, folder);
         } else if (type == doctype::Broadcaster) {
-            caption(folder, text::AddTransaction, limitAllows_);
-            caption(folder, text::NewCommand, limitAllows_);
+            caption(folder, text::AddTransaction, room_ >= 1);
+            caption(folder, text::NewCommand, room_ >= 1);
         } else if (type == doctype::ErrorHandler) {
-            caption(folder, text::ErrorHandlerCommand, limitAllows_);
+            caption(folder, text::ErrorHandlerCommand, room_ >= 1);
         } else if (type == doctype::Transactions) {
-            menus |= ShowMenusByAction(state_, action::AddFolderBefore, action::InsertCommandBefore,
-                                       0, limitAllows_, doctype::Transactions, folder);
+            menus |=
+                ShowMenusByAction(state_, action::AddFolderBefore, action::InsertCommandBefore, 0,
+                                  pairRoom_ && clipboardFits(), doctype::Transactions, folder);
         } else if (type == doctype::Transaction && HasType(selected, doctype::Transaction)) {
             transaction(selected, folder);
         } else if (IsKindName(std::string(type))) {
@@ -239,7 +241,9 @@ private:
         caption(folder, text::EditTransaction, !FrameObjects(selected).empty());
         const std::string insertTransaction = state_.Text(text::InsertTransactionBefore);
         const std::string insertCommand = state_.Text(text::InsertCommandBefore);
-        menus |= ShowMenusByName(state_, insertTransaction, insertCommand, "", limitAllows_,
+        // In front of a transaction of a node a command inserts a pair where the scheme pairs.
+        const bool fits = HasType(selected.parent(), doctype::Node) ? pairRoom_ : room_ >= 1;
+        menus |= ShowMenusByName(state_, insertTransaction, insertCommand, "", fits,
                                  doctype::Transaction, folder);
         const pugi::xml_node parent = selected.parent();
         if (HasType(parent, doctype::Transactions)) {
@@ -255,10 +259,21 @@ private:
         }
     }
 
+    // Whether the element on the clipboard, pasted, keeps the transactions within the limit.
+    bool clipboardFits() const {
+        const pugi::xml_node clip = state_.ClipboardElement.Element();
+        const auto adds = static_cast<int32_t>(CountDescendantsOfType(clip, doctype::Transaction)) +
+                          (HasType(clip, doctype::Transaction) ? 1 : 0);
+        return room_ >= adds;
+    }
+
     PluginState& state_;
     pugi::xml_node options_;
     pugi::xml_node config_;
-    bool limitAllows_;
+    // How many transactions the protocol's limit leaves to add; a menu that adds transactions
+    // shows only while all it adds fits (a paired scheme adds two at a time).
+    int32_t room_;
+    bool pairRoom_;
 };
 
 } // namespace

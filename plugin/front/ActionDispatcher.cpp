@@ -27,6 +27,7 @@
 #include "plugin/front/ServiceActions.h"
 #include "plugin/front/StartOptions.h"
 #include "plugin/front/StatusWindowActions.h"
+#include "plugin/front/TransactionLimitCheck.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/front/frmOptions.h"
 #include "plugin/model/CModbusCommands.h"
@@ -73,8 +74,13 @@ pugi::xml_node requireConfig(const qel::XmlDocument& config) {
 struct EntryCopy {
     std::shared_ptr<pugi::xml_document> config;
     MailboxBooks books;
-    EntryCopy(const qel::XmlDocument& current, const PluginState& state)
-        : config(current ? CopyDocument(*current) : nullptr), books(state) {}
+    bool changed;
+    int32_t transactions;
+    std::string nodeKey;
+    EntryCopy(const qel::XmlDocument& current, const PluginState& state,
+              const std::string& key = {})
+        : config(current ? CopyDocument(*current) : nullptr), books(state), changed(state.Changed),
+          transactions(WrittenTransactionCount(rootOf(current))), nodeKey(key) {}
 };
 
 // After an insertion: the handshake warning (unless left out), then the image size; a
@@ -103,6 +109,26 @@ void putBackInPlace(PluginState& state, qel::XmlDocument& config, const EntryCop
     }
     entry.books.PutBack(state);
     state.Changed = changed;
+}
+
+// After an action that may add transactions (and after the image size check, which may already
+// have put the entry's configuration back): one that took the configuration past the protocol's
+// transaction limit is refused (the box names the limit) and everything is as it was on entry, in
+// the same document object and with the entry's key as the reply, so that the host's tree stays
+// as it is. True when refused.
+bool transactionLimitRefused(PluginState& state, ActionCall& call, qel::XmlDocument& config,
+                             const qel::XmlDocument& options, const EntryCopy& entry,
+                             std::string& nodeKey) {
+    bool refused = false;
+    call.Run([&] {
+        refused =
+            TransactionLimitPassed(state, optionsRoot(options), rootOf(config), entry.transactions);
+    });
+    if (refused) {
+        putBackInPlace(state, config, entry, entry.changed);
+        nodeKey = entry.nodeKey;
+    }
+    return refused;
 }
 
 } // namespace
@@ -292,7 +318,7 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case -6:
         call.Run([&] {
-            state_.KeptDocument =
+            state_.PendingKeptDocument =
                 BuildNameExtensionDocument(state_, optionsRoot(options), requireConfig(config));
         });
         return true;
@@ -311,9 +337,10 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case -14:
     case -20: {
-        const EntryCopy entry(config, state_);
+        const EntryCopy entry(config, state_, nodeKey);
         call.Run([&] { PasteNode(state_, nodeKey, requireConfig(config), index == -20); });
         sizeCheck(state_, call, config, options, entry, true);
+        transactionLimitRefused(state_, call, config, options, entry, nodeKey);
         return true;
     }
     case -32:
@@ -384,17 +411,17 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         return true;
     case 28:
     case 29: {
-        const EntryCopy entry(config, state_);
-        const bool changed = state_.Changed;
-        const std::string key = nodeKey;
+        const EntryCopy entry(config, state_, nodeKey);
         const bool loaded = call.Run([&] {
             LoadNodeFromFile(state_, nodeKey, requireConfig(config), optionsRoot(options),
                              index == 29);
         });
         if (!loaded || !sizeCheck(state_, call, config, options, entry, true)) {
-            putBackInPlace(state_, config, entry, changed);
-            nodeKey = key;
+            putBackInPlace(state_, config, entry, entry.changed);
+            nodeKey = entry.nodeKey;
+            return true;
         }
+        transactionLimitRefused(state_, call, config, options, entry, nodeKey);
         return true;
     }
     default:
@@ -437,6 +464,7 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
         {4, false, 0}, {47, false, 2}, {48, false, 1}, {25, true, 0}, {49, true, 2}, {50, true, 1}};
     for (const NewTransaction& row : kTransactions) {
         if (row.index == index) {
+            const EntryCopy entry(config, state_, nodeKey);
             call.Run([&] {
                 const std::string_view type = TypeOf(deciding(row.before));
                 if (type == doctype::Node || type == doctype::Broadcaster) {
@@ -444,6 +472,7 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
                                    type == doctype::Broadcaster, row.instance);
                 }
             });
+            transactionLimitRefused(state_, call, config, options, entry, nodeKey);
             return true;
         }
     }
@@ -493,17 +522,20 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
         call.Run([&] { AddBroadcaster(state_, nodeKey, requireConfig(config), false); });
         return true;
     case 15:
-    case 23:
+    case 23: {
+        const EntryCopy entry(config, state_, nodeKey);
         call.Run(
             [&] { AddTransactionsFolder(state_, nodeKey, requireConfig(config), index == 23); });
+        transactionLimitRefused(state_, call, config, options, entry, nodeKey);
         return true;
+    }
     default:
         break;
     }
 
     const bool fromList = index >= 10000 && index <= 10999;
     if (index == 17 || index == 24 || index == 36 || fromList) {
-        const EntryCopy entry(config, state_);
+        const EntryCopy entry(config, state_, nodeKey);
         const bool before = index == 24;
         call.Run([&] {
             const std::string_view type = index == 36 ? doctype::Node : TypeOf(deciding(before));
@@ -539,6 +571,7 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
         });
         // Row 36 goes without the handshake warning.
         sizeCheck(state_, call, config, options, entry, index != 36);
+        transactionLimitRefused(state_, call, config, options, entry, nodeKey);
         return true;
     }
     return false;

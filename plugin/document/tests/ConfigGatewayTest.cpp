@@ -107,7 +107,8 @@ TEST_F(GatewayConfig, DownloadThenUploadGivesTheSameDocument) {
     state.ConfigName = "line3";
     state.DownloadPassword = "abc";
     state.UploadPassword = "xy";
-    state.KeptDocument = kiv::BuildNameExtensionDocument(state, *options, *config); // Apply
+    state.PendingKeptDocument =
+        kiv::BuildNameExtensionDocument(state, *options, *config); // -6 before Apply
 
     prompts.expectMessageStyled("T1213", qel::mb::YesNo | qel::mb::Question, qel::mb::Yes);
     set(qel::DevModule, config);

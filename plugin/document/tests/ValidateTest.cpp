@@ -119,6 +119,7 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
     struct Row {
         std::string what{}, config{}, key{};
         int limit = 50;
+        int32_t scheme = 0;
         bool offline = false;
         std::string clip{};
         int preloaded = 0;
@@ -266,6 +267,21 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
                    {"Node", T(1022), true},
                    {"Node", T(1014), true},
                    {"Node", T(1085), false}}},
+        // Three transactions: room for one more, not for the pair a folder or a command adds.
+        {.what = "node, room for one transaction but not a pair",
+         .config = base,
+         .key = "K-n",
+         .limit = 4,
+         .scheme = 2,
+         .answer = "Changed",
+         .marks = {{"Node", T(1020), true}, {"Node", T(1022), true}}},
+        {.what = "node, room for a pair",
+         .config = base,
+         .key = "K-n",
+         .limit = 5,
+         .scheme = 2,
+         .answer = "Changed",
+         .marks = {{"Node", T(1020), false}, {"Node", T(1022), false}}},
         {.what = "transactions folder, limit reached",
          .config = base,
          .key = "K-f",
@@ -354,6 +370,7 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
         state.IOSizeEditing = row.ioEdit;
         state.MaxNodes = row.maxNodes;
         state.Broadcasting = row.broadcasting;
+        state.MessageScheme = row.scheme;
         options = testOptions(state, "Modbus", row.limit);
         config = parse(row.config);
         validate(""); // names, global menu
