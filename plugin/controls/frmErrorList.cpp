@@ -1,5 +1,6 @@
 #include "plugin/controls/frmErrorList.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -7,6 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "language/Parlance.h"
@@ -14,12 +18,34 @@
 #include "platform/Twips.h"
 #include "plugin/controls/FormRelabel.h"
 
+#include <algorithm>
+
 namespace kiv {
 namespace {
 
 constexpr int kTextCaption = 1128;
 constexpr int kTextOK = 1000;
 constexpr int kTextLabel = 1174;
+constexpr int kFrameAllowance = 8; // pixels a window frame takes on each side, before it is shown
+
+// Rows that wrap take the height of their wrapped text at the list's width (the list's own
+// measure leaves the width open and so never wraps).
+class WrappedRows : public QStyledItemDelegate {
+public:
+    explicit WrappedRows(QTreeWidget* list) : QStyledItemDelegate(list), list_(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem wrapped = option;
+        if (list_->wordWrap()) {
+            // A rectangle without height counts as none: the text would not wrap.
+            wrapped.rect = QRect(0, 0, list_->viewport()->width(), 1);
+        }
+        return QStyledItemDelegate::sizeHint(wrapped, index);
+    }
+
+private:
+    QTreeWidget* list_;
+};
 
 } // namespace
 
@@ -39,6 +65,8 @@ frmErrorList::frmErrorList(QWidget* parent)
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->header()->setStretchLastSection(true);
     ListView1->installEventFilter(this);
+    ListView1->setItemDelegate(new WrappedRows(ListView1)); // owned by the list
+    ListView1->viewport()->installEventFilter(this);
 
     Command1 = new QPushButton("OK", this);
     Command1->setObjectName("Command1");
@@ -82,10 +110,62 @@ void frmErrorList::ShowMe() {
     }
     ListView1->clearSelection();
     ListView1->setCurrentItem(nullptr);
+    fitToRows();
     qel::beep();
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     exec();
     QApplication::restoreOverrideCursor();
+}
+
+int frmErrorList::widestRow() const {
+    // Measured by the list's own delegate, as it lays out a row: icon, text and margins.
+    QStyleOptionViewItem option;
+    option.initFrom(ListView1);
+    option.widget = ListView1;
+    option.font = ListView1->font();
+    option.fontMetrics = ListView1->fontMetrics();
+    const int side = ListView1->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, ListView1);
+    option.decorationSize =
+        ListView1->iconSize().isValid() ? ListView1->iconSize() : QSize(side, side);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    int widest = 0;
+    const QAbstractItemModel* model = ListView1->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        widest = std::max(widest,
+                          ListView1->itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return widest;
+}
+
+void frmErrorList::fitToRows() {
+    // Rows are whole sentences that name a value and its limit: the window opens wide enough for
+    // the longest one, as far as the screen allows; beyond that the rows wrap.
+    const int listExtra =
+        2 * ListView1->frameWidth() +
+        ListView1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListView1);
+    const int wanted = widestRow() + listExtra;
+    int widest = wanted;
+    if (const QScreen* screen = this->screen()) {
+        // Room for the window manager's frame on both sides.
+        const int frame = std::max(0, frameGeometry().width() - width());
+        widest = screen->availableGeometry().width() - std::max(frame, 2 * kFrameAllowance);
+    }
+    if (wanted > width()) {
+        const int newWidth = std::min(wanted, widest);
+        const QPoint centre = geometry().center();
+        resize(newWidth, height());
+        move(centre.x() - newWidth / 2, y());
+        if (const QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            move(std::clamp(x(), area.left(), std::max(area.left(), area.right() - width())), y());
+        }
+    }
+    const bool wrap = wanted > width();
+    ListView1->setWordWrap(wrap);
+    ListView1->setUniformRowHeights(!wrap);
+    ListView1->setTextElideMode(wrap ? Qt::ElideNone : Qt::ElideRight);
 }
 
 void frmErrorList::resizeEvent(QResizeEvent* event) {
@@ -104,6 +184,11 @@ void frmErrorList::layoutControls() {
 }
 
 bool frmErrorList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport() && event->type() == QEvent::Resize &&
+        ListView1->wordWrap()) {
+        ListView1->doItemsLayout(); // the rows' heights follow the new width
+        return false;
+    }
     // The form sees the keys first: the list would otherwise take Enter for itself.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -35,6 +35,8 @@ protected:
 
 private:
     void layoutControls();
+    void fitToRows();
+    int widestRow() const;
 
     QTreeWidget* ListView1 = nullptr;
     QPushButton* Command1 = nullptr;

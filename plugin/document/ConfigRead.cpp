@@ -193,6 +193,10 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
     }
     XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
     LoadNameExtensionFile(state, *newOptions, *doc, path);
+    // Files hold no passwords: those of the configuration open before must not reach the gateway
+    // with this one.
+    state.UploadPassword.clear();
+    state.DownloadPassword.clear();
     state.CurrentPath = path;
     state.Changed = false;
     return doc;

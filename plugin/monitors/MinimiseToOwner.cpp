@@ -9,8 +9,14 @@ bool MinimiseToOwner(QWidget* window) {
     if (owner == nullptr) {
         return false;
     }
-    // Hiding ends a modal display: the opener then destroys the window.
-    window->hide();
+    // Closed through the window's own close, which ends a modal display: the opener then destroys
+    // the window. A window that refuses to close now (it waits on the line) comes back instead of
+    // staying minimised over a main window it blocks.
+    window->close();
+    if (window->isVisible()) {
+        window->showNormal();
+        return true;
+    }
     owner->showMinimized();
     return true;
 }

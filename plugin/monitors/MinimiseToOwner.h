@@ -1,13 +1,14 @@
 #pragma once
-// The monitors' minimise rule: a monitor opened from a window that itself belongs to a top window
-// (window, owner, top window) closes on minimise and minimises its owner instead, so it is never
-// left minimised behind a hidden owner. Any other chain minimises the window the ordinary way.
+// The monitors' minimise rule: a monitor with an owner closes on minimise and minimises the top
+// window of its owners instead (the main window), so it is never left minimised while it blocks
+// a hidden main window. A window without an owner minimises the ordinary way.
 #include "plugin/monitors/OwnerMinimise.h"
 
 namespace kiv {
 
-// On the window's minimise: applies the rule (hides the window, minimises the owner) and returns
-// true, or returns false and leaves the window alone.
+// On the window's minimise: applies the rule (closes the window, minimises the top owner) and
+// returns true, or returns false and leaves the window alone. A window that refuses the close
+// is shown again in its normal state.
 bool MinimiseToOwner(QWidget* window);
 
 } // namespace kiv

@@ -13,9 +13,12 @@ QWidget* OwnerOf(const QWidget* window) {
 }
 
 QWidget* OwnerToMinimise(const QWidget* window) {
-    QWidget* owner = OwnerOf(window);
-    QWidget* ownersOwner = OwnerOf(owner);
-    return ownersOwner != nullptr && OwnerOf(ownersOwner) == nullptr ? owner : nullptr;
+    QWidget* top = OwnerOf(window);
+    // A window's parents never form a ring, so the chain ends.
+    for (QWidget* above = OwnerOf(top); above != nullptr; above = OwnerOf(above)) {
+        top = above;
+    }
+    return top;
 }
 
 } // namespace kiv

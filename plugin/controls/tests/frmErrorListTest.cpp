@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -152,6 +155,77 @@ TEST_F(FrmErrorListTest, LanguageTextsAndScreenshotWithThreeLines) {
             QTest::keyClick(w, Qt::Key_Escape);
         },
         [&] { form.ShowMe(); });
+}
+
+// Whether the row shows its whole text in the part of it the list leaves visible: on one line, or
+// wrapped into lines that its height holds.
+::testing::AssertionResult rowShowsWholeText(QTreeWidget& list, int row) {
+    QTreeWidgetItem* item = list.topLevelItem(row);
+    const QModelIndex index = list.model()->index(row, 0);
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.rect = list.visualRect(index).intersected(list.viewport()->rect());
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    if (list.wordWrap()) {
+        option.features |= QStyleOptionViewItem::WrapText;
+    }
+    option.text = item->text(0);
+    option.icon = item->icon(0);
+    option.decorationSize = list.iconSize().isValid() ? list.iconSize() : QSize(16, 16);
+    option.font = list.font();
+    option.fontMetrics = list.fontMetrics();
+    const QRect textRect =
+        list.style()->subElementRect(QStyle::SE_ItemViewItemText, &option, &list);
+    const int margin = list.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &list) + 1;
+    const int room = textRect.width() - 2 * margin;
+    const QRect needs =
+        list.fontMetrics().boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, item->text(0));
+    if (room > 0 && needs.width() <= room && needs.height() <= textRect.height()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "row " << row << " needs " << needs.width() << "x" << needs.height() << " px, has "
+           << room << "x" << textRect.height();
+}
+
+// A long row, as the check of a configuration past its transaction limit gives, shows whole when
+// the dialog opens: the dialog is wide enough for it within the screen, and a row wider than the
+// screen wraps.
+TEST_F(FrmErrorListTest, LongRowsShowWholeAtTheOpeningSize) {
+    const std::string limit = "The configuration holds 100 transactions, but the protocol allows "
+                              "only 50. Only the first 50 are used.";
+    const struct {
+        const char* what;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"the transaction limit row", {"Parameter \"Baudrate\" is missing in the file", limit}},
+        {"a row wider than the screen", {limit + " " + limit + " " + limit + " " + limit, limit}},
+    };
+    const QIcon error = QApplication::style()->standardIcon(QStyle::SP_MessageBoxCritical);
+    int shot = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frmErrorList form;
+        for (const std::string& row : c.rows) {
+            form.AddItem(row, error);
+        }
+        qel::test::driveModal(
+            "frmErrorList",
+            [&](QWidget* w) {
+                QApplication::processEvents();
+                const QRect screen = w->screen()->availableGeometry();
+                EXPECT_TRUE(screen.contains(w->geometry())) << "the dialog stays on the screen";
+                for (int row = 0; row < form.list().topLevelItemCount(); ++row) {
+                    EXPECT_TRUE(rowShowsWholeText(form.list(), row));
+                }
+                const std::string file = (qel::test::artifactDir() /
+                                          ("error-list-long-" + std::to_string(++shot) + ".png"))
+                                             .string();
+                EXPECT_TRUE(w->grab().save(QString::fromStdString(file)));
+                QTest::keyClick(w, Qt::Key_Escape);
+            },
+            [&] { form.ShowMe(); });
+    }
 }
 
 } // namespace

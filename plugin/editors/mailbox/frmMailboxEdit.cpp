@@ -65,7 +65,7 @@ QLineEdit* panelBox(QWidget* panel, const char* name) {
 
 frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint) {
+                          Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint) {
     setObjectName("frmMailboxEdit");
     setWindowTitle("Mailbox message");
     setProperty(qel::kTextIdProperty, kTextCaption);

@@ -227,5 +227,51 @@ TEST_F(PasswordApply, KeepingTheProtectionTakesThePasswordsTyped) {
     EXPECT_EQ(state().DownloadPassword, "dn");
 }
 
+// Files hold no passwords: a file opened after passwords were set in File > Properties comes
+// without them, so Properties shows none and Apply gives the gateway none.
+TEST_F(PasswordApply, AFileOpenedAfterPasswordsWereSetBringsNone) {
+    newConfiguration();
+    {
+        ModalSteps steps({nameWindow("line3", "dn", "up")});
+        std::string key;
+        driver->action(-26, key);
+    }
+    ASSERT_EQ(state().DownloadPassword, "dn");
+    const std::string file = (folder.path() / "plain.cfg").string();
+    {
+        ModalSteps none({});
+        int16_t device = qel::DevDisk;
+        std::string path = file, language;
+        (*driver)->Config(device, driver->options, path, language, driver->config);
+    }
+    {
+        ModalSteps none({});
+        int16_t device = qel::DevDisk;
+        std::string path = file, language;
+        qel::XmlDocument opened = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(opened);
+        driver->config = opened;
+    }
+    {
+        ModalSteps steps({{"frmInputCfgName", [](QWidget* w) {
+                               for (const char* box : {"Text2", "Text3"}) {
+                                   auto* edit = w->findChild<QLineEdit*>(box);
+                                   ASSERT_NE(edit, nullptr) << box;
+                                   EXPECT_EQ(edit->text(), "") << box;
+                               }
+                               click(w, "cmdCancel");
+                           }}});
+        std::string key;
+        driver->action(-26, key);
+    }
+    {
+        ModalSteps none({}); // no question about a download password
+        apply();
+    }
+    EXPECT_EQ(downloadPackets(), 65u);
+    EXPECT_EQ(gatewayPassword(true), Bytes(6, 0));
+    EXPECT_EQ(gatewayPassword(false), Bytes(6, 0));
+}
+
 } // namespace
 } // namespace kivfront

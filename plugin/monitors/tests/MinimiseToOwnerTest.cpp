@@ -1,32 +1,48 @@
-// The minimise rule: only the chain window, owner, top window closes the window and minimises the
-// owner; any other chain minimises the ordinary way.
+// The minimise rule: an owned window closes and the top of its owners goes down; a window without
+// an owner minimises the ordinary way, and one that refuses to close comes back.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QWidget>
 
 #include "plugin/monitors/MinimiseToOwner.h"
 
 namespace {
 
-TEST(MinimiseToOwner, OnlyTheThreeWindowChainMinimisesTheOwner) {
+TEST(MinimiseToOwner, TheWindowClosesAndTheTopOwnerGoesDown) {
     QWidget top;
     auto* owner = new QWidget(&top, Qt::Window);
     auto* monitor = new QWidget(owner, Qt::Window);
-    auto* deeper = new QWidget(monitor, Qt::Window);
     QWidget alone;
-    auto* child = new QWidget(&top, Qt::Window);
-    EXPECT_EQ(kiv::OwnerToMinimise(monitor), owner);
-    EXPECT_EQ(kiv::OwnerToMinimise(deeper), nullptr) << "the owner's owner has an owner";
-    EXPECT_EQ(kiv::OwnerToMinimise(child), nullptr) << "the owner has no owner";
-    EXPECT_EQ(kiv::OwnerToMinimise(&alone), nullptr);
-    EXPECT_FALSE(kiv::MinimiseToOwner(child));
+    EXPECT_FALSE(kiv::MinimiseToOwner(&alone));
 
     top.show();
     owner->show();
     monitor->show();
     ASSERT_TRUE(kiv::MinimiseToOwner(monitor));
     EXPECT_FALSE(monitor->isVisible());
-    EXPECT_TRUE(owner->isMinimized());
+    EXPECT_TRUE(top.isMinimized());
+    EXPECT_FALSE(owner->isMinimized()) << "only the top window goes down";
+}
+
+// A window that refuses the close (a monitor while it sends) is not left minimised.
+class RefusesClose : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+TEST(MinimiseToOwner, AWindowThatRefusesTheCloseComesBack) {
+    QWidget top;
+    auto* monitor = new RefusesClose(&top, Qt::Window);
+    top.show();
+    monitor->showMinimized();
+    ASSERT_TRUE(kiv::MinimiseToOwner(monitor));
+    EXPECT_TRUE(monitor->isVisible());
+    EXPECT_FALSE(monitor->isMinimized());
+    EXPECT_FALSE(top.isMinimized());
 }
 
 } // namespace

@@ -137,6 +137,39 @@ TEST_F(MonitorsOnLine, SizingTheNetworkMonitorKeepsItOpenAndModal) {
     EXPECT_TRUE(kivmontest::aClickReachesAnotherWindow());
 }
 
+// Minimised by the program or by the window system, either monitor closes and the main window it
+// held modal goes down in its place; brought back, the main window takes a click.
+TEST_F(MonitorsOnLine, AMinimisedMonitorClosesAndTheMainWindowGoesDown) {
+    driver->useConfiguration(kNetwork);
+    const struct {
+        int32_t action;
+        const char* window;
+    } monitors[] = {{18, "frmMonitorNode"}, {26, "frmNetworkMonitor"}};
+    for (const kivmontest::MinimiseWay& way : kivmontest::kMinimiseWays) {
+        for (const auto& m : monitors) {
+            SCOPED_TRACE(std::string(m.window) + " minimised by " + way.first);
+            // A moment between two openings, as a user takes: the node monitor does not open while
+            // the line still answers the last read of the one before.
+            QTest::qWait(500);
+            kivmontest::MainWindowStandIn main;
+            std::string key = driver->keyAt("//*[@Type='Node']");
+            bool closed = false;
+            qel::test::driveModal(
+                m.window,
+                [&](QWidget* w) {
+                    QPointer<QWidget> monitor(w);
+                    way.second(w);
+                    closed = QTest::qWaitFor(
+                        [monitor] { return !monitor || !monitor->isVisible(); }, 3000);
+                },
+                [&] { driver->action(m.action, key); });
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(main.waitMinimised());
+            EXPECT_TRUE(main.restoredTakesAClick());
+        }
+    }
+}
+
 // N1 as above, with hand-edited values that are no numbers: the reading transaction's instance
 // type and the writing transaction's update mode.
 const char* const kNetworkWithTextValues = R"(<Configuration>

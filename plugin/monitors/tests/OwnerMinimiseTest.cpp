@@ -8,7 +8,7 @@ using kiv::OwnerToMinimise;
 
 namespace {
 
-TEST(OwnerMinimise, OnlyAWindowTwoStepsBelowAnUnownedWindowHandsItOn) {
+TEST(OwnerMinimise, AnOwnedWindowHandsItsMinimiseToTheTopOfItsOwners) {
     QWidget main;
     auto* child = new QWidget(&main, Qt::Window);   // owned by main
     auto* dialog = new QWidget(child, Qt::Window);  // owned by child, whose owner has none
@@ -22,10 +22,10 @@ TEST(OwnerMinimise, OnlyAWindowTwoStepsBelowAnUnownedWindowHandsItOn) {
     };
     const Case cases[] = {
         {"no owner", &alone, nullptr},
-        {"owner without owner", child, nullptr},
-        {"owner owned by an unowned window", dialog, child},
-        {"a control inside that window", inner, child},
-        {"owner's owner has an owner", deeper, nullptr},
+        {"owned by the main window", child, &main},
+        {"owner owned by the main window", dialog, &main},
+        {"a control inside that window", inner, &main},
+        {"three steps below the main window", deeper, &main},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(OwnerToMinimise(c.window), c.minimise) << c.what;

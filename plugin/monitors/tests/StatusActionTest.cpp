@@ -1,6 +1,7 @@
 // The plug-in's actions that open the status and information windows and the about box, through
 // the plug-in library as the host loads it (offline: no gateway is needed to open them); the bare
 // about box the plug-in's controls show, and the vendor link that opens web addresses only.
+#include "WindowSizing.h"
 #include "testing/ModalDriver.h"
 #include "testing/PluginDriver.h"
 #include "testing/TestEnvironment.h"
@@ -90,6 +91,53 @@ TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
             EXPECT_EQ(link, "");
             EXPECT_FALSE(visitShown);
         }
+    }
+}
+
+// The status windows have no minimise button; minimised all the same (a window manager may), the
+// main window goes down with the window, and coming back it brings the window back: never a main
+// window left blocked by a window out of sight. Closed, the window leaves the main window free.
+TEST(StatusWindowActions, MinimisedTheyGoDownAndComeBackWithTheMainWindow) {
+    const qel::test::IsolatedUserDirs dirs;
+    const qel::test::PluginFolder folder;
+    qel::test::PluginDriver driver(folder.library());
+    driver.start();
+    struct Case {
+        int32_t index;
+        const char* window;
+    };
+    const Case cases[] = {{-27, "frmFBStatus"},
+                          {56, "frmAboutSubNet"},
+                          {-35, "frmKIVStatus"},
+                          {55, "frmKIVModule"},
+                          {-10, "frmAbout"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        kivmontest::MainWindowStandIn main;
+        std::string key;
+        bool minimiseButton = true;
+        bool mainWentDown = false;
+        bool cameBack = false;
+        qel::test::driveModal(
+            c.window,
+            [&](QWidget* w) {
+                minimiseButton = w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+                kivmontest::kMinimiseWays[1].second(w);
+                mainWentDown = main.waitMinimised();
+                main.window().showNormal();
+                cameBack = QTest::qWaitFor(
+                    [w] {
+                        return w->isVisible() && !w->isMinimized() &&
+                               QApplication::activeModalWidget() == w;
+                    },
+                    2000);
+                static_cast<QDialog*>(w)->reject();
+            },
+            [&] { driver.action(c.index, key); });
+        EXPECT_FALSE(minimiseButton);
+        EXPECT_TRUE(mainWentDown);
+        EXPECT_TRUE(cameBack);
+        EXPECT_TRUE(main.restoredTakesAClick());
     }
 }
 

@@ -2,6 +2,7 @@
 // For the monitors' tests: a shown modal window sized the ways a program and a user size it, one
 // way per turn of its own event loop, and whether the other windows take the mouse afterwards.
 #include <QApplication>
+#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -85,5 +86,48 @@ inline bool aClickReachesAnotherWindow() {
     QTest::mouseClick(&other, Qt::LeftButton);
     return clicked && QApplication::activeModalWidget() == nullptr;
 }
+
+// The ways a modal window gets minimised: by the program, and by the window system (as a window
+// manager's minimise arrives).
+using MinimiseWay = std::pair<const char*, void (*)(QWidget*)>;
+inline const MinimiseWay kMinimiseWays[] = {
+    {"setWindowState()",
+     [](QWidget* w) { w->setWindowState(w->windowState() | Qt::WindowMinimized); }},
+    {"the window system's minimise", [](QWidget* w) { w->windowHandle()->showMinimized(); }},
+};
+
+// A stand-in for the program's main window, shown and active: a window the plug-in opens now
+// takes it as its owner, as it takes the real main window.
+class MainWindowStandIn {
+public:
+    MainWindowStandIn() : button_(new QPushButton("Tree", &window_)) {
+        window_.setObjectName("frmMain");
+        window_.setCentralWidget(button_);
+        window_.resize(400, 300);
+        QObject::connect(button_, &QPushButton::clicked, [this] { ++clicks_; });
+        window_.show();
+        window_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window_));
+    }
+    QMainWindow& window() { return window_; }
+    bool waitMinimised() {
+        return QTest::qWaitFor([this] { return window_.isMinimized(); }, 2000);
+    }
+    // Brought back as a user does (task-bar button), it takes a click, no modal window in the way.
+    bool restoredTakesAClick() {
+        window_.showNormal();
+        window_.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window_))
+            return false;
+        const int before = clicks_;
+        QTest::mouseClick(button_, Qt::LeftButton);
+        return clicks_ == before + 1 && QApplication::activeModalWidget() == nullptr;
+    }
+
+private:
+    QMainWindow window_;
+    QPushButton* button_;
+    int clicks_ = 0;
+};
 
 } // namespace kivmontest

@@ -1,0 +1,83 @@
+// A modal window minimised by the window system takes the program's other windows down with it
+// and comes back with them; a window that closes on its own minimise is left to that.
+#include "platform/ModalMinimise.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs `act` from the dialog's own modal loop once it is shown.
+void whileModal(QDialog& dialog, std::function<void()> act) {
+    QTimer::singleShot(0, &dialog, [&dialog, act] {
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            act();
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+}
+
+TEST(ModalMinimise, TheProgramGoesDownAndComesBackAsOne) {
+    QWidget main;
+    main.resize(300, 200);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog dialog(&main);
+    bool mainDown = false;
+    bool dialogBack = false;
+    whileModal(dialog, [&] {
+        dialog.windowHandle()->showMinimized();
+        mainDown = QTest::qWaitFor([&] { return main.isMinimized(); }, 2000);
+        main.showNormal();
+        dialogBack = QTest::qWaitFor(
+            [&] {
+                return dialog.isVisible() && !dialog.isMinimized() &&
+                       QApplication::activeModalWidget() == &dialog;
+            },
+            2000);
+    });
+    EXPECT_TRUE(mainDown);
+    EXPECT_TRUE(dialogBack);
+    EXPECT_FALSE(main.isMinimized());
+}
+
+// A window that closes on its own minimise: the other windows stay as they are.
+class ClosesOnMinimise : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QDialog::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            close();
+        }
+    }
+};
+
+TEST(ModalMinimise, AWindowThatClosesOnItsMinimiseIsLeftToThat) {
+    QWidget main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ClosesOnMinimise dialog(&main);
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (QTest::qWaitForWindowExposed(&dialog)) {
+            dialog.windowHandle()->showMinimized();
+        }
+    });
+    dialog.exec();
+    QTest::qWait(50);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(main.isMinimized());
+    EXPECT_FALSE(qel::minimiseTogether(&dialog)) << "a hidden window takes nothing down";
+}
+
+} // namespace
