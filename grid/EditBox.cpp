@@ -342,6 +342,10 @@ bool EditBox::Validate() {
     return false;
 }
 
+bool EditBox::RefusingOnEnter() const {
+    return myText_->CheckingEnter();
+}
+
 void EditBox::resizeEvent(QResizeEvent*) {
     const int h = myCombo_->height();
     myCombo_->setGeometry(0, 0, width(), h);

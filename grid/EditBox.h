@@ -32,6 +32,8 @@ public:
     // A line-edit shortcut pressed outside the editor; only the text editors take one.
     void TakeShortcut(QKeySequence::StandardKey key);
     bool Validate();
+    // True only while a text editor reports the refusal of a text committed with Enter.
+    bool RefusingOnEnter() const;
 
     short kind() const { return kind_; }
     MyText* myText() const { return myText_; }

@@ -4,6 +4,7 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -266,6 +267,15 @@ void MyText::leaving() {
     }
 }
 
+bool MyText::TakenByWindowOnTop(const QWidget* editor, const QWidget* focusNow) {
+    if (QApplication::activePopupWidget() != nullptr)
+        return true;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == editor->window())
+        return false;
+    return focusNow == nullptr || focusNow->window() == modal;
+}
+
 void MyText::resizeEvent(QResizeEvent*) {
     if (width() != lastWidth_)
         text1_->resize(width(), text1_->height());
@@ -300,6 +310,8 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
         }
         if (ascii == 13 || code == vk::Return) {
             DoValidate = false;
+            checkingEnter_ = true;
+            const auto checked = qScopeGuard([this] { checkingEnter_ = false; });
             if (text1_->text() != lastText_ && ValidateAndFormat()) {
                 lastText_ = text1_->text();
                 emit Change();
@@ -319,10 +331,18 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
-    case QEvent::FocusOut:
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason && isVisible())
+    case QEvent::FocusOut: {
+        // A box or popup that comes up by itself takes the keyboard only for a while: the edit
+        // goes on when it closes, so nothing is committed for it. Where the user sends the
+        // keyboard, by a click, Tab or another window, the edit ends here.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        const bool lent = reason == Qt::PopupFocusReason ||
+                          (reason == Qt::ActiveWindowFocusReason &&
+                           TakenByWindowOnTop(this, QApplication::focusWidget()));
+        if (!lent && isVisible())
             leaving();
         return false;
+    }
     case QEvent::MouseButtonRelease:
         emit Click();
         return false;

@@ -57,6 +57,13 @@ public:
     // The text a program-given value shows, as setText with OnRefused::KeepGiven leaves it.
     static QString DisplayText(const QString& text, bool isHex, double min, double max);
 
+    // True only while the refusal of a text committed with Enter is reported: the user stays on
+    // the row, unlike a refusal on leaving it.
+    bool CheckingEnter() const { return checkingEnter_; }
+    // Whether the keyboard has just gone to a window that came up by itself over the editor's
+    // window (a message box, a popup) rather than where the user sent it.
+    static bool TakenByWindowOnTop(const QWidget* editor, const QWidget* focusNow);
+
     QString lastText() const { return lastText_; }
     short hexDigits() const { return hexDigits_; }
     QLineEdit* textBox() const { return text1_; }
@@ -90,6 +97,7 @@ private:
     // A refusal is being reported: the message it shows takes the focus, and that focus loss
     // must not report the same text again.
     bool reporting_ = false;
+    bool checkingEnter_ = false;
     // Set while the program gives the line edit its text.
     bool programText_ = false;
     // The text was given by program, failed its check and is shown as given; while it stands it

@@ -217,8 +217,12 @@ void Tabulon::editorInvalid(QString& invalidValue, QString& resetValue) {
         kind = rows_[static_cast<size_t>(n)].Kind;
     }
     bool ignore = false;
+    // A value refused on Enter leaves the user on its row already, with the value put back: the
+    // next move goes where the user sends it. Only a refusal on leaving the row brings the user
+    // back to it.
+    const bool onEnter = editBox_->RefusingOnEnter();
     emit InvalidPropertyValue(invalidValue, resetValue, name, kind, ignore);
-    if (!ignore)
+    if (!ignore && !onEnter)
         reselectRow_ = grid_->row();
 }
 
@@ -230,7 +234,9 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
     hasFocus_ = isIn;
     if (rowCount_ > 0 && grid_->Rows() > 0)
         colourCurrentCell();
-    if (!isIn)
+    // A box that came up by itself only lends the keyboard: the editor gets it back when the box
+    // closes, with its edit still open.
+    if (!isIn && !MyText::TakenByWindowOnTop(this, now))
         emit LostFocus();
 }
 

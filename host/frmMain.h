@@ -163,7 +163,8 @@ public:
 
     // ---- Commands and reply words (frmMainActions.cpp) ----
     // One guarded call of the plug-in's Action: dropped while another runs; the returned text
-    // goes to Label1. The plug-in's errors pass through unchanged.
+    // goes to Label1. The plug-in's errors pass through unchanged. Grid values committed while
+    // an action ran reach the plug-in once it has ended, before any later action.
     void ExecuteAction(int32_t ActionIndex, qel::XmlDocument& CurrentConfig,
                        qel::XmlDocument& CurrentOptions, std::string& NodeKey);
     // Sends ActionIndex for the selected node and applies the reply words; answers the reply as
@@ -383,6 +384,26 @@ private:
     // Applies the answer kept back, once no node is being named any more.
     void applyHeldPollReply();
     QLabel* statusText_ = nullptr;
+    // A value the grid committed while an action ran. It is written into its element and told
+    // to the plug-in (-12) once the action has ended: the configuration the action keeps as its
+    // last accepted state must not hold a value the plug-in has not checked yet.
+    struct HeldGridChange {
+        std::string nodeKey;
+        // The element's type, so that a key that names another element by then is known.
+        std::string nodeType;
+        std::string propertyName;
+        std::string value;
+        int kind = 0;
+    };
+    std::vector<HeldGridChange> heldGridChanges_;
+    bool deliveringHeld_ = false;
+    // Delivers the held grid values, in the order they were committed, while no action runs;
+    // the element of each is selected first, as the plug-in's answer concerns it.
+    void deliverHeldGridChanges();
+    // Writes a grid value into the property of the element with that key and sends -12, for
+    // each definition of that display name.
+    void storeGridChange(const std::string& key, const std::string& name, const std::string& value,
+                         int kind);
 };
 
 } // namespace host

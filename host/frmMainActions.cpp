@@ -55,16 +55,27 @@ void frmMain::ExecuteAction(int32_t ActionIndex, XmlDocument& CurrentConfig,
                             XmlDocument& CurrentOptions, std::string& NodeKey) {
     if (InAction)
         return;
+    // What the grid committed during the last action reaches the plug-in before it is asked
+    // anything else (closing asks it whether the configuration changed).
+    deliverHeldGridChanges();
     InAction = true;
+    // Values committed meanwhile wait for the caller to finish with this action's reply.
+    auto deliverLater = [this] {
+        if (!heldGridChanges_.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { deliverHeldGridChanges(); }, Qt::QueuedConnection);
+    };
     std::string caption;
     try {
         caption = plugIn().Action(ActionIndex, CurrentConfig, CurrentOptions, NodeKey);
     } catch (...) {
         InAction = false;
+        deliverLater();
         throw;
     }
     Label1->setText(QStringLiteral(" ") + QString::fromStdString(caption));
     InAction = false;
+    deliverLater();
 }
 
 bool frmMain::resumes(const std::function<void()>& work) {

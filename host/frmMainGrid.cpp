@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -230,10 +231,28 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
 }
 
 void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
-    const XmlDocument config = ConfigDoc;
-    const XmlDocument options = OptionsDoc;
     const std::string key = selectedKey();
     const std::string name = PropertyName.toStdString();
+    if (PropertyType != qel::tbCustom && InAction) {
+        // An action that lets window events run is under way (a box it shows, a wait on the
+        // gateway): the value waits for its end rather than being lost with a dropped -12.
+        resumes([&] {
+            const pugi::xml_node element = selectedElement();
+            if (!element)
+                return;
+            heldGridChanges_.push_back({key, element.attribute("Type").value(), name,
+                                        tbTabulon->Value(PropertyName).toStdString(),
+                                        PropertyType});
+        });
+        return;
+    }
+    storeGridChange(key, name, tbTabulon->Value(PropertyName).toStdString(), PropertyType);
+}
+
+void frmMain::storeGridChange(const std::string& key, const std::string& name,
+                              const std::string& value, int kind) {
+    const XmlDocument config = ConfigDoc;
+    const XmlDocument options = OptionsDoc;
     // Each action may change the documents (the plug-in rewrites definitions, restores or
     // replaces the configuration): the element and the definitions are found again before the
     // next matching definition is handled, never taken from before the action.
@@ -255,24 +274,50 @@ void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
         if (!definition)
             return;
         if (!resumes([&] {
-                if (PropertyType == qel::tbCustom) {
+                if (kind == qel::tbCustom) {
                     const double action =
                         std::trunc(qel::ParseDecimal(childText(definition, "Default")));
                     std::string nodeKey = key;
                     ExecuteAction(qel::ToInt32(action), ConfigDoc, OptionsDoc, nodeKey);
                     return;
                 }
-                pugi::xml_node value =
+                pugi::xml_node property =
                     qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
-                if (!value) {
-                    value = element.append_child("Property");
-                    value.append_attribute("Name").set_value(definition.attribute("Name").value());
+                if (!property) {
+                    property = element.append_child("Property");
+                    property.append_attribute("Name").set_value(
+                        definition.attribute("Name").value());
                 }
-                StoreGridValue(value, definition, tbTabulon->Value(PropertyName).toStdString(),
-                               PropertyType);
+                StoreGridValue(property, definition, value, kind);
                 RunNodeAction(-12);
             }))
             return;
+    }
+}
+
+void frmMain::deliverHeldGridChanges() {
+    // One after the other: the -12 of one value is not overtaken by the next one.
+    if (deliveringHeld_)
+        return;
+    deliveringHeld_ = true;
+    const auto delivered = qScopeGuard([this] { deliveringHeld_ = false; });
+    while (!InAction && !heldGridChanges_.empty()) {
+        const HeldGridChange change = std::move(heldGridChanges_.front());
+        heldGridChanges_.erase(heldGridChanges_.begin());
+        QTreeWidgetItem* node = nullptr;
+        resumes([&] {
+            const pugi::xml_node element =
+                qel::FindByAttribute("NodeKey", change.nodeKey, configRoot());
+            // The configuration it was typed into has gone (replaced or renumbered
+            // differently): there is no property left to take it.
+            if (element && change.nodeType == element.attribute("Type").value())
+                node = nodeByKey(change.nodeKey);
+        });
+        if (node == nullptr)
+            continue;
+        if (tvTreeView->currentItem() != node)
+            selectNode(node);
+        storeGridChange(change.nodeKey, change.propertyName, change.value, change.kind);
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabBar>
+#include <QTimer>
+#include <functional>
 #include <map>
 
 namespace qel::test {
@@ -152,6 +155,79 @@ TEST_F(TabulonInteraction, ARefusedValueReturnsToItsRow) {
     ClickCell(GridRowOf("Label"), 1);
     EXPECT_EQ(events, QStringList{"Invalid(700,5,Count,1)"});
     EXPECT_EQ(CurrentName(), "Label");
+}
+
+// A value refused on Enter is put back on the row the user is on: the next click or arrow key
+// goes where the user sends it, and what is typed there is that row's.
+TEST_F(TabulonInteraction, AfterARefusalOnEnterTheNextMoveGoesWhereTheUserSendsIt) {
+    const struct {
+        const char* how;
+        std::function<void()> move;
+        const char* lands;
+    } moves[] = {
+        {"a click on another row", [this] { ClickCell(GridRowOf("Label"), 1); }, "Label"},
+        {"Down", [] { Key(Qt::Key_Down); }, "Extra"},
+        {"Up", [] { Key(Qt::Key_Up); }, "Misc"},
+    };
+    FillFour();
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.how);
+        ClickCell(GridRowOf("Count"), 1);
+        ASSERT_EQ(CurrentName(), "Count");
+        events.clear();
+        Type("500");
+        Key(Qt::Key_Return);
+        EXPECT_EQ(events, QStringList{"Invalid(500,5,Count,1)"});
+        EXPECT_EQ(grid->editBox()->Text(), "5");
+        m.move();
+        EXPECT_EQ(CurrentName(), QString(m.lands));
+        EXPECT_EQ(grid->Value("Count"), "5");
+    }
+    ClickCell(GridRowOf("Count"), 1);
+    Type("500");
+    Key(Qt::Key_Return);
+    ClickCell(GridRowOf("Label"), 1);
+    events.clear();
+    Type("xyz");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(events, QStringList{"Change(Label,6)"}) << "typed into the row clicked";
+    EXPECT_EQ(grid->Value("Label"), "xyz");
+    EXPECT_EQ(grid->Value("Count"), "5");
+}
+
+// A box that comes up by itself while a value is typed (the link's report of a lost line) only
+// lends the keyboard: nothing is committed for it, the editor gets the keyboard back with what
+// was typed, and the typing goes on.
+TEST_F(TabulonInteraction, ABoxThatComesUpByItselfLeavesTheEditOpen) {
+    FillFour();
+    int lost = 0;
+    QObject::connect(grid.get(), &Tabulon::LostFocus, [&] { ++lost; });
+    Type("4");
+    QWidget* editor = grid->editBox()->myText()->textBox();
+    ASSERT_EQ(Focus(), editor);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"),
+                    QStringLiteral("The connection to the gateway was lost."), QMessageBox::Ok);
+    bool answered = false;
+    QTimer::singleShot(0, &box, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+        EXPECT_TRUE(events.isEmpty()) << "committed while the box is up";
+        // The Enter meant for the row closes the box.
+        Key(Qt::Key_Return);
+        answered = true;
+    });
+    box.exec();
+    ASSERT_TRUE(answered);
+    // What the window manager does when the box closes.
+    QApplication::setActiveWindow(grid.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(grid.get()));
+    EXPECT_EQ(Focus(), editor);
+    EXPECT_EQ(grid->editBox()->Text(), "4");
+    EXPECT_TRUE(events.isEmpty());
+    EXPECT_EQ(lost, 0);
+    Type("2");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(events, QStringList{"Change(Count,1)"});
+    EXPECT_EQ(grid->Value("Count"), "42");
 }
 
 TEST_F(TabulonInteraction, LeavingARowStoresItsValueWithoutChange) {

@@ -1,0 +1,172 @@
+// The grid's editor in the main window with the real plug-in, online with a simulated gateway on
+// a pseudo-terminal, typed into at a person's pace while the poll runs on its own timers.
+#include "MainWindowDriving.h"
+
+#include "GatewaySimulator.h"
+#include "common/FlexGrid.h"
+#include "common/XMLFunctions.h"
+#include "grid/EditBox.h"
+#include "grid/MyText.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestEnvironment.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+constexpr int kConnect = 58;
+// A person's pace: a key every 0.8 s.
+constexpr int kKeyPause = 800;
+
+class GridEditorOnline : public hosttest::RealMainWindow {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start()) << sim.errorText();
+        ports = std::make_unique<qel::test::ScopedEnv>("QELCONFIG_EXTRA_PORTS", sim.devicePath());
+        RealMainWindow::SetUp();
+    }
+    // The simulator's port from the Ports menu, then Connect on the toolbar.
+    void goOnline() {
+        hosttest::expectNoModal([&] {
+            main->mnuPorts_Click();
+            QAction* port = nullptr;
+            static_cast<void>(QTest::qWaitFor(
+                [&] {
+                    for (QAction* a : main->mnuPortsChild)
+                        if (a != nullptr && a->text().toStdString() == sim.devicePath())
+                            port = a;
+                    return port != nullptr;
+                },
+                3000));
+            ASSERT_NE(port, nullptr) << "the Ports menu lists the simulator's terminal";
+            port->trigger();
+            QAction* connect = main->optionButton(kConnect);
+            ASSERT_NE(connect, nullptr);
+            QWidget* button = main->tbToolBar->widgetForAction(connect);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        ASSERT_TRUE(main->Online);
+        // The connection's wait window had the keyboard; the window manager gives it back.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void clickNode(const QString& text) {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
+            if ((*it)->text(0) == text) {
+                mouseClick(*it);
+                return;
+            }
+        FAIL() << "no node " << text.toStdString();
+    }
+    void clickRow(const QString& name) {
+        qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == name) {
+                QTest::mouseClick(g, Qt::LeftButton, {},
+                                  QPoint(g->colPos(2) + g->colWidth(2) / 2,
+                                         r * g->rowHeight() + g->rowHeight() / 2));
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    std::string storedAddress() const {
+        const pugi::xml_node fieldbus =
+            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+        return qel::FindByAttribute("Name", "[FieldbusAddress]", fieldbus)
+            .attribute("Value")
+            .value();
+    }
+    QLineEdit* editor() const { return main->tbTabulon->editBox()->myText()->textBox(); }
+    QString panelPicture() const {
+        return main->findChild<QLabel*>("ConnectionPicture")->property("picture").toString();
+    }
+    // One key into whatever holds the keyboard, after a person's pause.
+    static void keyAtPace(Qt::Key key) {
+        QTest::qWait(kKeyPause);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
+        QTest::keyClick(focus, key);
+    }
+
+    qel::sim::GatewaySimulator sim;
+    std::unique_ptr<qel::test::ScopedEnv> ports;
+};
+
+// The line goes while the Fieldbus address is typed: the link's box about the lost connection
+// comes up by itself over the half-typed "12" of "125". The box is answered; the typing goes on
+// in the same editor and Enter stores the whole value, which the plug-in holds as a change.
+TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
+    goOnline();
+    // The poll answer after connecting has been applied: later ones equal it until the line goes.
+    QTest::qWait(main->PollTime + 1000);
+    ASSERT_EQ(panelPicture(), "On");
+    clickNode("Fieldbus interface");
+    const std::string before = storedAddress();
+    clickRow("Fieldbus address");
+    ASSERT_EQ(main->tbTabulon->SelectedName(), "Fieldbus address");
+
+    // The box shows while the poll's action runs: it is looked at and answered from a timer, as
+    // a person does while the program waits for the answer.
+    QString boxText;
+    QString typedWhenBoxCame;
+    std::string storedWhenBoxCame;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isActiveWindow() || !boxText.isEmpty())
+            return;
+        boxText = box->text();
+        typedWhenBoxCame = editor()->text();
+        storedWhenBoxCame = storedAddress();
+        // The Enter meant for the row closes the box.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // What the window manager does when the box has gone.
+        QTimer::singleShot(0, main.get(), [this] { QApplication::setActiveWindow(main.get()); });
+    });
+    watch.start(10);
+
+    keyAtPace(Qt::Key_1);
+    keyAtPace(Qt::Key_2);
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    sim.closeLine();
+    // The person waits for the next key while the poll finds the line gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxText.isEmpty(); }, main->PollTime + 3000))
+        << "the link's box came";
+    EXPECT_TRUE(boxText.contains("lost")) << boxText.toStdString();
+    EXPECT_EQ(typedWhenBoxCame, "12");
+    EXPECT_EQ(storedWhenBoxCame, before) << "nothing is committed for the box";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    EXPECT_EQ(panelPicture(), "Off");
+
+    QTest::qWait(kKeyPause);
+    EXPECT_EQ(QApplication::focusWidget(), editor()) << "the editor has the keyboard again";
+    EXPECT_EQ(editor()->text(), "12");
+    keyAtPace(Qt::Key_5);
+    keyAtPace(Qt::Key_Return);
+    EXPECT_EQ(storedAddress(), "125");
+    EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "125");
+    watch.stop();
+
+    // The plug-in holds the change: closing asks to save it.
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The configuration has been changed.", qel::mb::No);
+        EXPECT_TRUE(main->close());
+    }
+    main.reset();
+}
+
+} // namespace
