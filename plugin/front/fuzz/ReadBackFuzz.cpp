@@ -17,6 +17,7 @@
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/ImageLayout.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/document/NewDefaultDocument.h"
 #include "plugin/document/ReadBackForecast.h"
@@ -416,11 +417,23 @@ void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
     const auto decoded = DecodeConfigImage(state, options, rows);
     QEL_FUZZ_CHECK(decoded != nullptr, "the written image does not decode");
     const pugi::xml_node o = options.document_element();
+    // An address outside its range reads back as the range check makes it, as the warning says.
+    const ImageLayout layout(o);
+    const StoredDefinition* addressDefinition = nullptr;
+    for (const StoredDefinition& d : layout.TransactionDefinitions()) {
+        if (d.name == "[SlaveAddress]") {
+            addressDefinition = &d;
+        }
+    }
     std::vector<double> nodeAddresses;
     for (const pugi::xml_node n :
          ChildrenOfType(DeviceElement(built, doctype::SubNetwork), doctype::Node)) {
         if (FirstDescendantOfType(n, doctype::Transaction)) {
-            nodeAddresses.push_back(LookupPropertyValue(n, "[SlaveAddress]", o));
+            const double given = LookupPropertyValue(n, "[SlaveAddress]", o);
+            bool checked = false;
+            nodeAddresses.push_back(
+                addressDefinition ? ValueAsRead(state, rows, given, *addressDefinition, checked)
+                                  : given);
         }
     }
     for (const pugi::xml_node node :
