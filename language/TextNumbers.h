@@ -310,9 +310,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1323, kPluginText, "custom value field: Min larger than Max"},
     {1324, kPluginText, "custom value field: default outside Min to Max"},
     {1325, kPluginText, "custom field list: a field that mailbox messages use is not deleted"},
-    {1340, kPluginText,
+    {1342, kPluginText,
      "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
-    {1341, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
+    {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
 };
 
 } // namespace qel

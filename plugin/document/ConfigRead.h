@@ -40,8 +40,8 @@ constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
 constexpr int NotBroughtBack = 1280;
 constexpr int NodeWithAddress = 1281;
-constexpr int NodeWithPlace = 1340;
-constexpr int NodesSharingAddress = 1341;
+constexpr int NodeWithPlace = 1342;
+constexpr int NodesSharingAddress = 1343;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -25,8 +25,8 @@ const char* const kLastNode = "(//*[@Type='Node'])[last()]";
 // names read as in the shipped language.
 const std::map<int, std::string> kTexts = {{1280, "Not read back:%nXXXX"},
                                            {1281, "XXXX (slave address YYYY)"},
-                                           {1340, "XXXX (node ZZZZ, slave address YYYY)"},
-                                           {1341, "Same address:%nXXXX"},
+                                           {1342, "XXXX (node ZZZZ, slave address YYYY)"},
+                                           {1343, "Same address:%nXXXX"},
                                            {1017, "Transactions"},
                                            {1117, "Node"},
                                            {1133, "Broadcaster"}};
