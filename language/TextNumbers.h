@@ -316,6 +316,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
      "download refused: XXXX transactions, the protocol allows YYYY; ZZZZ too many"},
     {1340, kPluginText, "data byte editor: a typed value that is no byte"},
     {1341, kPluginText, "mailbox message editor: a data byte that is no byte and no reference"},
+    {1342, kPluginText,
+     "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
+    {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
 };
 
 } // namespace qel

@@ -400,7 +400,9 @@ TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
     main->WarningOnUnsaved = true;
     main->PushHostSettings(false);
     const std::string changed = "has been changed";
-    const std::string sameAddress = "same slave address";
+    // The question names the two nodes; only their place tells them apart.
+    const std::string sameAddress = "same slave address:\n\nNode (node 1, slave address " +
+                                    address + ")\nNode (node 2, slave address " + address + ")\n";
     {
         SCOPED_TRACE("Exit");
         qel::ExpectPrompts prompts;

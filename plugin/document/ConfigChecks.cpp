@@ -1,6 +1,6 @@
 #include "plugin/document/ConfigChecks.h"
 
-#include <set>
+#include <map>
 
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/PluginState.h"
@@ -8,14 +8,22 @@
 
 namespace kiv {
 
-bool HasDuplicateSlaveAddress(pugi::xml_node config, pugi::xml_node options) {
-    std::set<double> seen;
-    for (const pugi::xml_node node : DescendantsOfType(RootElement(config), doctype::Node)) {
-        if (!seen.insert(LookupPropertyValue(node, "[SlaveAddress]", options)).second) {
-            return true;
+std::vector<pugi::xml_node> NodesSharingSlaveAddress(pugi::xml_node config,
+                                                     pugi::xml_node options) {
+    const std::vector<pugi::xml_node> nodes = DescendantsOfType(RootElement(config), doctype::Node);
+    std::vector<double> addresses;
+    std::map<double, int> users;
+    for (const pugi::xml_node node : nodes) {
+        addresses.push_back(LookupPropertyValue(node, "[SlaveAddress]", options));
+        ++users[addresses.back()];
+    }
+    std::vector<pugi::xml_node> sharing;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (users[addresses[i]] > 1) {
+            sharing.push_back(nodes[i]);
         }
     }
-    return false;
+    return sharing;
 }
 
 bool CheckIOSizes(const PluginState& state, pugi::xml_node options, pugi::xml_node config) {

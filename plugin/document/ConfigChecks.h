@@ -1,16 +1,18 @@
 #pragma once
 // The checks made before a configuration is written: nodes sharing a slave address, and fieldbus
 // I/O sizes set by the user beyond the memory the sub-network uses.
+#include <vector>
+
 #include <pugixml.hpp>
 
 namespace kiv {
 
 class PluginState;
 
-// True when two different Node elements anywhere in the configuration have equal
-// "[SlaveAddress]" values (a node without the property counts with the definition's Default).
-// A value that is no number raises AutomationError 13.
-bool HasDuplicateSlaveAddress(pugi::xml_node config, pugi::xml_node options);
+// The Node elements anywhere in the configuration whose "[SlaveAddress]" value another Node element
+// has too, in document order (a node without the property counts with the definition's Default);
+// empty when every address is a node's own. A value that is no number raises AutomationError 13.
+std::vector<pugi::xml_node> NodesSharingSlaveAddress(pugi::xml_node config, pugi::xml_node options);
 
 // True when the user sets the I/O sizes (the state's I/O-size editing flag, "[IOSizes]" 2 on the
 // Fieldbus device) and "[InIOSize]" exceeds the used input area or "[OutIOSize]" the used output

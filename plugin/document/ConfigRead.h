@@ -35,13 +35,14 @@ constexpr int NewName = 1112;
 constexpr int OtherFieldbus = 1127;
 constexpr int Question = 1128;
 constexpr int IOSizes = 1163;
-constexpr int DuplicateAddress = 1212;
 constexpr int DownloadPasswordSet = 1213;
 constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
 constexpr int NotBroughtBack = 1280;
 constexpr int NodeWithAddress = 1281;
 constexpr int TooManyTransactions = 1336;
+constexpr int NodeWithPlace = 1342;
+constexpr int NodesSharingAddress = 1343;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -21,7 +21,9 @@
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/ReadBackForecast.h"
+#include "plugin/document/ShapeComparison.h"
 #include "plugin/model/GatewayMemory.h"
+#include "plugin/model/TextUtil.h"
 #include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
@@ -54,14 +56,6 @@ private:
     std::optional<qel::WaitCursor> wait_;
 };
 
-std::string replacedAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 // The file and the gateway keep the transactions, the node names and the device values only;
 // reading them back rebuilds nodes and folders from these. Before anything is written the user
 // learns which parts of the configuration would come back otherwise or not at all, and may go
@@ -76,7 +70,7 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
         names += (names.empty() ? "" : "\n") + d.label;
     }
     const std::string text =
-        replacedAll(replacedAll(state.Text(configtext::NotBroughtBack), "%n", "\n"), "XXXX", names);
+        filledText(state.Text(configtext::NotBroughtBack), {{"%n", "\n"}, {"XXXX", names}});
     return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
                        state.Text(configtext::Warning)) == qel::mb::OK;
 }
@@ -90,11 +84,28 @@ void refusePastTransactionLimit(const PluginState& state, pugi::xml_node options
     if (written <= limit) {
         return;
     }
-    std::string text =
-        replacedAll(state.Text(configtext::TooManyTransactions), "XXXX", std::to_string(written));
-    text = replacedAll(replacedAll(text, "YYYY", std::to_string(limit)), "ZZZZ",
-                       std::to_string(written - limit));
+    const std::string text = filledText(state.Text(configtext::TooManyTransactions),
+                                        {{"XXXX", std::to_string(written)},
+                                         {"YYYY", std::to_string(limit)},
+                                         {"ZZZZ", std::to_string(written - limit)}});
     throw qel::AutomationError(qel::kErrAbort, kSource, text);
+}
+
+// A node answers only the telegrams with its own slave address: the user learns which nodes share
+// one before anything is written. True when the writing goes on.
+bool sharedAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    const std::vector<pugi::xml_node> sharing = NodesSharingSlaveAddress(config, options);
+    if (sharing.empty()) {
+        return true;
+    }
+    std::string names;
+    for (const pugi::xml_node node : sharing) {
+        names += (names.empty() ? "" : "\n") + ShapeLabel(state, node, options);
+    }
+    const std::string text =
+        filledText(state.Text(configtext::NodesSharingAddress), {{"%n", "\n"}, {"XXXX", names}});
+    return qel::msgBox(text, qel::mb::YesNo | qel::mb::Question,
+                       state.Text(configtext::Question)) == qel::mb::Yes;
 }
 
 void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
@@ -280,10 +291,7 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (device == qel::DevModule) {
             refusePastTransactionLimit(state, options, config);
         }
-        if (HasDuplicateSlaveAddress(config, options) &&
-            qel::msgBox(state.Text(configtext::DuplicateAddress),
-                        qel::mb::YesNo | qel::mb::Question,
-                        state.Text(configtext::Question)) != qel::mb::Yes) {
+        if (!sharedAddressesAccepted(state, options, config)) {
             return false;
         }
         if ((device == qel::DevDisk || device == qel::DevModule) &&

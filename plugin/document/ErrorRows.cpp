@@ -1,24 +1,14 @@
 #include "plugin/document/ErrorRows.h"
 
+#include "plugin/model/TextUtil.h"
+
 namespace kiv {
-
-namespace {
-
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-} // namespace
 
 ErrorRow OutOfRangeRow(const std::string& text1170, const std::string& value,
                        const std::string& name, const std::string& replacement) {
-    std::string text = text1170;
-    replaceAll(text, "XXXX", value);
-    replaceAll(text, "YYYY", name);
-    replaceAll(text, "ZZZZ", replacement);
-    return ErrorRow{std::move(text), 1170, kErrorRowIcon};
+    // One pass: a property name or value that holds "YYYY" goes in as it stands.
+    return ErrorRow{filledText(text1170, {{"XXXX", value}, {"YYYY", name}, {"ZZZZ", replacement}}),
+                    1170, kErrorRowIcon};
 }
 
 void ErrorRowRecorder::Forward(ErrorRowSink& sink) {

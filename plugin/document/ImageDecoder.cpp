@@ -20,6 +20,7 @@
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "plugin/model/GatewayMemory.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -33,13 +34,6 @@ constexpr int32_t kTextFieldbus = 1131;
 constexpr int32_t kTextSubNetwork = 1132;
 constexpr int32_t kTextBroadcaster = 1133;
 constexpr int32_t kTextErrorHandler = 1158;
-
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
-    for (size_t at = text.find(what); at != std::string::npos;
-         at = text.find(what, at + with.size())) {
-        text.replace(at, what.size(), with);
-    }
-}
 
 std::string hex(int64_t value) {
     char buffer[24];
@@ -91,21 +85,13 @@ void decodeFrameObject(PluginState& state, ErrorRowSink& rows, const ImageLayout
                                        kindName + "\"");
     }
     requireInArea("frame object " + kindName, offset, k->size, areaStart);
-    pugi::xml_node object = parent.append_child("FrameObject");
-    object.append_attribute("Name").set_value(kindName.c_str());
-    object.append_attribute("Type").set_value(kindName.c_str());
-    for (const StoredDefinition& d : k->definitions) {
-        double value = GetImageWord(state, offset + d.offset);
-        if (k->fourBytes) {
-            value = value * 65536 + GetImageWord(state, offset + d.offset + 2);
-        }
-        if (!d.Passes(value)) {
-            value = CheckValueRange(state, rows, value, d.node, changed);
-        }
-        pugi::xml_node p = object.append_child(doctype::Property);
-        p.append_attribute("Name").set_value(d.name.c_str());
-        p.append_attribute("Value").set_value(qel::FormatDouble(value).c_str());
-    }
+    AppendFrameObjectAsRead(
+        state, rows, kindName, k->definitions,
+        [&](const StoredDefinition& d) {
+            const double high = GetImageWord(state, offset + d.offset);
+            return k->fourBytes ? high * 65536 + GetImageWord(state, offset + d.offset + 2) : high;
+        },
+        parent, changed);
     offset += k->size;
 }
 
@@ -176,9 +162,7 @@ private:
     }
 
     double check(double value, const StoredDefinition& definition) {
-        return definition.Passes(value)
-                   ? value
-                   : CheckValueRange(state_, rows_, value, definition.node, changed_);
+        return ValueAsRead(state_, rows_, value, definition, changed_);
     }
 
     // The list position of a gateway property; without the property the index stays.
@@ -195,9 +179,10 @@ private:
         int32_t count = GetImageWord(state_, imagemap::TransactionCount);
         const int32_t read = TransactionsReadBack(count, options_);
         if (read < count) {
-            std::string text = state_.Text(kTextTooManyTransactions);
-            replaceAll(text, "XXXX", std::to_string(count));
-            replaceAll(text, "YYYY", std::to_string(TransactionLimit(options_)));
+            const std::string text =
+                filledText(state_.Text(kTextTooManyTransactions),
+                           {{"XXXX", std::to_string(count)},
+                            {"YYYY", std::to_string(TransactionLimit(options_))}});
             rows_.AddRow({text, kTextTooManyTransactions, kErrorRowIcon});
             count = read;
         }
@@ -246,14 +231,6 @@ private:
             out.push_back(t);
         }
         return out;
-    }
-
-    pugi::xml_node element(pugi::xml_node parent, const char* tag, const char* type,
-                           const std::string& name) {
-        pugi::xml_node e = parent.append_child(tag);
-        e.append_attribute("Type").set_value(type);
-        e.append_attribute("Name").set_value(name.c_str());
-        return e;
     }
 
     void place(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions) {
@@ -327,6 +304,29 @@ double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double valu
         result = defaultText.empty() ? 0.0 : qel::ParseDecimal(defaultText);
     }
     return result;
+}
+
+double ValueAsRead(const PluginState& state, ErrorRowSink& rows, double value,
+                   const StoredDefinition& definition, bool& changed) {
+    return definition.Passes(value) ? value
+                                    : CheckValueRange(state, rows, value, definition.node, changed);
+}
+
+pugi::xml_node
+AppendFrameObjectAsRead(const PluginState& state, ErrorRowSink& rows, const std::string& kindName,
+                        const std::vector<StoredDefinition>& definitions,
+                        const std::function<double(const StoredDefinition&)>& valueOf,
+                        pugi::xml_node parent, bool& changed) {
+    pugi::xml_node object = parent.append_child("FrameObject");
+    object.append_attribute("Name").set_value(kindName.c_str());
+    object.append_attribute("Type").set_value(kindName.c_str());
+    for (const StoredDefinition& d : definitions) {
+        const double value = ValueAsRead(state, rows, valueOf(d), d, changed);
+        pugi::xml_node p = object.append_child(doctype::Property);
+        p.append_attribute("Name").set_value(d.name.c_str());
+        p.append_attribute("Value").set_value(qel::FormatDouble(value).c_str());
+    }
+    return object;
 }
 
 void DecodeFrameObject(PluginState& state, ErrorRowSink& rows, const std::string& kindName,

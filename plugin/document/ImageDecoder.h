@@ -14,6 +14,7 @@
 #include <pugixml.hpp>
 
 #include "plugin/document/ErrorRows.h"
+#include "plugin/document/ImageLayout.h"
 
 namespace kiv {
 
@@ -26,6 +27,20 @@ class PluginState;
 // count 0); a "Default" that is no number raises AutomationError 13.
 double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double value,
                        pugi::xml_node definition, bool& changed);
+
+// The value reading takes for a value stored for the definition: the value itself when it passes
+// the definition's range, else what CheckValueRange makes of it (with its row and `changed`).
+// Reading an image and the forecast of what it brings back both check by this one rule.
+double ValueAsRead(const PluginState& state, ErrorRowSink& rows, double value,
+                   const StoredDefinition& definition, bool& changed);
+
+// Appends to `parent` one "FrameObject" element named and typed `kindName` with a property for each
+// of `definitions`, its value `valueOf(definition)` as ValueAsRead takes it; the element.
+pugi::xml_node
+AppendFrameObjectAsRead(const PluginState& state, ErrorRowSink& rows, const std::string& kindName,
+                        const std::vector<StoredDefinition>& definitions,
+                        const std::function<double(const StoredDefinition&)>& valueOf,
+                        pugi::xml_node parent, bool& changed);
 
 // Appends to `parent` one "FrameObject" element of the kind read at image offset `offset` and
 // advances `offset` past it. Values go through CheckValueRange. A kind without an options folder

@@ -50,16 +50,6 @@ private:
     int32_t kept_[7];
 };
 
-// A value outside its definition's range reads back as the definition's default.
-double asChecked(double value, const StoredDefinition& d) {
-    const double whole = std::nearbyint(value);
-    if (d.Passes(whole)) {
-        return whole;
-    }
-    const std::string text = qel::ChildText("Default", d.node);
-    return text.empty() ? 0.0 : qel::ParseDecimal(text);
-}
-
 void appendProperty(pugi::xml_node element, const std::string& name, double value) {
     pugi::xml_node p = element.append_child(doctype::Property);
     p.append_attribute("Name").set_value(name.c_str());
@@ -73,6 +63,12 @@ std::vector<PlannedTransaction> transactionsReadBack(const ImagePlan& plan,
     const int32_t read = std::max(0, TransactionsReadBack(written, options));
     return {plan.transactions.begin(), plan.transactions.begin() + read};
 }
+
+// The error list of a reading that never happens.
+class DroppedRows : public ErrorRowSink {
+public:
+    void AddRow(const ErrorRow&) override {}
+};
 
 class Forecast {
 public:
@@ -118,14 +114,21 @@ private:
 
     void frameObject(pugi::xml_node parent, pugi::xml_node object) {
         const std::string kind(TypeOf(object));
-        pugi::xml_node o = parent.append_child("FrameObject");
-        o.append_attribute("Name").set_value(kind.c_str());
-        o.append_attribute("Type").set_value(kind.c_str());
-        if (const KindLayout* k = layout_.Kind(kind)) {
-            for (const StoredDefinition& d : k->definitions) {
-                appendProperty(o, d.name, asChecked(StoredValue(object, d, options_), d));
-            }
-        }
+        const KindLayout* k = layout_.Kind(kind);
+        bool changed = false;
+        AppendFrameObjectAsRead(
+            state_, dropped_, kind, k ? k->definitions : std::vector<StoredDefinition>(),
+            [&](const StoredDefinition& d) {
+                return std::nearbyint(StoredValue(object, d, options_));
+            },
+            parent, changed);
+    }
+
+    // The image keeps whole numbers; a value outside its definition's range reads back as the
+    // reading makes it.
+    double asChecked(double value, const StoredDefinition& d) {
+        bool changed = false;
+        return ValueAsRead(state_, dropped_, std::nearbyint(value), d, changed);
     }
 
     // The name the reading gives the n-th node (from 1): what its slot reads back as.
@@ -139,6 +142,7 @@ private:
     pugi::xml_node options_;
     ImageLayout layout_;
     pugi::xml_node holder_;
+    DroppedRows dropped_;
 };
 
 void nameAsShown(PluginState& state, pugi::xml_node config, pugi::xml_node options) {

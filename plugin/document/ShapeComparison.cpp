@@ -8,20 +8,13 @@
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
 namespace {
 
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
-
-std::string replacedAll(std::string text, std::string_view from, std::string_view to) {
-    for (size_t at = text.find(from); at != std::string::npos;
-         at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
 
 // The name as the tree shows it.
 std::string shownName(pugi::xml_node element) {
@@ -88,9 +81,14 @@ public:
 
     std::string label(pugi::xml_node element) const {
         if (HasType(element, doctype::Node)) {
-            return replacedAll(
-                replacedAll(state_.Text(configtext::NodeWithAddress), "XXXX", shownName(element)),
-                "YYYY", qel::FormatDouble(address(element)));
+            const std::string name = shownName(element);
+            const std::string at = qel::FormatDouble(address(element));
+            if (const size_t place = placeIfNotTold(element)) {
+                return filledText(state_.Text(configtext::NodeWithPlace),
+                                  {{"XXXX", name}, {"YYYY", at}, {"ZZZZ", std::to_string(place)}});
+            }
+            return filledText(state_.Text(configtext::NodeWithAddress),
+                              {{"XXXX", name}, {"YYYY", at}});
         }
         const pugi::xml_node parent = element.parent();
         if (!parent || HasType(parent, doctype::SubNetwork) || TypeOf(parent).empty()) {
@@ -119,6 +117,24 @@ public:
 private:
     double address(pugi::xml_node node) const {
         return PropertyValue(node, kSlaveAddress, options_);
+    }
+
+    // The node's place among its sibling nodes (from 1) when another of them shows the same name
+    // and slave address, else 0: name and address then tell the node apart.
+    size_t placeIfNotTold(pugi::xml_node node) const {
+        const std::vector<pugi::xml_node> nodes = ChildrenOfType(node.parent(), doctype::Node);
+        const std::string name = shownName(node);
+        const double at = address(node);
+        size_t place = 0;
+        bool shared = false;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (nodes[i] == node) {
+                place = i + 1;
+            } else if (shownName(nodes[i]) == name && address(nodes[i]) == at) {
+                shared = true;
+            }
+        }
+        return shared ? place : 0;
     }
 
     // Pairs the elements by key; a paired container goes on with what it holds.

@@ -207,13 +207,12 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
     } catch (const std::exception&) {
         protocol.clear();
     }
-    std::string caption = state_.Text(kTextCaption);
+    const std::string caption = state_.Text(kTextCaption);
     if (caption.empty()) {
         return state_.ProductName + " " + protocol + " - " + shownName(state_);
     }
-    caption = replacedAll(caption, "%rpn", state_.ProductName);
-    caption = replacedAll(caption, "%ipn", protocol);
-    return replacedAll(caption, "%ccn", shownName(state_));
+    return filledText(
+        caption, {{"%rpn", state_.ProductName}, {"%ipn", protocol}, {"%ccn", shownName(state_)}});
 }
 
 bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDocument& config,

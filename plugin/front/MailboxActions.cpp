@@ -18,6 +18,7 @@
 #include "plugin/front/FrontWindows.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/front/frmModule.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -108,18 +109,21 @@ void EditCustomMessages(FrontContext& front, pugi::xml_node config, pugi::xml_no
     const CmbxCustomFields before = fields;
     std::vector<MbxNamedMessage> messages;
     if (const pugi::xml_node root = RootElement(config)) {
-        int position = 0;
         for (const pugi::xpath_node& n : root.select_nodes(".//*[@Type]")) {
             if (TypeOf(n.node()) != doctype::Mailbox) {
                 continue;
             }
-            ++position;
             const int32_t index = mailboxIndexOf(n.node());
             // An element without a slot of its own has no record that could name a field.
             if (index >= 1 && index <= kMbxMaxMessages) {
+                // The user knows a message by the name given in the message editor; the tree's
+                // name is every new message's same "Mailbox message".
+                const MbxMessageRecord& record = front.state.MailboxRecord(index);
                 messages.push_back(
-                    {std::to_string(position) + ". " + n.node().attribute("Name").value(),
-                     front.state.MailboxRecord(index)});
+                    {record.Name.empty()
+                         ? replacedAll(n.node().attribute("Name").value(), "####", " ")
+                         : record.Name,
+                     record});
             }
         }
     }

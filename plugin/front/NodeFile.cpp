@@ -52,21 +52,21 @@ std::string filter(const PluginState& state) {
 }
 
 std::string unreadable(const PluginState& state, const pugi::xml_parse_result& read) {
-    return replacedAll(replacedAll(state.Text(kTextNoXml), "YYYY", read.description()), "ZZZZ",
-                       std::to_string(read.offset));
+    return filledText(state.Text(kTextNoXml),
+                      {{"YYYY", read.description()}, {"ZZZZ", std::to_string(read.offset)}});
 }
 
 std::string misfitText(const PluginState& state, const PropertyMisfit& m) {
     const bool number = m.fault == PropertyMisfit::Fault::NotANumber;
-    std::string text = state.Text(number ? kTextNotANumber : kTextOutOfRange);
-    text = replacedAll(text, "XXXX", m.value);
-    text = replacedAll(text, "YYYY", m.displayName);
-    text = replacedAll(text, "ZZZZ", m.element);
-    if (!number) {
-        text = replacedAll(text, "LLLL", qel::FormatDouble(m.low));
-        text = replacedAll(text, "HHHH", qel::FormatDouble(m.high));
+    if (number) {
+        return filledText(state.Text(kTextNotANumber),
+                          {{"XXXX", m.value}, {"YYYY", m.displayName}, {"ZZZZ", m.element}});
     }
-    return text;
+    return filledText(state.Text(kTextOutOfRange), {{"XXXX", m.value},
+                                                    {"YYYY", m.displayName},
+                                                    {"ZZZZ", m.element},
+                                                    {"LLLL", qel::FormatDouble(m.low)},
+                                                    {"HHHH", qel::FormatDouble(m.high)}});
 }
 
 } // namespace

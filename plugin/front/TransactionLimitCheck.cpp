@@ -23,8 +23,8 @@ bool TransactionLimitPassed(PluginState& state, pugi::xml_node options, pugi::xm
         return false;
     }
     const std::string text =
-        replacedAll(replacedAll(state.Text(kTextPastLimit), "XXXX", std::to_string(count)), "YYYY",
-                    std::to_string(limit));
+        filledText(state.Text(kTextPastLimit),
+                   {{"XXXX", std::to_string(count)}, {"YYYY", std::to_string(limit)}});
     qel::msgBox(text, qel::mb::Information, state.Text(kTextTitle));
     return true;
 }

@@ -181,10 +181,10 @@ TEST_F(ConfigFiles, DuplicateSlaveAddressAnsweredNoWritesNothing) {
         kiv::SetPropertyValue(n, "[SlaveAddress]", 9);
     }
     state.ConfigName = "line3";
-    prompts.expectMessageStyled("T1212", qel::mb::YesNo | qel::mb::Question, qel::mb::No);
+    prompts.expectMessageStyled("T1343", qel::mb::YesNo | qel::mb::Question, qel::mb::No);
     EXPECT_FALSE(set(qel::DevDisk, (dir / "line3.cfg").string(), config)) << "nothing stored";
     EXPECT_FALSE(fs::exists(dir / "line3.cfg"));
-    prompts.expectMessage("T1212", qel::mb::Yes);
+    prompts.expectMessage("T1343", qel::mb::Yes);
     // Without transactions the file keeps no node of the two added ones.
     prompts.expectMessage("T1280", qel::mb::OK);
     EXPECT_TRUE(set(qel::DevDisk, (dir / "line3.cfg").string(), config));
@@ -252,7 +252,7 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
         if (!c.lost.empty()) {
             // Cancel: nothing is written.
             if (duplicate) {
-                asked.expectMessage("T1212", qel::mb::Yes);
+                asked.expectMessage("T1343", qel::mb::Yes);
             }
             asked.expectMessageStyled("T1280", qel::mb::OKCancel | qel::mb::Exclamation,
                                       qel::mb::Cancel);
@@ -260,7 +260,7 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
             EXPECT_FALSE(fs::exists(file));
         }
         if (duplicate) {
-            asked.expectMessage("T1212", qel::mb::Yes);
+            asked.expectMessage("T1343", qel::mb::Yes);
         }
         if (!c.lost.empty()) {
             asked.expectMessage("T1280", qel::mb::OK);

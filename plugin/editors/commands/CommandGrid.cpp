@@ -4,6 +4,7 @@
 
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
+#include "plugin/model/ByteRange.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "plugin/model/TextUtil.h"
 
@@ -129,11 +130,11 @@ std::optional<std::string> NormalizeHexText(std::string_view text) {
 std::optional<uint32_t> LargestValueOfKind(int32_t kindId) {
     switch (BaseKind(kindId)) {
     case kind::Byte:
-        return 0xFFu;
+        return LargestValueOfBytes(1);
     case kind::Word:
-        return 0xFFFFu;
+        return LargestValueOfBytes(2);
     case kind::DWord:
-        return 0xFFFFFFFFu;
+        return LargestValueOfBytes(4);
     default:
         return std::nullopt;
     }

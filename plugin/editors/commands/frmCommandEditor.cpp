@@ -437,10 +437,12 @@ void frmCommandEditor::normalizeCommandId() {
 
 void frmCommandEditor::refuse(int32_t textNumber,
                               const std::vector<std::pair<QString, QString>>& fills) {
-    QString text = QString::fromStdString(formText(textNumber));
+    std::vector<std::pair<std::string, std::string>> texts;
     for (const auto& [mark, value] : fills)
-        text.replace(mark, value);
-    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+        texts.emplace_back(mark.toStdString(), value.toStdString());
+    std::vector<TextFill> marks(texts.begin(), texts.end());
+    qel::msgBox(filledText(formText(textNumber), marks), qel::mb::OKOnly | qel::mb::Exclamation,
+                formText(kTextWarning));
 }
 
 void frmCommandEditor::commitTypedValues() {

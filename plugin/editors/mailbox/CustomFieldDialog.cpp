@@ -14,6 +14,8 @@
 
 #include "platform/Prompts.h"
 #include "plugin/controls/FormRelabel.h"
+#include "plugin/model/ByteRange.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -116,14 +118,7 @@ int32_t CustomFieldDialog::selectedByteCount(const QComboBox& list) {
 }
 
 double CustomFieldDialog::largestNumber(const QComboBox& list) {
-    switch (selectedByteCount(list)) {
-    case 1:
-        return 255;
-    case 2:
-        return 65535;
-    default:
-        return 4294967295.0;
-    }
+    return LargestValueOfBytes(selectedByteCount(list));
 }
 
 void CustomFieldDialog::fillCommon(const std::string& name, const std::string& description,
@@ -156,14 +151,12 @@ std::string CustomFieldDialog::boxText(const QPlainTextEdit& box) const {
 
 void CustomFieldDialog::refuse(QWidget* box, int32_t textNumber,
                                const std::vector<std::string>& values) {
-    std::string text = formText(textNumber);
     const char* marks[] = {"XXXX", "YYYY", "ZZZZ"};
+    std::vector<TextFill> fills;
     for (size_t i = 0; i < values.size() && i < std::size(marks); ++i) {
-        const size_t at = text.find(marks[i]);
-        if (at != std::string::npos) {
-            text.replace(at, 4, values[i]);
-        }
+        fills.emplace_back(marks[i], values[i]);
     }
+    const std::string text = filledText(formText(textNumber), fills);
     qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
     box->setFocus();
     if (auto* line = qobject_cast<QLineEdit*>(box)) {

@@ -19,6 +19,7 @@
 #include "plugin/editors/mailbox/frmChoiceListInput.h"
 #include "plugin/editors/mailbox/frmIPInput.h"
 #include "plugin/editors/mailbox/frmValueInput.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -32,31 +33,6 @@ template <class Dialog> std::unique_ptr<Dialog> dialogOver(QWidget* list) {
     auto dialog = std::make_unique<Dialog>(list);
     dialog->setWindowIcon(list->windowIcon());
     return dialog;
-}
-
-// The text with "%n" as line breaks and the first "XXXX" and "YYYY" filled in; what is filled in
-// is taken as it stands, whatever marks it holds.
-std::string filled(const std::string& pattern, const std::string& x, const std::string& y) {
-    std::string out;
-    bool xDone = false;
-    bool yDone = false;
-    for (size_t i = 0; i < pattern.size();) {
-        if (pattern.compare(i, 2, "%n") == 0) {
-            out += '\n';
-            i += 2;
-        } else if (!xDone && pattern.compare(i, 4, "XXXX") == 0) {
-            out += x;
-            xDone = true;
-            i += 4;
-        } else if (!yDone && pattern.compare(i, 4, "YYYY") == 0) {
-            out += y;
-            yDone = true;
-            i += 4;
-        } else {
-            out += pattern[i++];
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -283,7 +259,8 @@ void frmMBXCustomMessages::deleteField() {
         }
     }
     if (!users.empty()) {
-        qel::msgBox(filled(formText(kTextFieldInUse), fields_->Caption(index), users),
+        qel::msgBox(filledText(formText(kTextFieldInUse),
+                               {{"%n", "\n"}, {"XXXX", fields_->Caption(index)}, {"YYYY", users}}),
                     qel::mb::OKOnly | qel::mb::Exclamation, windowTitle().toStdString());
         return;
     }

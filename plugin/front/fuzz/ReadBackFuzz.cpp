@@ -1,17 +1,24 @@
 // Saving and opening again on configurations built from the input through the plug-in's own
-// inserts, copy, cut, paste, delete, renaming and slave-address changes, each one only where the
-// tree's menus offer it. Whatever the reopened configuration lacks or holds otherwise must be
-// among what the warning before the saving named.
+// inserts, copy, cut, paste, delete, node files, renaming, slave-address changes, error handler
+// commands and edits of the command list, each one only where the tree's menus offer it, up to
+// the transaction limit. Whatever the reopened configuration lacks or holds otherwise must be
+// among what the warning before the saving named, and nothing it named comes back as it was.
+// Every telegram written carries its node's slave address where its command links that address.
 #include "ShippedEngine.h"
 #include "common/XMLFunctions.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
+#include "platform/Prompts.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ErrorRows.h"
 #include "plugin/document/IPluginFront.h"
 #include "plugin/document/ImageAccess.h"
+#include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/ImageLayout.h"
+#include "plugin/document/NamingPass.h"
 #include "plugin/document/NewDefaultDocument.h"
 #include "plugin/document/ReadBackForecast.h"
 #include "plugin/document/ShapeComparison.h"
@@ -19,11 +26,15 @@
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
 #include "plugin/front/ElementInserts.h"
+#include "plugin/front/NodeFile.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/TreeEditing.h"
 #include "plugin/model/CModbusCommands.h"
+#include "plugin/model/CModbusTransaction.h"
+#include "plugin/model/GatewayMemory.h"
 #include "testing/fuzz/FuzzCheck.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -90,7 +101,32 @@ private:
 };
 
 std::array<std::unique_ptr<fuzz::ShippedEngine>, 3> engines;
+// Each engine's command list as loaded: an input's edits of the list must not reach the next one.
+std::array<std::shared_ptr<const CModbusCommands>, 3> loadedCommands;
 fs::path scratch;
+
+// The node file dialogs answered with one file of the scratch folder, every question with its
+// default, for as long as the object lives.
+class NodeFileAnswers {
+public:
+    NodeFileAnswers() : kept_(qel::promptHandler()) {
+        const std::string file = (scratch / "node.xml").string();
+        qel::setPromptHandler([file](const qel::Prompt& p) {
+            if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile) {
+                qel::PromptAnswer a;
+                a.text = file;
+                return a;
+            }
+            return qel::defaultAnswer(p);
+        });
+    }
+    ~NodeFileAnswers() { qel::setPromptHandler(kept_); }
+    NodeFileAnswers(const NodeFileAnswers&) = delete;
+    NodeFileAnswers& operator=(const NodeFileAnswers&) = delete;
+
+private:
+    qel::PromptHandler kept_;
+};
 
 // Keys every shown element that has none yet, as the host's tree does.
 void rekey(pugi::xml_node root, int& counter) {
@@ -180,8 +216,9 @@ private:
 
     void act(uint8_t what, pugi::xml_node target, std::string& key) {
         const pugi::xml_node root = config->document_element();
-        static constexpr int32_t kActions[] = {2,  22, 30, 15,  23,  4,   47,  48,  25,  49, 50,
-                                               17, 24, 11, -17, -15, -16, -14, -20, -32, -12};
+        static constexpr int32_t kActions[] = {2,   22,  30,  15,  23,  4,   47,  48,  25,  49,
+                                               50,  17,  24,  11,  -17, -15, -16, -14, -20, -32,
+                                               -12, -14, -20, -12, -32, 36,  28,  29,  -99};
         const int32_t action = kActions[what % std::size(kActions)];
         const bool isNode = HasType(target, doctype::Node);
         switch (action) {
@@ -202,6 +239,16 @@ private:
             SetUserName(target, namedby::User);
             return;
         }
+        case -99:
+            editCommand();
+            return;
+        case 36:
+            errorHandlerCommand(target, key);
+            return;
+        case 28:
+        case 29:
+            nodeFile(target, key, action == 29);
+            return;
         case -12: {
             if (!isNode) {
                 return;
@@ -286,10 +333,144 @@ private:
         }
     }
 
+    // Insert Error Handler Command: one of the list's error handler commands.
+    void errorHandlerCommand(pugi::xml_node target, std::string& key) {
+        const pugi::xml_node folder = OptionsFolder(*options, TypeOf(target));
+        const pugi::xml_node menu = qel::FindByAttribute("Name", state().Text(1139), folder);
+        const auto& commands = state().Commands;
+        if (!HasType(target, doctype::ErrorHandler) || !menu || hiddenMenu(menu) || !commands) {
+            return;
+        }
+        std::vector<int32_t> handlers;
+        for (int32_t i = 1; i <= commands->Count(); ++i) {
+            if (commands->TypeOfCommand(i) > 1) {
+                handlers.push_back(i);
+            }
+        }
+        if (!handlers.empty()) {
+            AddTransactionFromCommand(state(), key, handlers[in_.byte() % handlers.size()],
+                                      config->document_element(), *options, false);
+        }
+    }
+
+    // The node saved to a node file and loaded from it: before a node (29) or as the
+    // sub-network's last node (28), as the menus offer it.
+    void nodeFile(pugi::xml_node target, std::string& key, bool before) {
+        const pugi::xml_node sub = DeviceElement(*config, doctype::SubNetwork);
+        const std::vector<pugi::xml_node> nodes = ChildrenOfType(sub, doctype::Node);
+        if (nodes.empty()) {
+            return;
+        }
+        const pugi::xml_node saved =
+            HasType(target, doctype::Node) ? target : nodes[in_.byte() % nodes.size()];
+        const pugi::xml_node place = before ? saved : sub;
+        if (!offered(place, before ? 29 : 28)) {
+            return;
+        }
+        const NodeFileAnswers answers;
+        std::error_code ignored;
+        fs::remove(scratch / "node.xml", ignored);
+        SaveNodeToFile(state(), *config, saved.attribute("NodeKey").value());
+        key = place.attribute("NodeKey").value();
+        LoadNodeFromFile(state(), key, *config, *options, before);
+    }
+
+    // A command of the list edited as its editor does it, through the list: a frame object taken
+    // out of its query or response, so transactions built from it no longer match it.
+    void editCommand() {
+        const auto& commands = state().Commands;
+        if (!commands || commands->Count() == 0) {
+            return;
+        }
+        const int32_t i = 1 + in_.byte() % commands->Count();
+        const bool query = (in_.byte() & 1) != 0;
+        const auto half = query ? commands->Query(i) : commands->Response(i);
+        if (!half || half->Count() < 2) {
+            return;
+        }
+        const auto out = static_cast<size_t>(1 + in_.byte() % (half->Count() - 1));
+        auto edited = std::make_shared<CModbusTransaction>();
+        for (size_t j = 0; j < half->entries().size(); ++j) {
+            const TransactionEntry& e = half->entries()[j];
+            if (j != out) {
+                edited->Add(e.Name, e.ID, e.IsStatic, e.Link, e.Value, e.Master, e.EditMode);
+            }
+        }
+        commands->EditStandard = true;
+        commands->ReplaceCustomCommand(
+            i, commands->Name(i), commands->CommandID(i), commands->TypeOfCommand(i),
+            query ? edited : commands->Query(i), query ? commands->Response(i) : edited,
+            commands->InstanceUsed(i));
+    }
+
     fuzz::ShippedEngine& e_;
     qel::fuzz::Input& in_;
     int counter_ = 0;
 };
+
+// The image as written: every transaction of a node whose command links a frame object to the
+// slave address carries the address of its block, which the reading gives its node, in that
+// object; the block's address is the node's.
+void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
+                            const pugi::xml_node built) {
+    ErrorRowRecorder rows;
+    const auto decoded = DecodeConfigImage(state, options, rows);
+    QEL_FUZZ_CHECK(decoded != nullptr, "the written image does not decode");
+    const pugi::xml_node o = options.document_element();
+    // An address outside its range reads back as the range check makes it, as the warning says.
+    const ImageLayout layout(o);
+    const StoredDefinition* addressDefinition = nullptr;
+    for (const StoredDefinition& d : layout.TransactionDefinitions()) {
+        if (d.name == "[SlaveAddress]") {
+            addressDefinition = &d;
+        }
+    }
+    std::vector<double> nodeAddresses;
+    for (const pugi::xml_node n :
+         ChildrenOfType(DeviceElement(built, doctype::SubNetwork), doctype::Node)) {
+        if (FirstDescendantOfType(n, doctype::Transaction)) {
+            const double given = LookupPropertyValue(n, "[SlaveAddress]", o);
+            bool checked = false;
+            nodeAddresses.push_back(
+                addressDefinition ? ValueAsRead(state, rows, given, *addressDefinition, checked)
+                                  : given);
+        }
+    }
+    for (const pugi::xml_node node :
+         ChildrenOfType(DeviceElement(*decoded, doctype::SubNetwork), doctype::Node)) {
+        if (!FirstDescendantOfType(node, doctype::Transaction)) {
+            continue; // the empty nodes a reading makes up
+        }
+        const double address = LookupPropertyValue(node, "[SlaveAddress]", o);
+        QEL_FUZZ_CHECK(std::find(nodeAddresses.begin(), nodeAddresses.end(), address) !=
+                           nodeAddresses.end(),
+                       "a node's transactions are written with the address " +
+                           std::to_string(address) + ", which no node of the configuration has");
+        for (const pugi::xml_node t : DescendantsOfType(node, doctype::Transaction)) {
+            const int32_t command = IdentifyCommand(state.Commands.get(), t, o, true);
+            if (command == 0) {
+                continue;
+            }
+            const double direction = LookupPropertyValue(t, "[InstanceType]", o);
+            const auto half = direction == kDirectionQuery      ? state.Commands->Query(command)
+                              : direction == kDirectionResponse ? state.Commands->Response(command)
+                                                                : nullptr;
+            const std::vector<pugi::xml_node> objects = FrameObjects(t);
+            for (int16_t j = 1; half && j <= half->Count() && j <= std::ssize(objects); ++j) {
+                if (half->Link(j) != "[SlaveAddress]") {
+                    continue;
+                }
+                const double carried = qel::FindByAttribute("Name", "[Value]", objects[j - 1])
+                                           .attribute("Value")
+                                           .as_double(-1);
+                QEL_FUZZ_CHECK(carried == LookupPropertyValue(t, "[SlaveAddress]", o),
+                               "a telegram of " + std::string(node.attribute("Name").value()) +
+                                   " carries the slave address " + std::to_string(carried) +
+                                   ", its node has " + std::to_string(address));
+            }
+        }
+    }
+}
 
 std::string labels(const std::vector<ShapeDifference>& differences) {
     std::string out;
@@ -319,9 +500,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::ShippedEngine& engine = *engines[protocol];
     PluginState& state = engine.state;
+    if (!loadedCommands[protocol] && state.Commands) {
+        loadedCommands[protocol] = std::make_shared<const CModbusCommands>(*state.Commands);
+    }
+    if (loadedCommands[protocol]) {
+        *state.Commands = *loadedCommands[protocol]; // the same object: others may point to it
+    }
+    // Names and values an earlier input left in the image must not stand in for this one's.
+    fuzz::Image().fill(0);
     state.ClipboardElement = {};
     Builder built(engine, in);
-    for (int steps = 0; steps < 40 && built.step(); ++steps) {
+    for (int steps = 0; steps < 120 && built.step(); ++steps) {
     }
 
     const std::vector<ShapeDifference> warned =
@@ -341,6 +530,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const qel::AutomationError&) {
         return 0; // sizes the gateway refuses
     }
+    {
+        pugi::xml_document decodeOptions;
+        decodeOptions.reset(*built.options);
+        checkTelegramAddresses(state, decodeOptions, *built.config);
+    }
     int16_t device = qel::DevDisk;
     auto options = std::make_shared<pugi::xml_document>();
     options->reset(*built.options);
@@ -352,10 +546,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto differences = CompareShapes(state, *built.config, *opened, *built.options);
     bool lost = false;
+    std::set<pugi::xml_node> changed;
     for (const ShapeDifference& d : differences) {
         lost = lost || !d.onlyInOther;
+        if (!d.onlyInOther) {
+            changed.insert(d.element);
+        }
         QEL_FUZZ_CHECK(d.onlyInOther || named.count(d.element) != 0,
                        "not named: " + d.label + "\nnamed:" + labels(warned) +
+                           "\ndifferences:" + labels(differences));
+    }
+    for (const ShapeDifference& d : warned) {
+        QEL_FUZZ_CHECK(d.onlyInOther || changed.count(d.element) != 0,
+                       "named, yet it comes back: " + d.label + "\nnamed:" + labels(warned) +
                            "\ndifferences:" + labels(differences));
     }
     QEL_FUZZ_CHECK(lost || differences.empty(),

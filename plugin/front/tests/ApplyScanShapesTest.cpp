@@ -323,7 +323,7 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n",
          // The duplicate address is asked about first.
-         "T1212\nT1117 @1\n"},
+         "T1343\nT1117 @1\n"},
         {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, "", ""},
     };
     return all;

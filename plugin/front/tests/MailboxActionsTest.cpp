@@ -254,15 +254,17 @@ TEST_F(MailboxActions, WriteRefusesAFieldbusTypeOutsideSixteenBits) {
 
 TEST_F(MailboxActions, FieldListEditsThePluginsFields) {
     std::string nodeKey = key("//*[@Type='Fieldbus']");
+    state().MailboxRecord(2).Name = "TCP/IP settings";
+    state().MailboxRecord(1).Name.clear();
     const std::string before = contentOf(*driver->config);
     driver->action(59, nodeKey);
     EXPECT_EQ(windows->fieldLists, 1);
     // The list learns the configuration's messages, so that it keeps the fields they use: in
-    // document order, named as the tree shows them.
+    // document order, each by the name given in the message editor, else as the tree shows it.
     ASSERT_EQ(windows->listedMessages.size(), 2u);
-    EXPECT_EQ(windows->listedMessages[0].Name, "1. M2");
+    EXPECT_EQ(windows->listedMessages[0].Name, "TCP/IP settings");
     EXPECT_EQ(windows->listedMessages[0].Record, state().MailboxRecord(2));
-    EXPECT_EQ(windows->listedMessages[1].Name, "2. M1");
+    EXPECT_EQ(windows->listedMessages[1].Name, "M1");
     EXPECT_EQ(windows->listedMessages[1].Record, state().MailboxRecord(1));
     ASSERT_EQ(state().CustomFields->Count(), 2);
     EXPECT_EQ(state().CustomFields->iType(2), -40);

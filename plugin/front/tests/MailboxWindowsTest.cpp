@@ -212,13 +212,18 @@ TEST_F(MailboxWindows, AFieldThatAMessageUsesIsNotDeleted) {
             value->selectAll();
             QTest::keyClicks(value, "Speed");
             QTest::keyClick(value, Qt::Key_Return);
+            // The user knows the message by the name given here, not by the tree's name.
+            QLineEdit* name = w->findChild<QLineEdit*>("txtName");
+            QTest::mouseClick(name, Qt::LeftButton);
+            name->selectAll();
+            QTest::keyClicks(name, "TCP/IP settings");
             w->findChild<QAction*>("mnuOK")->trigger();
         },
         [&] { driver->nodeAction(20, fieldbus()); });
     ASSERT_EQ(mailboxes(), before + 1);
 
     qel::ExpectPrompts prompts;
-    prompts.expectMessage("Speed is used by:\n" + std::to_string(before + 1) + ". ");
+    prompts.expectMessage("Speed is used by:\nTCP/IP settings");
     driveModal(
         "frmMBXCustomMessages",
         [](QWidget* list) {

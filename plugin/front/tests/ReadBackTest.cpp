@@ -25,6 +25,8 @@ const char* const kLastNode = "(//*[@Type='Node'])[last()]";
 // names read as in the shipped language.
 const std::map<int, std::string> kTexts = {{1280, "Not read back:%nXXXX"},
                                            {1281, "XXXX (slave address YYYY)"},
+                                           {1342, "XXXX (node ZZZZ, slave address YYYY)"},
+                                           {1343, "Same address:%nXXXX"},
                                            {1017, "Transactions"},
                                            {1117, "Node"},
                                            {1133, "Broadcaster"}};
@@ -80,11 +82,13 @@ public:
         act(-12, xpath);
     }
 
-    // Saves with the warning answered OK; the names the warning listed (none without one).
+    // Saves with the warning answered OK; the names the warning listed (none without one). The
+    // question about nodes sharing an address, answered Yes, lists its nodes in `sharing`.
     std::vector<std::string> save(const fs::path& file, bool sameAddresses) {
         qel::ScriptedAnswerer answers;
+        sharing.clear();
         if (sameAddresses) {
-            answers.expectMessage(T(1212), qel::mb::Yes);
+            answers.expectMessage("Same address:", qel::mb::Yes);
         }
         answers.expectMessageStyled("Not read back:", qel::mb::OKCancel | qel::mb::Exclamation,
                                     qel::mb::OK);
@@ -93,6 +97,10 @@ public:
         (*driver)->Config(device, driver->options, path, language, driver->config);
         EXPECT_EQ(device, qel::DevDisk);
         EXPECT_TRUE(answers.failures().empty());
+        if (sameAddresses && !answers.seen().empty()) {
+            sharing = lines(answers.seen().front().text);
+            sharing.erase(sharing.begin());
+        }
         if (answers.seen().size() == (sameAddresses ? 1u : 0u)) {
             return {};
         }
@@ -127,13 +135,15 @@ public:
     }
 
     qel::test::TempDir files;
+    std::vector<std::string> sharing;
 };
 
 struct Shape {
     const char* what;
     std::function<void(ReadBack&)> build;
     std::vector<std::string> lost;
-    bool sameAddresses = false;
+    // The nodes the question before the saving names as sharing a slave address.
+    std::vector<std::string> sharing = {};
 };
 
 TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
@@ -150,6 +160,12 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.setAddress(kFirstNode, 5);
          },
          {"Pump 9 (slave address 5)"}},
+        {"a node whose name holds a place holder of the list's text",
+         [](ReadBack& t) {
+             t.rename(kFirstNode, "Pump YYYY");
+             t.setAddress(kFirstNode, 5);
+         },
+         {"Pump YYYY (slave address 5)"}},
         {"two nodes with a folder each",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -196,9 +212,19 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.act(-15, kFirstNode);
              t.act(-14, kSubNetwork);
          },
-         // Reading puts its transactions into the node before.
-         {"Node (slave address 1)"},
-         true},
+         // Reading puts its transactions into the node before; name and address alone would
+         // not tell which of the two is meant.
+         {"Node (node 2, slave address 1)"},
+         {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"}},
+        {"a pasted copy renamed, same address",
+         [](ReadBack& t) {
+             t.act(15, kFirstNode);
+             t.act(-15, kFirstNode);
+             t.act(-14, kSubNetwork);
+             t.rename(kLastNode, "Valve");
+         },
+         {"Valve (slave address 1)"},
+         {"Node (slave address 1)", "Valve (slave address 1)"}},
         {"a node from a node file with an address of its own",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -214,8 +240,9 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
         s.build(*this);
         const auto built = kiv::CopyDocument(*driver->config);
         const fs::path file = files / ("shape" + std::to_string(++n) + ".cfg");
-        const std::vector<std::string> warned = save(file, s.sameAddresses);
+        const std::vector<std::string> warned = save(file, !s.sharing.empty());
         EXPECT_EQ(warned, s.lost);
+        EXPECT_EQ(sharing, s.sharing);
         const qel::XmlDocument opened = open(file);
         ASSERT_TRUE(opened);
         std::vector<std::string> lost;

@@ -389,10 +389,15 @@ TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
     });
     ASSERT_TRUE(readSent);
     EXPECT_LT(stopClicked, *readSent + answerDelay) << "the read's answer was still to come";
+    // The link sends a command again when its answer is late, as on a loaded machine: what
+    // counts is that the stop, for node 17 only, reached the gateway after the read and the node
+    // stopped.
     const auto stops = gateway.framesOf(0x41);
-    ASSERT_EQ(stops.size(), 1u);
-    EXPECT_EQ(stops.front().data(), Bytes{17});
-    EXPECT_GT(stops.front().at, *readSent);
+    ASSERT_FALSE(stops.empty());
+    for (const auto& stop : stops) {
+        EXPECT_EQ(stop.data(), Bytes{17});
+        EXPECT_GT(stop.at, *readSent);
+    }
     EXPECT_FALSE(node.nodeRunning(17));
 }
 

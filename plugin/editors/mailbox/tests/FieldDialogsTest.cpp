@@ -247,6 +247,10 @@ TEST(ChoiceListDialog, OkRefusesValuesBeyondTheBytesAndADefaultThatIsNoValue) {
         {"0%-1%2", 2, "0", "txtValues",
          "The choice value \"-1\" is no whole number from 0 to 4294967295"},
         {"0%1.5%2", 2, "0", "txtValues", "The choice value \"1.5\" is no whole number"},
+        // What was typed goes into the message as it stands, place holders of the text too.
+        {"0%1%YYYY", 0, "0", "txtValues",
+         "The choice value \"YYYY\" is no whole number from 0 to 255, the range of the Number "
+         "of Bytes."},
         {"0%1%2", 0, "7", "txtValue",
          "The default value \"7\" is none of the choice values: 0, 1, 2."},
         {"0%1%2", 0, "one", "txtValue",
