@@ -226,6 +226,14 @@ Tabulon::Tabulon(QWidget* parent)
     connect(editBox_, &EditBox::Invalid, this, &Tabulon::editorInvalid);
     connect(tabBar_, &QTabBar::tabBarClicked, this, &Tabulon::tabClicked);
     connect(qApp, &QApplication::focusChanged, this, &Tabulon::focusChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+        const bool now = EditorHasKeyboard();
+        if (editorHadKeyboard_ && !now) {
+            editorHadKeyboard_ = false;
+            emit EditorClosed();
+        }
+        editorHadKeyboard_ = now;
+    });
 
     grid_->setRowFiller([this](int gridRow) { fillGridRow(gridRow); });
     clear();
@@ -375,6 +383,11 @@ void Tabulon::clear() {
 
 void Tabulon::Refresh() {
     update();
+}
+
+bool Tabulon::EditorHasKeyboard() const {
+    const QWidget* keyboard = window()->focusWidget();
+    return keyboard != nullptr && editBox_->isVisible() && editBox_->isAncestorOf(keyboard);
 }
 
 bool Tabulon::Validate() {

@@ -78,6 +78,9 @@ public:
     int CategoryWidth() const { return categoryWidth_; }
     QString SelectedName() const { return selectedName_; }
     bool HasFocus() const { return hasFocus_; }
+    // Whether the value editor is open with the keyboard (the window's, also while another
+    // window has it for a moment): what it holds is being typed.
+    bool EditorHasKeyboard() const;
     const PropertyRow& row(int storeNumber) const {
         return rows_.at(static_cast<size_t>(storeNumber));
     }
@@ -106,6 +109,8 @@ signals:
                               int& propertyType, bool& ignore);
     // The keyboard focus left the control (the container commits a pending edit on it).
     void LostFocus();
+    // The value editor gave up the keyboard: its edit has been committed or cancelled.
+    void EditorClosed();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -188,6 +193,7 @@ private:
     bool cellBusy_ = false;
     bool keyToEditor_ = false;
     bool hasFocus_ = false;
+    bool editorHadKeyboard_ = false;
     int nameWidth_ = 0;
     int categoryWidth_ = 0;
     int splitterPos_ = 0;

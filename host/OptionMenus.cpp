@@ -123,6 +123,19 @@ void frmMain::buildOptionMenus() {
     Timer2.setEnabled(false);
 }
 
+void frmMain::retire(QAction* item) {
+    // The item may be the one whose click runs the command that drops it: it leaves its menus
+    // and the toolbar at once, and goes once that click has been handled.
+    const QObjectList holders = item->associatedObjects();
+    for (QObject* holder : holders)
+        if (auto* widget = qobject_cast<QWidget*>(holder))
+            widget->removeAction(item);
+    item->setVisible(false);
+    // Nothing finds it by its name any more: a new item may take that name now.
+    item->setObjectName(QString());
+    item->deleteLater();
+}
+
 QAction* frmMain::newArrayItem(std::vector<QAction*>& array, QMenu* menu, const QString& name,
                                QAction* before) {
     auto* a = new QAction(this);
@@ -227,7 +240,7 @@ void frmMain::BuildPortsMenu() {
         }
     }
     while (mnuPortsChild.size() > static_cast<size_t>(PortsMenuCount) + 1) {
-        delete mnuPortsChild.back();
+        retire(mnuPortsChild.back());
         mnuPortsChild.pop_back();
     }
 }
@@ -281,8 +294,7 @@ void frmMain::ApplyHiddenMenus() {
 void frmMain::RebuildOptionCommands() {
     const QList<QAction*> buttons = tbToolBar->actions();
     for (qsizetype i = buttons.size() - 1; i >= designedButtons_; --i) {
-        tbToolBar->removeAction(buttons[i]);
-        delete buttons[i];
+        retire(buttons[i]);
     }
     ToolbarSeparatorAdded = false;
     PortsMenuCount = 0;
@@ -388,7 +400,7 @@ void frmMain::ResetNodeMenus() {
         for (size_t i = 1; i < array->size() && i <= 10; ++i)
             (*array)[i]->setVisible(false);
         while (array->size() > 11) {
-            delete array->back();
+            retire(array->back());
             array->pop_back();
         }
     }

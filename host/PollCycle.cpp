@@ -1,8 +1,10 @@
 // The poll cycle: Timer1 starts a poll (-18) every PollTime, PollTimer fetches its result (-19)
 // PollFirstTryTime later and again every PollIntervalTime while the plug-in answers "Busy". A
 // changed answer is shown in the connection panel and told back to the plug-in; while a node is
-// named in place, only the panel follows it until the naming has ended.
+// named in place or a grid value is typed, only the panel follows it until the typing has ended.
+#include "grid/Tabulon.h"
 #include "host/frmMain.h"
+#include "platform/EventPump.h"
 
 #include <QAction>
 #include <QLabel>
@@ -56,9 +58,9 @@ void frmMain::PollTimer_Timer() {
     } catch (...) {
         reply.clear();
     }
-    // The link is still watched while a node is named in place, but what the answer does to the
-    // tree and the grid waits until the naming has ended.
-    const bool held = namingInPlace();
+    // The link is still watched while a node is named in place or a value is typed in the grid,
+    // but what the answer does to the tree and the grid waits until the typing has ended.
+    const bool held = pollReplyWaits();
     if (containsExact(reply, "Rebuild")) {
         if (held)
             heldPollRebuild_ = true;
@@ -70,17 +72,38 @@ void frmMain::PollTimer_Timer() {
         return;
     }
     PollTimer.setInterval(0);
+    if (reply.empty())
+        return;
     if (!held) {
+        // A newer answer takes the place of one still kept back; both are measured against the
+        // last answer applied.
+        if (heldPollReply_) {
+            heldPollReply_.reset();
+            if (reply == previous && !containsNoCase(reply, "Busy")) {
+                Online = containsNoCase(reply, "Success");
+                ignoringErrors([&] { ShowConnectionState(); });
+            }
+        }
         applyPollReply(previous, reply);
         return;
     }
-    if (reply.empty())
-        return;
     heldPollReply_ = reply;
     if (!containsNoCase(reply, "Busy")) {
         Online = containsNoCase(reply, "Success");
         ignoringErrors([&] { ShowConnectionState(); });
     }
+}
+
+bool frmMain::pollReplyWaits() const {
+    return namingInPlace() || (tbTabulon != nullptr && tbTabulon->EditorHasKeyboard());
+}
+
+bool frmMain::commandRunning() const {
+    return InAction || Busy || qel::insideEventPump();
+}
+
+void frmMain::forgetHeldPollReply() {
+    heldPollReply_.reset();
 }
 
 void frmMain::applyPollReply(const std::string& previous, const std::string& reply) {
@@ -121,8 +144,15 @@ void frmMain::applyPollReply(const std::string& previous, const std::string& rep
 
 void frmMain::applyHeldPollReply() {
     // A window that has closed meanwhile tells the plug-in nothing more.
-    if (namingInPlace() || !isVisible())
+    if (pollReplyWaits() || !isVisible())
         return;
+    // Inside another command's wait the answer would act in the middle of that command: it is
+    // looked at again once the command has ended.
+    if (commandRunning()) {
+        if (heldPollRebuild_ || heldPollReply_)
+            heldPollRetry_.start();
+        return;
+    }
     const std::string previous = LastPollReply;
     if (heldPollRebuild_) {
         heldPollRebuild_ = false;
@@ -136,6 +166,9 @@ void frmMain::applyHeldPollReply() {
 }
 
 void frmMain::StopPolling() {
+    // An answer kept back belongs to the polling that ends here.
+    forgetHeldPollReply();
+    heldPollRebuild_ = false;
     Timer1.setEnabled(false);
     Timer1.setInterval(0);
     PollTimer.setEnabled(false);
@@ -143,6 +176,8 @@ void frmMain::StopPolling() {
 }
 
 void frmMain::StartPolling() {
+    forgetHeldPollReply();
+    heldPollRebuild_ = false;
     StartPollCycle();
     Timer1.setEnabled(true);
     Timer1.setInterval(PollTime);

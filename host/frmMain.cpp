@@ -796,6 +796,9 @@ void frmMain::initCommands() {
     designedButtons_ = tbToolBar->actions().size();
     Timer1.onTimer = guarded(&frmMain::Timer1_Timer);
     PollTimer.onTimer = guarded(&frmMain::PollTimer_Timer);
+    heldPollRetry_.setSingleShot(true);
+    heldPollRetry_.setInterval(100);
+    connect(&heldPollRetry_, &QTimer::timeout, this, guarded(&frmMain::applyHeldPollReply));
     // The toolbar's dispatcher runs the designed buttons by key.
     const struct {
         const char* key;

@@ -12,6 +12,7 @@
 
 #include <QIcon>
 #include <QMainWindow>
+#include <QTimer>
 
 #include <cstdint>
 #include <filesystem>
@@ -351,6 +352,8 @@ private:
     QAction* newArrayItem(std::vector<QAction*>& array, QMenu* menu, const QString& name,
                           QAction* before);
     QAction* menuItem(const char* name) const;
+    // Takes a menu item or an option button away; it is destroyed once the event loop is back.
+    void retire(QAction* item);
     QAction* toolsSeparator_ = nullptr;
     // The toolbar's designed buttons: those after them come from the options document.
     qsizetype designedButtons_ = 0;
@@ -379,9 +382,19 @@ private:
     // tree, which would end the naming and leave the typing to the tree.
     std::optional<std::string> heldPollReply_;
     bool heldPollRebuild_ = false;
+    // Whether a poll answer that would change the tree or the grid must wait: a node is being
+    // named, or a value is being typed into the grid.
+    bool pollReplyWaits() const;
+    // Whether a command runs, or window events run inside its wait.
+    bool commandRunning() const;
+    // The answer kept back no longer counts: the last applied answer was forgotten, or polling
+    // stopped or started.
+    void forgetHeldPollReply();
+    // Looks at the answer kept back again once the command that ran meanwhile has ended.
+    QTimer heldPollRetry_;
     // Steps of a poll answer that follow its fetch: applied when it differs from the last one.
     void applyPollReply(const std::string& previous, const std::string& reply);
-    // Applies the answer kept back, once no node is being named any more.
+    // Applies the answer kept back, once nothing is being typed any more and no command runs.
     void applyHeldPollReply();
     QLabel* statusText_ = nullptr;
     // A value the grid committed while an action ran. It is written into its element and told

@@ -26,10 +26,10 @@ bool hasExactWord(const std::string& text, const char* word) {
     return text.find(word) != std::string::npos;
 }
 
-// The action index an item or button carries in its Tag.
-int32_t tagOf(const QAction* item) {
+// The action index an item or button carries in its Tag, read from the Tag's text.
+int32_t tagOf(const QString& tag) {
     bool ok = false;
-    const int v = item->data().toString().trimmed().toInt(&ok);
+    const int v = tag.trimmed().toInt(&ok);
     if (!ok)
         throw AutomationError(qel::rterr::TypeMismatch, kProductName, "Type mismatch");
     return v;
@@ -187,6 +187,8 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         if (!resumes([&] {
                 ShowConnectionState();
                 LastPollReply.clear();
+                // Measured against an answer now forgotten, a kept-back one would count as new.
+                forgetHeldPollReply();
             }))
             return endAfterError();
         if (!hasWord(NodeKey, "Rebuild")) {
@@ -261,26 +263,31 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
 }
 
 void frmMain::RunTaggedItem(QAction* item) {
+    // The grid's commit may rebuild the menus and the toolbar and take this very item away: what
+    // it commands is read first, and the item is not touched again.
+    const QString tag = item->data().toString();
     if (!resumes([&] { tbTabulon->Validate(); }))
         return;
     int32_t index = 0;
-    if (!resumes([&] { index = tagOf(item); }))
+    if (!resumes([&] { index = tagOf(tag); }))
         return;
     RunNodeAction(index);
 }
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {
+    // As for the menu items: the commit may take the clicked button away.
+    const std::string key = Button->objectName().toStdString();
+    const QString tagText = Button->data().toString();
     if (!resumes([&] { tbTabulon->Validate(); }))
         return;
-    const std::string key = Button->objectName().toStdString();
     bool optionCommand = false;
     int32_t tag = 0;
     if (!resumes([&] {
             if (key.find("ToolbarKey") != std::string::npos) {
-                tag = tagOf(Button);
+                tag = tagOf(tagText);
                 optionCommand = true;
-            } else if (!Button->data().toString().isEmpty()) {
-                tag = tagOf(Button);
+            } else if (!tagText.isEmpty()) {
+                tag = tagOf(tagText);
                 optionCommand = tag < 0;
             }
         }))

@@ -221,6 +221,16 @@ void frmMain::connectCommands() {
             });
     connect(tbTabulon, &qel::Tabulon::LostFocus, this,
             [this] { resumes([this] { tbTabulon->Validate(); }); });
+    // What the poll kept back while a value was typed is applied once the edit has ended, after
+    // the commit has reached the plug-in.
+    connect(tbTabulon, &qel::Tabulon::EditorClosed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            try {
+                applyHeldPollReply();
+            } catch (...) {
+            }
+        });
+    });
     connect(tbToolBar, &QToolBar::actionTriggered, this,
             [this](QAction* button) { tbToolBar_ButtonClick(button); });
 }
@@ -423,11 +433,12 @@ bool frmMain::namingInPlace() const {
 }
 
 void frmMain::showSelectedNodeMenu() {
-    QTreeWidgetItem* node = tvTreeView->currentItem();
-    if (node == nullptr)
+    if (tvTreeView->currentItem() == nullptr)
         return;
-    ShowNodeProperties(keyOf(node));
-    if (NodeMenuCount <= 0)
+    ShowNodeProperties(selectedKey());
+    // Ending a pending grid edit there may have rebuilt the tree: the node is looked up again.
+    QTreeWidgetItem* node = tvTreeView->currentItem();
+    if (node == nullptr || NodeMenuCount <= 0)
         return;
     tvTreeView->scrollToItem(node);
     const QRect shown = tvTreeView->visualItemRect(node);

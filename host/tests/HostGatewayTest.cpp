@@ -8,6 +8,7 @@
 
 #include "BootLoaderMode.h"
 #include "GatewaySimulator.h"
+#include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
@@ -522,3 +523,205 @@ INSTANTIATE_TEST_SUITE_P(Breaks, LostLink,
                                                      },
                                                      {-36, -44}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+constexpr int kGoOffline = 57;
+
+// The main window shown with the keyboard, values typed into its grid as a person types them.
+class GatewayHostTyping : public GatewayHost {
+protected:
+    void showActive() {
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    void pollOnRealTimers() {
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer})
+            t->setManual(false);
+    }
+    // A left click on the node of the element that holds the property.
+    void clickNodeWith(const char* property) {
+        const pugi::xml_node element = elementWith(property);
+        ASSERT_TRUE(element) << property;
+        QTreeWidgetItem* node = main->nodeByKey(element.attribute("NodeKey").value());
+        ASSERT_NE(node, nullptr);
+        main->tvTreeView->scrollToItem(node);
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                          main->tvTreeView->visualItemRect(node).center());
+        ASSERT_EQ(main->tvTreeView->currentItem(), node);
+    }
+    // A left click on the value of the grid's row of that name.
+    void clickValue(const QString& name) {
+        qel::Tabulon* grid = main->tbTabulon;
+        qel::FlexGrid* cells = grid->grid();
+        for (int r = 0; r < cells->Rows(); ++r)
+            if (cells->text(r, 1) == name) {
+                QTest::mouseClick(cells, Qt::LeftButton, {},
+                                  QPoint(cells->colPos(2) + cells->colWidth(2) / 2,
+                                         cells->rowPos(r) + cells->rowHeight() / 2));
+                ASSERT_EQ(grid->SelectedName().toStdString(), name.toStdString());
+                ASSERT_NE(QApplication::focusWidget(), nullptr)
+                    << "active: " << (QApplication::activeWindow() != nullptr);
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    // A left click on the toolbar's button of an option command.
+    void clickOptionButton(int action) {
+        QAction* button = main->optionButton(action);
+        ASSERT_NE(button, nullptr) << action;
+        QWidget* shown = main->tbToolBar->widgetForAction(button);
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(shown->isEnabled()) << action;
+        QTest::mouseClick(shown, Qt::LeftButton);
+    }
+    // Keys typed at once, each to whatever has the keyboard then; '\r' is Enter.
+    static void typeKeys(const std::string& keys) {
+        for (const char c : keys) {
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            if (c == '\r')
+                QTest::keyClick(to, Qt::Key_Return);
+            else
+                QTest::keyClick(to, c);
+        }
+    }
+    // Keys as a person types them, one every 800 ms, each to whatever has the keyboard then.
+    static void typeSlowly(const std::string& keys) {
+        for (const char c : keys) {
+            QTest::qWait(800);
+            QWidget* to = QApplication::focusWidget();
+            ASSERT_NE(to, nullptr);
+            QTest::keyClick(to, c);
+        }
+    }
+    // The actions sent since i among the poll cycle's.
+    std::vector<int32_t> pollActionsFrom(size_t i) const {
+        std::vector<int32_t> out;
+        for (; i < recorder->actions.size(); ++i) {
+            const int32_t a = recorder->actions[i];
+            if (a == -36 || a == -39 || a == -43 || a == -44)
+                out.push_back(a);
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+// A value typed without Enter, then a click on Connect or Go Offline on the toolbar: the click
+// commits the value, whose change rebuilds the option buttons, the clicked one too. The click
+// still runs its own command, and the value is kept.
+TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
+    portItem()->trigger();
+    showActive();
+    const pugi::xml_node fieldbus = elementWith("[FieldbusAddress]");
+    ASSERT_TRUE(fieldbus);
+    const struct {
+        int button;
+        const char* typed;
+        bool online;
+    } clicks[] = {{kConnect, "7", true}, {kGoOffline, "9", false}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.button);
+        // The connect's progress window had the keyboard; the window manager hands it back.
+        showActive();
+        clickNodeWith("[FieldbusAddress]");
+        clickValue("Fieldbus address");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(c.typed);
+        recorder->actions.clear();
+        AnswerAll prompts;
+        clickOptionButton(c.button);
+        EXPECT_EQ(valueOf(fieldbus, "[FieldbusAddress]"), c.typed);
+        const auto change = std::ranges::find(recorder->actions, -12);
+        ASSERT_NE(change, recorder->actions.end()) << "the typed value reached the plug-in";
+        EXPECT_NE(std::find(change, recorder->actions.end(), c.button), recorder->actions.end())
+            << "the clicked command ran after the commit";
+        for (int32_t a : recorder->actions)
+            EXPECT_TRUE(a <= 0 || a == c.button) << "another command ran: " << a;
+        EXPECT_EQ(main->Online, c.online);
+        EXPECT_THAT(prompts.seen,
+                    ::testing::Not(::testing::Contains(::testing::HasSubstr("bad_alloc"))));
+    }
+}
+
+// Values typed into the grid at a person's pace after an earlier Enter (so the next poll answer
+// counts as a change), with a pause across a poll before the Enter: what is stored is what was
+// typed. The panel follows the link meanwhile; the plug-in hears of the link once the edit is in.
+TEST_F(GatewayHostTyping, GridValuesTypedAtAPersonsPaceOutlastThePoll) {
+    showActive();
+    pollOnRealTimers();
+    const struct {
+        const char* property;
+        const char* row;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"[ReceiveCounterLocation]", "Receive counter address", "0x0020", "32"},
+        {"[FieldbusAddress]", "Fieldbus address", "10", "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        showActive();
+        clickNodeWith(c.property);
+        const pugi::xml_node element = elementWith(c.property);
+        // The earlier Enter: a value committed, the last poll answer forgotten.
+        clickValue(c.row);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys(std::string("1\r"));
+        ASSERT_EQ(valueOf(element, c.property), "1");
+        // Whether the next answer counts as a change: then the plug-in hears of it.
+        const bool counts = main->LastPollReply.empty();
+        const size_t before = recorder->actions.size();
+        hosttest::expectNoModal([&] {
+            clickValue(c.row);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            typeSlowly(c.typed);
+            // A pause longer than the poll, the editor still open.
+            QTest::qWait(main->PollTime + 1500);
+            EXPECT_THAT(recorder->actions, ::testing::Contains(-19)) << "the poll went on";
+            EXPECT_THAT(pollActionsFrom(before), ::testing::IsEmpty())
+                << "nothing is told while the value is typed";
+            EXPECT_EQ(panelPicture(), "Off");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(valueOf(element, c.property), c.stored);
+        // The commit's own refresh makes the answer kept back stale: the next poll tells the
+        // plug-in, once.
+        static_cast<void>(QTest::qWaitFor([&] { return !pollActionsFrom(before).empty(); },
+                                          counts ? main->PollTime + 2000 : 500));
+        EXPECT_EQ(pollActionsFrom(before),
+                  counts ? std::vector<int32_t>{-36} : std::vector<int32_t>{});
+        EXPECT_EQ(valueOf(element, c.property), c.stored);
+    }
+}
+
+// A poll answer kept back while a node is named belongs to the connection it was fetched on:
+// Connect meanwhile makes it stale, and the name's Enter must not take the new link down again.
+TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
+    portItem()->trigger();
+    showActive();
+    clickNode("Node");
+    const pugi::xml_node named = main->selectedElement();
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(labelEditor(), "Dosing");
+    pollOnce();
+    EXPECT_EQ(panelPicture(), "Off");
+    recorder->actions.clear();
+    AnswerAll prompts;
+    clickOptionButton(kConnect);
+    ASSERT_TRUE(main->Online);
+    ASSERT_NE(labelEditor(), nullptr) << "the naming goes on";
+    QTest::keyClick(labelEditor(), Qt::Key_Return);
+    waitForName(named, "Dosing");
+    waitMs(500);
+    EXPECT_THAT(pollActionsFrom(0), ::testing::IsEmpty()) << "the answer of before is dropped";
+    EXPECT_TRUE(main->Online);
+    pollOnce();
+    EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
+    EXPECT_EQ(panelPicture(), "On");
+}
