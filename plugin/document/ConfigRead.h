@@ -41,6 +41,8 @@ constexpr int KeepPasswords = 1294;
 constexpr int OtherProduct = 1265;
 constexpr int NotBroughtBack = 1280;
 constexpr int NodeWithAddress = 1281;
+constexpr int TelegramsOffTheirNode = 1285;
+constexpr int TelegramOffItsNode = 1286;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

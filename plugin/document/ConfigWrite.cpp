@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
@@ -21,6 +22,7 @@
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/ReadBackForecast.h"
+#include "plugin/document/TelegramAddresses.h"
 #include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
@@ -76,6 +78,27 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
     }
     const std::string text =
         replacedAll(replacedAll(state.Text(configtext::NotBroughtBack), "%n", "\n"), "XXXX", names);
+    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
+                       state.Text(configtext::Warning)) == qel::mb::OK;
+}
+
+// A telegram's slave-address byte decides which device the gateway polls; one that is not its
+// node's address is written only when the user, told which it is, lets it go.
+bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    const std::vector<TelegramAddress> off = TelegramsOffTheirNode(state, config, options);
+    if (off.empty()) {
+        return true;
+    }
+    std::string lines;
+    for (const TelegramAddress& t : off) {
+        std::string line = state.Text(configtext::TelegramOffItsNode);
+        line = replacedAll(line, "XXXX", ShapeLabel(state, t.transaction, options));
+        line = replacedAll(line, "YYYY", qel::FormatDouble(t.telegram));
+        line = replacedAll(line, "ZZZZ", qel::FormatDouble(t.node));
+        lines += (lines.empty() ? "" : "\n") + line;
+    }
+    const std::string text = replacedAll(
+        replacedAll(state.Text(configtext::TelegramsOffTheirNode), "%n", "\n"), "XXXX", lines);
     return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
                        state.Text(configtext::Warning)) == qel::mb::OK;
 }
@@ -264,6 +287,10 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         }
         if ((device == qel::DevDisk || device == qel::DevModule) &&
             !notReadBackAccepted(state, options, config)) {
+            return false;
+        }
+        if ((device == qel::DevDisk || device == qel::DevModule) &&
+            !telegramAddressesAccepted(state, options, config)) {
             return false;
         }
         Pointer pointer;
