@@ -292,6 +292,11 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1280, kPluginText,
      "saving and download: parts reading back would not bring back as built (XXXX: one a line)"},
     {1281, kPluginText, "a node in a list: XXXX its name, YYYY its slave address"},
+    {1285, kPluginText,
+     "saving and download: telegrams whose slave-address byte is not their node's (XXXX: one a "
+     "line)"},
+    {1286, kPluginText,
+     "a telegram in a list: XXXX the transaction, YYYY its slave-address byte, ZZZZ its node's"},
     {1290, kPluginText, "node file refused: the file"},
     {1291, kPluginText, "node file refused: no complete XML"},
     {1292, kPluginText, "node file refused: a value that is no number"},

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/NumberText.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
@@ -22,6 +23,7 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/document/ReadBackForecast.h"
 #include "plugin/document/ShapeComparison.h"
+#include "plugin/document/TelegramAddresses.h"
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/TextUtil.h"
 #include "plugin/model/gwycfgDecl.h"
@@ -106,6 +108,27 @@ bool sharedAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::x
         filledText(state.Text(configtext::NodesSharingAddress), {{"%n", "\n"}, {"XXXX", names}});
     return qel::msgBox(text, qel::mb::YesNo | qel::mb::Question,
                        state.Text(configtext::Question)) == qel::mb::Yes;
+}
+
+// A telegram's slave-address byte decides which device the gateway polls; one that is not its
+// node's address is written only when the user, told which it is, lets it go.
+bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    const std::vector<TelegramAddress> off = TelegramsOffTheirNode(state, config, options);
+    if (off.empty()) {
+        return true;
+    }
+    std::string lines;
+    for (const TelegramAddress& t : off) {
+        const std::string line = filledText(state.Text(configtext::TelegramOffItsNode),
+                                            {{"XXXX", ShapeLabel(state, t.transaction, options)},
+                                             {"YYYY", qel::FormatDouble(t.telegram)},
+                                             {"ZZZZ", qel::FormatDouble(t.node)}});
+        lines += (lines.empty() ? "" : "\n") + line;
+    }
+    const std::string text =
+        filledText(state.Text(configtext::TelegramsOffTheirNode), {{"%n", "\n"}, {"XXXX", lines}});
+    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
+                       state.Text(configtext::Warning)) == qel::mb::OK;
 }
 
 void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
@@ -296,6 +319,10 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         }
         if ((device == qel::DevDisk || device == qel::DevModule) &&
             !notReadBackAccepted(state, options, config)) {
+            return false;
+        }
+        if ((device == qel::DevDisk || device == qel::DevModule) &&
+            !telegramAddressesAccepted(state, options, config)) {
             return false;
         }
         Pointer pointer;

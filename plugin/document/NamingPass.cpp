@@ -316,6 +316,46 @@ void NamingPass::NameFrameObjectsFromCommand(int32_t command, pugi::xml_node tra
     }
 }
 
+void NamingPass::LinkFrameObjectsFromLayout(pugi::xml_node transaction,
+                                            pugi::xml_node options) const {
+    if (!state_.Commands) {
+        return;
+    }
+    std::shared_ptr<CModbusTransaction> layout;
+    try {
+        layout = halfFor(*state_.Commands, 0, instanceTypeOf(transaction, options));
+    } catch (const qel::AutomationError& e) {
+        // A protocol without a frame layout links nothing.
+        if (e.number() != qel::rterr::ObjectNotSet) {
+            throw;
+        }
+    }
+    if (!layout) {
+        return;
+    }
+    const std::vector<pugi::xml_node> objects = FrameObjects(transaction);
+    const auto count = std::min<size_t>(static_cast<size_t>(layout->Count()), objects.size());
+    for (size_t i = 0; i < count; ++i) {
+        const auto j = static_cast<int16_t>(i + 1);
+        // Only an object of the kind the layout has there stands for the linked field.
+        if (layout->Link(j).empty() || KindID(std::string(TypeOf(objects[i]))) != layout->ID(j)) {
+            continue;
+        }
+        if (pugi::xml_node value = qel::FindByAttribute("Name", kValue, objects[i])) {
+            const double linked = InheritedValue(layout->Link(j), objects[i], options);
+            setAttribute(value, "Value", qel::FormatDouble(linked).c_str());
+            // An edit would be overwritten by the next pass: the value is shown as fixed.
+            setAttribute(value, "Static", "-1");
+        }
+    }
+}
+
+void NamingPass::nameUnmatched(pugi::xml_node transaction, pugi::xml_node options) const {
+    NumberFrameObjects(transaction);
+    ClearStaticFlags(transaction);
+    LinkFrameObjectsFromLayout(transaction, options);
+}
+
 bool NamingPass::ApplyNamingPass(pugi::xml_node config, pugi::xml_node options) {
     const pugi::xml_node root = RootElement(config);
     if (!root) {
@@ -382,8 +422,7 @@ bool NamingPass::nameDirectTransaction(pugi::xml_node transaction, pugi::xml_nod
     const std::string before = nameOf(transaction);
     NameTransaction(transaction, options);
     if (command < 1) {
-        NumberFrameObjects(transaction);
-        ClearStaticFlags(transaction);
+        nameUnmatched(transaction, options);
         return false;
     }
     setName(transaction, before);
@@ -431,9 +470,14 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
             changed = SetNameIfChanged(folder, StripNameSuffix(nameOf(folder)));
             for (const pugi::xml_node t : transactions) {
                 ClearStaticFlags(t);
+                LinkFrameObjectsFromLayout(t, options);
             }
-        } else if (!hasSuffix(nameOf(folder))) {
-            changed = markUserName(folder, commandName(command));
+        } else {
+            if (!hasSuffix(nameOf(folder))) {
+                changed = markUserName(folder, commandName(command));
+            }
+            // Linked values follow their properties whatever the folder is called: a renamed
+            // folder's telegrams still go to its node's slave address.
             for (const pugi::xml_node t : transactions) {
                 NameFrameObjectsFromCommand(command, t, options);
             }
@@ -444,8 +488,7 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
             changed = SetNameIfChanged(folder, numbered(state_.Text(kTextTransactionsFolder),
                                                         state_.FolderNumberingCounter));
             for (const pugi::xml_node t : transactions) {
-                NumberFrameObjects(t);
-                ClearStaticFlags(t);
+                nameUnmatched(t, options);
             }
         } else {
             changed = SetNameIfChanged(folder, commandName(command));
@@ -466,8 +509,7 @@ bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xm
     if (namedBy == namedby::User) {
         if (command < 1) {
             changed = SetNameIfChanged(transaction, StripNameSuffix(nameOf(transaction)));
-            NumberFrameObjects(transaction);
-            ClearStaticFlags(transaction);
+            nameUnmatched(transaction, options);
         } else {
             if (!hasSuffix(nameOf(transaction))) {
                 changed = markUserName(transaction, commandName(command));
@@ -478,8 +520,7 @@ bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xm
         if (command < 1) {
             changed = SetNameIfChanged(
                 transaction, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter));
-            NumberFrameObjects(transaction);
-            ClearStaticFlags(transaction);
+            nameUnmatched(transaction, options);
         } else {
             changed = SetNameIfChanged(transaction, commandName(command));
             NameFrameObjectsFromCommand(command, transaction, options);
@@ -503,8 +544,7 @@ bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
             changed = SetNameIfChanged(
                           t, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter)) ||
                       changed;
-            NumberFrameObjects(t);
-            ClearStaticFlags(t);
+            nameUnmatched(t, options);
         } else {
             changed = SetNameIfChanged(t, commandName(command)) || changed;
             NameFrameObjectsFromCommand(command, t, options);

@@ -49,8 +49,14 @@ public:
     void NumberFrameObjects(pugi::xml_node transaction) const;
     void NameFrameObjectsFromCommand(int32_t command, pugi::xml_node transaction,
                                      pugi::xml_node options) const;
+    // A transaction that matches no command: its objects standing where the protocol's frame
+    // layout links a property (the slave address first of all) take that property's value and
+    // keep it fixed, so the telegram follows its node as a matched one does.
+    void LinkFrameObjectsFromLayout(pugi::xml_node transaction, pugi::xml_node options) const;
 
 private:
+    // The unmatched transaction's objects numbered, unfixed and linked as the layout says.
+    void nameUnmatched(pugi::xml_node transaction, pugi::xml_node options) const;
     void nameMailboxes(pugi::xml_node root) const;
     bool nameNode(pugi::xml_node node, pugi::xml_node options);
     bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);

@@ -13,6 +13,7 @@
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/CModbusTransaction.h"
 #include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/GatewayMemory.h"
 
 namespace kiv {
 namespace {
@@ -269,7 +270,14 @@ void AddTransactionFromCommand(PluginState& state, std::string& nodeKey, int32_t
                                pugi::xml_node config, pugi::xml_node options, bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
     Scratch s;
-    BuildTransactionFromCommand(state, s.holder, commandIndex, 1, options, true);
+    // The error handler holds what the gateway receives when a node answers wrongly: the
+    // command's response, without a broadcast mark (that would read back as a broadcast).
+    if (IsErrorHandlerType(commands(state).TypeOfCommand(commandIndex))) {
+        BuildTransactionFromCommand(state, s.holder, commandIndex, kDirectionResponse, options,
+                                    false);
+    } else {
+        BuildTransactionFromCommand(state, s.holder, commandIndex, kDirectionQuery, options, true);
+    }
     insert(target, s.holder, before ? Place::Before : Place::LastChild);
     finish(state, nodeKey, replyOf(before, true, true));
 }

@@ -329,14 +329,17 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
     kiv::SetUserName(config->select_node("(//*[@Type='Transaction'])[1]").node(), 1);
     state.ConfigName = "line3";
     const std::string path = (dir / "line3.cfg").string();
-    // Its transactions carry an error type that sends them to the Error Handler on reading.
+    // Its transactions carry an error type that sends them to the Error Handler on reading, and
+    // unnamed, their telegrams keep the slave-address byte 0.
     prompts.expectMessage("T1280", qel::mb::OK);
+    prompts.expectMessage("T1285", qel::mb::OK);
     set(qel::DevDisk, path, config);
     const std::string oldImage = readText(path);
     const std::string oldNames = readText(dir / "line3.cfx");
 
     config->select_node("(//*[@Type='Transaction'])[1]").node().attribute("Name").set_value("New");
     prompts.expectMessage("T1280", qel::mb::OK);
+    prompts.expectMessage("T1285", qel::mb::OK);
     prompts.expectMessage("Save failed");
     try {
         qel::test::FileSizeLimit limit(100);

@@ -109,7 +109,8 @@ TEST_F(Naming, UnmatchedFoldersAreNumberedPerNodeAndTheirObjectsPerKind) {
     EXPECT_EQ(name(kQuery1), "Query");
     EXPECT_EQ(name(kAnswer1), "Response");
     EXPECT_EQ(objectNames(kQuery1), T(1184) + " 1|" + T(1184) + " 2|" + T(1185) + "|Data");
-    EXPECT_EQ(staticFlags(kQuery1), "0|0|0|0");
+    // The slave-address byte stays linked to its node: fixed, the rest editable.
+    EXPECT_EQ(staticFlags(kQuery1), "-1|0|0|0");
     EXPECT_EQ(state.TransactionCount, 6);
     EXPECT_EQ(state.FolderCount, 3);
     EXPECT_FALSE(pass());
@@ -124,7 +125,7 @@ TEST_F(Naming, FolderWhoseTransactionsIdentifyDifferentCommandsHasNoCommand) {
     EXPECT_EQ(objectNames(kQuery1),
               T(1184) + " 1|" + T(1184) + " 2|" + T(1185) + " 1|" + T(1185) + " 2|Checksum");
     EXPECT_EQ(objectAttr(kAnswer1, "UserName"), "||||");
-    EXPECT_EQ(staticFlags(kAnswer1), "0|0|0|0|0");
+    EXPECT_EQ(staticFlags(kAnswer1), "-1|0|0|0|0");
 }
 
 TEST_F(Naming, ObjectsNamedFromACommandOnlyAsFarAsTheyExist) {

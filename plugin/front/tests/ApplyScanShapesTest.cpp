@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 
@@ -59,15 +60,25 @@ public:
                 return a;
             }
             messages.push_back(p.text);
-            return qel::defaultAnswer(p);
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (!cancelOn.empty() && p.text.find(cancelOn) != std::string::npos) {
+                a.button = qel::mb::Cancel;
+            }
+            return a;
         });
         // The warning before writing shows just the parts it names.
-        writeLanguage(folder.path(), {{1280, "XXXX"}, {1281, "XXXX @YYYY"}});
+        writeLanguage(folder.path(), {{1280, "XXXX"},
+                                      {1281, "XXXX @YYYY"},
+                                      {1285, "Off:%nXXXX"},
+                                      {1286, "XXXX sends to YYYY, node ZZZZ"}});
         driver->start();
         startLink();
         goOnline();
     }
     ~ApplyScan() override { qel::setPromptHandler({}); }
+    using LinkFixture::folder;
+    using LinkFixture::state;
+    using LinkFixture::windows;
 
     pugi::xml_node options() const { return driver->options->document_element(); }
     pugi::xml_node at(const std::string& xpath) const {
@@ -184,9 +195,33 @@ public:
     // Apply as the host does it (-6, then the configuration to the gateway, naming it in the name
     // window), then Scan: the messages the plug-in showed on the way.
     std::vector<std::string> applyAndScan() {
+        const std::vector<std::string> applied = apply();
+        qel::XmlDocument scanned = scan();
+        EXPECT_TRUE(scanned);
+        if (scanned) {
+            driver->config = scanned;
+            validate();
+        }
+        return applied;
+    }
+    std::vector<std::string> apply() {
         messages.clear();
         std::string key;
         driver->action(kApply, key);
+        write(qel::DevModule, "");
+        return messages;
+    }
+    // The configuration written (Apply, Save As), its name typed into the name window when the
+    // plug-in asks for one: a configuration without a name of its own.
+    void write(int16_t device, std::string path) {
+        const auto run = [&] {
+            std::string language;
+            (*driver)->Config(device, driver->options, path, language, driver->config);
+        };
+        if (!state().ConfigName.empty() && state().ConfigName != state().Text(1112)) {
+            run();
+            return;
+        }
         qel::test::driveModal(
             "frmInputCfgName",
             [](QWidget* w) {
@@ -196,25 +231,37 @@ public:
                 QTest::keyClicks(name, "line");
                 QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
             },
-            [&] {
-                int16_t device = qel::DevModule;
-                std::string path, language;
-                (*driver)->Config(device, driver->options, path, language, driver->config);
-            });
-        const std::vector<std::string> applied = messages;
+            run);
+    }
+    // The configuration as the gateway gives it back, before any naming pass.
+    qel::XmlDocument scan() {
         int16_t device = qel::DevModule;
         std::string path, language;
-        qel::XmlDocument scanned = (*driver)->Config(device, driver->options, path, language);
-        EXPECT_TRUE(scanned);
-        if (scanned) {
-            driver->config = scanned;
-            validate();
-        }
-        return applied;
+        return (*driver)->Config(device, driver->options, path, language);
+    }
+    // Save as File > Save As does; the messages shown on the way.
+    std::vector<std::string> save(const fs::path& file) {
+        messages.clear();
+        write(qel::DevDisk, file.string());
+        return messages;
+    }
+    // The file as Open reads it (with its names file when there is one), before any naming pass.
+    qel::XmlDocument read(const fs::path& file) {
+        int16_t device = qel::DevDisk;
+        std::string path = file.string(), language;
+        return (*driver)->Config(device, driver->options, path, language);
+    }
+    // Open: the file read, then named as the host's Validate names it.
+    void open(const fs::path& file) {
+        qel::XmlDocument opened = read(file);
+        ASSERT_TRUE(opened);
+        driver->config = opened;
+        validate();
     }
 
     std::deque<fs::path> files;
     std::vector<std::string> messages;
+    std::string cancelOn; // a message holding this text is answered Cancel
     int nodeFiles = 0;
 };
 
@@ -355,6 +402,211 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ApplyScanShape, ::testing::Range<size_t>(0, sha
                          [](const ::testing::TestParamInfo<size_t>& info) {
                              return std::string(shapes()[info.param].name);
                          });
+
+// The telegrams a written configuration sends: every node's transactions with the slave-address
+// byte of each (the first object of the frame), as "@node: byte byte ...".
+std::string telegramAddresses(const qel::XmlDocument& written, pugi::xml_node options) {
+    if (!written) {
+        return "nothing read";
+    }
+    std::string out;
+    for (const pugi::xml_node node :
+         kiv::DescendantsOfType(written->document_element(), kiv::doctype::Node)) {
+        out +=
+            "@" +
+            std::to_string(static_cast<int>(kiv::PropertyValue(node, "[SlaveAddress]", options))) +
+            ":";
+        for (const pugi::xml_node t : kiv::DescendantsOfType(node, kiv::doctype::Transaction)) {
+            const auto objects = kiv::FrameObjects(t);
+            out += objects.empty() ? std::string(" -")
+                                   : " " + std::to_string(static_cast<int>(kiv::PropertyValue(
+                                               objects.front(), "[Value]", options)));
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+constexpr int32_t kNewReadHoldingRegisters = 10003; // Node > New Command, command number 3
+constexpr int32_t kInsertErrorHandlerCommand = 36;
+const char* const kFolder = "//*[@Type='Transactions']";
+const char* const kErrorHandler = "//*[@Type='ErrorHandler']";
+
+struct TelegramRoute {
+    const char* name;
+    std::function<void(ApplyScan&)> step;
+    const char* folderName; // what the tree shows for the folder afterwards
+};
+
+const std::vector<TelegramRoute>& telegramRoutes() {
+    static const std::vector<TelegramRoute> all = {
+        {"SystemNamedFolder", [](ApplyScan&) {}, "Read Holding Registers"},
+        {"RenamedFolder", [](ApplyScan& t) { t.rename(kFolder, "Pumps"); },
+         "Pumps####(Read Holding Registers)"},
+        {"RenamedTransaction",
+         [](ApplyScan& t) {
+             t.rename(std::string(kFolder) + "/*[@Type='Transaction'][2]", "Poll");
+         },
+         "Read Holding Registers"},
+        {"CommandEditedSoItNoLongerMatches",
+         [](ApplyScan& t) {
+             // As the command list window stores an edited standard command: the query without
+             // its quantity column.
+             kiv::CModbusCommands& commands = *t.state().Commands;
+             const int32_t i = commands.IndexFromCommandNumber(3);
+             auto query = std::make_shared<kiv::CModbusTransaction>();
+             const auto& old = *commands.Query(i);
+             for (int16_t j = 1; j <= old.Count(); ++j) {
+                 if (old.Name(j) != "Quantity of registers") {
+                     query->Add(old.Name(j), old.ID(j), old.IsStatic(j), old.Link(j), old.Value(j),
+                                old.Master(j), old.EditMode(j));
+                 }
+             }
+             ASSERT_LT(query->Count(), old.Count());
+             commands.EditStandard = true;
+             commands.ReplaceCustomCommand(i, commands.Name(i), commands.CommandID(i),
+                                           commands.TypeOfCommand(i), query, commands.Response(i),
+                                           commands.InstanceUsed(i));
+             t.validate();
+         },
+         "T1017 1"},
+        {"RenamedFolderSavedAndOpened",
+         [](ApplyScan& t) {
+             t.rename(kFolder, "Pumps");
+             const fs::path file = t.folder.path() / "pumps.cfg";
+             t.save(file);
+             ASSERT_TRUE(fs::exists(fs::path(file).replace_extension(".cfx")));
+             t.open(file);
+         },
+         "Pumps####(Read Holding Registers)"},
+        {"RenamedFolderOpenedWithoutItsNamesFile",
+         [](ApplyScan& t) {
+             t.rename(kFolder, "Pumps");
+             const fs::path file = t.folder.path() / "pumps.cfg";
+             t.save(file);
+             fs::remove(fs::path(file).replace_extension(".cfx"));
+             t.open(file);
+         },
+         "Read Holding Registers"},
+        {"RenamedFolderScanned",
+         [](ApplyScan& t) {
+             t.rename(kFolder, "Pumps");
+             t.applyAndScan();
+         },
+         "Pumps####(Read Holding Registers)"},
+    };
+    return all;
+}
+
+class TelegramFollowsNode : public ApplyScan, public ::testing::WithParamInterface<size_t> {};
+
+TEST_P(TelegramFollowsNode, WrittenTelegramCarriesTheNodesNewSlaveAddress) {
+    const TelegramRoute& route = telegramRoutes()[GetParam()];
+    newConfiguration();
+    setAddress(kNode, 5);
+    act(kNewReadHoldingRegisters, kNode);
+    validate();
+    ASSERT_STREQ(at(kFolder).attribute("Name").value(), "Read Holding Registers");
+    route.step(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_STREQ(at(kFolder).attribute("Name").value(), route.folderName);
+
+    setAddress(kNode, 7);
+    const std::string expected = "@7: 7 7\n";
+    const fs::path file = folder.path() / "moved.cfg";
+    save(file);
+    EXPECT_EQ(telegramAddresses(read(file), options()), expected) << "saved";
+    EXPECT_EQ(apply(), std::vector<std::string>{});
+    EXPECT_EQ(telegramAddresses(scan(), options()), expected) << "applied";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TelegramFollowsNode,
+                         ::testing::Range<size_t>(0, telegramRoutes().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(telegramRoutes()[info.param].name);
+                         });
+
+TEST_F(ApplyScan, TelegramToAnotherDeviceIsNamedBeforeWriting) {
+    newConfiguration();
+    setAddress(kNode, 5);
+    // As the command list window stores a user's command whose address column holds a typed
+    // number instead of the link: a copy of Read Holding Registers under function code 65.
+    kiv::CModbusCommands& commands = *state().Commands;
+    const int32_t standard = commands.IndexFromCommandNumber(3);
+    const auto typed = [](const kiv::CModbusTransaction& from) {
+        auto to = std::make_shared<kiv::CModbusTransaction>();
+        for (int16_t j = 1; j <= from.Count(); ++j) {
+            const bool address = from.Link(j) == "[SlaveAddress]";
+            const bool function = from.Name(j) == "Function code";
+            to->Add(from.Name(j), from.ID(j), from.IsStatic(j), address ? "" : from.Link(j),
+                    address ? 5 : (function ? 65 : from.Value(j)), from.Master(j),
+                    from.EditMode(j));
+        }
+        return to;
+    };
+    commands.AddCustomCommand("Pump poll", 65, 0, typed(*commands.Query(standard)),
+                              typed(*commands.Response(standard)), 1);
+    act(10065, kNode);
+    validate();
+    ASSERT_STREQ(at(kFolder).attribute("Name").value(), "Pump poll");
+    const fs::path file = folder.path() / "pump.cfg";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+
+    setAddress(kNode, 7);
+    const std::string named = "Off:\n"
+                              "T1117 @7 / Pump poll / Response sends to 5, node 7\n"
+                              "T1117 @7 / Pump poll / Query sends to 5, node 7";
+    const auto names = [&](const std::vector<std::string>& shown) {
+        return std::find(shown.begin(), shown.end(), named) != shown.end();
+    };
+    cancelOn = "Off:";
+    EXPECT_TRUE(names(save(file)));
+    EXPECT_EQ(telegramAddresses(read(file), options()), "@5: 5 5\n") << "Cancel wrote the file";
+    cancelOn.clear();
+    EXPECT_TRUE(names(save(file)));
+    EXPECT_EQ(telegramAddresses(read(file), options()), "@7: 5 5\n");
+    EXPECT_TRUE(names(apply()));
+    EXPECT_EQ(telegramAddresses(scan(), options()), "@7: 5 5\n");
+}
+
+TEST_F(ApplyScan, ErrorHandlerCommandStaysInTheErrorHandler) {
+    newConfiguration();
+    ASSERT_EQ(state().MessageScheme, 2);
+    act(kNewReadHoldingRegisters, kNode);
+    windows->commandAnswer = "Exception Response";
+    act(kInsertErrorHandlerCommand, kErrorHandler);
+    EXPECT_EQ(windows->commandTypeAsked, 2); // the list offers the error handler's commands
+    validate();
+    const std::string built = outline();
+    EXPECT_EQ(built, "ErrorHandler \"T1158\"\n"
+                     "  Transaction \"Exception Response\" i2\n"
+                     "    Byte \"Slave address\"\n"
+                     "    Byte \"Function code\"\n"
+                     "    Byte \"Exception code\"\n"
+                     "    Checksum \"CRC\"\n"
+                     "Node \"T1117\" @1\n"
+                     "  Transactions \"Read Holding Registers\"\n"
+                     "    Transaction \"Response\" i2\n"
+                     "      Byte \"Slave address\"\n"
+                     "      Byte \"Function code\"\n"
+                     "      Byte \"Byte count\"\n"
+                     "      Data \"Register values\"\n"
+                     "      Checksum \"CRC\"\n"
+                     "    Transaction \"Query\" i1\n"
+                     "      Byte \"Slave address\"\n"
+                     "      Byte \"Function code\"\n"
+                     "      Word \"Starting address\"\n"
+                     "      Word \"Quantity of registers\"\n"
+                     "      Checksum \"CRC\"\n");
+
+    const fs::path file = folder.path() / "handler.cfg";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+    open(file);
+    EXPECT_EQ(outline(), built) << "opened";
+
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(outline(), built) << "scanned";
+}
 
 } // namespace
 } // namespace kivfront

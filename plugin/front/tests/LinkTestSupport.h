@@ -7,6 +7,7 @@
 
 #include "GatewaySimulator.h"
 #include "platform/Prompts.h"
+#include "plugin/model/CModbusCommands.h"
 
 #include <functional>
 #include <memory>
@@ -28,6 +29,23 @@ public:
         std::string vendor;
     };
     std::vector<Shown> monitors;
+    // The command list answers with the first command of this name; the kind of command it was
+    // asked for is kept (-99: not asked).
+    std::string commandAnswer;
+    int32_t commandTypeAsked = -99;
+
+    int32_t SelectCommand(const qel::PicturePtr&, kiv::CModbusCommands& commands,
+                          const std::vector<std::string>&, const std::vector<std::string>&, int32_t,
+                          bool, int32_t typeOfCommand, const std::string&, const std::string&,
+                          pugi::xml_node) override {
+        commandTypeAsked = typeOfCommand;
+        for (int32_t i = 1; i <= commands.Count(); ++i) {
+            if (commands.Name(i) == commandAnswer) {
+                return i;
+            }
+        }
+        return 0;
+    }
 
     int32_t SelectMode(const qel::PicturePtr&) override {
         ++modeAsked;
