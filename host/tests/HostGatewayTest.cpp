@@ -423,10 +423,11 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
         });
         EXPECT_THAT(treeText(), ::testing::HasSubstr(std::string(c.typed) + "\n"));
         EXPECT_THAT(recorder->actions, ::testing::Contains(-19)) << "the poll went on";
-        // What the poll kept back reaches the plug-in once the name is in.
+        // The link state reaches the plug-in once the name is in: storing the name empties the
+        // last answer (and drops the one held back), so the next poll, 5 s at most, tells it.
         const int32_t told = c.online ? -39 : -36;
         static_cast<void>(
-            QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, told) > 0; }, 3000));
+            QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, told) > 0; }, 7000));
         EXPECT_THAT(recorder->actions, ::testing::Contains(told));
         EXPECT_EQ(main->Online, c.online);
         EXPECT_EQ(panelPicture(), c.online ? "On" : "Off");

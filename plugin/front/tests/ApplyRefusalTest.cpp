@@ -160,7 +160,7 @@ TEST_F(ApplyRefusal, AnApplyEndedBeforeItsDownloadKeepsTheNamesTheGatewayHas) {
              t.act(kNewNode, kSubNetwork);
              t.act(kAddTransactionsFolder, "(//*[@Type='Node'])[2]");
          },
-         1212, qel::mb::No},
+         1343, qel::mb::No},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);

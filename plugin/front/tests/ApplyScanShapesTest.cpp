@@ -69,6 +69,7 @@ public:
         // The warning before writing shows just the parts it names.
         writeLanguage(folder.path(), {{1280, "XXXX"},
                                       {1281, "XXXX @YYYY"},
+                                      {1342, "XXXX #ZZZZ @YYYY"},
                                       {1285, "Off:%nXXXX"},
                                       {1286, "XXXX sends to YYYY, node ZZZZ"}});
         driver->start();
@@ -370,7 +371,7 @@ const std::vector<Shape>& shapes() {
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n",
          // The duplicate address is asked about first.
-         "T1343\nT1117 @1\n"},
+         "T1343\nT1117 #2 @1\n"},
         {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, "", ""},
     };
     return all;
