@@ -183,6 +183,53 @@ std::string textOf(const pugi::xml_document& doc) {
     return out.str();
 }
 
+// A copied node pasted onto the Sub-network would bring the configuration past the protocol's
+// transaction limit (a file or download would then lose the second node on reading back): the
+// Sub-network's menus no longer offer the paste, and Ctrl+V changes nothing.
+TEST_F(RealPlugIn, ANodeCopyPastTheTransactionLimitIsNotPasted) {
+    useAsciiLine();
+    click(nodeOfType("Node"));
+    const pugi::xml_node node = selectedElement();
+    for (int i = 0; i < 40; ++i) {
+        hosttest::expectNoModal([&] { main->RunNodeAction(4); });
+        click(nodeOfType("Node"));
+    }
+    ASSERT_EQ(main->ConfigDoc->select_nodes("//*[@Type='Transaction']").size(), 40u);
+    ASSERT_EQ(selectedElement(), node);
+    // The context menu's commands as the user walks them with the menu key and Down.
+    const auto contextMenu = [&](const QString& choose) {
+        QStringList seen;
+        QTest::keyClick(main->tvTreeView, Qt::Key_Menu);
+        QWidget* menu = QApplication::activePopupWidget();
+        EXPECT_EQ(menu, main->mnuCustomRC);
+        for (int i = 0; menu != nullptr && i < 30; ++i) {
+            QTest::keyClick(menu, Qt::Key_Down);
+            const QAction* at = main->mnuCustomRC->activeAction();
+            if (at == nullptr || seen.contains(at->text().remove('&')))
+                break;
+            seen << at->text().remove('&');
+            if (seen.back() == choose) {
+                QTest::keyClick(menu, Qt::Key_Return);
+                return seen;
+            }
+        }
+        if (menu != nullptr && menu->isVisible())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        return seen;
+    };
+    hosttest::expectNoModal([&] { EXPECT_TRUE(contextMenu("Copy").contains("Copy")); });
+    click(nodeOfType("Sub-network"));
+    const std::string before = textOf(*main->ConfigDoc);
+    hosttest::expectNoModal([&] {
+        const QStringList offered = contextMenu("");
+        EXPECT_TRUE(offered.contains("Add Node")) << offered.join(", ").toStdString();
+        EXPECT_FALSE(offered.contains("Paste")) << offered.join(", ").toStdString();
+        QTest::keyClick(main->tvTreeView, Qt::Key_V, Qt::ControlModifier);
+    });
+    EXPECT_EQ(textOf(*main->ConfigDoc), before) << "nothing pasted";
+    EXPECT_EQ(main->ConfigDoc->select_nodes("//*[@Type='Node']").size(), 1u);
+}
+
 } // namespace
 
 TEST_F(RealPlugIn, AddingATransactionSelectsExpandsAndRenamesTheNewLastChild) {

@@ -463,7 +463,14 @@ void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
                 const double carried = qel::FindByAttribute("Name", "[Value]", objects[j - 1])
                                            .attribute("Value")
                                            .as_double(-1);
-                QEL_FUZZ_CHECK(carried == LookupPropertyValue(t, "[SlaveAddress]", o),
+                // The block's address went through the range check on reading; the telegram's
+                // byte is compared after the same check, so an address 0 written in both agrees.
+                bool checked = false;
+                const double carriedAsRead =
+                    addressDefinition
+                        ? ValueAsRead(state, rows, carried, *addressDefinition, checked)
+                        : carried;
+                QEL_FUZZ_CHECK(carriedAsRead == LookupPropertyValue(t, "[SlaveAddress]", o),
                                "a telegram of " + std::string(node.attribute("Name").value()) +
                                    " carries the slave address " + std::to_string(carried) +
                                    ", its node has " + std::to_string(address));
