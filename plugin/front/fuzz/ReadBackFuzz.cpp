@@ -411,8 +411,10 @@ private:
 // The image as written: every transaction of a node whose command links a frame object to the
 // slave address carries the address of its block, which the reading gives its node, in that
 // object; the block's address is the node's.
+// strayNamed: the warning named a transaction of the Broadcaster or the Error Handler, which may
+// then read back into a node of the address its block carries.
 void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
-                            const pugi::xml_node built) {
+                            const pugi::xml_node built, bool strayNamed) {
     ErrorRowRecorder rows;
     const auto decoded = DecodeConfigImage(state, options, rows);
     QEL_FUZZ_CHECK(decoded != nullptr, "the written image does not decode");
@@ -442,8 +444,8 @@ void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
             continue; // the empty nodes a reading makes up
         }
         const double address = LookupPropertyValue(node, "[SlaveAddress]", o);
-        QEL_FUZZ_CHECK(std::find(nodeAddresses.begin(), nodeAddresses.end(), address) !=
-                           nodeAddresses.end(),
+        QEL_FUZZ_CHECK(strayNamed || std::find(nodeAddresses.begin(), nodeAddresses.end(),
+                                               address) != nodeAddresses.end(),
                        "a node's transactions are written with the address " +
                            std::to_string(address) + ", which no node of the configuration has");
         for (const pugi::xml_node t : DescendantsOfType(node, doctype::Transaction)) {
@@ -540,7 +542,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         pugi::xml_document decodeOptions;
         decodeOptions.reset(*built.options);
-        checkTelegramAddresses(state, decodeOptions, *built.config);
+        const bool strayNamed = std::ranges::any_of(warned, [](const ShapeDifference& d) {
+            for (pugi::xml_node e = d.element; e; e = e.parent()) {
+                const std::string_view type = e.attribute("Type").value();
+                if (type == doctype::ErrorHandler || type == doctype::Broadcaster) {
+                    return true;
+                }
+            }
+            return false;
+        });
+        checkTelegramAddresses(state, decodeOptions, *built.config, strayNamed);
     }
     int16_t device = qel::DevDisk;
     auto options = std::make_shared<pugi::xml_document>();
