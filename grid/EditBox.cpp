@@ -356,8 +356,11 @@ void EditBox::resizeEvent(QResizeEvent*) {
 bool EditBox::eventFilter(QObject* watched, QEvent* e) {
     if (resending_)
         return false;
+    if (e->type() == QEvent::FocusOut)
+        keysDown_.clear();
     if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
+        keysDown_.insert(ke->key());
         const short origCode = vk::KeyCode(ke->key());
         short code = origCode;
         short shift = vk::ShiftMask(ke->modifiers());
@@ -385,7 +388,9 @@ bool EditBox::eventFilter(QObject* watched, QEvent* e) {
     }
     if (e->type() == QEvent::KeyRelease) {
         auto* ke = static_cast<QKeyEvent*>(e);
-        if (ke->isAutoRepeat())
+        // Only a key that went down here is the user's key for the editor: the Enter that
+        // closed a box comes up here once the box has gone, and must not act on the row.
+        if (ke->isAutoRepeat() || !keysDown_.remove(ke->key()))
             return false;
         const short origCode = vk::KeyCode(ke->key());
         short code = origCode;

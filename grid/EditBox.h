@@ -2,6 +2,7 @@
 // The grid's one in-place value editor: it serves a row through the child editor of the row's kind,
 // formats the display text of any row, and reports the children's events as its own.
 #include <QKeySequence>
+#include <QSet>
 #include <QWidget>
 
 namespace qel {
@@ -73,6 +74,8 @@ private:
     short kind_ = 0;
     QString initValue_;
     bool resending_ = false;
+    // Keys that went down while a part of the editor had the keyboard.
+    QSet<int> keysDown_;
 };
 
 } // namespace qel

@@ -222,8 +222,14 @@ void Tabulon::editorInvalid(QString& invalidValue, QString& resetValue) {
     // back to it.
     const bool onEnter = editBox_->RefusingOnEnter();
     emit InvalidPropertyValue(invalidValue, resetValue, name, kind, ignore);
-    if (!ignore && !onEnter)
+    if (ignore)
+        return;
+    if (!onEnter)
         reselectRow_ = grid_->row();
+    else if (picture4_->isVisible())
+        // Enter ends the edit, refused or not: the rows take the keys again, whichever key
+        // answered the report.
+        picture4_->setFocus(Qt::OtherFocusReason);
 }
 
 void Tabulon::focusChanged(QWidget* old, QWidget* now) {

@@ -195,6 +195,41 @@ TEST_F(TabulonInteraction, AfterARefusalOnEnterTheNextMoveGoesWhereTheUserSendsI
     EXPECT_EQ(grid->Value("Count"), "5");
 }
 
+// A value refused on Enter whose report the user answers with Enter too, as on a desktop: the box
+// goes as the key goes down, and the key comes up in the grid's window once the box has gone.
+// The row keeps its value and the arrows move through the rows, as after a value taken on Enter.
+TEST_F(TabulonInteraction, AfterARefusalAnsweredWithEnterTheArrowsMoveThroughTheRows) {
+    FillFour();
+    QObject::connect(grid.get(), &Tabulon::InvalidPropertyValue,
+                     [this](QString&, QString&, QString&, int&, bool&) {
+                         QMessageBox box(QMessageBox::Information, QStringLiteral("Error"),
+                                         QStringLiteral("The value is not valid."),
+                                         QMessageBox::Ok);
+                         QTimer::singleShot(0, &box, [&box] {
+                             EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+                             QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+                         });
+                         box.exec();
+                         QTimer::singleShot(0, grid.get(), [this] {
+                             if (QWidget* f = grid->window()->focusWidget())
+                                 QTest::keyRelease(f, Qt::Key_Return);
+                             // What the window manager does when the box has gone.
+                             QApplication::setActiveWindow(grid.get());
+                         });
+                     });
+    ClickCell(GridRowOf("Count"), 1);
+    Type("500");
+    // The release of this Enter went to the box that came up on its press.
+    QTest::keyPress(Focus(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isActiveWindow() && Focus() != nullptr; }));
+    QTest::qWait(20);
+    EXPECT_EQ(events, QStringList{"Invalid(500,5,Count,1)"});
+    EXPECT_EQ(grid->Value("Count"), "5");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(CurrentName(), "Extra");
+    EXPECT_EQ(grid->Value("Count"), "5");
+}
+
 // A box that comes up by itself while a value is typed (the link's report of a lost line) only
 // lends the keyboard: nothing is committed for it, the editor gets the keyboard back with what
 // was typed, and the typing goes on.

@@ -104,8 +104,8 @@ protected:
 };
 
 // The line goes while the Fieldbus address is typed: the link's box about the lost connection
-// comes up by itself over the half-typed "12" of "125". The box is answered; the typing goes on
-// in the same editor and Enter stores the whole value, which the plug-in holds as a change.
+// comes up by itself over the half-typed "12" of "125". The box is answered with Enter; the typing
+// goes on in the same editor and Enter stores the whole value, which the plug-in holds as a change.
 TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
     goOnline();
     // The poll answer after connecting has been applied: later ones equal it until the line goes.
@@ -129,10 +129,15 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
         boxText = box->text();
         typedWhenBoxCame = editor()->text();
         storedWhenBoxCame = storedAddress();
-        // The Enter meant for the row closes the box.
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        // What the window manager does when the box has gone.
-        QTimer::singleShot(0, main.get(), [this] { QApplication::setActiveWindow(main.get()); });
+        // The Enter meant for the row closes the box as it goes down. The box has gone when the
+        // key comes up, so the display server gives the release to the main window, to the
+        // editor that holds its keyboard, before the window manager has made it active again.
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Return);
+        QTimer::singleShot(0, main.get(), [this] {
+            if (QWidget* focus = main->focusWidget())
+                QTest::keyRelease(focus, Qt::Key_Return);
+            QApplication::setActiveWindow(main.get());
+        });
     });
     watch.start(10);
 
