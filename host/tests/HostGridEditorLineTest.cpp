@@ -69,17 +69,6 @@ protected:
             }
         FAIL() << "no node " << text.toStdString();
     }
-    void clickRow(const QString& name) {
-        qel::FlexGrid* g = main->tbTabulon->grid();
-        for (int r = 0; r < g->Rows(); ++r)
-            if (g->text(r, 1) == name) {
-                QTest::mouseClick(g, Qt::LeftButton, {},
-                                  QPoint(g->colPos(2) + g->colWidth(2) / 2,
-                                         r * g->rowHeight() + g->rowHeight() / 2));
-                return;
-            }
-        FAIL() << "no row " << name.toStdString();
-    }
     std::string storedAddress() const {
         const pugi::xml_node fieldbus =
             qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
@@ -164,14 +153,7 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
     watch.stop();
 
     // The plug-in holds the change: closing asks to save it.
-    main->WarningOnUnsaved = true;
-    main->PushHostSettings(false);
-    {
-        qel::ExpectPrompts prompts;
-        prompts.expectMessage("The configuration has been changed.", qel::mb::No);
-        EXPECT_TRUE(main->close());
-    }
-    main.reset();
+    closeDecliningToSave();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The grid's editor in the main window with the real plug-in, driven by real keys and clicks: the
 // move after a refused value, and a value committed while another action runs.
 #include "MainWindowDriving.h"
+#include "RecordingPlugIn.h"
 
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
@@ -24,44 +25,6 @@ using host::frmMain;
 
 namespace {
 
-// Hands every call on to the real plug-in and notes the actions; `during` runs inside an action
-// before it is handed on, as what the user does while the plug-in lets window events run.
-class ActionWatch final : public qel::ComObject<qel::IQELGenericXMLConfig> {
-public:
-    explicit ActionWatch(qel::ComPtr<qel::IQELGenericXMLConfig> real) : real_(std::move(real)) {}
-    std::vector<int32_t> actions;
-    std::function<void(int32_t)> during;
-
-    std::string Name() override { return real_->Name(); }
-    void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
-                qel::XmlDocument& v) override {
-        real_->Config(d, o, p, l, v);
-    }
-    qel::XmlDocument Config(int16_t& d, qel::XmlDocument& o, std::string& p,
-                            std::string& l) override {
-        return real_->Config(d, o, p, l);
-    }
-    qel::XmlDocument Options(std::string& l) override { return real_->Options(l); }
-    qel::PicturePtr Icon(int32_t& i) override { return real_->Icon(i); }
-    std::string Action(int32_t& index, qel::XmlDocument& c, qel::XmlDocument& o,
-                       std::string& key) override {
-        actions.push_back(index);
-        if (during) {
-            // Once: what the user did meanwhile.
-            const auto meanwhile = std::exchange(during, {});
-            meanwhile(index);
-        }
-        return real_->Action(index, c, o, key);
-    }
-    std::string Validate(qel::XmlDocument& o, qel::XmlDocument& c, std::string& k) override {
-        return real_->Validate(o, c, k);
-    }
-    qel::PicturePtr Picture() override { return real_->Picture(); }
-
-private:
-    qel::ComPtr<qel::IQELGenericXMLConfig> real_;
-};
-
 class GridEditor : public hosttest::RealMainWindow {
 protected:
     void clickNode(const QString& text) {
@@ -80,34 +43,9 @@ protected:
             goToRow("Fieldbus type");
             QTest::keyClicks(QApplication::focusWidget(), "M");
         });
-        ASSERT_EQ(stored("Fieldbus type"), "5");
-    }
-    // A click on the value of a grid row, as the user makes it.
-    void clickRow(const QString& name) {
-        qel::FlexGrid* g = main->tbTabulon->grid();
-        for (int r = 0; r < g->Rows(); ++r)
-            if (g->text(r, 1) == name) {
-                const QPoint at(g->colPos(2) + g->colWidth(2) / 2,
-                                r * g->rowHeight() + g->rowHeight() / 2);
-                QTest::mouseClick(g, Qt::LeftButton, {}, at);
-                return;
-            }
-        FAIL() << "no row " << name.toStdString();
+        ASSERT_EQ(storedValue("Fieldbus type"), "5");
     }
     QString currentRow() const { return main->tbTabulon->SelectedName(); }
-    // What the Fieldbus element holds for a grid row: its own value or its definition's default.
-    std::string stored(const std::string& displayName) const {
-        const pugi::xml_node definition =
-            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element())
-                .find_child([&](pugi::xml_node d) {
-                    return displayName == d.child("DisplayName").text().get();
-                });
-        const pugi::xml_node fieldbus =
-            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
-        const pugi::xml_node value =
-            qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
-        return value ? value.attribute("Value").value() : definition.child("Default").text().get();
-    }
     // Types into the row, ending with Enter, where the refusal's message shows as a real box.
     void typeRefused(const QString& row, const std::string& text, const char* message) {
         clickRow(row);
@@ -157,14 +95,14 @@ TEST_F(GridEditor, AfterARefusalOnEnterTheNextMoveGoesWhereTheUserSendsIt) {
         EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "2");
         hosttest::expectNoModal([&] { m.move(); });
         EXPECT_EQ(currentRow().toStdString(), m.lands.toStdString());
-        EXPECT_EQ(stored("Fieldbus address"), "2");
+        EXPECT_EQ(storedValue("Fieldbus address"), "2");
     }
     // As the user met it: what is typed after the click belongs to the row clicked.
     typeRefused("Fieldbus address", "200", "The value 200 is not valid for Fieldbus address.");
     clickRow("Connection timeout");
     hosttest::expectNoModal([&] { hosttest::typeKeys("100\r"); });
-    EXPECT_EQ(stored("Connection timeout"), "100");
-    EXPECT_EQ(stored("Fieldbus address"), "2");
+    EXPECT_EQ(storedValue("Connection timeout"), "100");
+    EXPECT_EQ(storedValue("Fieldbus address"), "2");
 }
 
 // A refusal on leaving the row still brings the user back to it.
@@ -181,15 +119,15 @@ TEST_F(GridEditor, ARefusalOnLeavingTheRowReturnsToIt) {
     EXPECT_EQ(currentRow(), "Fieldbus address");
     EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "2");
     hosttest::expectNoModal([&] { hosttest::typeKeys("100\r"); });
-    EXPECT_EQ(stored("Fieldbus address"), "100");
-    EXPECT_EQ(stored("Connection timeout"), "60");
+    EXPECT_EQ(storedValue("Fieldbus address"), "100");
+    EXPECT_EQ(storedValue("Connection timeout"), "60");
 }
 
 // The poll starts while a value is typed, and the user clicks another row while the plug-in
 // works: the value the click commits reaches the plug-in once the poll's action has ended, and
 // closing asks to save it.
 TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
-    auto* watch = new ActionWatch(main->DeviceConfig);
+    auto* watch = new hosttest::RecordingPlugIn(main->DeviceConfig);
     main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(watch);
     watch->Release();
     clickNode("Fieldbus interface");
@@ -209,17 +147,10 @@ TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
     ASSERT_NE(poll, watch->actions.end());
     EXPECT_THAT(std::vector<int32_t>(poll, watch->actions.end()), ::testing::Contains(-12))
         << "told of the value after the poll's action";
-    EXPECT_EQ(stored("Fieldbus address"), "12");
+    EXPECT_EQ(storedValue("Fieldbus address"), "12");
     EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "12");
 
-    main->WarningOnUnsaved = true;
-    main->PushHostSettings(false);
-    {
-        qel::ExpectPrompts prompts;
-        prompts.expectMessage("The configuration has been changed.", qel::mb::No);
-        EXPECT_TRUE(main->close());
-    }
-    main.reset();
+    closeDecliningToSave();
 }
 
 } // namespace

@@ -51,20 +51,6 @@ protected:
         });
         selectNode("Fieldbus interface");
     }
-    // The value the configuration holds for the property a grid row shows: its own, or the
-    // default of its definition.
-    std::string storedValue(const std::string& displayName) const {
-        const pugi::xml_node definition =
-            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element())
-                .find_child([&](pugi::xml_node d) {
-                    return displayName == d.child("DisplayName").text().get();
-                });
-        const pugi::xml_node fieldbus =
-            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
-        const pugi::xml_node value =
-            qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
-        return value ? value.attribute("Value").value() : definition.child("Default").text().get();
-    }
     std::string shown(const QString& row) const {
         qel::Tabulon* grid = main->tbTabulon;
         for (int r = 0; r < grid->grid()->Rows(); ++r)

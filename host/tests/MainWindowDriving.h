@@ -6,10 +6,12 @@
 #include "MenuChoice.h"
 #include "NoModal.h"
 
+#include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 #include <QApplication>
@@ -147,6 +149,44 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         goToRow(name);
         typeKeys(text + '\r');
+    }
+    // A click on the value of a grid row, as the user makes it.
+    void clickRow(const QString& name) {
+        qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == name) {
+                const QPoint at(g->colPos(2) + g->colWidth(2) / 2,
+                                r * g->rowHeight() + g->rowHeight() / 2);
+                QTest::mouseClick(g, Qt::LeftButton, {}, at);
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    // The value the configuration holds for the Fieldbus property a grid row shows: its own, or
+    // the default of its definition.
+    std::string storedValue(const std::string& displayName) const {
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return displayName == d.child("DisplayName").text().get();
+                });
+        const pugi::xml_node fieldbus =
+            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+        const pugi::xml_node value =
+            qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
+        return value ? value.attribute("Value").value() : definition.child("Default").text().get();
+    }
+    // Closes the main window as the user does with a change unsaved: the question to save it
+    // must come, and is answered No.
+    void closeDecliningToSave() {
+        main->WarningOnUnsaved = true;
+        main->PushHostSettings(false);
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expectMessage("The configuration has been changed.", qel::mb::No);
+            EXPECT_TRUE(main->close());
+        }
+        main.reset();
     }
 
     // The program's command line, as a fixture's constructor may set it (a start switch).

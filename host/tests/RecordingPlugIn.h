@@ -1,10 +1,14 @@
 #pragma once
 // For the host's tests: a plug-in object that hands every call on to the real one and notes the
-// actions the host sends, their answers, and how often it validates.
+// actions the host sends, their answers, and how often it validates; `during` runs once inside the
+// next action before it is handed on, as what the user does while the plug-in lets window events
+// run.
 #include "interfaces/IQELGenericXMLConfig.h"
 
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hosttest {
@@ -16,6 +20,7 @@ public:
     std::vector<int32_t> actions;
     std::map<int32_t, std::string> answers;
     int validations = 0;
+    std::function<void(int32_t)> during;
 
     std::string Name() override { return real_->Name(); }
     void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
@@ -32,6 +37,11 @@ public:
                        std::string& key) override {
         const int32_t sent = index;
         actions.push_back(sent);
+        if (during) {
+            // Once: what the user did meanwhile.
+            const auto meanwhile = std::exchange(during, {});
+            meanwhile(sent);
+        }
         std::string answer = real_->Action(index, c, o, key);
         answers[sent] = answer;
         return answer;

@@ -51,21 +51,28 @@ public slots:
     void open(const QUrl& url) { opened << url.toString(); }
 };
 
-TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
+// The plug-in library loaded as the host loads it and started offline, in user folders of its own.
+struct StartedPlugin {
     const qel::test::IsolatedUserDirs dirs;
     const qel::test::PluginFolder folder;
-    qel::test::PluginDriver driver(folder.library());
-    driver.start();
-    struct Case {
-        int32_t index;
-        const char* window;
-    };
-    const Case cases[] = {{-27, "frmFBStatus"},
-                          {56, "frmAboutSubNet"},
-                          {-35, "frmKIVStatus"},
-                          {55, "frmKIVModule"},
-                          {-10, "frmAbout"}};
-    for (const Case& c : cases) {
+    qel::test::PluginDriver driver{folder.library()};
+    StartedPlugin() { driver.start(); }
+};
+
+// The plug-in's status and information windows: the action's row and the window it opens.
+struct StatusWindow {
+    int32_t index;
+    const char* window;
+};
+constexpr StatusWindow kStatusWindows[] = {{-27, "frmFBStatus"},
+                                           {56, "frmAboutSubNet"},
+                                           {-35, "frmKIVStatus"},
+                                           {55, "frmKIVModule"},
+                                           {-10, "frmAbout"}};
+
+TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
+    StartedPlugin plugin;
+    for (const StatusWindow& c : kStatusWindows) {
         SCOPED_TRACE(c.window);
         std::string key;
         QString link = "(none)";
@@ -84,7 +91,7 @@ TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
                 }
                 static_cast<QDialog*>(w)->reject();
             },
-            [&] { driver.action(c.index, key); });
+            [&] { plugin.driver.action(c.index, key); });
         EXPECT_TRUE(hasIcon);
         if (c.index == -10) {
             // Product data without a vendor address: no invitation to visit nowhere.
@@ -98,20 +105,8 @@ TEST(StatusWindowActions, EachRowOpensItsWindowModallyWithTheProductData) {
 // main window goes down with the window, and coming back it brings the window back: never a main
 // window left blocked by a window out of sight. Closed, the window leaves the main window free.
 TEST(StatusWindowActions, MinimisedTheyGoDownAndComeBackWithTheMainWindow) {
-    const qel::test::IsolatedUserDirs dirs;
-    const qel::test::PluginFolder folder;
-    qel::test::PluginDriver driver(folder.library());
-    driver.start();
-    struct Case {
-        int32_t index;
-        const char* window;
-    };
-    const Case cases[] = {{-27, "frmFBStatus"},
-                          {56, "frmAboutSubNet"},
-                          {-35, "frmKIVStatus"},
-                          {55, "frmKIVModule"},
-                          {-10, "frmAbout"}};
-    for (const Case& c : cases) {
+    StartedPlugin plugin;
+    for (const StatusWindow& c : kStatusWindows) {
         SCOPED_TRACE(c.window);
         kivmontest::MainWindowStandIn main;
         std::string key;
@@ -133,7 +128,7 @@ TEST(StatusWindowActions, MinimisedTheyGoDownAndComeBackWithTheMainWindow) {
                     2000);
                 static_cast<QDialog*>(w)->reject();
             },
-            [&] { driver.action(c.index, key); });
+            [&] { plugin.driver.action(c.index, key); });
         EXPECT_FALSE(minimiseButton);
         EXPECT_TRUE(mainWentDown);
         EXPECT_TRUE(cameBack);
@@ -145,10 +140,7 @@ TEST(StatusWindowActions, MinimisedTheyGoDownAndComeBackWithTheMainWindow) {
 // (no product data, no gateway values, the build's version) comes up over it and closes with its
 // button, leaving the first one open.
 TEST(StatusWindowActions, TheLinkLabelShowsTheBareAboutBoxThePluginRegisters) {
-    const qel::test::IsolatedUserDirs dirs;
-    const qel::test::PluginFolder folder;
-    qel::test::PluginDriver driver(folder.library());
-    driver.start();
+    StartedPlugin plugin;
     const QString version =
         QString("%1.%2").arg(QEL_VERSION_MAJOR).arg(QEL_VERSION_MINOR, 2, 10, QChar('0'));
     bool bareShown = false;
@@ -179,7 +171,7 @@ TEST(StatusWindowActions, TheLinkLabelShowsTheBareAboutBoxThePluginRegisters) {
             EXPECT_TRUE(about->isVisible());
             static_cast<QDialog*>(about)->reject();
         },
-        [&] { driver.action(-10, key); });
+        [&] { plugin.driver.action(-10, key); });
     EXPECT_TRUE(bareShown);
 }
 
