@@ -226,14 +226,6 @@ Tabulon::Tabulon(QWidget* parent)
     connect(editBox_, &EditBox::Invalid, this, &Tabulon::editorInvalid);
     connect(tabBar_, &QTabBar::tabBarClicked, this, &Tabulon::tabClicked);
     connect(qApp, &QApplication::focusChanged, this, &Tabulon::focusChanged);
-    connect(qApp, &QApplication::focusChanged, this, [this] {
-        const bool now = EditorHasKeyboard();
-        if (editorHadKeyboard_ && !now) {
-            editorHadKeyboard_ = false;
-            emit EditorClosed();
-        }
-        editorHadKeyboard_ = now;
-    });
 
     grid_->setRowFiller([this](int gridRow) { fillGridRow(gridRow); });
     clear();

@@ -235,15 +235,22 @@ void Tabulon::editorInvalid(QString& invalidValue, QString& resetValue) {
 void Tabulon::focusChanged(QWidget* old, QWidget* now) {
     const bool wasIn = old && isAncestorOf(old);
     const bool isIn = now && isAncestorOf(now);
-    if (wasIn == isIn)
-        return;
-    hasFocus_ = isIn;
-    if (rowCount_ > 0 && grid_->Rows() > 0)
-        colourCurrentCell();
-    // A box that came up by itself only lends the keyboard: the editor gets it back when the box
-    // closes, with its edit still open.
-    if (!isIn && !MyText::TakenByWindowOnTop(this, now))
-        emit LostFocus();
+    if (wasIn != isIn) {
+        hasFocus_ = isIn;
+        if (rowCount_ > 0 && grid_->Rows() > 0)
+            colourCurrentCell();
+        // A box that came up by itself only lends the keyboard: the editor gets it back when the
+        // box closes, with its edit still open.
+        if (!isIn && !MyText::TakenByWindowOnTop(this, now))
+            emit LostFocus();
+    }
+    // Also a move inside the control ends an edit (from the editor to the rows).
+    const bool editing = EditorHasKeyboard();
+    if (editorHadKeyboard_ && !editing) {
+        editorHadKeyboard_ = false;
+        emit EditorClosed();
+    }
+    editorHadKeyboard_ = editing;
 }
 
 void Tabulon::tabClicked(int index) {

@@ -160,7 +160,7 @@ void frmMain::connectCommands() {
                 tvTreeView_AfterLabelEdit(cancel, name);
             });
         },
-        [this] { applyHeldPollReply(); });
+        [this] { resumes([this] { applyHeldPollReply(); }); });
     tvTreeView->setItemDelegate(labelDelegate_);
     connect(tvTreeView, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* now, QTreeWidgetItem*) {
@@ -224,12 +224,7 @@ void frmMain::connectCommands() {
     // What the poll kept back while a value was typed is applied once the edit has ended, after
     // the commit has reached the plug-in.
     connect(tbTabulon, &qel::Tabulon::EditorClosed, this, [this] {
-        QTimer::singleShot(0, this, [this] {
-            try {
-                applyHeldPollReply();
-            } catch (...) {
-            }
-        });
+        QTimer::singleShot(0, this, [this] { resumes([this] { applyHeldPollReply(); }); });
     });
     connect(tbToolBar, &QToolBar::actionTriggered, this,
             [this](QAction* button) { tbToolBar_ButtonClick(button); });
@@ -424,7 +419,7 @@ void frmMain::startLabelEditSoon() {
         labelEditPending_ = false;
         resumes([this] { StartLabelEdit(); });
         // A node that may not be renamed opens no editor: what the poll kept back is shown now.
-        applyHeldPollReply();
+        resumes([this] { applyHeldPollReply(); });
     });
 }
 
