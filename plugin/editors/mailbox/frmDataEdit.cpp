@@ -20,6 +20,7 @@
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/frame/FrameObject.h"
 #include "plugin/editors/frame/FrameValueRules.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -189,10 +190,10 @@ private:
         if (frame::CheckedText(frame::Hex, typed.toStdString(), 0, 255, 2)) {
             return true;
         }
-        QString text = QString::fromStdString(formText(kTextNoByte));
-        text.replace("XXXX", typed).replace("YYYY", indexText(row - 1));
-        qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation,
-                    formText(kTextWarning));
+        const std::string shown = typed.toStdString();
+        const std::string at = indexText(row - 1).toStdString();
+        qel::msgBox(filledText(formText(kTextNoByte), {{"XXXX", shown}, {"YYYY", at}}),
+                    qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
         editor->ShowTyped(typed);
         editor->setFocus(Qt::OtherFocusReason);
         return false;

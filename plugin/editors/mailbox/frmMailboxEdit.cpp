@@ -25,6 +25,7 @@
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/frame/FrameObject.h"
 #include "plugin/editors/frame/FrameValueRules.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -362,10 +363,10 @@ bool frmMailboxEdit::messageByteTyped() {
                            2)) {
         return true;
     }
-    QString text =
-        QString::fromStdString(formText(allowEdit_ ? kTextNoByteNorReference : kTextNoByte));
-    text.replace("XXXX", typed).replace("YYYY", QString::fromStdString(qel::FormatHex(2, row)));
-    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    const std::string text =
+        filledText(formText(allowEdit_ ? kTextNoByteNorReference : kTextNoByte),
+                   {{"XXXX", typed.toStdString()}, {"YYYY", qel::FormatHex(2, row)}});
+    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
     MessageEditor->ShowTyped(typed);
     MessageEditor->setFocus(Qt::OtherFocusReason);
     return false;
@@ -374,11 +375,11 @@ bool frmMailboxEdit::messageByteTyped() {
 void frmMailboxEdit::refuseReference(int row) {
     // The value would be written beyond the message's data when the configuration is encoded.
     setUpMessageEditor(*DisplayEditor, row, false);
-    QString text = QString::fromStdString(formText(kTextReferencePastData));
-    text.replace("XXXX", DisplayEditor->Text())
-        .replace("YYYY", QString::fromStdString(qel::FormatHex(2, row)))
-        .replace("ZZZZ", QString::number(dataSize_));
-    qel::msgBox(text.toStdString(), qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    const std::string text =
+        filledText(formText(kTextReferencePastData), {{"XXXX", DisplayEditor->Text().toStdString()},
+                                                      {"YYYY", qel::FormatHex(2, row)},
+                                                      {"ZZZZ", std::to_string(dataSize_)}});
+    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
     Grid2Grid->setCurrent(row, 1);
 }
 

@@ -121,7 +121,7 @@ TEST_F(DataEdit, EnterOnAByteRowStoresAndCloses) {
 // named; the pop-up stays open with the text in the cell and the keyboard there to mend it.
 TEST_F(DataEdit, ATypedValueThatIsNoByteIsRefusedAndStaysToMend) {
     const ShippedTexts texts;
-    for (const char* typed : {"zz", "0x1FF", "256"}) {
+    for (const char* typed : {"zz", "0x1FF", "256", "YYYY"}) {
         SCOPED_TRACE(typed);
         bytes[0] = 0x12;
         bytes[1] = 0x34;
