@@ -58,6 +58,23 @@ private:
     std::optional<qel::WaitCursor> wait_;
 };
 
+// A question before writing: the text's "%n" are line breaks, its "XXXX" the parts it names, one
+// a line.
+std::string listedText(const PluginState& state, int textNumber,
+                       const std::vector<std::string>& lines) {
+    std::string listed;
+    for (const std::string& line : lines) {
+        listed += (listed.empty() ? "" : "\n") + line;
+    }
+    return filledText(state.Text(textNumber), {{"%n", "\n"}, {"XXXX", listed}});
+}
+
+// True when the user goes on past a warning before writing.
+bool warningAccepted(const PluginState& state, const std::string& text) {
+    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
+                       state.Text(configtext::Warning)) == qel::mb::OK;
+}
+
 // The file and the gateway keep the transactions, the node names and the device values only;
 // reading them back rebuilds nodes and folders from these. Before anything is written the user
 // learns which parts of the configuration would come back otherwise or not at all, and may go
@@ -67,14 +84,11 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
     if (lost.empty()) {
         return true;
     }
-    std::string names;
+    std::vector<std::string> labels;
     for (const ShapeDifference& d : lost) {
-        names += (names.empty() ? "" : "\n") + d.label;
+        labels.push_back(d.label);
     }
-    const std::string text =
-        filledText(state.Text(configtext::NotBroughtBack), {{"%n", "\n"}, {"XXXX", names}});
-    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
-                       state.Text(configtext::Warning)) == qel::mb::OK;
+    return warningAccepted(state, listedText(state, configtext::NotBroughtBack, labels));
 }
 
 // The gateway reads no more transactions than its protocol allows: a download past the limit
@@ -100,13 +114,12 @@ bool sharedAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::x
     if (sharing.empty()) {
         return true;
     }
-    std::string names;
+    std::vector<std::string> labels;
     for (const pugi::xml_node node : sharing) {
-        names += (names.empty() ? "" : "\n") + ShapeLabel(state, node, options);
+        labels.push_back(ShapeLabel(state, node, options));
     }
-    const std::string text =
-        filledText(state.Text(configtext::NodesSharingAddress), {{"%n", "\n"}, {"XXXX", names}});
-    return qel::msgBox(text, qel::mb::YesNo | qel::mb::Question,
+    return qel::msgBox(listedText(state, configtext::NodesSharingAddress, labels),
+                       qel::mb::YesNo | qel::mb::Question,
                        state.Text(configtext::Question)) == qel::mb::Yes;
 }
 
@@ -117,18 +130,14 @@ bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi:
     if (off.empty()) {
         return true;
     }
-    std::string lines;
+    std::vector<std::string> lines;
     for (const TelegramAddress& t : off) {
-        const std::string line = filledText(state.Text(configtext::TelegramOffItsNode),
-                                            {{"XXXX", ShapeLabel(state, t.transaction, options)},
-                                             {"YYYY", qel::FormatDouble(t.telegram)},
-                                             {"ZZZZ", qel::FormatDouble(t.node)}});
-        lines += (lines.empty() ? "" : "\n") + line;
+        lines.push_back(filledText(state.Text(configtext::TelegramOffItsNode),
+                                   {{"XXXX", ShapeLabel(state, t.transaction, options)},
+                                    {"YYYY", qel::FormatDouble(t.telegram)},
+                                    {"ZZZZ", qel::FormatDouble(t.node)}}));
     }
-    const std::string text =
-        filledText(state.Text(configtext::TelegramsOffTheirNode), {{"%n", "\n"}, {"XXXX", lines}});
-    return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation,
-                       state.Text(configtext::Warning)) == qel::mb::OK;
+    return warningAccepted(state, listedText(state, configtext::TelegramsOffTheirNode, lines));
 }
 
 void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
