@@ -2,7 +2,8 @@
 // For tests only (includes GoogleTest): drives a modal window offscreen. While `run` shows a
 // window modally (exec()), `act` is called once with the first modal widget that appears (with
 // the given objectName, when one is given) to set its controls and click. A watchdog closes any
-// modal widget still open after the time-out and fails the test, so a test never hangs.
+// modal widget still open after the time-out (counted from the end of `act`, or from the start
+// while nothing was acted on) and fails the test, so a test never hangs.
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -42,6 +43,9 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
                 return;
             state->acted = true;
             act(w);
+            // The time-out is for the window to close after what the test did, not for the
+            // opening before it: on a loaded machine a window reading from the line opens slowly.
+            state->clock.restart();
             return;
         }
         if (state->clock.elapsed() > timeoutMs && w != nullptr) {

@@ -726,3 +726,36 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
     EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
     EXPECT_EQ(panelPicture(), "On");
 }
+
+// A Scan begun from the Tools menu while a node is named ends the polling that fetched the answer
+// kept back: the plug-in hears of that answer neither inside the Scan's wait nor after it, and the
+// next poll tells it the link once.
+TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByAScan) {
+    portItem()->trigger();
+    connect();
+    // A gateway that holds a configuration to scan.
+    ASSERT_EQ(applyNamed("Plant"), "");
+    ASSERT_TRUE(main->Online);
+    showActive();
+    clickNode("Node");
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(labelEditor(), "Dosing");
+    // The Apply's refresh forgot the last answer: the next one counts as a change, kept back.
+    ASSERT_TRUE(main->LastPollReply.empty());
+    pollOnce();
+    ASSERT_NE(labelEditor(), nullptr) << "the naming goes on";
+    recorder->actions.clear();
+    const std::string shown =
+        runCommand([&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); });
+    EXPECT_EQ(shown, "");
+    ASSERT_THAT(recorder->actions, ::testing::Contains(-5)) << "the Scan ran";
+    ASSERT_FALSE(main->Busy) << "the Scan ended";
+    waitMs(500);
+    EXPECT_THAT(pollActionsFrom(0), ::testing::IsEmpty()) << "the answer of before is dropped";
+    EXPECT_TRUE(main->Online);
+    pollOnce();
+    EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
+    EXPECT_EQ(panelPicture(), "On");
+}

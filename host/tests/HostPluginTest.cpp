@@ -70,12 +70,12 @@ protected:
     // seconds at most: a loaded machine is slower). The checks that follow tell what is missing.
     template <class W> static void waitForKeyboardIn() {
         static_cast<void>(QTest::qWaitFor(
-            [] { return qobject_cast<W*>(QApplication::focusWidget()) != nullptr; }, 3000));
+            [] { return qobject_cast<W*>(QApplication::focusWidget()) != nullptr; }, 10000));
     }
     // The same until the selected element has that name.
     void waitForName(const std::string& name) const {
         static_cast<void>(QTest::qWaitFor(
-            [&] { return selectedElement().attribute("Name").value() == name; }, 3000));
+            [&] { return selectedElement().attribute("Name").value() == name; }, 10000));
     }
     // The tree's open name editor; null when none.
     QLineEdit* labelEditor() const {
@@ -136,7 +136,7 @@ protected:
                 QTest::keyClick(menu, Qt::Key_Down);
             ASSERT_NE(main->mnuCustomRC->activeAction(), nullptr);
             QTest::keyClick(menu, Qt::Key_Return);
-            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));
             // The offscreen platform leaves the activation with the closed menu; a window manager
             // hands it back to the main window.
             QApplication::setActiveWindow(main.get());
