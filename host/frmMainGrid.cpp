@@ -4,6 +4,7 @@
 // document while a handler still walks the old one.
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
+#include "common/TextFill.h"
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
@@ -342,13 +343,16 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
             minText = qel::FormatHex(d, numberOr0(minText));
             maxText = qel::FormatHex(d, numberOr0(maxText));
         }
-        QString message = Parlance1.GetQString(1084);
-        message.replace("XXXX", PropertyName)
-            .replace("YYYY", InvalidValue)
-            .replace("ZZZZ", ResetValue)
-            .replace("MMMM", QString::fromStdString(minText))
-            .replace("NNNN", QString::fromStdString(maxText));
-        qel::msgBox(message.toStdString(), qel::mb::Information, MsgTitle);
+        // What was typed goes into the message as it stands, whatever place holder it holds.
+        const std::string name = PropertyName.toStdString();
+        const std::string typed = InvalidValue.toStdString();
+        const std::string reset = ResetValue.toStdString();
+        const std::string message = qel::filledText(Parlance1.GetString(1084), {{"XXXX", name},
+                                                                                {"YYYY", typed},
+                                                                                {"ZZZZ", reset},
+                                                                                {"MMMM", minText},
+                                                                                {"NNNN", maxText}});
+        qel::msgBox(message, qel::mb::Information, MsgTitle);
     });
 }
 

@@ -62,12 +62,13 @@ private:
 // the node; the window stores it in the element and rebuilds once the editor has closed.
 class TreeLabelDelegate : public QStyledItemDelegate {
 public:
-    using Edited = std::function<void(QTreeWidgetItem*, QString)>;
+    // Takes the name typed for a node; false while it cannot be taken yet (it is offered again).
+    using Edited = std::function<bool(QTreeWidgetItem*, QString)>;
     TreeLabelDelegate(QTreeWidget* tree, Edited edited, std::function<void()> ended)
         : QStyledItemDelegate(tree), tree_(tree), edited_(std::move(edited)),
           ended_(std::move(ended)) {}
-    // Whether a name is being typed in the tree.
-    bool editing() const { return editors_ > 0; }
+    // Whether a name is being typed in the tree, or has been entered and not yet taken.
+    bool editing() const { return editors_ > 0 || handovers_ > 0; }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
@@ -79,18 +80,16 @@ public:
         QStyledItemDelegate::destroyEditor(editor, index);
         --editors_;
         // After the name has been handed over: that too waits for the event loop.
-        QTimer::singleShot(0, tree_, ended_);
+        QTimer::singleShot(0, this, ended_);
     }
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
         const QString text = editor->property("text").toString();
-        // The rebuild removes the node being edited: it waits until the editor is gone. A
-        // rebuild in between removes the node, and the name has nowhere to go.
+        // The rebuild removes the node being edited: it waits until the editor is gone. Until the
+        // name is in, the tree counts as being named, so nothing rebuilds it in between.
+        ++handovers_;
         QTimer::singleShot(
-            0, tree_, [tree = tree_, edited = edited_, text, node = QPersistentModelIndex(index)] {
-                if (QTreeWidgetItem* item = tree->itemFromIndex(node))
-                    edited(item, text);
-            });
+            0, this, [this, text, node = QPersistentModelIndex(index)] { handOver(node, text); });
     }
 
 protected:
@@ -106,10 +105,23 @@ protected:
     }
 
 private:
+    void handOver(const QPersistentModelIndex& node, const QString& text) const {
+        QTreeWidgetItem* item = tree_->itemFromIndex(node);
+        if (item != nullptr && !edited_(item, text)) {
+            QTimer::singleShot(50, this, [this, node, text] { handOver(node, text); });
+            return;
+        }
+        --handovers_;
+        // What waited for the naming to end may go on now.
+        if (!editing())
+            QTimer::singleShot(0, this, ended_);
+    }
+
     QTreeWidget* tree_;
     Edited edited_;
     std::function<void()> ended_;
     mutable int editors_ = 0;
+    mutable int handovers_ = 0;
 };
 
 namespace {
@@ -152,6 +164,10 @@ void frmMain::connectCommands() {
     labelDelegate_ = new TreeLabelDelegate(
         tvTreeView,
         [this](QTreeWidgetItem* node, const QString& text) {
+            // Inside another command's wait the plug-in's call would be dropped: the name goes
+            // in once that command has ended.
+            if (commandRunning())
+                return false;
             // The name belongs to the node that was edited, whatever got selected since.
             selectNode(node);
             resumes([&] {
@@ -159,6 +175,7 @@ void frmMain::connectCommands() {
                 std::string name = text.toStdString();
                 tvTreeView_AfterLabelEdit(cancel, name);
             });
+            return true;
         },
         [this] { resumes([this] { applyHeldPollReply(); }); });
     tvTreeView->setItemDelegate(labelDelegate_);

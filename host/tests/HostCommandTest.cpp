@@ -756,12 +756,24 @@ TEST_F(Commands, ARefusedValueNamesItsLimits) {
         main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
         EXPECT_FALSE(ignore);
     }
-    QString invalid = "300", reset = "5", name = "Address";
-    int kind = qel::tbNumber;
-    bool ignore = false;
-    qel::ExpectPrompts prompts;
-    prompts.expectMessage("Enter a value from 0 to 247.");
-    main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+    // Typed text goes into the message as it stands, place holders and all.
+    const struct {
+        const char* typed;
+        const char* expected;
+    } typed[] = {{"300", "The value 300 is not valid for Address. Enter a value from 0 to 247. The "
+                         "value has been reset to 5."},
+                 {"MMMM", "The value MMMM is not valid for Address. Enter a value from 0 to 247. "
+                          "The value has been reset to 5."},
+                 {"1ZZZZNNNN", "The value 1ZZZZNNNN is not valid for Address. Enter a value from "
+                               "0 to 247. The value has been reset to 5."}};
+    for (const auto& t : typed) {
+        QString invalid = t.typed, reset = "5", name = "Address";
+        int kind = qel::tbNumber;
+        bool ignore = false;
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(t.expected, qel::mb::Information, qel::mb::OK);
+        main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+    }
 }
 
 TEST(SetPropertyValue, SetsOrCreatesTheNamedChild) {

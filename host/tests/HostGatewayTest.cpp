@@ -759,3 +759,29 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByAScan) {
     EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
     EXPECT_EQ(panelPicture(), "On");
 }
+
+// Enter on a name just as a poll answer falls due: the answer waits until the name is in, so the
+// node it names is still there, and the plug-in hears of the name.
+TEST_F(GatewayHostTyping, ANameEnteredAsAPollAnswerFallsDueIsKept) {
+    portItem()->trigger();
+    showActive();
+    clickNode("Node");
+    const pugi::xml_node named = main->selectedElement();
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(labelEditor(), "Dosing");
+    // A poll cycle begins; its answer is fetched on the poll timer's next tick.
+    main->Timer1.fire();
+    ASSERT_TRUE(main->PollTimer.running());
+    waitMs(500);
+    recorder->actions.clear();
+    QTest::keyClick(labelEditor(), Qt::Key_Return);
+    // The tick falls due before the window has handled the Enter.
+    main->PollTimer.setManual(false);
+    QThread::msleep(static_cast<unsigned long>(main->PollTimer.interval()) + 200);
+    waitForName(named, "Dosing");
+    EXPECT_THAT(recorder->actions, ::testing::Contains(-19)) << "the answer was fetched";
+    EXPECT_THAT(recorder->actions, ::testing::Contains(-32)) << "the plug-in heard of the name";
+    EXPECT_THAT(treeText(), ::testing::HasSubstr("Dosing\n"));
+}

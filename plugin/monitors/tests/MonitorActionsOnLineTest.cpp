@@ -26,6 +26,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Each sizing waits for the monitor's own work on the line; on a loaded machine the four of them
+// take seconds.
+constexpr int kSizingWatchdogMs = 30000;
+
 void click(QWidget* widget, QPoint at = {}) {
     ASSERT_NE(widget, nullptr);
     QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
@@ -132,7 +136,7 @@ TEST_F(MonitorsOnLine, SizingTheNetworkMonitorKeepsItOpenAndModal) {
     std::string key = driver->keyAt("//*[@Type='Node']");
     qel::test::driveModal(
         "frmNetworkMonitor", [&](QWidget* w) { kivmontest::sizeTheWaysThenClose(w, looks); },
-        [&] { driver->action(26, key); });
+        [&] { driver->action(26, key); }, kSizingWatchdogMs);
     kivmontest::expectStayedOpenAndModal(*looks);
     EXPECT_TRUE(kivmontest::aClickReachesAnotherWindow());
 }

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "plugin/model/TextUtil.h"
+#include "common/TextFill.h"
 
-namespace kiv {
+namespace qel {
 namespace {
 
 struct FillCase {
@@ -55,4 +55,4 @@ TEST(TextFill, FillsEveryPlaceHolderOnceLeavingInsertedValuesAsTheyAre) {
 }
 
 } // namespace
-} // namespace kiv
+} // namespace qel
