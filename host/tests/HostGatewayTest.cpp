@@ -597,6 +597,16 @@ protected:
             QTest::keyClick(to, c);
         }
     }
+    // The first node named in place with F2, the text typed over its name; named is its element.
+    void startNaming(const char* name, pugi::xml_node* named = nullptr) {
+        clickNode("Node");
+        if (named != nullptr)
+            *named = main->selectedElement();
+        QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+        ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+        QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(labelEditor(), name);
+    }
     // The actions sent since i among the poll cycle's.
     std::vector<int32_t> pollActionsFrom(size_t i) const {
         std::vector<int32_t> out;
@@ -704,12 +714,8 @@ TEST_F(GatewayHostTyping, GridValuesTypedAtAPersonsPaceOutlastThePoll) {
 TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
     portItem()->trigger();
     showActive();
-    clickNode("Node");
-    const pugi::xml_node named = main->selectedElement();
-    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
-    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
-    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(labelEditor(), "Dosing");
+    pugi::xml_node named;
+    ASSERT_NO_FATAL_FAILURE(startNaming("Dosing", &named));
     pollOnce();
     EXPECT_EQ(panelPicture(), "Off");
     recorder->actions.clear();
@@ -737,11 +743,7 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByAScan) {
     ASSERT_EQ(applyNamed("Plant"), "");
     ASSERT_TRUE(main->Online);
     showActive();
-    clickNode("Node");
-    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
-    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
-    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(labelEditor(), "Dosing");
+    ASSERT_NO_FATAL_FAILURE(startNaming("Dosing"));
     // The Apply's refresh forgot the last answer: the next one counts as a change, kept back.
     ASSERT_TRUE(main->LastPollReply.empty());
     pollOnce();
@@ -765,12 +767,8 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByAScan) {
 TEST_F(GatewayHostTyping, ANameEnteredAsAPollAnswerFallsDueIsKept) {
     portItem()->trigger();
     showActive();
-    clickNode("Node");
-    const pugi::xml_node named = main->selectedElement();
-    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
-    ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
-    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(labelEditor(), "Dosing");
+    pugi::xml_node named;
+    ASSERT_NO_FATAL_FAILURE(startNaming("Dosing", &named));
     // A poll cycle begins; its answer is fetched on the poll timer's next tick.
     main->Timer1.fire();
     ASSERT_TRUE(main->PollTimer.running());
