@@ -787,8 +787,8 @@ TEST_F(GatewayHostTyping, ANameEnteredAsAPollAnswerFallsDueIsKept) {
 }
 
 // A name typed in the tree and not yet entered when a command is given goes in before the command
-// reads the configuration: Save writes it, Apply sends it down (a Scan brings it back), and closing
-// the window asks to save it instead of dropping it.
+// reads the configuration: Save writes it, Apply sends it down (a Scan brings it back), closing
+// the window asks to save it and a node command's rebuild keeps it.
 TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
     portItem()->trigger();
     connect();
@@ -865,6 +865,16 @@ TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
              ASSERT_EQ(runCommand([&] { clickToolButton("Apply"); }, false), "");
              ASSERT_THAT(sim.frameCount(kDownload), ::testing::Ge(1u)) << "the Apply went down";
              readBack([&] { main->mnuFileScan_Click(); });
+         }},
+        // The menu opens over the editor; its command rebuilds the tree.
+        {"a command from the node's menu", true, "Mixer",
+         [&] {
+             QAction* insert = nullptr;
+             for (QAction* a : main->mnuCustom1->actions())
+                 if (a->isVisible() && a->text().remove('&') == "Insert Transactions Folder")
+                     insert = a;
+             ASSERT_NE(insert, nullptr);
+             hosttest::choose(*main, main->mnuCustom1, insert);
          }},
     };
     for (const auto& c : cases) {
