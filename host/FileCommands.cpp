@@ -139,9 +139,9 @@ bool frmMain::announce(int32_t index, std::string& reply) {
     return !hasWord(reply, "Cancel");
 }
 
-// Ends the grid's edit and announces the command; true when the command goes on.
+// Ends what is being typed and announces the command; true when the command goes on.
 bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+    if (!attempt(*this, [&] { endEdits(); }))
         return false;
     bool goOn = true;
     return attempt(*this, [&] { goOn = announce(index, reply); }) && goOn;
@@ -326,7 +326,7 @@ bool frmMain::SaveFile() {
     const std::string path = FilePath;
     if (Busy)
         return false;
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+    if (!attempt(*this, [&] { endEdits(); }))
         return false;
     if (!attempt(*this, [&] {
             std::string key;
@@ -345,7 +345,7 @@ bool frmMain::SaveFile() {
 bool frmMain::SaveFileAs() {
     if (Busy)
         return false;
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+    if (!attempt(*this, [&] { endEdits(); }))
         return false;
     if (hideDialog() == "FileSaveas")
         return false;
@@ -396,7 +396,7 @@ bool frmMain::SaveFileAs() {
 }
 
 void frmMain::mnuFilePrint_Click() {
-    if (!attempt(*this, [&] { tbTabulon->Validate(); }))
+    if (!attempt(*this, [&] { endEdits(); }))
         return;
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
@@ -456,6 +456,8 @@ void frmMain::mnuFileScan_Click() {
 void frmMain::mnuFileApply_Click() {
     if (Busy)
         return;
+    // A name still being typed belongs to what goes down; once busy, it would wait until after.
+    attempt(*this, [&] { enterTypedName(); });
     Busy = true;
     pointerBusy();
     StopPolling();

@@ -714,7 +714,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
     const bool refused = [&] {
         auto resumed = [&] { return ErrorResume(currentError(), OptionsDoc, ConfigDoc); };
         try {
-            tbTabulon->Validate();
+            endEdits();
         } catch (...) {
             if (!resumed())
                 return false;

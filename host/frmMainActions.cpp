@@ -266,7 +266,8 @@ void frmMain::RunTaggedItem(QAction* item) {
     // The grid's commit may rebuild the menus and the toolbar and take this very item away: what
     // it commands is read first, and the item is not touched again.
     const QString tag = item->data().toString();
-    if (!resumes([&] { tbTabulon->Validate(); }))
+    // A name still being typed goes in first: the command's rebuild of the tree would drop it.
+    if (!resumes([&] { endEdits(); }))
         return;
     int32_t index = 0;
     if (!resumes([&] { index = tagOf(tag); }))

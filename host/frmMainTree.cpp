@@ -16,11 +16,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <deque>
 
 namespace host {
 
@@ -68,15 +71,28 @@ public:
         : QStyledItemDelegate(tree), tree_(tree), edited_(std::move(edited)),
           ended_(std::move(ended)) {}
     // Whether a name is being typed in the tree, or has been entered and not yet taken.
-    bool editing() const { return editors_ > 0 || handovers_ > 0; }
+    bool editing() const { return editors_ > 0 || !entered_.empty(); }
+    // The name being typed goes in now, as with Enter, and so does one entered and still
+    // waiting: a command about to read or write the configuration finds it there.
+    void enterNow() {
+        if (QWidget* editor = editor_) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+        handOver();
+    }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (editor != nullptr)
+        if (editor != nullptr) {
             ++editors_;
+            editor_ = editor;
+        }
         return editor;
     }
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor_ == editor)
+            editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
         --editors_;
         // After the name has been handed over: that too waits for the event loop.
@@ -84,12 +100,10 @@ public:
     }
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
-        const QString text = editor->property("text").toString();
         // The rebuild removes the node being edited: it waits until the editor is gone. Until the
         // name is in, the tree counts as being named, so nothing rebuilds it in between.
-        ++handovers_;
-        QTimer::singleShot(
-            0, this, [this, text, node = QPersistentModelIndex(index)] { handOver(node, text); });
+        entered_.push_back({QPersistentModelIndex(index), editor->property("text").toString()});
+        QTimer::singleShot(0, this, [this] { handOver(); });
     }
 
 protected:
@@ -105,13 +119,26 @@ protected:
     }
 
 private:
-    void handOver(const QPersistentModelIndex& node, const QString& text) const {
-        QTreeWidgetItem* item = tree_->itemFromIndex(node);
-        if (item != nullptr && !edited_(item, text)) {
-            QTimer::singleShot(50, this, [this, node, text] { handOver(node, text); });
+    struct Entered {
+        QPersistentModelIndex node;
+        QString text;
+    };
+
+    // Names go in in the order they were entered; taking one may run the event loop, which may
+    // come back here for the next.
+    void handOver() const {
+        if (entered_.empty())
             return;
+        while (!entered_.empty()) {
+            const Entered next = entered_.front();
+            entered_.pop_front();
+            QTreeWidgetItem* item = tree_->itemFromIndex(next.node);
+            if (item != nullptr && !edited_(item, next.text)) {
+                entered_.push_front(next);
+                QTimer::singleShot(50, this, [this] { handOver(); });
+                return;
+            }
         }
-        --handovers_;
         // What waited for the naming to end may go on now.
         if (!editing())
             QTimer::singleShot(0, this, ended_);
@@ -121,7 +148,8 @@ private:
     Edited edited_;
     std::function<void()> ended_;
     mutable int editors_ = 0;
-    mutable int handovers_ = 0;
+    mutable QPointer<QWidget> editor_;
+    mutable std::deque<Entered> entered_;
 };
 
 namespace {
@@ -442,6 +470,16 @@ void frmMain::startLabelEditSoon() {
 
 bool frmMain::namingInPlace() const {
     return labelEditPending_ || (labelDelegate_ != nullptr && labelDelegate_->editing());
+}
+
+void frmMain::enterTypedName() {
+    if (labelDelegate_ != nullptr)
+        labelDelegate_->enterNow();
+}
+
+bool frmMain::endEdits() {
+    enterTypedName();
+    return tbTabulon->Validate();
 }
 
 void frmMain::showSelectedNodeMenu() {

@@ -783,3 +783,127 @@ TEST_F(GatewayHostTyping, ANameEnteredAsAPollAnswerFallsDueIsKept) {
     EXPECT_THAT(recorder->actions, ::testing::Contains(-32)) << "the plug-in heard of the name";
     EXPECT_THAT(treeText(), ::testing::HasSubstr("Dosing\n"));
 }
+
+// A name typed in the tree and not yet entered when a command is given goes in before the command
+// reads the configuration: Save writes it, Apply sends it down (a Scan brings it back), closing
+// the window asks to save it and a node command's rebuild keeps it.
+TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
+    portItem()->trigger();
+    connect();
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    // The file to save to and to open; the answer to a question with Yes, No and Cancel.
+    int unsavedAnswer = qel::mb::No;
+    std::vector<std::string> questions;
+    qel::setPromptHandler([&](const qel::Prompt& p) {
+        qel::PromptAnswer a = qel::defaultAnswer(p);
+        if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
+            a.text = file.string();
+        if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::YesNoCancel) {
+            questions.push_back(p.text);
+            a.button = unsavedAnswer;
+        }
+        return a;
+    });
+    auto clickToolButton = [&](const char* key) {
+        QAction* button = nullptr;
+        for (QAction* a : main->tbToolBar->actions())
+            if (a->objectName() == key)
+                button = a;
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(main->tbToolBar->widgetForAction(button), Qt::LeftButton);
+    };
+    // A command that asks for the configuration's name first.
+    auto naming = [&](const std::function<void()>& command) {
+        ASSERT_EQ(qel::test::driveModal(
+                      "frmInputCfgName",
+                      [](QWidget* w) {
+                          w->findChild<QLineEdit*>("Text1")->setText("Plant");
+                          w->findChild<QPushButton*>("cmdOK")->click();
+                      },
+                      [&] { return runCommand(command, false); }, 60000),
+                  "");
+    };
+    // What the gateway or the file holds, read back into a fresh configuration.
+    auto readBack = [&](const std::function<void()>& read) {
+        main->NoWizardInNewMenu = true;
+        runCommand([&] { main->mnuFileNew_Click(); }, false);
+        ASSERT_EQ(treeText().find("Filters\n"), std::string::npos) << "a new configuration";
+        ASSERT_EQ(runCommand(read, false), "");
+    };
+    // Each name is typed into the editor of a new folder, or with F2 over the name of the last
+    // folder read back.
+    const struct {
+        const char* name;
+        bool f2;
+        const char* typed;
+        std::function<void()> command;
+    } cases[] = {
+        {"Save on the toolbar, then Open", false, "Filters",
+         [&] {
+             naming([&] { clickToolButton("Save"); });
+             readBack([&] { main->mnuFileOpen_Click(); });
+         }},
+        // The configuration is as its file holds it: only the name makes closing ask.
+        {"closing the window, the question cancelled", true, "Sludge",
+         [&] {
+             questions.clear();
+             // Earlier tests may have turned the question off.
+             main->WarningOnUnsaved = true;
+             main->PushHostSettings(false);
+             unsavedAnswer = qel::mb::Cancel;
+             main->close();
+             unsavedAnswer = qel::mb::No;
+             EXPECT_EQ(questions.size(), 1u) << "closing asked whether to save the name";
+             ASSERT_TRUE(main->isVisible());
+         }},
+        {"Apply on the toolbar, then Scan", false, "Intake",
+         [&] {
+             // The configuration opened from the file has its name already.
+             ASSERT_EQ(runCommand([&] { clickToolButton("Apply"); }, false), "");
+             ASSERT_THAT(sim.frameCount(kDownload), ::testing::Ge(1u)) << "the Apply went down";
+             readBack([&] { main->mnuFileScan_Click(); });
+         }},
+        // The menu opens over the editor; its command rebuilds the tree.
+        {"a command from the node's menu", true, "Mixer",
+         [&] {
+             QAction* insert = nullptr;
+             for (QAction* a : main->mnuCustom1->actions())
+                 if (a->isVisible() && a->text().remove('&') == "Insert Transactions Folder")
+                     insert = a;
+             ASSERT_NE(insert, nullptr);
+             hosttest::choose(*main, main->mnuCustom1, insert);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        showActive();
+        if (c.f2) {
+            clickNode("Node");
+            QTreeWidgetItem* node = main->tvTreeView->currentItem();
+            ASSERT_GT(node->childCount(), 0);
+            QTreeWidgetItem* folder = node->child(node->childCount() - 1);
+            QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                              main->tvTreeView->visualItemRect(folder).center());
+            QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+        } else {
+            clickNode("Node");
+            QAction* add = nullptr;
+            for (QAction* a : main->mnuCustom1->actions())
+                if (a->isVisible() && a->text().remove('&') == "Add Transactions Folder")
+                    add = a;
+            ASSERT_NE(add, nullptr);
+            hosttest::choose(*main, main->mnuCustom1, add);
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            // The offscreen platform leaves the activation with the closed menu.
+            showActive();
+        }
+        ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+        QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(labelEditor(), c.typed);
+        c.command();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_THAT(treeText(), ::testing::HasSubstr(std::string(c.typed) + "\n"));
+    }
+    qel::setPromptHandler({});
+}
