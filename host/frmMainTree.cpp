@@ -74,12 +74,19 @@ public:
     bool editing() const { return editors_ > 0 || !entered_.empty(); }
     // The name being typed goes in now, as with Enter, and so does one entered and still
     // waiting: a command about to read or write the configuration finds it there.
+    // An editor still showing the name it opened with has nothing to enter: it closes as Escape
+    // closes it, and the configuration stays unchanged.
     void enterNow() {
         if (QWidget* editor = editor_) {
-            emit commitData(editor);
+            if (editor->property("text").toString() != editorStart_)
+                emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
         handOver();
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        editorStart_ = editor->property("text").toString();
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -149,6 +156,7 @@ private:
     std::function<void()> ended_;
     mutable int editors_ = 0;
     mutable QPointer<QWidget> editor_;
+    mutable QString editorStart_;
     mutable std::deque<Entered> entered_;
 };
 

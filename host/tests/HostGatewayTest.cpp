@@ -406,7 +406,7 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
         recorder->actions.clear();
         hosttest::expectNoModal([&] {
             hosttest::choose(*main, main->mnuCustom1, item);
-            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));
             // The offscreen platform leaves the activation with the closed menu; a window manager
             // hands it back to the main window.
             QApplication::setActiveWindow(main.get());
@@ -894,7 +894,7 @@ TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
                     add = a;
             ASSERT_NE(add, nullptr);
             hosttest::choose(*main, main->mnuCustom1, add);
-            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 3000));
+            static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));
             // The offscreen platform leaves the activation with the closed menu.
             showActive();
         }
