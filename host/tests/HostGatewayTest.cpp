@@ -607,6 +607,16 @@ protected:
         QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(labelEditor(), name);
     }
+    // Online, the answer kept back while naming told the plug-in nothing; the next poll tells it
+    // the link once.
+    void expectTheKeptAnswerDroppedOnline() {
+        waitMs(500);
+        EXPECT_THAT(pollActionsFrom(0), ::testing::IsEmpty()) << "the answer of before is dropped";
+        EXPECT_TRUE(main->Online);
+        pollOnce();
+        EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
+        EXPECT_EQ(panelPicture(), "On");
+    }
     // The actions sent since i among the poll cycle's.
     std::vector<int32_t> pollActionsFrom(size_t i) const {
         std::vector<int32_t> out;
@@ -725,12 +735,7 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
     ASSERT_NE(labelEditor(), nullptr) << "the naming goes on";
     QTest::keyClick(labelEditor(), Qt::Key_Return);
     waitForName(named, "Dosing");
-    waitMs(500);
-    EXPECT_THAT(pollActionsFrom(0), ::testing::IsEmpty()) << "the answer of before is dropped";
-    EXPECT_TRUE(main->Online);
-    pollOnce();
-    EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
-    EXPECT_EQ(panelPicture(), "On");
+    expectTheKeptAnswerDroppedOnline();
 }
 
 // A Scan begun from the Tools menu while a node is named ends the polling that fetched the answer
@@ -754,12 +759,7 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByAScan) {
     EXPECT_EQ(shown, "");
     ASSERT_THAT(recorder->actions, ::testing::Contains(-5)) << "the Scan ran";
     ASSERT_FALSE(main->Busy) << "the Scan ended";
-    waitMs(500);
-    EXPECT_THAT(pollActionsFrom(0), ::testing::IsEmpty()) << "the answer of before is dropped";
-    EXPECT_TRUE(main->Online);
-    pollOnce();
-    EXPECT_EQ(pollActionsFrom(0), std::vector<int32_t>{-39});
-    EXPECT_EQ(panelPicture(), "On");
+    expectTheKeptAnswerDroppedOnline();
 }
 
 // Enter on a name just as a poll answer falls due: the answer waits until the name is in, so the
