@@ -398,10 +398,7 @@ TEST_F(GatewayHost, NamingInPlaceOutlastsThePollOnRealTimers) {
             ASSERT_TRUE(main->Online);
         }
         clickNode(c.nodeType);
-        QAction* item = nullptr;
-        for (QAction* a : main->mnuCustom1->actions())
-            if (a->isVisible() && a->text().remove('&') == c.command)
-                item = a;
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, c.command);
         ASSERT_NE(item, nullptr) << c.command;
         recorder->actions.clear();
         hosttest::expectNoModal([&] {
@@ -867,10 +864,8 @@ TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
         // The menu opens over the editor; its command rebuilds the tree.
         {"a command from the node's menu", true, "Mixer",
          [&] {
-             QAction* insert = nullptr;
-             for (QAction* a : main->mnuCustom1->actions())
-                 if (a->isVisible() && a->text().remove('&') == "Insert Transactions Folder")
-                     insert = a;
+             QAction* insert =
+                 hosttest::visibleItem(main->mnuCustom1, "Insert Transactions Folder");
              ASSERT_NE(insert, nullptr);
              hosttest::choose(*main, main->mnuCustom1, insert);
          }},
@@ -888,10 +883,7 @@ TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
             QTest::keyClick(main->tvTreeView, Qt::Key_F2);
         } else {
             clickNode("Node");
-            QAction* add = nullptr;
-            for (QAction* a : main->mnuCustom1->actions())
-                if (a->isVisible() && a->text().remove('&') == "Add Transactions Folder")
-                    add = a;
+            QAction* add = hosttest::visibleItem(main->mnuCustom1, "Add Transactions Folder");
             ASSERT_NE(add, nullptr);
             hosttest::choose(*main, main->mnuCustom1, add);
             static_cast<void>(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));

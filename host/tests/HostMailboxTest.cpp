@@ -3,6 +3,7 @@
 // placed into a message starts at its Default, in the grid and in the file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
+#include "MenuChoice.h"
 
 #include "common/FlexGrid.h"
 #include "grid/Tabulon.h"
@@ -62,10 +63,7 @@ protected:
     // window it opens and ends it.
     void chooseFromNodeMenu(const QString& text, const char* windowName,
                             const std::function<void(QWidget*)>& window) {
-        QAction* item = nullptr;
-        for (QAction* a : main->mnuCustom1->actions())
-            if (a->isVisible() && a->text().remove('&') == text)
-                item = a;
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
         ASSERT_NE(item, nullptr) << text.toStdString();
         driveModal(windowName, window, [&] { hosttest::choose(*main, main->mnuCustom1, item); });
     }

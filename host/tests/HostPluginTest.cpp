@@ -1,6 +1,7 @@
 // The main window with the real plug-in library of the build (KIVVRNConfig.so beside the
 // program): a new configuration in tree and grid, an insert, grid edits and a custom row.
 #include "MainWindowDriving.h"
+#include "MenuChoice.h"
 #include "TreeText.h"
 
 #include "common/XMLFunctions.h"
@@ -58,10 +59,7 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {},
                           bar->actionGeometry(main->mnuCustom1->menuAction()).center());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main->mnuCustom1));
-        QAction* item = nullptr;
-        for (QAction* a : main->mnuCustom1->actions())
-            if (a->isVisible() && a->text().remove('&') == text)
-                item = a;
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
         ASSERT_NE(item, nullptr) << text.toStdString();
         QTest::mouseClick(main->mnuCustom1, Qt::LeftButton, {},
                           main->mnuCustom1->actionGeometry(item).center());

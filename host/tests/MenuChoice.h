@@ -12,6 +12,15 @@
 
 namespace hosttest {
 
+// The visible item of menu whose text is text, its '&' aside; null when there is none.
+inline QAction* visibleItem(const QMenu* menu, const QString& text) {
+    QAction* found = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->text().remove('&') == text)
+            found = a;
+    return found;
+}
+
 // Opens menu from the menu bar with the mouse and clicks item in it.
 inline void choose(host::frmMain& main, QMenu* menu, QAction* item) {
     // The menu bar lays its titles out again after a caption changed.
