@@ -381,8 +381,8 @@ private:
     // A name being typed in the tree, or entered and still waiting, goes in now.
     void enterTypedName();
     // Ends what is being typed before a command reads or writes the configuration: a name typed
-    // in the tree goes in, then the grid's value; false when the grid refused its value.
-    bool endEdits();
+    // in the tree goes in, then the grid's value.
+    void endEdits();
     // The poll answer kept back while a node is named in place: applying it may rebuild the
     // tree, which would end the naming and leave the typing to the tree.
     std::optional<std::string> heldPollReply_;

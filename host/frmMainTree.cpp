@@ -485,9 +485,9 @@ void frmMain::enterTypedName() {
         labelDelegate_->enterNow();
 }
 
-bool frmMain::endEdits() {
+void frmMain::endEdits() {
     enterTypedName();
-    return tbTabulon->Validate();
+    tbTabulon->Validate();
 }
 
 void frmMain::showSelectedNodeMenu() {
