@@ -181,7 +181,9 @@ TEST(PollCycle, ARealTimerAtZeroNeverFiresAndAPositiveOneDoes) {
         QApplication::processEvents();
     EXPECT_EQ(ticks, 0) << "an interval of 0 means stopped";
     t.setInterval(10);
-    while (clock.elapsed() < 200 && ticks < 2)
+    // A loaded machine may not run the test for a while: wait long, stop at the second tick.
+    clock.restart();
+    while (clock.elapsed() < 5000 && ticks < 2)
         QApplication::processEvents();
     EXPECT_GE(ticks, 2);
     t.setEnabled(false);

@@ -32,6 +32,19 @@
 //                        until=<widget>.<property>=<value>   waits until the property has it
 //                        pause=<ms>
 //                      "done" is logged when the last step is done
+//   QEL_DRIVER_PLACES  file rewritten (whole, by rename) whenever what it lists changes, for tests
+//                      that act through the window system: one line per thing, "<kind> <x> <y>
+//                      <w> <h> <flags> <name>", in global screen coordinates, flags letters or "-"
+//                      (v shown, e enabled, a active window, m minimised, x maximised, M modal,
+//                      s selected, f has the keyboard):
+//                        window <objectName or class>: <title>   each top-level window
+//                        control <window>/<objectName>           its named buttons and boxes
+//                        button <toolbar>/<text>                 the main window's toolbar buttons
+//                        tree <tree>/<item text>                 shown tree items
+//                        item <menu>/<text>                      items of open menus and of
+//                                                                menu bars
+//                        editor <tree>/<text>                    an open name editor in a tree
+//                        modal <objectName or class>             the active modal window
 //   QEL_DRIVER_CLOSE   "frmMain" closes the main window soon after it shows; "file:<path>" closes
 //                      it once that file exists; "done" once the script is done
 #include <QAbstractButton>
@@ -40,7 +53,9 @@
 #include <QFile>
 #include <QGenericPlugin>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
+#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <QTimer>
@@ -52,6 +67,7 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -366,7 +382,107 @@ private:
         main_->close();
     }
 
+    static QString nameOf(const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                         : w->objectName();
+    }
+    static QString placeLine(const QString& kind, QRect r, const QString& flags,
+                             const QString& name) {
+        return QString("%1 %2 %3 %4 %5 %6 %7\n")
+            .arg(kind)
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(flags.isEmpty() ? QString("-") : flags, name);
+    }
+    static QRect globalRect(const QWidget* w, QRect local) {
+        return QRect(w->mapToGlobal(local.topLeft()), local.size());
+    }
+
+    QString places() const {
+        QString out;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (!w->isVisible() && !w->isMinimized())
+                continue;
+            QString flags;
+            flags += w->isVisible() ? "v" : "";
+            flags += w->isEnabled() ? "e" : "";
+            flags += w->isActiveWindow() ? "a" : "";
+            flags += w->isMinimized() ? "m" : "";
+            flags += w->isMaximized() ? "x" : "";
+            flags += w->isModal() ? "M" : "";
+            out += placeLine("window", w->frameGeometry(), flags,
+                             nameOf(w) + ": " + w->windowTitle().replace('\n', ' '));
+            if (auto* menu = qobject_cast<QMenu*>(w)) {
+                for (QAction* a : menu->actions())
+                    if (a->isVisible() && !a->isSeparator())
+                        out += placeLine("item", globalRect(menu, menu->actionGeometry(a)),
+                                         a->isEnabled() ? "e" : "",
+                                         nameOf(menu) + "/" + a->text().remove('&'));
+                continue;
+            }
+            for (QWidget* c : w->findChildren<QWidget*>()) {
+                if (c->objectName().isEmpty() || !c->isVisible() ||
+                    !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)))
+                    continue;
+                QString f = c->isEnabled() ? "e" : "";
+                f += c->hasFocus() ? "f" : "";
+                out += placeLine("control", globalRect(c, c->rect()), f,
+                                 nameOf(w) + "/" + c->objectName());
+            }
+            for (QMenuBar* bar : w->findChildren<QMenuBar*>())
+                for (QAction* a : bar->actions())
+                    if (a->isVisible() && !a->isSeparator())
+                        out += placeLine("item", globalRect(bar, bar->actionGeometry(a)),
+                                         a->isEnabled() ? "e" : "",
+                                         nameOf(bar) + "/" + a->text().remove('&'));
+            for (QToolBar* bar : w->findChildren<QToolBar*>())
+                for (QAction* a : bar->actions())
+                    if (QWidget* b = bar->widgetForAction(a); b != nullptr && b->isVisible())
+                        out +=
+                            placeLine("button", globalRect(b, b->rect()), a->isEnabled() ? "e" : "",
+                                      bar->objectName() + "/" + a->text().remove('&'));
+            for (QTreeWidget* tree : w->findChildren<QTreeWidget*>()) {
+                if (!tree->isVisible())
+                    continue;
+                for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                    const QRect r = tree->visualItemRect(*it);
+                    if (r.isValid() && tree->viewport()->rect().intersects(r))
+                        out += placeLine("tree", globalRect(tree->viewport(), r),
+                                         (*it)->isSelected() ? "s" : "",
+                                         tree->objectName() + "/" + (*it)->text(0));
+                }
+                for (auto* e : tree->viewport()->findChildren<QLineEdit*>())
+                    if (e->isVisible())
+                        out +=
+                            placeLine("editor", globalRect(e, e->rect()), e->hasFocus() ? "f" : "",
+                                      tree->objectName() + "/" + e->text());
+            }
+        }
+        if (QWidget* m = QApplication::activeModalWidget())
+            out += placeLine("modal", m->frameGeometry(), "", nameOf(m));
+        return out;
+    }
+
+    void writePlaces() {
+        const QString file = env("QEL_DRIVER_PLACES");
+        if (file.isEmpty())
+            return;
+        const QString now = places();
+        if (now == places_)
+            return;
+        QSaveFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Text)) {
+            f.write(now.toUtf8());
+            if (f.commit())
+                places_ = now;
+        }
+    }
+
     void poll() {
+        if (++polls_ % 5 == 0)
+            writePlaces();
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && !seen_.contains(w))
                 shown(w);
@@ -377,6 +493,8 @@ private:
     }
 
     QHash<QString, QStringList> answers_;
+    QString places_;
+    int polls_ = 0;
     QSet<QWidget*> seen_;
     QHash<const QWidget*, const QMetaObject*> shownAs_;
     QSet<QString> reported_;

@@ -1,0 +1,202 @@
+#include "testing/desktop/Desktop.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace qel::test {
+
+namespace {
+
+constexpr int kFirstDisplay = 200;
+constexpr int kDisplays = 300;
+
+bool displayTaken(int n) {
+    return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
+           QFile::exists(QString("/tmp/.X%1-lock").arg(n));
+}
+
+unsigned long windowId(const QString& text) {
+    bool ok = false;
+    const unsigned long id = text.trimmed().toULong(&ok, 0);
+    return ok ? id : 0;
+}
+
+} // namespace
+
+Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
+    // Test programs run side by side: each takes a display that no server holds, starting at a
+    // place that differs between processes, and moves on when another server won the race.
+    const int start = kFirstDisplay + static_cast<int>(getpid() % kDisplays);
+    for (int i = 0; i < kDisplays && display_.isEmpty(); ++i) {
+        const int n = kFirstDisplay + (start - kFirstDisplay + i) % kDisplays;
+        if (displayTaken(n))
+            continue;
+        server_->start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten",
+                                "tcp", "-nolisten", "unix-abstract"});
+        if (!server_->waitForStarted(5000)) {
+            why_ = "Xvfb does not start: " + server_->errorString().toStdString();
+            return;
+        }
+        const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
+        for (QDeadlineTimer until(10000); !until.hasExpired(); QThread::msleep(50)) {
+            if (server_->state() != QProcess::Running)
+                break;
+            if (QFile::exists(socket)) {
+                display_ = QString(":%1").arg(n);
+                break;
+            }
+        }
+        if (display_.isEmpty() && server_->state() == QProcess::Running) {
+            server_->kill();
+            server_->waitForFinished(2000);
+        }
+    }
+    if (display_.isEmpty()) {
+        why_ = "no free X display for Xvfb";
+        return;
+    }
+    // The server answers only once it has set its screen up.
+    for (QDeadlineTimer until(10000);
+         run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}).exitCode != 0; QThread::msleep(50))
+        if (until.hasExpired()) {
+            why_ = "Xvfb on " + display_.toStdString() + " does not answer";
+            return;
+        }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    manager_->setProcessEnvironment(env);
+    manager_->start("openbox", {});
+    if (!manager_->waitForStarted(5000)) {
+        why_ = "openbox does not start: " + manager_->errorString().toStdString();
+        return;
+    }
+    for (QDeadlineTimer until(15000);; QThread::msleep(50)) {
+        const Result r = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
+            break;
+        if (until.hasExpired() || manager_->state() != QProcess::Running) {
+            why_ = "openbox did not take the screen of " + display_.toStdString();
+            return;
+        }
+    }
+}
+
+Desktop::~Desktop() {
+    for (QProcess* p : {manager_.get(), server_.get()}) {
+        if (p->state() == QProcess::NotRunning)
+            continue;
+        p->terminate();
+        if (!p->waitForFinished(3000)) {
+            p->kill();
+            p->waitForFinished(2000);
+        }
+    }
+}
+
+QProcessEnvironment Desktop::environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    // The offscreen platform's screen description means nothing to xcb.
+    env.remove("QT_QPA_OFFSCREEN_CONFIG");
+    return env;
+}
+
+Desktop::Result Desktop::run(const QString& program, const QStringList& args, int timeoutMs) const {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Result r;
+    if (!p.waitForStarted(5000)) {
+        r.out = p.errorString().toStdString();
+        return r;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return r;
+    }
+    r.out = p.readAllStandardOutput().toStdString();
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return r;
+}
+
+std::vector<unsigned long> Desktop::windows(const QString& titlePattern, bool hidden) const {
+    std::vector<unsigned long> ids;
+    QStringList args{"search"};
+    if (!hidden)
+        args << "--onlyvisible";
+    const Result r = run("xdotool", args << "--name" << titlePattern);
+    for (const QString& line : QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts))
+        if (const unsigned long id = windowId(line))
+            ids.push_back(id);
+    return ids;
+}
+
+std::vector<unsigned long> Desktop::stacking() const {
+    std::vector<unsigned long> ids;
+    const QString out =
+        QString::fromStdString(run("xprop", {"-root", "_NET_CLIENT_LIST_STACKING"}).out);
+    const QRegularExpression hex("0x[0-9a-fA-F]+");
+    for (auto it = hex.globalMatch(out.section('#', 1)); it.hasNext();)
+        ids.push_back(windowId(it.next().captured()));
+    return ids;
+}
+
+QStringList Desktop::states(unsigned long window) const {
+    const QString out =
+        QString::fromStdString(run("xprop", {"-id", QString::number(window), "_NET_WM_STATE"}).out);
+    QStringList atoms;
+    const QRegularExpression atom("_NET_WM_STATE_[A-Z_]+");
+    for (auto it = atom.globalMatch(out); it.hasNext();)
+        atoms << it.next().captured();
+    return atoms;
+}
+
+bool Desktop::minimised(unsigned long window) const {
+    return states(window).contains("_NET_WM_STATE_HIDDEN");
+}
+
+std::string Desktop::mapState(unsigned long window) const {
+    const QString out =
+        QString::fromStdString(run("xwininfo", {"-id", QString::number(window)}).out);
+    const QRegularExpression state("Map State: (\\S+)");
+    const auto m = state.match(out);
+    return m.hasMatch() ? m.captured(1).toStdString() : std::string();
+}
+
+unsigned long Desktop::activeWindow() const {
+    return windowId(QString::fromStdString(xdotool({"getactivewindow"})));
+}
+
+std::string Desktop::title(unsigned long window) const {
+    std::string t = xdotool({"getwindowname", QString::number(window)});
+    while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+        t.pop_back();
+    return t;
+}
+
+void Desktop::clickAt(int x, int y) const {
+    run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+}
+
+void Desktop::key(const QString& keys) const {
+    run("xdotool", {"key", "--clearmodifiers", keys});
+}
+
+void Desktop::type(const QString& text, int delayMs) const {
+    run("xdotool", {"type", "--delay", QString::number(delayMs), text}, 60000);
+}
+
+bool Desktop::shot(const std::filesystem::path& file) const {
+    return run("import", {"-window", "root", QString::fromStdString(file.string())}).exitCode == 0;
+}
+
+} // namespace qel::test

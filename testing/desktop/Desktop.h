@@ -1,0 +1,76 @@
+#pragma once
+// For tests only: a private X desktop with a window manager, on which the real program meets what
+// the offscreen platform never shows it: window frames, minimising and restoring through the window
+// manager, maximising, focus moving between windows, real key and mouse events from the X server.
+// An Xvfb server on a free display and openbox on it live as long as the object; xdotool, xprop
+// and xwininfo act and look as a user's desktop would.
+//
+// Programs started through environment() draw on that display with Qt's xcb platform.
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QProcess;
+
+namespace qel::test {
+
+class Desktop {
+public:
+    // Starts the server and the window manager and waits until the manager has taken the screen.
+    // ok() tells whether that worked, why() what failed.
+    Desktop();
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    bool ok() const { return why_.empty(); }
+    const std::string& why() const { return why_; }
+    const QString& display() const { return display_; }
+
+    // The system environment with DISPLAY on this desktop and Qt's xcb platform, for a program
+    // that is to show its windows here.
+    QProcessEnvironment environment() const;
+
+    struct Result {
+        int exitCode = -1; // -1: did not start or did not end within the time
+        std::string out;
+    };
+    // Runs a tool (xdotool, xprop, xwininfo, import) on this display and returns what it printed.
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    std::string xdotool(const QStringList& args) const { return run("xdotool", args).out; }
+
+    // X window ids of the shown windows whose title matches the regular expression (xdotool's
+    // search), oldest first; with hidden also those not mapped (minimised among them).
+    std::vector<unsigned long> windows(const QString& titlePattern, bool hidden = false) const;
+    // The client windows in the window manager's stacking order, bottom first.
+    std::vector<unsigned long> stacking() const;
+    // The window manager's state atoms of a window (_NET_WM_STATE_HIDDEN when minimised,
+    // _NET_WM_STATE_MAXIMIZED_VERT/HORZ when maximised).
+    QStringList states(unsigned long window) const;
+    bool minimised(unsigned long window) const;
+    // "IsViewable" when the window is mapped and shown, "IsUnMapped" when not.
+    std::string mapState(unsigned long window) const;
+    unsigned long activeWindow() const;
+    std::string title(unsigned long window) const;
+
+    // A real click at a point of the screen, and real keys to the window that has the keyboard.
+    void clickAt(int x, int y) const;
+    void key(const QString& keys) const;
+    void type(const QString& text, int delayMs = 100) const;
+
+    // A PNG of the whole screen.
+    bool shot(const std::filesystem::path& file) const;
+
+private:
+    QString display_;
+    std::string why_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> manager_;
+};
+
+} // namespace qel::test
