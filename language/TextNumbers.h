@@ -309,6 +309,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1310, kPluginText, "command editor: the command ID does not fit the object carrying it"},
     {1311, kPluginText, "command editor: the command has no name"},
     {1312, kPluginText, "command editor: a column without value"},
+    {1313, kPluginText, "command editor: a command ID that is no number"},
     {1320, kPluginText, "custom choice-list field: a value that is no number of its bytes"},
     {1321, kPluginText, "custom choice-list field: a default that is none of the values"},
     {1322, kPluginText, "custom value field: a number beyond its bytes"},
