@@ -325,6 +325,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1342, kPluginText,
      "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
     {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
+    {1355, kPluginText, "password boxes: a password longer than the gateway keeps"},
+    {1356, kPluginText, "tree: a node's name longer than the gateway keeps"},
+    {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},
 };
 
 } // namespace qel
