@@ -309,6 +309,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1310, kPluginText, "command editor: the command ID does not fit the object carrying it"},
     {1311, kPluginText, "command editor: the command has no name"},
     {1312, kPluginText, "command editor: a column without value"},
+    {1313, kPluginText, "command editor: a command ID that is no number"},
     {1320, kPluginText, "custom choice-list field: a value that is no number of its bytes"},
     {1321, kPluginText, "custom choice-list field: a default that is none of the values"},
     {1322, kPluginText, "custom value field: a number beyond its bytes"},
@@ -324,6 +325,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1342, kPluginText,
      "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
     {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
+    {1355, kPluginText, "password boxes: a password longer than the gateway keeps"},
+    {1356, kPluginText, "tree: a node's name longer than the gateway keeps"},
+    {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},
 };
 
 } // namespace qel

@@ -226,4 +226,49 @@ TEST_F(MailboxEditing, AFieldGivenARawByteLeavesTheGridAtOnce) {
     EXPECT_EQ(rows.count("Gateway"), 1u);
 }
 
+// A data byte typed as no byte, and a click on another row of the message: the click is refused
+// with a message naming what was typed, and the row stays with it to mend. Only the mended byte
+// reaches the message; none turns into 0x00.
+TEST_F(MailboxEditing, ADataByteThatIsNoByteIsRefusedWhenItsRowIsLeft) {
+    clickNode("Fieldbus");
+    const int before = count("Mailbox");
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("The value \"0x1FF\" of data byte 0x02 is no byte");
+    prompts.expectMessage("The value \"zz\" of data byte 0x02 is no byte");
+    chooseFromNodeMenu("New Mailbox Message", "frmMailboxEdit", [](QWidget* w) {
+        setDataSize(w, 3);
+        auto* grid = w->findChild<qel::FlexGrid*>("picMessageGrid");
+        auto* list = w->findChild<QWidget*>("MessageEditor")->findChild<QComboBox*>("Combo2");
+        clickMessageRow(w, 1);
+        typeIntoBox(list->lineEdit(), "x21");
+        clickMessageRow(w, 2);
+        typeIntoBox(list->lineEdit(), "0x1FF");
+        clickMessageRow(w, 1);
+        EXPECT_EQ(grid->row(), 2) << "the row with 0x1FF is not left";
+        EXPECT_EQ(list->currentText(), "0x1FF");
+        EXPECT_TRUE(list->isAncestorOf(QApplication::focusWidget()) ||
+                    list == QApplication::focusWidget())
+            << "the keyboard stays in the cell";
+        EXPECT_TRUE(w->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "mailbox-byte-refused-on-leaving.png").string())));
+        typeIntoBox(list->lineEdit(), "zz");
+        clickMessageRow(w, 0);
+        EXPECT_EQ(grid->row(), 2);
+        typeIntoBox(list->lineEdit(), "x2A");
+        clickMessageRow(w, 0);
+        okByMenu(w);
+    });
+    ASSERT_EQ(count("Mailbox"), before + 1);
+    // Opened again, the message shows its bytes as they were typed and mended.
+    clickNode("Mailbox", before);
+    QStringList bytes;
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+        auto* grid = w->findChild<qel::FlexGrid*>("picMessageGrid");
+        for (int r = 0; r < grid->Rows(); ++r)
+            bytes << grid->text(r, 1);
+        w->findChild<QAction*>("mnuExit")->trigger();
+    });
+    EXPECT_EQ(bytes, (QStringList{"0x00", "0x21", "0x2A"}));
+}
+
 } // namespace

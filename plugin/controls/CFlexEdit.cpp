@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
 #include <algorithm>
@@ -101,8 +102,18 @@ bool CFlexEdit::eventFilter(QObject* watched, QEvent* e) {
         (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick))
         return QObject::eventFilter(watched, e);
     // The grid handles the click inside, so that its row change runs under the error guard.
-    raiseEvent([&] { static_cast<QObject*>(grid_.data())->event(e); });
+    raiseEvent([&] {
+        const auto* m = static_cast<QMouseEvent*>(e);
+        if (e->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton &&
+            !mayLeaveFor(grid_->rowAt(m->position().toPoint().y())))
+            return;
+        static_cast<QObject*>(grid_.data())->event(e);
+    });
     return true;
+}
+
+bool CFlexEdit::mayLeaveFor(int target) {
+    return !leaveCheck_ || target < 0 || target == grid_->row() || leaveCheck_();
 }
 
 void CFlexEdit::placeEditor() {
@@ -270,12 +281,12 @@ void CFlexEdit::m_FrameObj1_KeyDown(short& KeyCode, short& Shift) {
     default:
         return;
     }
-    {
-        const FlagScope navigating(navigating_);
-        if (target != row && target >= 0)
-            grid_->setCurrent(target, grid_->col());
-    }
     KeyCode = 0;
+    if (!mayLeaveFor(target))
+        return;
+    const FlagScope navigating(navigating_);
+    if (target != row && target >= 0)
+        grid_->setCurrent(target, grid_->col());
 }
 
 } // namespace kiv

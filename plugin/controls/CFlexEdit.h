@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QScrollBar;
 class QWidget;
 
@@ -47,6 +49,10 @@ public:
     // Lays grid, scroll bar and editor out in the given area (container pixels).
     void Move(int Left, int Top, int Width, int Height);
     void Clear();
+    // Asked before a click or a key of the user moves to another row: false keeps the current
+    // row with the editor as it is (the check has told the user why). Without one every move
+    // goes. Kept across Clear and Init.
+    void setRowLeaveCheck(std::function<bool()> check) { leaveCheck_ = std::move(check); }
 
 signals:
     void EnterRow();
@@ -65,11 +71,14 @@ private:
     void scrolled(int value);
     void focusChanged(QWidget* old, QWidget* now);
     void clampCurrentRow();
+    // Whether the user may move from the current row to `target`.
+    bool mayLeaveFor(int target);
 
     QPointer<qel::FlexGrid> grid_;
     QPointer<QScrollBar> scroll_;
     QPointer<QWidget> frameObj_;
     IRowEditor* frameObj1_ = nullptr;
+    std::function<bool()> leaveCheck_;
     bool busy_ = false;
     bool navigating_ = false;
     int areaTop_ = 0;

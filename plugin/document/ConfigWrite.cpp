@@ -14,8 +14,10 @@
 #include "plugin/controls/frmMessage.h"
 #include "plugin/document/ConfigChecks.h"
 #include "plugin/document/ConfigRead.h"
+#include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/FirmwareChoice.h"
 #include "plugin/document/IPluginFront.h"
+#include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NewDefaultDocument.h"
@@ -33,6 +35,7 @@ namespace kiv {
 namespace {
 
 constexpr const char* kSource = "Config";
+constexpr int kTextNodeNameCut = 1357;
 
 [[noreturn]] void raise(const PluginState& state, int text) {
     throw qel::AutomationError(qel::kErrAbort, kSource, state.Text(text));
@@ -86,7 +89,14 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
     }
     std::vector<std::string> labels;
     for (const ShapeDifference& d : lost) {
-        labels.push_back(d.label);
+        // A node's name longer than the image keeps comes back cut: the row says why.
+        const bool nameCut = !d.onlyInOther && HasType(d.element, doctype::Node) &&
+                             ImageTextBytes(state, d.element.attribute("Name").value()) >
+                                 static_cast<size_t>(kImageTextStored);
+        labels.push_back(
+            nameCut ? filledText(state.Text(kTextNodeNameCut),
+                                 {{"XXXX", d.label}, {"YYYY", std::to_string(kImageTextStored)}})
+                    : d.label);
     }
     return warningAccepted(state, listedText(state, configtext::NotBroughtBack, labels));
 }

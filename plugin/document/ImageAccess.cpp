@@ -107,6 +107,10 @@ std::string ImageTextAsRead(const PluginState& state, const std::string& text) {
     return bytes.empty() ? bytes : qel::toUtf8(bytes, ImageCodePage(state));
 }
 
+size_t ImageTextBytes(const PluginState& state, const std::string& text) {
+    return qel::fromUtf8(text, ImageCodePage(state)).size();
+}
+
 void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count) {
     int64_t rest = 0;
     if (!wholeInRange(value, 0.0, 9.2e18, rest)) {

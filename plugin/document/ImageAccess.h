@@ -3,6 +3,7 @@
 // the 20-byte text field of the configuration and node names, and the byte packer of mailbox
 // data. The link library owns the 16368-byte image; every read and write of the engine goes
 // through here, so no offset outside the image ever reaches the library.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,6 +45,11 @@ std::string ReadImageText(PluginState& state, int32_t offset);
 // The text that ReadImageText gives back for a field WriteImageText wrote with `text`; touches no
 // image.
 std::string ImageTextAsRead(const PluginState& state, const std::string& text);
+
+// The bytes `text` takes in the code page of the image (a letter that code page lacks counts as
+// the one byte it is stored as): a text field keeps kImageTextStored of them. Raises what
+// ImageCodePage raises.
+size_t ImageTextBytes(const PluginState& state, const std::string& text);
 
 // Stores Value as Count bytes, most significant first, at buffer[index] and advances index by
 // Count; a value too large for Count bytes keeps its lowest bytes. A negative value raises

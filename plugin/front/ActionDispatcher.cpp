@@ -21,6 +21,7 @@
 #include "plugin/front/MailboxActions.h"
 #include "plugin/front/NodeFile.h"
 #include "plugin/front/NodeMonitorAction.h"
+#include "plugin/front/NodeNameLimit.h"
 #include "plugin/front/PollActions.h"
 #include "plugin/front/PropertyChange.h"
 #include "plugin/front/SavePrompt.h"
@@ -344,8 +345,12 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     }
     case -32:
         call.Run([&] {
-            SetUserName(RequireElement(requireConfig(config), nodeKey), namedby::User);
-            state_.Changed = true;
+            const pugi::xml_node element = RequireElement(requireConfig(config), nodeKey);
+            // A name the gateway would keep only in part leaves the node as it was.
+            if (!NodeNameRefused(state_, element)) {
+                SetUserName(element, namedby::User);
+                state_.Changed = true;
+            }
             nodeKey = reply::Rename;
         });
         return true;

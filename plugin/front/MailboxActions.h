@@ -35,9 +35,10 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
                        pugi::xml_node options, bool before);
 
 // Opens the custom-field list on the plug-in's fields (an empty list when it has none yet), with
-// the messages of the configuration's Mailbox elements, each named by its place among them and
-// its element's name ("2. Mailbox"); a change to the fields marks the mailbox definitions
-// changed, and their property definitions follow at once. A null configuration gives no messages.
+// the messages of the configuration's Mailbox elements that have a slot, each named by the name
+// given in the message editor, or by its element's name in the tree where it has none; a change
+// to the fields marks the mailbox definitions changed, and their property definitions follow at
+// once. A null configuration gives no messages.
 void EditCustomMessages(FrontContext& front, pugi::xml_node config, pugi::xml_node options);
 
 // Before the host replaces or closes the configuration: when the mailbox definitions changed,

@@ -9,8 +9,11 @@
 #include <exception>
 
 #include "language/Parlance.h"
+#include "platform/Prompts.h"
 #include "platform/Twips.h"
+#include "plugin/document/ImageAccess.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv::forms {
 
@@ -76,6 +79,33 @@ void relabel(PluginState& state, QWidget* form) {
     } catch (const std::exception&) {
         // The design-time texts stand.
     }
+}
+
+bool passwordFits(PluginState& state, QLineEdit* box, const QString& boxName, int kept) {
+    constexpr int32_t kTextPasswordTooLong = 1355;
+    constexpr int32_t kTextTitle = 1079;
+    size_t bytes = static_cast<size_t>(box->text().size());
+    try {
+        bytes = ImageTextBytes(state, box->text().toStdString());
+    } catch (const std::exception&) {
+        // Called from a click: an unknown code page counts the characters.
+    }
+    if (bytes <= static_cast<size_t>(kept)) {
+        return true;
+    }
+    // The box's caption without the colon it may end in; the password itself is never shown.
+    QString name = boxName.trimmed();
+    while (name.endsWith(':')) {
+        name.chop(1);
+    }
+    qel::msgBox(
+        filledText(state.Text(kTextPasswordTooLong), {{"XXXX", name.trimmed().toStdString()},
+                                                      {"YYYY", std::to_string(kept)},
+                                                      {"ZZZZ", std::to_string(bytes)}}),
+        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextTitle));
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+    return false;
 }
 
 } // namespace kiv::forms

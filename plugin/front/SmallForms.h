@@ -31,5 +31,11 @@ void centre(QWidget* form, const QWidget* owner = nullptr);
 // Relabels form from its text numbers; a failing relabelling leaves the design-time texts.
 void relabel(PluginState& state, QWidget* form);
 
+// A masked box shows no characters a length limit would drop, so the password boxes take any
+// length and their OK asks this: true when the box's password fits into the `kept` bytes the
+// gateway keeps of it (in the image's code page). Otherwise a message names the box and the
+// limit, the box gets the keyboard with its text selected, and the answer is false.
+bool passwordFits(PluginState& state, QLineEdit* box, const QString& boxName, int kept);
+
 } // namespace forms
 } // namespace kiv

@@ -15,6 +15,7 @@ constexpr int kTextMismatch = 1214;
 constexpr int kTextEnter = 1215;
 constexpr int kTextOK = 1000;
 constexpr int kTextCancel = 1202;
+constexpr int kTypedLength = 32767;
 
 } // namespace
 
@@ -29,11 +30,16 @@ frmConfirmPassword::frmConfirmPassword(PluginState& state, QWidget* parent)
     Label1 = forms::label(this, "Label1", kTextMismatch, "Password does not match configuration.",
                           120, 120, 4200, 255);
     Label2 = forms::label(this, "Label2", kTextEnter, "Enter new password:", 120, 480, 2000, 255);
-    Text1 = forms::textBox(this, "Text1", kMaxPassword, true, 2160, 450, 2160);
+    // Longer passwords are refused by OK, where the user learns why.
+    Text1 = forms::textBox(this, "Text1", kTypedLength, true, 2160, 450, 2160);
     cmdOK = forms::button(this, "cmdOK", kTextOK, "OK", 2040, 1020);
     cmdOK->setDefault(true);
     cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3240, 1020);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (forms::passwordFits(state_, Text1, windowTitle(), kMaxPassword)) {
+            accept();
+        }
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     forms::fixSize(this, 4440, 1890);
     forms::centre(this, parent);

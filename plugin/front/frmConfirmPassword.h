@@ -1,7 +1,8 @@
 #pragma once
-// The password prompt shown while the gateway refuses the configuration password: one masked box
-// of at most 6 characters, emptied each time the window is shown. The entry never leaves the
-// window except through NewPassword's argument.
+// The password prompt shown while the gateway refuses the configuration password: one masked box,
+// emptied each time the window is shown. The gateway keeps 6 characters of a password: OK refuses
+// a longer one with a message naming the limit. The entry never leaves the window except through
+// NewPassword's argument.
 #include <QDialog>
 
 #include <string>
@@ -17,7 +18,7 @@ class PluginState;
 class frmConfirmPassword : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kMaxPassword = 6;
+    static constexpr int kMaxPassword = 6; // bytes in the image's code page
 
     // state: the language control the window relabels itself with. Centred on parent (the screen
     // without one).

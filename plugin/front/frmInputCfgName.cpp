@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include <utility>
+
 #include "language/Parlance.h"
 #include "platform/CodePage.h"
 #include "plugin/front/SmallForms.h"
@@ -18,6 +20,7 @@ constexpr int kTextUploadPass = 1262;
 constexpr int kTextDownloadPass = 1263;
 constexpr int kTextOK = 1000;
 constexpr int kTextCancel = 1202;
+constexpr int kTypedLength = 32767;
 
 constexpr int kWidth = 4605;
 constexpr int kHeight = 1935;
@@ -72,13 +75,22 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
                           120, 4335, 255);
     Text1 = forms::textBox(this, "Text1", kMaxName, false, 120, 400, 4335);
     Label2 = forms::label(this, "Label2", kTextDownloadPass, "Download Pass", 120, 780, 2055, 255);
-    Text2 = forms::textBox(this, "Text2", kMaxPassword, true, 120, 1020, 2055);
+    // Longer passwords are refused by OK, where the user learns why.
+    Text2 = forms::textBox(this, "Text2", kTypedLength, true, 120, 1020, 2055);
     Label3 = forms::label(this, "Label3", kTextUploadPass, "Upload Pass", 2400, 780, 2055, 255);
-    Text3 = forms::textBox(this, "Text3", kMaxPassword, true, 2400, 1020, 2055);
+    Text3 = forms::textBox(this, "Text3", kTypedLength, true, 2400, 1020, 2055);
     cmdOK = forms::button(this, "cmdOK", kTextOK, "OK", 2280, kButtonsY);
     cmdOK->setDefault(true);
     cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3480, kButtonsY);
-    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        for (const auto& [box, label] : {std::pair{Text2, Label2}, std::pair{Text3, Label3}}) {
+            if (!box->isHidden() &&
+                !forms::passwordFits(state_, box, label->text(), kMaxPassword)) {
+                return;
+            }
+        }
+        accept();
+    });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     forms::fixSize(this, kWidth, kHeight);
     forms::centre(this);

@@ -4,8 +4,8 @@
 // only when the user confirms with OK; Cancel and the close box leave them exactly as they were,
 // whatever was typed. The name takes no more than the configuration image keeps of it: 18 bytes in
 // the image's code page (a letter that code page lacks counts as the one byte it is stored as); a
-// longer name handed in is shown cut to that. Each password takes at most 6 characters and shows
-// "*" for each character.
+// longer name handed in is shown cut to that. Each password shows "*" for each character; the
+// gateway keeps 6 characters of it, and OK refuses a longer one with a message naming the limit.
 //
 // Typical use (the plug-in's front services do this, with the plug-in's icon 0):
 //   frmInputCfgName form(state);
@@ -29,7 +29,7 @@ class frmInputCfgName : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kMaxName = kImageTextStored; // bytes in the image's code page
-    static constexpr int kMaxPassword = 6;
+    static constexpr int kMaxPassword = 6;            // bytes in the image's code page
 
     // state: the language control the window relabels itself with.
     explicit frmInputCfgName(PluginState& state, QWidget* parent = nullptr);

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,7 @@ constexpr int32_t kTextNoKind = 1300;
 constexpr int32_t kTextIdOutOfRange = 1310;
 constexpr int32_t kTextNoName = 1311;
 constexpr int32_t kTextNoValue = 1312;
+constexpr int32_t kTextIdNoNumber = 1313;
 constexpr int32_t kTextWarning = 1111;
 constexpr int kCaptionTwips = 1200;
 constexpr int kColumnTwips = 1800;
@@ -279,7 +281,7 @@ void frmCommandEditor::setDisplayName(const QString& name) {
 }
 
 int32_t frmCommandEditor::ID() const {
-    // The box only ever holds a text the conversion accepted, or one set from a 32-bit number.
+    // While a text that is no number is being typed, the ID is still the last valid one.
     const auto v = ParseCommandNumber(txtCommandID->text().toStdString());
     return static_cast<int32_t>(
         v.value_or(ParseCommandNumber(lastValidId_.toStdString()).value_or(0)));
@@ -469,6 +471,18 @@ bool frmCommandEditor::nameIsGiven() {
     return false;
 }
 
+bool frmCommandEditor::idIsANumber() {
+    if (NormalizeHexText(txtCommandID->text().toStdString())) {
+        normalizeCommandId();
+        return true;
+    }
+    // The last valid ID would be stored in its place without a word.
+    refuse(kTextIdNoNumber, {{"XXXX", txtCommandID->text()}});
+    txtCommandID->setFocus();
+    txtCommandID->selectAll();
+    return false;
+}
+
 bool frmCommandEditor::idFitsItsCarriers() {
     // Every frame object that carries the ID takes it as its value, and the image keeps no more
     // of that value than the object's kind holds; the command file keeps 32 bits, so the
@@ -539,9 +553,8 @@ bool frmCommandEditor::everyColumnIsComplete() {
 void frmCommandEditor::accept() {
     if (!allowChanges_)
         return;
-    normalizeCommandId();
     commitTypedValues();
-    if (!nameIsGiven() || !idFitsItsCarriers() || !everyColumnIsComplete())
+    if (!nameIsGiven() || !idIsANumber() || !idFitsItsCarriers() || !everyColumnIsComplete())
         return;
     leaveCell(0);
     leaveCell(1);
@@ -946,7 +959,12 @@ bool frmCommandEditor::eventFilter(QObject* watched, QEvent* e) {
     } else if (watched == Picture2 && e->type() == QEvent::Resize) {
         layoutTopBar();
     } else if (watched == txtCommandID && e->type() == QEvent::FocusOut) {
-        normalizeCommandId();
+        // A menu, a message box or another window taking the keyboard for a while is no leaving
+        // of the box: File > OK must still see what was typed, not the last valid ID.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason &&
+            why != Qt::ActiveWindowFocusReason)
+            normalizeCommandId();
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -127,6 +127,7 @@ private:
     // Each false after saying what is missing or does not fit and putting the user where it can
     // be mended: the name box, the ID box, or the cell of the column.
     bool nameIsGiven();
+    bool idIsANumber();
     bool idFitsItsCarriers();
     bool everyColumnIsComplete();
     // Shows a refusal of OK: text by number with its place holders filled in.

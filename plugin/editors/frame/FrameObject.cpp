@@ -379,6 +379,10 @@ void FrameObject::commitText() {
 }
 
 void FrameObject::leaveText() {
+    if (keepRefused_ && !text1_->property(kLocked).toBool() &&
+        !fr::CheckedText(kind_, s(text1_->text()), min_, max_, digits_)) {
+        return; // the owner refuses it, where the user sees why
+    }
     checkText();
     if (text1_->text() == committed_) {
         return;

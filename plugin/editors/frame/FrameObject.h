@@ -47,6 +47,11 @@ public:
     // Puts a text that the owner refused back into the box where it was typed, uncommitted, so
     // the user can mend it (a message box taking the focus has put the last value back).
     void ShowTyped(const QString& text);
+    // For an owner that refuses a text that is no value itself, with a message of its own: the
+    // text box left with such a text keeps it, uncommitted, where it would otherwise fall back to
+    // the last accepted value without a word. Value() still hands back the last accepted value.
+    // Holds across Init.
+    void KeepRefusedText(bool keep) { keepRefused_ = keep; }
     // Selects the whole text of the text box.
     void HighLight();
     // The shown text of the control in use; empty for the button and unknown kinds.
@@ -112,6 +117,7 @@ private:
     QStringList listValues_;
     bool initialising_ = false;
     bool border_ = false;
+    bool keepRefused_ = false;
 };
 
 } // namespace kiv

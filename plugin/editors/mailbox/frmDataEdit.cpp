@@ -13,21 +13,18 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 #include "language/Parlance.h"
-#include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "plugin/controls/CFlexEdit.h"
 #include "plugin/controls/EventErrors.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/editors/frame/FrameObject.h"
 #include "plugin/editors/frame/FrameValueRules.h"
-#include "plugin/model/TextUtil.h"
+#include "plugin/editors/mailbox/TypedByte.h"
 
 namespace kiv {
 namespace {
 
 constexpr int kTextOK = 1000;
-constexpr int kTextWarning = 1111;
-constexpr int kTextNoByte = 1340;
 constexpr int kInnerHeightTwips = 5175;
 constexpr int kBorder = 1;
 
@@ -74,6 +71,8 @@ public:
         ok->setFocusPolicy(Qt::NoFocus);
 
         flex.Init(*grid, *scroll, *editor);
+        editor->KeepRefusedText(true);
+        flex.setRowLeaveCheck([this] { return byteTyped(); });
         // The binding's row keys first, then the pop-up's own.
         editor->setKeyDownHandler([this](short& code, short& shift) {
             raiseEvent([&] {
@@ -179,24 +178,11 @@ private:
             done(Accepted);
         }
     }
-    // The pop-up closes with what is typed: a text that is no byte would fall back to the byte's
-    // last value without a word, so it is refused here, named, and left in the cell to mend.
+    // The pop-up closes with what is typed, and a click or a row key leaves the row with it: a
+    // text that is no byte is refused and left in the cell to mend.
     bool byteTyped() {
         const int row = grid->row();
-        if (row == 0) {
-            return true;
-        }
-        const QString typed = editor->Text();
-        if (frame::CheckedText(frame::Hex, typed.toStdString(), 0, 255, 2)) {
-            return true;
-        }
-        const std::string shown = typed.toStdString();
-        const std::string at = indexText(row - 1).toStdString();
-        qel::msgBox(filledText(formText(kTextNoByte), {{"XXXX", shown}, {"YYYY", at}}),
-                    qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
-        editor->ShowTyped(typed);
-        editor->setFocus(Qt::OtherFocusReason);
-        return false;
+        return row == 0 || TypedByteAccepted(*editor, indexText(row - 1));
     }
 
     std::array<uint8_t, kMaxCount + 1>& data_;

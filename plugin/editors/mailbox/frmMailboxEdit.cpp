@@ -25,6 +25,7 @@
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/frame/FrameObject.h"
 #include "plugin/editors/frame/FrameValueRules.h"
+#include "plugin/editors/mailbox/TypedByte.h"
 #include "plugin/model/TextUtil.h"
 
 namespace kiv {
@@ -38,8 +39,6 @@ constexpr int kTextHeader = 1110;
 constexpr int kTextMessage = 1109;
 constexpr int kTextWarning = 1111;
 constexpr int kTextReferencePastData = 1302;
-constexpr int kTextNoByte = 1340;
-constexpr int kTextNoByteNorReference = 1341;
 constexpr int kMinWidthTwips = 3000;
 constexpr int kSplitterWidth = 6;
 constexpr int kSplitterMargin = 10;
@@ -164,6 +163,8 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     messageFrame_.Init(this, picMessage);
     Grid1.Init(*Grid1Grid, *Grid1Scroll, *HeaderEditor);
     Grid2.Init(*Grid2Grid, *Grid2Scroll, *MessageEditor);
+    MessageEditor->KeepRefusedText(true);
+    Grid2.setRowLeaveCheck([this] { return messageByteTyped(); });
     connect(&Grid1, &CFlexEdit::EnterRow, this, [this] { enterHeaderRow(); });
     connect(&Grid1, &CFlexEdit::LeaveRow, this, [this] { leaveHeaderRow(); });
     connect(HeaderEditor, &FrameObject::Change, this, [this] { checkDataSize(); });
@@ -279,12 +280,20 @@ void frmMailboxEdit::checkDataSize() {
     if (size == dataSize_) {
         return;
     }
+    // A text that is no byte, left in the message row to mend, stays there while the row does:
+    // the rows are refilled from the bytes, which never hold it, and OK still has to refuse it.
+    const int row = Grid2Grid->row();
+    const bool unsettled = messageTextUnsettled();
+    const QString typed = MessageEditor->Text();
     Grid2.LeaveCell();
     dataSize_ = size;
     Grid2Grid->setRows(dataSize_);
     fillRows(0, dataSize_ - 1);
     if (Grid2Grid->Rows() > 0) {
         Grid2.EnterCell();
+        if (unsettled && Grid2Grid->row() == row && Grid2Grid->text(row, 1) != kNA) {
+            MessageEditor->ShowTyped(typed);
+        }
     }
 }
 
@@ -343,33 +352,21 @@ int frmMailboxEdit::referencePastTheData() const {
     return -1;
 }
 
-bool frmMailboxEdit::messageByteTyped() {
-    if (Grid2Grid->Rows() == 0) {
-        return true;
-    }
+QStringList frmMailboxEdit::offeredReferences() const {
+    return allowEdit_ ? refTexts_.split(QChar(kSeparator)) : QStringList();
+}
+
+bool frmMailboxEdit::messageTextUnsettled() const {
     const int row = Grid2Grid->row();
-    if (Grid2Grid->text(row, 1) == kNA) {
-        return true;
-    }
-    const QString typed = MessageEditor->Text();
-    if (allowEdit_) {
-        for (const QString& entry : refTexts_.split(QChar(kSeparator))) {
-            if (entry.compare(typed, Qt::CaseInsensitive) == 0) {
-                return true;
-            }
-        }
-    }
-    if (frame::CheckedText(allowEdit_ ? frame::HexList : frame::Hex, typed.toStdString(), 0, 255,
-                           2)) {
-        return true;
-    }
-    const std::string text =
-        filledText(formText(allowEdit_ ? kTextNoByteNorReference : kTextNoByte),
-                   {{"XXXX", typed.toStdString()}, {"YYYY", qel::FormatHex(2, row)}});
-    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
-    MessageEditor->ShowTyped(typed);
-    MessageEditor->setFocus(Qt::OtherFocusReason);
-    return false;
+    return Grid2Grid->Rows() > 0 && Grid2Grid->text(row, 1) != kNA &&
+           !IsByteText(MessageEditor->Text(), offeredReferences());
+}
+
+bool frmMailboxEdit::messageByteTyped() {
+    return !messageTextUnsettled() ||
+           TypedByteAccepted(*MessageEditor,
+                             QString::fromStdString(qel::FormatHex(2, Grid2Grid->row())),
+                             offeredReferences());
 }
 
 void frmMailboxEdit::refuseReference(int row) {

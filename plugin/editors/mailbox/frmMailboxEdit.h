@@ -9,6 +9,7 @@
 // The record changes only on OK; Exit and the close box leave it as it was. The data working
 // copy holds 257 entries: a record's data beyond that is neither read nor written.
 #include <QDialog>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
@@ -82,9 +83,13 @@ private:
     // The first row whose reference needs more bytes than the data size leaves; -1 when every
     // reference fits.
     int referencePastTheData() const;
-    // False, after saying so (text 1340 or 1341), when the message row being edited shows a text
-    // that is neither a byte nor, in the extended mode, an entry of the reference list: OK would
-    // otherwise store the row's last value in its place without a word.
+    // The names of the references a message row offers: none without the extended mode.
+    QStringList offeredReferences() const;
+    // True when the message row being edited shows a text that is neither a byte nor an offered
+    // reference.
+    bool messageTextUnsettled() const;
+    // False, after saying so, when the message row being edited shows such a text: OK or leaving
+    // the row would otherwise store the row's last value in its place without a word.
     bool messageByteTyped();
     // Says which reference does not fit (text 1302) and makes its row current.
     void refuseReference(int row);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 namespace kivfront {
@@ -131,10 +132,14 @@ const char* const kKeepPasswords =
     "want to keep the protection? Yes: enter the passwords to keep. No: the download removes "
     "the gateway's passwords.";
 
+const char* const kTooLong =
+    "XXXX: the gateway keeps a password of at most YYYY characters, and this one has ZZZZ.";
+
 class PasswordApply : public LinkFixture {
 protected:
     PasswordApply() {
-        writeLanguage(folder.path(), {{1294, kKeepPasswords}});
+        writeLanguage(folder.path(),
+                      {{1294, kKeepPasswords}, {1216, "Password"}, {1355, kTooLong}});
         driver->start();
         state().Link().setCurrentPort(gateway().path());
         startLink();
@@ -271,6 +276,42 @@ TEST_F(PasswordApply, AFileOpenedAfterPasswordsWereSetBringsNone) {
     EXPECT_EQ(downloadPackets(), 65u);
     EXPECT_EQ(gatewayPassword(true), Bytes(6, 0));
     EXPECT_EQ(gatewayPassword(false), Bytes(6, 0));
+}
+
+// The password prompt of a Scan from a protected gateway: a password longer than the 6 characters
+// the gateway keeps is refused with a message naming the limit, and no cut password is tried; the
+// one typed over it opens the gateway.
+TEST_F(PasswordApply, ThePasswordPromptRefusesMoreThanTheGatewayKeeps) {
+    newConfiguration();
+    {
+        ModalSteps steps({nameWindow("line3", "dn", "upsecr")});
+        std::string key;
+        driver->action(-26, key);
+    }
+    {
+        ModalSteps steps({answer("T1213", QMessageBox::Yes)});
+        apply();
+    }
+    ASSERT_EQ(gatewayPassword(true), (Bytes{'u', 'p', 's', 'e', 'c', 'r'}));
+    newConfiguration();
+    {
+        ModalSteps steps(
+            {{"frmConfirmPassword", [](QWidget* w) {
+                  typeInto(w, "Text1", "upsecret99");
+                  {
+                      qel::ExpectPrompts prompts;
+                      prompts.expectMessage("Password: the gateway keeps a password of at most 6 "
+                                            "characters, and this one has 10.");
+                      click(w, "cmdOK");
+                  }
+                  EXPECT_TRUE(w->isVisible()) << "OK refused";
+                  const auto shot = qel::test::artifactDir() / "password-prompt-refused.png";
+                  EXPECT_TRUE(w->grab().save(QString::fromStdString(shot.string())));
+                  typeInto(w, "Text1", "upsecr");
+                  click(w, "cmdOK");
+              }}});
+        ASSERT_TRUE(scan());
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/gwycfgDecl.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 namespace kivfront {
@@ -134,10 +135,15 @@ TEST_F(SmallDialogs, NameWindowWithoutPasswordsIsShorter) {
     }
 }
 
-// The name box holds no more than the image keeps of a name: 18 bytes.
+// The name box holds no more than the image keeps of a name: 18 bytes. A masked box would hide
+// characters dropped that way: the password boxes take what is typed, and OK refuses a password
+// longer than the 6 characters the gateway keeps, naming the box, until it is mended.
 TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
     std::string name = "a name of 20 letters", upload, download;
     kiv::frmInputCfgName form(state());
+    qel::ExpectPrompts prompts;
+    for (int i = 0; i < 2; ++i) // the texts the box names are the real program's
+        prompts.expectMessageStyled(T(1355), qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
     qel::test::driveModal(
         "frmInputCfgName",
         [&](QWidget* w) {
@@ -146,12 +152,17 @@ TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
             n->clear();
             QTest::keyClicks(n, "abcdefghijklmnopqrstuvwxyz");
             EXPECT_EQ(n->text(), "abcdefghijklmnopqr");
+            QTest::keyClicks(box(w, "Text2"), "12345678");
+            QTest::keyClicks(box(w, "Text3"), "1234567");
             for (const char* name : {"Text2", "Text3"}) {
                 QLineEdit* p = box(w, name);
-                QTest::keyClicks(p, "12345678");
-                EXPECT_EQ(p->text(), "123456") << name;
                 EXPECT_EQ(p->echoMode(), QLineEdit::Password) << name;
                 EXPECT_NE(p->displayText(), p->text()) << name;
+                finish(w, Close::OK);
+                ASSERT_TRUE(w->isVisible()) << "OK refused " << name;
+                EXPECT_EQ(QApplication::focusWidget(), p);
+                EXPECT_EQ(p->selectedText(), p->text()) << "typing replaces it";
+                QTest::keyClicks(p, "123456");
             }
             finish(w, Close::OK);
         },
@@ -190,8 +201,7 @@ TEST_F(SmallDialogs, PasswordPromptStartsEmptyAndAnswersOnlyOnOk) {
                 EXPECT_EQ(w->windowTitle(), "T1216");
                 QLineEdit* p = box(w, "Text1");
                 EXPECT_EQ(p->text(), "");
-                QTest::keyClicks(p, "secret99");
-                EXPECT_EQ(p->text(), "secret");
+                QTest::keyClicks(p, "secret");
                 EXPECT_EQ(p->echoMode(), QLineEdit::Password);
                 if (how == Close::OK) {
                     screenshot(w, "password-prompt.png");
@@ -202,6 +212,25 @@ TEST_F(SmallDialogs, PasswordPromptStartsEmptyAndAnswersOnlyOnOk) {
         EXPECT_EQ(result, how == Close::OK);
         EXPECT_EQ(password, how == Close::OK ? "secret" : "before");
     }
+}
+
+TEST_F(SmallDialogs, PasswordPromptRefusesMoreThanTheGatewayKeeps) {
+    std::string password = "before";
+    kiv::frmConfirmPassword form(state());
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage(T(1355));
+    const bool result = qel::test::driveModal(
+        "frmConfirmPassword",
+        [&](QWidget* w) {
+            QTest::keyClicks(box(w, "Text1"), "secret99");
+            finish(w, Close::OK);
+            ASSERT_TRUE(w->isVisible()) << "OK refused";
+            QTest::keyClicks(box(w, "Text1"), "up");
+            finish(w, Close::OK);
+        },
+        [&] { return form.NewPassword(password); });
+    EXPECT_TRUE(result);
+    EXPECT_EQ(password, "up");
 }
 
 // --- newer firmware warning

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -10,6 +12,7 @@
 
 #include "common/FlexGrid.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PluginDriver.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
@@ -69,7 +72,11 @@ protected:
                 rowsBefore = list->findChild<QTreeWidget*>("List1")->topLevelItemCount();
                 qel::test::driveModal("frmCommandEditor", editor,
                                       [&] { list->findChild<QAction*>("mnuNew")->trigger(); });
-                rowsAfter = list->findChild<QTreeWidget*>("List1")->topLevelItemCount();
+                auto* rows = list->findChild<QTreeWidget*>("List1");
+                rowsAfter = rows->topLevelItemCount();
+                idsAfter.clear();
+                for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                    idsAfter << rows->topLevelItem(i)->text(1);
                 QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Escape);
             },
             [&] { return driver.nodeAction(17, driver.keyAt("//*[@Type='Node']")); });
@@ -97,12 +104,25 @@ protected:
     qel::test::PluginDriver driver;
     int rowsBefore = 0;
     int rowsAfter = 0;
+    QStringList idsAfter; // the ID column of the list once the editor has closed
 };
 
 // A key with Ctrl as the X11 keyboard sends it: the text is the control character.
 void ctrlKey(QWidget* target, Qt::Key key) {
     QTest::sendKeyEvent(QTest::Click, target, key, QString(QChar(key - Qt::Key_A + 1)),
                         Qt::ControlModifier);
+}
+
+// File > OK of the command editor, chosen with the mouse.
+void okByMenu(QWidget* editor) {
+    auto* bar = editor->findChild<QMenuBar*>();
+    auto* file = editor->findChild<QMenu*>("mnuFile");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(editor->findChild<QAction*>("mnuExit")).center());
 }
 
 TEST_F(CommandEditorInPlugin, TypingAtOnceReplacesTheFirstCellAndEditingKeysKeepTheirMeaning) {
@@ -179,6 +199,37 @@ TEST_F(CommandEditorInPlugin, OkRefusesAColumnWithoutObjectTypeAndNamesIt) {
               std::string::npos)
         << said;
     EXPECT_EQ(rowsAfter, rowsBefore + 1);
+}
+
+// An ID typed that is no number, then File > OK with the keyboard still in the ID box: OK is
+// refused with a message naming what was typed, and the window stays open with it to mend; the
+// command is never stored with the ID the box held before.
+TEST_F(CommandEditorInPlugin, OkRefusesAnIdThatIsNoNumberAndNamesIt) {
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("The command ID \"zz\" is no number.");
+    newCommand([&](QWidget* e) {
+        focused(e);
+        auto* id = e->findChild<QLineEdit*>("txtCommandID");
+        ASSERT_NE(id, nullptr);
+        QTest::mouseClick(id, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), id);
+        ctrlKey(id, Qt::Key_A);
+        QTest::keyClicks(id, "zz");
+        {
+            const qel::ModalPrompts modal;
+            okByMenu(e);
+        }
+        ASSERT_TRUE(e->isVisible()) << "OK refused: the editor stays open";
+        EXPECT_EQ(id->text(), "zz") << "what was typed stays to be mended";
+        EXPECT_EQ(QApplication::focusWidget(), id);
+        screenshot(e, "command-editor-id-no-number.png");
+        ctrlKey(id, Qt::Key_A);
+        QTest::keyClicks(id, "0x2A");
+        okByMenu(e);
+    });
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(rowsAfter, rowsBefore + 1);
+    EXPECT_TRUE(idsAfter.contains("0x2A")) << idsAfter.join(" ").toStdString();
 }
 
 } // namespace

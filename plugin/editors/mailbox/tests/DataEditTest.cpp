@@ -153,6 +153,39 @@ TEST_F(DataEdit, ATypedValueThatIsNoByteIsRefusedAndStaysToMend) {
     }
 }
 
+// Leaving a byte row with such a text, by a click on another row or by a row key, is refused the
+// same way: the row stays, with the text to mend.
+TEST_F(DataEdit, LeavingARowWithAValueThatIsNoByteIsRefused) {
+    const ShippedTexts texts;
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Up" : "a click");
+        bytes[0] = 0x12;
+        bytes[1] = 0x34;
+        int16_t count = 2;
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("The value \"0x1FF\" of byte 0x01 is no byte",
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        edit(count, [&](qel::FlexGrid& grid, FrameObject& value) {
+            clickRow(grid, 2);
+            typeIntoEditor(value, "0x1FF");
+            if (byKey)
+                keyInEditor(value, Qt::Key_Up);
+            else
+                clickRow(grid, 1);
+            EXPECT_EQ(grid.row(), 2) << "the row is not left";
+            EXPECT_EQ(value.Text(), "0x1FF");
+            EXPECT_EQ(QApplication::focusWidget(), keyTarget(value));
+            if (!byKey)
+                screenshot(grid.window(), "data-byte-refused-on-leaving");
+            typeIntoEditor(value, "x2A");
+            clickRow(grid, 1);
+            EXPECT_EQ(grid.text(2, 1), "0x2A");
+        });
+        EXPECT_EQ(bytes[0], 0x12);
+        EXPECT_EQ(bytes[1], 0x2A);
+    }
+}
+
 TEST_F(DataEdit, CountLimitsAndFractions) {
     struct Case {
         const char* typed;

@@ -206,15 +206,73 @@ TEST_F(MailboxEdit, OkRefusesADataByteThatIsNoByte) {
             EXPECT_EQ(w.messageGrid().row(), 1);
             EXPECT_TRUE(w.messageEditor().holds(QApplication::focusWidget()))
                 << "the keyboard is in the cell to mend";
-            // Left by a click on another row the text falls back to what the byte held.
-            clickRow(w.messageGrid(), 2);
-            EXPECT_EQ(values(w)[1], c.allowEdit ? "Speed" : "0x22");
-            clickRow(w.messageGrid(), 1);
             typeIntoEditor(w.messageEditor(), "x2A");
             clickMenuItem(w, "mnuOK");
         }));
         EXPECT_EQ(record.Entries, (std::vector<int16_t>{0x11, 0x2A, 0x33, 0}));
     }
+}
+
+// Leaving the row, by a click on another row or by a row key, refuses such a text as OK does:
+// the row stays current with the text to mend, and the byte never takes another value in its
+// place.
+TEST_F(MailboxEdit, LeavingADataByteThatIsNoByteIsRefusedAsOkRefusesIt) {
+    const ShippedTexts texts;
+    const int16_t speed = static_cast<int16_t>(fields.iType(fields.Index("Speed")));
+    struct Case {
+        bool allowEdit;
+        const char* typed;
+        bool byKey; // Down, else a click on the next row
+    };
+    for (const Case& c : {Case{true, "zz", false}, Case{true, "0x1FF", true},
+                          Case{false, "0x1FF", false}, Case{false, "zz", true}}) {
+        SCOPED_TRACE(std::string(c.typed) + (c.allowEdit ? " with the list" : " without it") +
+                     (c.byKey ? ", Down" : ", click"));
+        record.Resize(3);
+        record.Entries = {0x11, c.allowEdit ? speed : int16_t{0x22}, 0x33, 0};
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(std::string("The value \"") + c.typed + "\" of ",
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        EXPECT_TRUE(edit(c.allowEdit, [&](frmMailboxEdit& w) {
+            clickRow(w.messageGrid(), 1);
+            typeIntoEditor(w.messageEditor(), c.typed);
+            if (c.byKey)
+                keyInEditor(w.messageEditor(), Qt::Key_Down);
+            else
+                clickRow(w.messageGrid(), 2);
+            EXPECT_EQ(w.messageGrid().row(), 1) << "the row is not left";
+            EXPECT_EQ(w.messageEditor().Text(), c.typed);
+            EXPECT_TRUE(w.messageEditor().holds(QApplication::focusWidget()));
+            EXPECT_EQ(values(w)[2], "0x33");
+            typeIntoEditor(w.messageEditor(), "x2A");
+            clickRow(w.messageGrid(), 2);
+            EXPECT_EQ(w.messageGrid().row(), 2);
+            clickMenuItem(w, "mnuOK");
+        }));
+        EXPECT_EQ(record.Entries, (std::vector<int16_t>{0x11, 0x2A, 0x33, 0}));
+    }
+}
+
+// A text that is no byte stays in its row while the keyboard is elsewhere (the header grid), and
+// while the data size changes; OK still refuses it, and Exit leaves the record as it was.
+TEST_F(MailboxEdit, ATextThatIsNoByteStaysInItsRowWhileTheHeaderIsEdited) {
+    const ShippedTexts texts;
+    record.Resize(3);
+    record.Entries = {0x11, 0x22, 0x33, 0};
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("\"zz\"");
+    EXPECT_FALSE(edit(false, [&](frmMailboxEdit& w) {
+        clickRow(w.messageGrid(), 1);
+        typeIntoEditor(w.messageEditor(), "zz");
+        setDataSize(w, 4);
+        EXPECT_EQ(w.messageGrid().Rows(), 4);
+        EXPECT_EQ(w.messageGrid().row(), 1);
+        EXPECT_EQ(w.messageEditor().Text(), "zz");
+        clickMenuItem(w, "mnuOK");
+        EXPECT_TRUE(w.isVisible()) << "OK refused";
+        exit(w);
+    }));
+    EXPECT_EQ(record.Entries, (std::vector<int16_t>{0x11, 0x22, 0x33, 0}));
 }
 
 TEST_F(MailboxEdit, DataSizeZeroGivesOneEntry) {

@@ -1,0 +1,198 @@
+// Texts that the file and the gateway keep only up to a length, typed where the user types them
+// in the main window with the real plug-in: a node's name in the tree, the passwords of
+// File > Properties. A longer text is refused with a message naming the limit; nothing is cut
+// without a word.
+#include "ConfigurationFile.h"
+#include "MainWindowDriving.h"
+#include "MenuChoice.h"
+
+#include "host/frmMain.h"
+#include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using qel::test::driveModal;
+
+class TextLimits : public hosttest::RealMainWindow {
+protected:
+    QLineEdit* labelEditor() const {
+        for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    // F2 on the selected node, the name typed over the old one, Enter.
+    void nameSelectedNode(const QString& name) {
+        main->tvTreeView->setFocus();
+        QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+        ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
+        QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(labelEditor(), name);
+        QTest::keyClick(labelEditor(), Qt::Key_Return);
+    }
+    std::string nodeName() const {
+        return qel::FindByAttribute("Type", "Node", main->ConfigDoc->document_element())
+            .attribute("Name")
+            .value();
+    }
+    // The selected node's menu item of that text, chosen with the mouse.
+    void chooseFromNodeMenu(const QString& text) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        hosttest::choose(*main, main->mnuCustom1, item);
+    }
+    // A node comes back from a file only with transactions of its own: a folder of them.
+    void giveTheNodeTransactions() {
+        mouseClick(nodeOfType("Node"));
+        chooseFromNodeMenu("Add Transactions Folder");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));
+        QTest::keyClick(labelEditor(), Qt::Key_Escape); // the folder keeps the name it was given
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    static void screenshot(QWidget* w, const char* name) {
+        EXPECT_TRUE(
+            w->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
+    }
+
+    qel::test::TempDir dir;
+};
+
+// A node's name of 49 characters typed in the tree is refused, naming the 18 the gateway keeps;
+// the node keeps its name. One of 18 is taken, and Save + Open brings it back whole, with no
+// warning on the way.
+TEST_F(TextLimits, ANodeNameLongerThanTheGatewayKeepsIsRefusedAndTheNodeKeepsItsName) {
+    giveTheNodeTransactions();
+    mouseClick(nodeOfType("Node"));
+    const std::string before = nodeName();
+    ASSERT_FALSE(before.empty());
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The name \"Circulation pump of the north cooling tower no. 2\" "
+                              "has 49 characters, but the gateway keeps a node's name of at "
+                              "most 18. The node keeps the name \"" +
+                              before + "\"");
+        nameSelectedNode("Circulation pump of the north cooling tower no. 2");
+        // The name goes in once the closed editor's queued work has run.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.seen().empty(); }, 5000));
+        screenshot(main.get(), "node-name-refused.png");
+    }
+    EXPECT_EQ(nodeName(), before);
+    EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), before);
+
+    const std::string kept = "Cooling tower N. 2";
+    {
+        qel::ExpectPrompts none;
+        nameSelectedNode(QString::fromStdString(kept));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nodeName() == kept; }, 5000)) << nodeName();
+    }
+    const fs::path file = dir.path() / "names.cfg";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        const hosttest::NameWindowConfirmer nameWindow;
+        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    ASSERT_EQ(main->FilePath, file.string());
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    EXPECT_EQ(nodeName(), kept);
+}
+
+// File > Properties: a download password of 10 characters is refused with a message naming the
+// box and the 6 characters the gateway keeps; the window stays open with the password selected,
+// and the one typed over it is stored.
+TEST_F(TextLimits, APasswordLongerThanTheGatewayKeepsIsRefusedNamingTheLimit) {
+    const auto properties = [&](const std::function<void(QWidget*)>& act) {
+        driveModal("frmInputCfgName", act,
+                   [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileProperties); });
+    };
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("Download Pass: the gateway keeps a password of at most 6 characters, "
+                          "and this one has 10.");
+    properties([&](QWidget* w) {
+        auto* download = w->findChild<QLineEdit*>("Text2");
+        ASSERT_NE(download, nullptr);
+        QTest::mouseClick(download, Qt::LeftButton);
+        QTest::keyClicks(download, "DLsecret42");
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        ASSERT_TRUE(w->isVisible()) << "OK refused";
+        EXPECT_EQ(QApplication::focusWidget(), download);
+        screenshot(w, "password-refused.png");
+        QTest::keyClicks(download, "DLsec4");
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    EXPECT_EQ(prompts.seen().size(), 1u);
+    std::string shown;
+    properties([&](QWidget* w) {
+        shown = w->findChild<QLineEdit*>("Text2")->text().toStdString();
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, "DLsec4");
+}
+
+// A node's name may still reach the configuration longer than the gateway keeps, from a node file
+// changed outside the program: the warning before writing names the node and says why it would
+// come back otherwise.
+TEST_F(TextLimits, TheWarningBeforeWritingSaysWhyANodesNameWouldComeBackCut) {
+    giveTheNodeTransactions();
+    const fs::path nodeFile = dir.path() / "pump.xml";
+    mouseClick(nodeOfType("Node"));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                       qel::PromptAnswer{qel::mb::OK, nodeFile.string(), true});
+        chooseFromNodeMenu("Save Node to File...");
+    }
+    pugi::xml_document changed;
+    ASSERT_TRUE(changed.load_file(nodeFile.c_str()));
+    pugi::xml_node saved = changed.select_node("//*[@Type='Node']").node();
+    saved.attribute("Name").set_value("Circulation pump of the north cooling tower no. 2");
+    if (!saved.attribute("UserName"))
+        saved.append_attribute("UserName");
+    saved.attribute("UserName").set_value("1"); // named by the user
+    ASSERT_TRUE(changed.save_file(nodeFile.c_str()));
+    // The file's node beside the one it was saved from, which moves to slave address 2.
+    mouseClick(nodeOfType("Sub-network"));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, nodeFile.string(), true});
+        chooseFromNodeMenu("Load Node from File...");
+    }
+    ASSERT_NE(nodeOfType("Node", 1), nullptr);
+    mouseClick(nodeOfType("Node", 1));
+    ASSERT_EQ(std::string(selectedElement().attribute("Name").value()),
+              "Circulation pump of the north cooling tower no. 2");
+    mouseClick(nodeOfType("Node"));
+    typeIntoRow("Slave address", "2");
+
+    qel::ExpectPrompts prompts;
+    prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                   qel::PromptAnswer{qel::mb::OK, (dir.path() / "cut.cfg").string(), true});
+    prompts.expectMessage("Circulation pump of the north cooling tower no. 2 (slave address 1): "
+                          "the gateway keeps only the first 18 characters of its name",
+                          qel::mb::Cancel);
+    const hosttest::NameWindowConfirmer nameWindow;
+    hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    EXPECT_FALSE(fs::exists(dir.path() / "cut.cfg")) << "Cancel writes nothing";
+}
+
+} // namespace

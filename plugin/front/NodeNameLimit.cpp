@@ -1,0 +1,89 @@
+#include "plugin/front/NodeNameLimit.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/Prompts.h"
+#include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/ImageAccess.h"
+#include "plugin/document/PluginState.h"
+#include "plugin/model/TextUtil.h"
+
+namespace kiv {
+namespace {
+
+constexpr int32_t kTextNameTooLong = 1356;
+constexpr int32_t kTextTitle = 1079;
+
+// The longest beginning of text, in whole UTF-8 characters, that a text field keeps.
+std::string fittedBeginning(const PluginState& state, std::string text) {
+    while (!text.empty() && ImageTextBytes(state, text) > static_cast<size_t>(kImageTextStored)) {
+        unsigned char last = 0;
+        do { // the last whole character: its continuation bytes, then its lead byte
+            last = static_cast<unsigned char>(text.back());
+            text.pop_back();
+        } while (!text.empty() && (last & 0xC0) == 0x80);
+    }
+    return text;
+}
+
+// The element of the kept snapshot at the same place as `element` in the configuration: the same
+// child positions from the root down, the same tag and type. Between two actions the host changes
+// no element's place, only names and keys. Null when there is none.
+pugi::xml_node keptCounterpart(const PluginState& state, pugi::xml_node element) {
+    std::vector<size_t> places;
+    pugi::xml_node n = element;
+    for (; n.parent() && n.parent().type() == pugi::node_element; n = n.parent()) {
+        size_t place = 0;
+        for (pugi::xml_node s = n.previous_sibling(); s; s = s.previous_sibling()) {
+            place += s.type() == pugi::node_element ? 1 : 0;
+        }
+        places.push_back(place);
+    }
+    pugi::xml_node kept = state.Snapshot.Element();
+    if (!kept || std::string_view(kept.name()) != n.name()) {
+        return {};
+    }
+    for (auto it = places.rbegin(); it != places.rend() && kept; ++it) {
+        pugi::xml_node child = kept.first_child();
+        for (size_t k = 0; child; child = child.next_sibling()) {
+            if (child.type() == pugi::node_element && k++ == *it) {
+                break;
+            }
+        }
+        kept = child;
+    }
+    if (!kept || std::string_view(kept.name()) != element.name() ||
+        std::string_view(kept.attribute("Type").value()) != element.attribute("Type").value()) {
+        return {};
+    }
+    return kept;
+}
+
+} // namespace
+
+bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
+    if (std::string_view(element.attribute("Type").value()) != doctype::Node) {
+        return false;
+    }
+    const std::string typed = element.attribute("Name").value();
+    const size_t bytes = ImageTextBytes(state, typed);
+    if (bytes <= static_cast<size_t>(kImageTextStored)) {
+        return false;
+    }
+    const pugi::xml_node kept = keptCounterpart(state, element);
+    const std::string name = kept && ImageTextBytes(state, kept.attribute("Name").value()) <=
+                                         static_cast<size_t>(kImageTextStored)
+                                 ? kept.attribute("Name").value()
+                                 : fittedBeginning(state, typed);
+    element.attribute("Name").set_value(name.c_str());
+    qel::msgBox(
+        filledText(state.Text(kTextNameTooLong), {{"XXXX", typed},
+                                                  {"ZZZZ", std::to_string(bytes)},
+                                                  {"YYYY", std::to_string(kImageTextStored)},
+                                                  {"NNNN", name}}),
+        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextTitle));
+    return true;
+}
+
+} // namespace kiv
