@@ -169,8 +169,7 @@ struct Change {
                 qel::FindByAttribute("Name", fields.XMLIdentifier(i).c_str(), element);
             const std::string value = p.attribute("Value").value();
             if (p && !IsIPAddress(value)) {
-                refuse(
-                    OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i), "").Text);
+                refuse(OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i)).Text);
                 return;
             }
         }
