@@ -327,6 +327,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1350, kPluginText,
      "error list row: a value read out of range (XXXX), its property (YYYY), the value used "
      "(ZZZZ)"},
+    {1351, kPluginText,
+     "question: a new protocol or interface (XXXX the property, YYYY the entry) replaces the "
+     "configuration"},
 };
 
 } // namespace qel

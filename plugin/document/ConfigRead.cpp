@@ -223,6 +223,9 @@ XmlDocumentPtr newDocument(PluginState& state, pugi::xml_node current, XmlDocume
 void adoptDocument(PluginState& state, IPluginFront& front, const XmlDocumentPtr& doc,
                    pugi::xml_node options) {
     state.KeepConfigSnapshot(doc.get());
+    // A replacement agreed for the configuration before was about that one.
+    state.AgreedReplacementProperty.clear();
+    state.AgreedReplacementIndex = 0;
     state.InLinks.assign(1, std::string());
     state.OutLinks.assign(1, std::string());
     CollectCustomFieldNames(state, OptionsFolder(options, doctype::Node));
