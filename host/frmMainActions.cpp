@@ -177,8 +177,11 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         }))
         return endAfterError();
     if (!resumes([&] {
-            if (hasWord(NodeKey, "NewCfg"))
+            // The configuration the plug-in made in place of the old one has no file yet.
+            if (hasWord(NodeKey, "NewCfg")) {
                 FilePath.clear();
+                SetCaption(true);
+            }
         }))
         return endAfterError();
 

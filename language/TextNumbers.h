@@ -325,6 +325,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1342, kPluginText,
      "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
     {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
+    {1350, kPluginText,
+     "error list row: a value read out of range (XXXX), its property (YYYY), the value used "
+     "(ZZZZ)"},
+    {1351, kPluginText,
+     "question: a new protocol or interface (XXXX the property, YYYY the entry) replaces the "
+     "configuration"},
     {1355, kPluginText, "password boxes: a password longer than the gateway keeps"},
     {1356, kPluginText, "tree: a node's name longer than the gateway keeps"},
     {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},

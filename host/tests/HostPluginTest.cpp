@@ -96,8 +96,15 @@ protected:
     void useAsciiLine() {
         click(nodeOfType("GWY"));
         goToRow("Sub-network protocol");
-        hosttest::expectNoModal([&] { QTest::keyClicks(QApplication::focusWidget(), "A"); });
+        chooseByFirstLetter('A');
         ASSERT_EQ(propertyValue(selectedElement(), "[Protocol]"), "3");
+    }
+    // Another protocol or interface chosen in the gateway's current list row by its first letter:
+    // the new configuration it makes is agreed to.
+    void chooseByFirstLetter(char letter) {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("replaces the whole configuration", qel::mb::OK);
+        hosttest::expectNoModal([&] { QTest::keyClick(QApplication::focusWidget(), letter); });
     }
     // File > Save As to a path; nameWindow handles the name window that the first save opens.
     void saveAs(const std::string& path, const std::function<void(QWidget*)>& nameWindow) {
@@ -261,7 +268,7 @@ TEST_F(RealPlugIn, GridEditsWriteThePropertyAndTellThePlugIn) {
     click(nodeOfType("GWY"));
     const std::string gateway = main->tvTreeView->currentItem()->text(0).toStdString();
     goToRow("Sub-network protocol");
-    hosttest::expectNoModal([&] { QTest::keyClicks(QApplication::focusWidget(), "A"); });
+    chooseByFirstLetter('A');
     EXPECT_EQ(propertyValue(selectedElement(), "[Protocol]"), "3");
     EXPECT_STREQ(selectedElement().attribute("Type").value(), "GWY");
     EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), gateway);

@@ -191,6 +191,9 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
         device = qel::DevCancel;
         return nullptr;
     }
+    // Unchanged as the file holds it, unless the decoding could not take everything as it stands:
+    // then saving would write something else, and the user is asked before that is lost.
+    state.Changed = false;
     XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
     LoadNameExtensionFile(state, *newOptions, *doc, path);
     // Files hold no passwords: those of the configuration open before must not reach the gateway
@@ -198,7 +201,6 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
     state.UploadPassword.clear();
     state.DownloadPassword.clear();
     state.CurrentPath = path;
-    state.Changed = false;
     return doc;
 }
 
@@ -221,6 +223,9 @@ XmlDocumentPtr newDocument(PluginState& state, pugi::xml_node current, XmlDocume
 void adoptDocument(PluginState& state, IPluginFront& front, const XmlDocumentPtr& doc,
                    pugi::xml_node options) {
     state.KeepConfigSnapshot(doc.get());
+    // A replacement agreed for the configuration before was about that one.
+    state.AgreedReplacementProperty.clear();
+    state.AgreedReplacementIndex = 0;
     state.InLinks.assign(1, std::string());
     state.OutLinks.assign(1, std::string());
     CollectCustomFieldNames(state, OptionsFolder(options, doctype::Node));

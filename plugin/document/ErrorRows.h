@@ -21,9 +21,14 @@ struct ErrorRow {
 };
 
 // Language text 1170 filled in: "XXXX" replaced by the value, "YYYY" by the name of what holds
-// it and "ZZZZ" by the value taken instead (every occurrence of each).
+// it (every occurrence of each).
 ErrorRow OutOfRangeRow(const std::string& text1170, const std::string& value,
-                       const std::string& name, const std::string& replacement = {});
+                       const std::string& name);
+
+// A value read that the program does not take as it stands: language text 1350 with "XXXX" the
+// value read, "YYYY" the name of what holds it and "ZZZZ" the value used instead.
+ErrorRow ReplacedValueRow(const std::string& text1350, const std::string& value,
+                          const std::string& name, const std::string& used);
 
 class ErrorRowSink {
 public:

@@ -28,7 +28,7 @@ namespace {
 
 constexpr const char* kSource = "LoadCfg";
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
-constexpr int32_t kTextOutOfRange = 1170;
+constexpr int32_t kTextReplaced = 1350;
 constexpr int32_t kTextTooManyTransactions = 1193;
 constexpr int32_t kTextFieldbus = 1131;
 constexpr int32_t kTextSubNetwork = 1132;
@@ -298,10 +298,11 @@ double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double valu
         if (!violated) {
             continue;
         }
-        rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), qel::FormatDouble(value),
-                                  qel::ChildText("DisplayName", definition), defaultText));
-        changed = true;
         result = defaultText.empty() ? 0.0 : qel::ParseDecimal(defaultText);
+        rows.AddRow(ReplacedValueRow(state.Text(kTextReplaced), qel::FormatDouble(value),
+                                     qel::ChildText("DisplayName", definition),
+                                     qel::FormatDouble(result)));
+        changed = true;
     }
     return result;
 }
@@ -431,6 +432,11 @@ DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink&
                 decoder.progress().describe());
     }
     decoder.commit();
+    // Each row tells of something the image holds that the configuration does not hold as it
+    // stands (a value replaced, a count cut, a message left out): written again, it would differ.
+    if (!collected.Rows().empty()) {
+        state.Changed = true;
+    }
     collected.Forward(rows);
     return document;
 }

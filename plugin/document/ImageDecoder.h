@@ -22,9 +22,9 @@ class PluginState;
 
 // The value to store for a definition: Value itself, or the definition's "Default" when the
 // definition ("Numeric", "Hex" or "List" with Min and Max not both 0) puts it below Min or above
-// Max. Each violation adds a row (language text 1170, "XXXX" the value, "YYYY" the display name,
-// "ZZZZ" the default) and sets `changed`. Never raises for a definition without numbers (they
-// count 0); a "Default" that is no number raises AutomationError 13.
+// Max. Each violation adds a row (language text 1350, "XXXX" the value, "YYYY" the display name,
+// "ZZZZ" the value taken instead) and sets `changed`. Never raises for a definition without numbers
+// (they count 0); a "Default" that is no number raises AutomationError 13.
 double CheckValueRange(const PluginState& state, ErrorRowSink& rows, double value,
                        pugi::xml_node definition, bool& changed);
 
@@ -72,7 +72,8 @@ int32_t TransactionsReadBack(int32_t written, pugi::xml_node options);
 // decoding succeeded or not (the caller shows the error list).
 // On success the state takes the mailbox count and records, the protocol and interface indexes
 // (kept when the image's options have no such property), the configuration name, the I/O-size
-// editing flag, the custom fields and the changed flag (set when a value was replaced).
+// editing flag, the custom fields and the changed flag (set when a row was added: something read
+// was not taken as it stands).
 // Failure: AutomationError 0x80040201, source "LoadCfg", description "Cfg file corrupt  " + the
 // failure's own description + the diagnostic lines (positions reached, hexadecimal; transaction
 // index decimal); no document, the state and `options` as they were.

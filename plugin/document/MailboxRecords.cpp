@@ -35,7 +35,7 @@ constexpr char kListSeparator = '\x01';
 constexpr int32_t kTextAskFieldbusChange = 1126;
 constexpr int32_t kTextAskTitle = 1128;
 constexpr int32_t kTextUserMessage = 1134;
-constexpr int32_t kTextOutOfRange = 1170;
+constexpr int32_t kTextReplaced = 1350;
 constexpr int32_t kTextEarlyEnd = 1194;
 
 constexpr int32_t kEnableDisabled = 1;
@@ -442,8 +442,9 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
 
     int32_t n = image.GetImageWord(mbximage::CountOffset);
     if (n > kMbxMaxMessages) {
-        rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(n),
-                                  state.Text(kTextUserMessage), std::to_string(kMbxMaxMessages)));
+        rows.AddRow(ReplacedValueRow(state.Text(kTextReplaced), std::to_string(n),
+                                     state.Text(kTextUserMessage),
+                                     std::to_string(kMbxMaxMessages)));
         n = kMbxMaxMessages;
     }
     int32_t count = 0;
@@ -453,9 +454,9 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         const int32_t a = mbximage::FirstRecord + mbximage::RecordSize * (j - 1);
         MbxMessageRecord r = readRecord(image, a);
         if (r.DataSize() > kMbxMaxDataSize) {
-            rows.AddRow(OutOfRangeRow(state.Text(kTextOutOfRange), std::to_string(r.DataSize()),
-                                      MbxHeaderCaption(mbxword::DataSize),
-                                      std::to_string(kMbxMaxDataSize)));
+            rows.AddRow(ReplacedValueRow(state.Text(kTextReplaced), std::to_string(r.DataSize()),
+                                         MbxHeaderCaption(mbxword::DataSize),
+                                         std::to_string(kMbxMaxDataSize)));
             r.Header[mbxword::DataSize] = kMbxMaxDataSize;
         }
         readEntries(image, a, r);

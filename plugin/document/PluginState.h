@@ -140,6 +140,12 @@ public:
     KeptElement ClipboardElement; // the element last copied or cut in the tree
     MbxMessageRecord ClipboardMailbox;
     KeptElement Snapshot; // the configuration root after the last action
+    // A new protocol or physical interface ("[Protocol]" or "[PhysicalInterface]" and its list
+    // position) for which the user agreed to a new configuration and chose to save the old one
+    // first: the host saves and then sends the change again, which asks nothing more. Valid for
+    // the next property change only.
+    std::string AgreedReplacementProperty;
+    int32_t AgreedReplacementIndex = 0;
 
     // --- mailboxes
     static constexpr int kMailboxSlots = kMbxMaxMessages; // 14, indexes 1 to 14

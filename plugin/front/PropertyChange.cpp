@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "platform/Prompts.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/MailboxRecords.h"
@@ -16,6 +17,7 @@
 #include "plugin/front/MailboxActions.h"
 #include "plugin/front/SavePrompt.h"
 #include "plugin/model/GatewayMemory.h"
+#include "plugin/model/TextUtil.h"
 
 #include <cmath>
 
@@ -26,6 +28,8 @@ constexpr int32_t kTextOutsideArea = 1067;
 constexpr int32_t kTextInterval = 1171;
 constexpr int32_t kTextHandshakeUsed = 1173;
 constexpr int32_t kTextOutOfRange = 1170;
+constexpr int32_t kTextMessageTitle = 1079;
+constexpr int32_t kTextReplaceQuestion = 1351;
 
 // An address the gateway can take: four decimal parts of 0 to 255 separated by ".". Anything
 // else would be sent as a different address than the one shown.
@@ -60,6 +64,9 @@ struct Change {
     std::string& nodeKey;
     XmlDoc& config;
     XmlDoc& options;
+    // The replacement agreed at the change before this one, if any.
+    std::string agreedProperty;
+    int32_t agreedIndex = 0;
 
     pugi::xml_node opts() const { return options ? options->document_element() : pugi::xml_node(); }
 
@@ -71,10 +78,28 @@ struct Change {
         nodeKey = reply::RebuildTB;
     }
 
-    // Protocol or interface: a new list position asks about unsaved changes and then makes a
-    // new configuration, or answers the host's save or cancel. True when a new one was made.
+    // The user's word before a new protocol or interface throws the whole configuration away:
+    // true for OK. The entry is named as the list shows it.
+    bool replacementAgreed(const char* property, int32_t newIndex) {
+        if (agreedProperty == property && agreedIndex == newIndex) {
+            return true;
+        }
+        const pugi::xml_node definition = FindOptionDefinition(property, opts());
+        const int32_t value = ListIndexToValue(newIndex, property, opts());
+        const std::string text =
+            filledText(state.Text(kTextReplaceQuestion),
+                       {{"%n", "\n"},
+                        {"XXXX", qel::ChildText("DisplayName", definition)},
+                        {"YYYY", ListText(property, value, opts(), std::to_string(value))}});
+        return qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation | qel::mb::DefaultButton2,
+                           state.Text(kTextMessageTitle)) == qel::mb::OK;
+    }
+
+    // Protocol or interface: a new list position asks whether the configuration may be replaced
+    // and about unsaved changes, then makes a new configuration, or answers the host's save or
+    // cancel. True when a new one was made; `cancelled` is set when the user kept the old one.
     bool selection(const char* property, int32_t PluginState::*index,
-                   const NewConfigurationFn& newConfiguration) {
+                   const NewConfigurationFn& newConfiguration, bool& cancelled) {
         bool made = false;
         int32_t newIndex = 0;
         if (!call.Run([&] {
@@ -90,15 +115,28 @@ struct Change {
             return false;
         }
         if (newIndex != state.*index) {
+            std::string answer;
+            if (!call.Run([&] {
+                    if (!replacementAgreed(property, newIndex)) {
+                        answer = reply::Cancel;
+                    }
+                })) {
+                answer = reply::Cancel;
+            }
             // A new configuration reads the mailbox definitions of its own fieldbus type.
-            std::string answer = AskSaveMailboxDefinitions(state, root(config));
+            if (answer.empty()) {
+                answer = AskSaveMailboxDefinitions(state, root(config));
+            }
             if (answer.empty()) {
                 answer = AskSaveChanges(state);
             }
             nodeKey = answer;
             if (answer == reply::Cancel) {
+                cancelled = true;
                 nodeKey = reply::Rebuild;
             } else if (answer == reply::Save) {
+                state.AgreedReplacementProperty = property;
+                state.AgreedReplacementIndex = newIndex;
                 // The host writes this value into the property and sends -12 again, which reads
                 // it back as a value: the list value goes here, not its position.
                 call.Run([&] {
@@ -142,10 +180,14 @@ struct Change {
     }
 
     void gateway(const NewConfigurationFn& newConfiguration) {
-        bool made = selection("[Protocol]", &PluginState::ProtocolIndex, newConfiguration);
-        made = selection("[PhysicalInterface]", &PluginState::InterfaceIndex, newConfiguration) ||
+        bool cancelled = false;
+        bool made =
+            selection("[Protocol]", &PluginState::ProtocolIndex, newConfiguration, cancelled);
+        made = selection("[PhysicalInterface]", &PluginState::InterfaceIndex, newConfiguration,
+                         cancelled) ||
                made;
-        if (!made) {
+        // A cancelled choice went back to the value before: nothing changed.
+        if (!made && !cancelled) {
             state.Changed = true;
         }
         counter(2, "[ReceiveCounterLocation]");
@@ -169,8 +211,7 @@ struct Change {
                 qel::FindByAttribute("Name", fields.XMLIdentifier(i).c_str(), element);
             const std::string value = p.attribute("Value").value();
             if (p && !IsIPAddress(value)) {
-                refuse(
-                    OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i), "").Text);
+                refuse(OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i)).Text);
                 return;
             }
         }
@@ -236,7 +277,15 @@ struct Change {
 
 void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey, XmlDoc& config,
                      XmlDoc& options, const NewConfigurationFn& newConfiguration) {
-    Change c{state, call, nodeKey, config, options};
+    Change c{state,
+             call,
+             nodeKey,
+             config,
+             options,
+             state.AgreedReplacementProperty,
+             state.AgreedReplacementIndex};
+    state.AgreedReplacementProperty.clear();
+    state.AgreedReplacementIndex = 0;
     pugi::xml_node element;
     if (!call.Run([&] { element = RequireElement(root(config), nodeKey); })) {
         return;

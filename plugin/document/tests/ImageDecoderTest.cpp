@@ -225,9 +225,9 @@ TEST_F(SmallImage, ValuesOutOfRangeBecomeRowsAndDefaults) {
     };
     const std::vector<Case> cases = {
         // [FieldbusAddress] 0..125, default 3
-        {4, 200, {1170}, "address 3"},
+        {4, 200, {1350}, "address 3"},
         // [NumberOfFrameObjects] 0..50, default 0: the default is taken before any object is read
-        {4112, 60, {1170}, "no Byte"},
+        {4112, 60, {1350}, "no Byte"},
         // [Baudrate] has Min = Max = 0: never checked
         {40, 65535, {}, "address 3"},
     };
@@ -262,6 +262,7 @@ TEST_F(SmallImage, TransactionsBeyondTheLimitAreLeftWithARow) {
     ASSERT_TRUE(doc);
     EXPECT_EQ(rowNumbers(), std::vector<int32_t>{1193});
     EXPECT_EQ(nodes(*doc), "Pump@5:2 ");
+    EXPECT_TRUE(state.Changed) << "written again, the configuration holds fewer transactions";
 }
 
 TEST_F(SmallImage, NodesWithoutTransactionsLeaveNoSlotBehind) {

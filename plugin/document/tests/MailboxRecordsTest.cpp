@@ -518,7 +518,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
              for (int j = 1; j <= 14; ++j)
                  userRecord(b, j, 2);
          },
-         {1170},
+         {1350},
          14},
         {"Data size 300",
          kBareType,
@@ -526,7 +526,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
              putWord(b, 0x3000, 1);
              userRecord(b, 1, 300);
          },
-         {1170},
+         {1350},
          1},
         {"more user messages than free records",
          kDefinedType,
@@ -550,7 +550,7 @@ TEST_F(MailboxRegion, DamagedRegionsGiveRowsAndNeverReadPastTheRegion) {
          {1194},
          1},
         {"all 0xFF", kBareType, [](Bytes& b) { std::fill(b.begin(), b.end(), 0xFF); },
-         std::vector<int32_t>(15, 1170), 14},
+         std::vector<int32_t>(15, 1350), 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -579,7 +579,7 @@ TEST_F(MailboxRegion, DamagedValuesAreClampedAndHeaderWordsKeptUnsigned) {
     Decoded d;
     decode(d, kBareType, reader);
     ASSERT_FALSE(d.rows.Rows().empty());
-    EXPECT_EQ(d.rows.Rows()[0].Text, "T1170");
+    EXPECT_EQ(d.rows.Rows()[0].Text, "T1350");
     const MbxMessageRecord& r = d.mailboxes.Records[1];
     EXPECT_EQ(r.DataSize(), 256);
     EXPECT_EQ(r.Entries.size(), 257u);
@@ -588,18 +588,26 @@ TEST_F(MailboxRegion, DamagedValuesAreClampedAndHeaderWordsKeptUnsigned) {
     EXPECT_EQ(r.Entries[256], 0);
 }
 
-TEST(ErrorRows, OutOfRangeTextIsFilledIn) {
+TEST(ErrorRows, OutOfRangeAndReplacedValueTextsAreFilledIn) {
     struct Case {
         const char* text;
         const char* want;
     };
-    for (const Case& c : {Case{"The value XXXX of YYYY is out of range.",
-                               "The value 300 of Data size is out of range."},
-                          Case{"XXXX/YYYY: ZZZZ, not XXXX", "300/Data size: 256, not 300"},
-                          Case{"T1170", "T1170"}}) {
-        const kiv::ErrorRow row = kiv::OutOfRangeRow(c.text, "300", "Data size", "256");
+    for (const Case& c :
+         {Case{"The value XXXX of YYYY is out of range.",
+               "The value 300 of Data size is out of range."},
+          Case{"XXXX/YYYY, not XXXX", "300/Data size, not 300"}, Case{"T1170", "T1170"}}) {
+        const kiv::ErrorRow row = kiv::OutOfRangeRow(c.text, "300", "Data size");
         EXPECT_EQ(row.Text, c.want) << c.text;
         EXPECT_EQ(row.TextNumber, 1170);
+        EXPECT_EQ(row.Icon, kiv::kErrorRowIcon);
+    }
+    for (const Case& c : {Case{"The value XXXX of YYYY is out of range; ZZZZ is used instead.",
+                               "The value 300 of Data size is out of range; 256 is used instead."},
+                          Case{"XXXX/YYYY: ZZZZ, not XXXX", "300/Data size: 256, not 300"}}) {
+        const kiv::ErrorRow row = kiv::ReplacedValueRow(c.text, "300", "Data size", "256");
+        EXPECT_EQ(row.Text, c.want) << c.text;
+        EXPECT_EQ(row.TextNumber, 1350);
         EXPECT_EQ(row.Icon, kiv::kErrorRowIcon);
     }
 }

@@ -2,6 +2,7 @@
 // each shipped protocol, an insert into it, and a protocol change that makes the next one.
 #include "FrontTestSupport.h"
 
+#include "testing/PromptExpectations.h"
 #include "testing/TestErrors.h"
 
 namespace kivfront {
@@ -38,11 +39,13 @@ TEST_F(NewConfiguration, ProtocolChangeMakesTheNextConfigurationAndEmptiesTheCli
     driver->nodeAction(-15, driver->keyAt("//*[@Type='Node']"));
 
     // Each shipped protocol in turn; the configuration has no unsaved changes for the host, which
-    // does not warn: no question.
+    // does not warn: only the question whether the configuration may be replaced.
     for (const char* protocol : {"2", "3", "1"}) {
         SCOPED_TRACE(protocol);
         const pugi::xml_document* old = driver->config.get();
         setProtocol(protocol);
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1351), qel::mb::OK);
         r = driver->nodeAction(-12, driver->keyAt("//*[@Type='GWY']"));
         EXPECT_EQ(r.nodeKey, "RebuildNewCfgBackInTree");
         EXPECT_NE(driver->config.get(), old);

@@ -128,36 +128,65 @@ TEST_F(PropertyChange, AddressTypedIntoANodesTransactionIsTheNodes) {
     }
 }
 
-TEST_F(PropertyChange, ProtocolChangeAnswersTheSaveQuestion) {
+// A new protocol throws the configuration away: the user is asked first (OK/Cancel, Cancel the
+// default), then about unsaved changes. Either Cancel keeps the protocol and leaves the
+// configuration as unchanged as it was.
+TEST_F(PropertyChange, ProtocolChangeAsksBeforeReplacingAndAnswersTheSaveQuestion) {
     // Protocol values from 5: a position and its value differ.
     driver->options->select_node("//*[@Name='[Protocol]']/Min").node().text().set("5");
     driver->warningOnUnsaved = true;
+    const int replaceStyle = qel::mb::OKCancel | qel::mb::Exclamation | qel::mb::DefaultButton2;
     struct Case {
-        int button;
+        int replace;
+        int save; // 0: not asked
+        bool changedBefore;
         const char* reply;
     };
-    const Case cases[] = {{qel::mb::Yes, "Save*[Protocol]*6*"}, {qel::mb::Cancel, "Rebuild"}};
+    const Case cases[] = {{qel::mb::OK, qel::mb::Cancel, true, "Rebuild"},
+                          {qel::mb::Cancel, 0, true, "Rebuild"},
+                          {qel::mb::Cancel, 0, false, "Rebuild"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reply);
+        SCOPED_TRACE(std::to_string(c.replace) + " " + std::to_string(c.save) +
+                     (c.changedBefore ? " changed" : ""));
         useConfiguration(prop("[Protocol]", "5") + prop("[PhysicalInterface]", "1"), "");
-        state().Changed = true;
+        state().Changed = c.changedBefore;
         setValue("//*[@Type='GWY']", "[Protocol]", "6");
         qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled(T(1045), qel::mb::YesNoCancel | qel::mb::Question, c.button);
+        prompts.expectMessageStyled(T(1351), replaceStyle, c.replace);
+        if (c.save != 0) {
+            prompts.expectMessageStyled(T(1045), qel::mb::YesNoCancel | qel::mb::Question, c.save);
+        }
         const auto [reply, error] = changed("//*[@Type='GWY']");
         EXPECT_EQ(error, "");
         EXPECT_EQ(reply, c.reply);
         EXPECT_EQ(state().ProtocolIndex, 1);
         // The property shows the current protocol until the host sends its value again.
         EXPECT_EQ(valueOf("//*[@Type='GWY']", "[Protocol]"), "5");
+        EXPECT_EQ(state().Changed, c.changedBefore);
     }
-    // The host writes the value of the star reply and sends -12 again: that value is the chosen
-    // protocol, never another one.
-    setValue("//*[@Type='GWY']", "[Protocol]", "6");
+    // Yes to the save: the host saves, writes the value of the star reply and sends -12 again;
+    // that value is the chosen protocol, and the replacement agreed to is not asked about again.
+    useConfiguration(prop("[Protocol]", "5") + prop("[PhysicalInterface]", "1"), "");
     state().Changed = true;
-    qel::ExpectPrompts prompts;
-    prompts.expectMessage(T(1045), qel::mb::Yes);
-    EXPECT_EQ(changed("//*[@Type='GWY']").first, "Save*[Protocol]*6*");
+    setValue("//*[@Type='GWY']", "[Protocol]", "6");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1351), qel::mb::OK).expectMessage(T(1045), qel::mb::Yes);
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "Save*[Protocol]*6*");
+    }
+    setValue("//*[@Type='GWY']", "[Protocol]", "6");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1045), qel::mb::Cancel);
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild");
+    }
+    // Agreed for that one change only: the next one asks again.
+    setValue("//*[@Type='GWY']", "[Protocol]", "6");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1351), qel::mb::Cancel);
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild");
+    }
 }
 
 TEST_F(PropertyChange, ProtocolChangeFirstOffersChangedMailboxDefinitions) {
@@ -165,7 +194,8 @@ TEST_F(PropertyChange, ProtocolChangeFirstOffersChangedMailboxDefinitions) {
     state().MailboxDefinitionsChanged = true;
     setValue("//*[@Type='GWY']", "[Protocol]", "2");
     qel::ExpectPrompts prompts;
-    prompts.expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
+    prompts.expectMessage(T(1351), qel::mb::OK)
+        .expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
     EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild") << "cancelled: no new configuration";
     EXPECT_EQ(state().ProtocolIndex, 1);
     EXPECT_TRUE(state().MailboxDefinitionsChanged);

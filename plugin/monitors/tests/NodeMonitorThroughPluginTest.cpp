@@ -13,6 +13,7 @@
 #include "plugin/model/COptReader.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 #include <QAbstractItemView>
@@ -198,11 +199,18 @@ protected:
         driver->config = (*driver)->Config(device, driver->options, path, language);
         ASSERT_TRUE(driver->config);
         driver->rekey();
-        driver->config->select_node("//*[@Type='GWY']/Property[@Name='[Protocol]']")
-            .node()
-            .attribute("Value")
-            .set_value(protocol);
+        pugi::xml_attribute value =
+            driver->config->select_node("//*[@Type='GWY']/Property[@Name='[Protocol]']")
+                .node()
+                .attribute("Value");
+        // Another protocol replaces the configuration, once the user has agreed.
+        std::optional<qel::ExpectPrompts> prompts;
+        if (std::string(value.value()) != protocol) {
+            prompts.emplace().expectMessage(T(1351), qel::mb::OK);
+        }
+        value.set_value(protocol);
         driver->nodeAction(-12, driver->keyAt("//*[@Type='GWY']"));
+        prompts.reset();
         const pugi::xml_node root = driver->config->document_element();
         qel::SetPropertyValue("[FieldbusHandshake]", root.select_node("//*[@Type='GWY']").node(),
                               3);
