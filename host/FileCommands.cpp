@@ -120,14 +120,6 @@ std::string frmMain::fileFilter() const {
     return qel::ChildText("FileTypeName", root) + " (*." + type + ")";
 }
 
-std::string frmMain::withFileType(const std::string& path) const {
-    const std::string type = fileType();
-    const QFileInfo file(QString::fromStdString(path));
-    if (type.empty() || !file.suffix().isEmpty() || file.fileName().isEmpty())
-        return path;
-    return path + (path.back() == '.' ? "" : ".") + type;
-}
-
 // Announces a command whose reply may ask to save first; true when the command goes on. A save
 // asked for that did not happen stops the command: it would replace or close the configuration
 // whose changes the user wanted kept.
@@ -359,13 +351,13 @@ bool frmMain::SaveFileAs() {
                 } else if (saveAsName_.empty()) {
                     saveAsName_ = FilePath;
                 }
-                const auto chosen =
-                    qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(), saveAsName_);
-                if (!chosen)
-                    throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
                 // A name typed without extension gets the configuration files' one, so that the
                 // Open dialog lists the file.
-                path = chosen->empty() ? *chosen : withFileType(*chosen);
+                const auto chosen = qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(),
+                                                        saveAsName_, fileType());
+                if (!chosen)
+                    throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
+                path = *chosen;
                 saveAsName_ = path;
             }))
             return false;
@@ -552,12 +544,19 @@ void frmMain::LoadRecentFiles() {
         if (usablePath(path))
             AddRecentFile(path);
     }
+    // The file dialogs open where the user last chose a file, also after a restart.
+    const std::string folder = Settings.GetSetting(false, "FileDialogs", "Folder", "");
+    if (usablePath(folder))
+        qel::setFileDialogFolder(folder);
 }
 
 void frmMain::SaveRecentFiles() {
     for (int32_t i = 0; i <= RecentLast; ++i)
         Settings.SaveSetting(false, "MRUFiles", std::to_string(i),
                              mnuFileMRU[static_cast<size_t>(i)]->data().toString().toStdString());
+    const std::string folder = qel::lastFileDialogFolder();
+    if (!folder.empty())
+        Settings.SaveSetting(false, "FileDialogs", "Folder", folder);
 }
 
 } // namespace host

@@ -120,6 +120,8 @@ public:
     int32_t FindRecentFile(const std::string& Path) const;
     void InsertRecentFile(const std::string& Path);
     void MoveRecentFileToTop(const std::string& Path, int32_t Index);
+    // The recent files and the folder where the file dialogs open, from the settings at the start
+    // and back into them at the end.
     void LoadRecentFiles();
     void SaveRecentFiles();
     // The recent paths, most recent first.
@@ -362,8 +364,6 @@ private:
     std::string fileFilter() const;
     // The extension of configuration files without dot; empty for any.
     std::string fileType() const;
-    // path with the configuration files' extension when its name has none.
-    std::string withFileType(const std::string& path) const;
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
     bool saveTo(const std::string& path);

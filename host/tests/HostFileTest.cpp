@@ -2,7 +2,8 @@
 // menus: a save that does not happen stops the command that asked for it, Save As gives a name
 // typed without extension the configuration files' one, Open lists every file, caption and band
 // name the file the configuration was last written to, opening the Ports or the node menu
-// commits a pending grid edit first, and a file that holds no configuration is reported once.
+// commits a pending grid edit first, a file that holds no configuration is reported once, node
+// files get their extension, and the file dialogs open where the user last chose a file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
@@ -19,6 +20,7 @@
 #include "testing/TestFolders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -340,11 +342,39 @@ protected:
         mouseClick(node);
         ASSERT_EQ(main->tvTreeView->currentItem(), node);
     }
+    // Clicks the item of the selected element's menu with this text, as the user does.
+    void chooseFromElementMenu(const QString& text) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        choose(*main, main->mnuCustom1, item);
+    }
+    size_t nodes() const { return main->ConfigDoc->select_nodes("//*[@Type='Node']").size(); }
+    // Ends the program, its settings written, and starts it again on a new configuration; the
+    // file dialogs know only what a new process knows.
+    void restart() {
+        endProgram();
+        qel::setFileDialogFolder("");
+        SetUp();
+    }
+    void endProgram() {
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+        main.reset();
+    }
     std::string band() const { return main->Label1->text().toStdString(); }
     std::string caption() const { return main->windowTitle().toStdString(); }
 
     qel::test::TempDir dir;
 };
+
+qel::PromptAnswer chosenFile(const fs::path& path) {
+    return qel::PromptAnswer{qel::mb::OK, path.string(), true};
+}
+
+qel::PromptAnswer cancelledDialog() {
+    return qel::PromptAnswer{qel::mb::OK, std::nullopt, true};
+}
 
 } // namespace
 
@@ -467,4 +497,87 @@ TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
         EXPECT_EQ(main->FilePath, saved.string());
         EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
     }
+}
+
+// ---- node files ------------------------------------------------------------------------------
+
+// Node > Save Node to File with a name typed without extension: the file gets ".xml", so the load
+// dialogs, which list "*.xml", offer it, and it loads.
+TEST_F(RealHost, ANodeSavedUnderANameWithoutExtensionIsOfferedByTheLoadDialogs) {
+    clickNode("Node");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "Save Node", chosenFile(dir.path() / "node14"));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Save Node to File..."); });
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "node14.xml"));
+    EXPECT_FALSE(fs::exists(dir.path() / "node14"));
+
+    clickNode("Node");
+    std::string filter;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "Load Node", chosenFile(dir.path() / "node14.xml"));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Insert Node from File..."); });
+        ASSERT_EQ(prompts.seen().size(), 1u);
+        filter = prompts.seen().front().filter;
+    }
+    const size_t open = filter.find('('), close = filter.find(')');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << filter;
+    const QStringList listed =
+        QDir(QString::fromStdString(dir.path().string()))
+            .entryList(
+                QStringList(QString::fromStdString(filter.substr(open + 1, close - open - 1))),
+                QDir::Files);
+    EXPECT_EQ(listed, QStringList("node14.xml")) << filter;
+    EXPECT_EQ(nodes(), 2u);
+}
+
+// ---- where the file dialogs open -------------------------------------------------------------
+
+// Started as an installed program is, from its own folder: the Open, Save As and node file
+// dialogs open in the home folder until the user has chosen a file, then in that file's folder,
+// also after the program has been started again; never in the program's folder.
+TEST_F(RealHost, TheFileDialogsOpenWhereTheUserLastChoseAFile) {
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(qel::test::binDir().string())));
+    qel::setFileDialogFolder(""); // as at a first start
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path plant = dir.path() / "plant.cfg", nodes = dir.path() / "nodes";
+    fs::create_directory(nodes);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectAt(PK::OpenFile, "", home.string(), cancelledDialog())
+            .expectAt(PK::SaveFile, "", (home / "Untitled.cfg").string(), chosenFile(plant));
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+        const hosttest::NameWindowConfirmer nameWindow;
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    ASSERT_EQ(main->FilePath, plant.string());
+    clickNode("Node");
+    const std::string node = selectedElement().attribute("Name").value();
+    {
+        qel::ExpectPrompts prompts;
+        prompts
+            .expectAt(PK::SaveFile, "Save Node", (dir.path() / (node + ".xml")).string(),
+                      chosenFile(nodes / "pump.xml"))
+            .expectAt(PK::OpenFile, "Load Node", nodes.string(), cancelledDialog())
+            .expectAt(PK::OpenFile, "", nodes.string(), cancelledDialog())
+            // Save As proposes the configuration's own file.
+            .expectAt(PK::SaveFile, "", plant.string(), cancelledDialog());
+        chooseFromElementMenu("Save Node to File...");
+        clickNode("Node");
+        chooseFromElementMenu("Insert Node from File...");
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+
+    restart();
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectAt(PK::OpenFile, "", nodes.string(), cancelledDialog());
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    qel::setFileDialogFolder("");
+    QDir::setCurrent(startedIn);
 }

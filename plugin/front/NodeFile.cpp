@@ -88,8 +88,9 @@ void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string
     std::string proposed = std::string(element.attribute("Name").value()) + ".xml";
     std::string path;
     for (;;) {
+        // A name typed without extension gets ".xml", so that the load dialogs list the file.
         const auto chosen =
-            qel::saveFileDialog(state.Text(kTextSaveTitle), filter(state), proposed);
+            qel::saveFileDialog(state.Text(kTextSaveTitle), filter(state), proposed, "xml");
         if (!chosen || chosen->empty()) {
             return;
         }

@@ -14,9 +14,10 @@ namespace kiv {
 
 class PluginState;
 
-// Asks for a file name (the element's Name and ".xml" proposed) and saves the element. Cancel
-// ends silently; No to the overwrite question asks for a name again. A file that cannot be
-// written raises error 0x80040201 with text 1058 and the path; the old file then stays as it was.
+// Asks for a file name (the element's Name and ".xml" proposed; a name typed without extension
+// gets ".xml") and saves the element. Cancel ends silently; No to the overwrite question asks for
+// a name again. A file that cannot be written raises error 0x80040201 with text 1058 and the
+// path; the old file then stays as it was.
 void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey);
 
 // Asks for a node file and inserts its Node before the element (reply "Rebuild") or as its last
