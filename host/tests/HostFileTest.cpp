@@ -3,7 +3,8 @@
 // typed without extension the configuration files' one, Open lists every file, caption and band
 // name the file the configuration was last written to, opening the Ports or the node menu
 // commits a pending grid edit first, a file that holds no configuration is reported once, node
-// files get their extension, and the file dialogs open where the user last chose a file.
+// files get their extension and are refused without their node's slave address, and the file
+// dialogs open where the user last chose a file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
@@ -35,6 +36,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using hosttest::choose;
 using hosttest::expectErrorBox;
@@ -531,6 +533,65 @@ TEST_F(RealHost, ANodeSavedUnderANameWithoutExtensionIsOfferedByTheLoadDialogs) 
                 QDir::Files);
     EXPECT_EQ(listed, QStringList("node14.xml")) << filter;
     EXPECT_EQ(nodes(), 2u);
+}
+
+// A node file whose node has lost its slave address (the line deleted by hand; its telegrams
+// still carry 11): Insert Node from File refuses it with one message naming the file and what is
+// missing, and inserts nothing.
+TEST_F(RealHost, ANodeFileWithoutTheNodesSlaveAddressIsRefused) {
+    clickNode("Node");
+    hosttest::expectNoModal([&] { chooseFromElementMenu("Add Transactions Folder"); });
+    // The folder's name editor is left as it came.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    clickNode("Node");
+    hosttest::expectNoModal([&] { typeIntoRow("Slave address", "11"); });
+    const fs::path nodeFile = dir.path() / "node11.xml";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "Save Node", chosenFile(nodeFile));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Save Node to File..."); });
+    }
+    {
+        pugi::xml_document file;
+        ASSERT_TRUE(file.load_file(nodeFile.c_str()));
+        pugi::xml_node node = file.document_element().select_node("*[@Type='Node']").node();
+        const pugi::xml_node address =
+            node.find_child_by_attribute("Property", "Name", "[SlaveAddress]");
+        ASSERT_STREQ(address.attribute("Value").value(), "11");
+        ASSERT_TRUE(node.remove_child(address));
+        ASSERT_TRUE(node.select_node(".//Property[@Name='[SlaveAddress]'][@Value='11']"))
+            << "the telegrams keep the node's address";
+        ASSERT_TRUE(file.save_file(nodeFile.c_str(), "\t"));
+    }
+
+    const std::string tree = hosttest::treeText(main->tvTreeView);
+    const std::string before = [&] {
+        std::ostringstream out;
+        main->ConfigDoc->save(out);
+        return out.str();
+    }();
+    clickNode("Node");
+    std::string shown;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "Load Node", chosenFile(nodeFile));
+        qel::test::driveModal(
+            "frmError",
+            [&](QWidget* w) {
+                shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
+                screenshot(*w, "frmError_node_file_without_slave_address.png");
+                w->findChild<QPushButton*>("Command1")->click();
+            },
+            [&] { chooseFromElementMenu("Insert Node from File..."); });
+    }
+    EXPECT_THAT(shown, ::testing::HasSubstr(nodeFile.string()));
+    EXPECT_THAT(shown, ::testing::HasSubstr("Slave address"));
+    EXPECT_THAT(shown, ::testing::HasSubstr("missing"));
+    EXPECT_EQ(nodes(), 1u);
+    EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+    std::ostringstream after;
+    main->ConfigDoc->save(after);
+    EXPECT_EQ(after.str(), before);
 }
 
 // ---- where the file dialogs open -------------------------------------------------------------
