@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
 
 #include <algorithm>
 #include <deque>
@@ -163,6 +166,24 @@ int showQtMessageBox(const Prompt& prompt) {
         grid->addItem(
             new QSpacerItem(titleBarWidth(&box) - m.left() - m.right(), 0), // owned by grid
             grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    // A path cannot wrap at a blank: the text's column is kept as wide as its longest word, within
+    // most of the screen's width. A spacer below the text holds it, so the box still chooses
+    // its own width and wrapping for the rest.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid != nullptr && label != nullptr && grid->indexOf(label) >= 0) {
+        const QFontMetrics fm(label->font());
+        int widest = 0;
+        for (const QString& word :
+             box.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.size(0, word).width());
+        const QScreen* screen = box.screen();
+        const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : widest;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        grid->addItem(new QSpacerItem(std::min(widest, room), 0), // owned by grid
+                      grid->rowCount(), column, 1, columns);
     }
     const int clicked = box.exec();
     for (int b : buttons)

@@ -3,8 +3,8 @@
 // typed without extension the configuration files' one, Open lists every file, caption and band
 // name the file the configuration was last written to, opening the Ports or the node menu
 // commits a pending grid edit first, a file that holds no configuration is reported once, node
-// files get their extension and are refused without their node's slave address, and the file
-// dialogs open where the user last chose a file.
+// files get their extension and are refused without their node's slave address, a recent file
+// that is gone leaves the list, and the file dialogs open where the user last chose a file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
@@ -15,6 +15,7 @@
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
+#include "platform/Settings.h"
 #include "testing/ModalDriver.h"
 #include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -592,6 +594,45 @@ TEST_F(RealHost, ANodeFileWithoutTheNodesSlaveAddressIsRefused) {
     std::ostringstream after;
     main->ConfigDoc->save(after);
     EXPECT_EQ(after.str(), before);
+}
+
+// ---- recent files ----------------------------------------------------------------------------
+
+// A recent file deleted since: clicking it names it in a message, and it leaves the menu and,
+// once the program has ended, the settings, so that the next start does not offer it again.
+TEST_F(RealHost, ARecentFileThatIsGoneIsNamedAndLeavesTheList) {
+    const fs::path one = dir.path() / "plant1.cfg", two = dir.path() / "plant2.cfg",
+                   three = dir.path() / "plant3.cfg";
+    for (const fs::path& p : {one, two, three})
+        saveAs(p);
+    // The list as a later start of the program reads it.
+    restart();
+    ASSERT_EQ(main->recentFiles(),
+              (std::vector<std::string>{three.string(), two.string(), one.string()}));
+    fs::remove(two);
+    const std::string captionBefore = caption();
+    std::string shown;
+    qel::test::driveModal(
+        "",
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            shown = box->text().toStdString();
+            screenshot(*box, "recent_file_missing.png");
+            box->button(QMessageBox::Ok)->click();
+        },
+        [&] { choose(*main, main->mnuFile, main->mnuFileMRU[1]); });
+    EXPECT_THAT(shown, ::testing::HasSubstr(two.string()));
+    EXPECT_EQ(main->recentFiles(), (std::vector<std::string>{three.string(), one.string()}));
+    EXPECT_FALSE(main->mnuFileMRU[2]->isVisible());
+    EXPECT_EQ(main->FilePath, "");
+    EXPECT_EQ(caption(), captionBefore);
+
+    const std::string key = main->Settings.keyPath("MRUFiles");
+    endProgram();
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "0"), three.string());
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "1"), one.string());
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "2"), std::nullopt);
 }
 
 // ---- where the file dialogs open -------------------------------------------------------------
