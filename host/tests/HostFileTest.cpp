@@ -4,7 +4,8 @@
 // name the file the configuration was last written to, opening the Ports or the node menu
 // commits a pending grid edit first, a file that holds no configuration is reported once, node
 // files get their extension and are refused without their node's slave address, a recent file
-// that is gone leaves the list, and the file dialogs open where the user last chose a file.
+// that is gone leaves the list, a failed save says once which file and why, and the file dialogs
+// open where the user last chose a file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
@@ -16,6 +17,7 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "platform/Settings.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/ModalDriver.h"
 #include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
@@ -36,9 +38,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <unistd.h>
 
 using hosttest::choose;
 using hosttest::expectErrorBox;
@@ -380,6 +386,30 @@ qel::PromptAnswer cancelledDialog() {
     return qel::PromptAnswer{qel::mb::OK, std::nullopt, true};
 }
 
+// Installed over a scripted answerer: file dialogs are answered from the script, message boxes
+// come up for real as the user sees them (to be read and closed by the test).
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : scripted_(qel::promptHandler()) { install(); }
+    ~RealMessageBoxes() { qel::setPromptHandler(scripted_); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    void install() {
+        qel::setPromptHandler([this](const qel::Prompt& p) {
+            if (p.kind != PK::Message)
+                return scripted_(p);
+            qel::setPromptHandler({});
+            qel::PromptAnswer answer;
+            answer.button = qel::msgBox(p.text, p.style, p.title);
+            install();
+            return answer;
+        });
+    }
+    qel::PromptHandler scripted_;
+};
+
 } // namespace
 
 TEST_F(RealHost, CaptionAndBandNameTheFileLastWritten) {
@@ -633,6 +663,76 @@ TEST_F(RealHost, ARecentFileThatIsGoneIsNamedAndLeavesTheList) {
     EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "0"), three.string());
     EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "1"), one.string());
     EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "2"), std::nullopt);
+}
+
+// ---- a save that fails -----------------------------------------------------------------------
+
+// A file that cannot be written, by Save As and by Save: one box, naming the file and the
+// system's reason; the window keeps its file, caption and recent list.
+TEST_F(RealHost, AFailedSaveIsToldOnceNamingTheFileAndTheReason) {
+    const fs::path saved = dir.path() / "plant.cfg";
+    saveAs(saved);
+    const std::string bytes = readFile(saved);
+    const std::string captionBefore = caption();
+    fs::create_directory(dir.path() / "locked");
+    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* what;
+        bool saveAs;
+        fs::path target;
+        int reason;
+        std::optional<rlim_t> sizeLimit;
+    };
+    std::vector<Case> cases = {
+        {"Save As into a folder that is gone", true, dir.path() / "gone" / "plant.cfg", ENOENT, {}},
+        {"Save onto a full disk", false, saved, EFBIG, 1000},
+    };
+    // The super-user writes into any folder.
+    if (::geteuid() != 0)
+        cases.push_back({"Save As into a folder that cannot be written",
+                         true,
+                         dir.path() / "locked" / "plant.cfg",
+                         EACCES,
+                         {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qel::ExpectPrompts prompts;
+        if (c.saveAs)
+            prompts.expect(PK::SaveFile, "", chosenFile(c.target));
+        std::vector<std::string> shown;
+        QPixmap picture;
+        {
+            const RealMessageBoxes boxes;
+            std::optional<qel::test::FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(*c.sizeLimit);
+            qel::test::driveModal(
+                "",
+                [&](QWidget* w) {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    ASSERT_NE(box, nullptr) << w->objectName().toStdString();
+                    shown.push_back(box->text().toStdString());
+                    // Saved once the disk has room again.
+                    picture = box->grab();
+                    box->button(QMessageBox::Ok)->click();
+                },
+                [&] {
+                    choose(*main, main->mnuFile,
+                           c.saveAs ? main->mnuFilemnuSaveas : main->mnuFilemnuSave);
+                });
+        }
+        picture.save(QString::fromStdString(
+            (qel::test::artifactDir() / ("save_failed_" + std::to_string(c.reason) + ".png"))
+                .string()));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_THAT(shown[0], ::testing::HasSubstr(c.target.string()));
+        EXPECT_THAT(shown[0], ::testing::HasSubstr(std::strerror(c.reason)));
+        EXPECT_EQ(main->FilePath, saved.string());
+        EXPECT_EQ(caption(), captionBefore);
+        EXPECT_EQ(main->recentFiles(), std::vector<std::string>{saved.string()});
+        EXPECT_EQ(readFile(saved), bytes);
+    }
+    fs::permissions(dir.path() / "locked", fs::perms::owner_all);
 }
 
 // ---- where the file dialogs open -------------------------------------------------------------
