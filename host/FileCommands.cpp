@@ -3,6 +3,7 @@
 // each command is announced to the plug-in first, whose reply may ask to save first or to stop.
 #include "host/frmMain.h"
 
+#include "common/TextFill.h"
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "platform/Prompts.h"
@@ -24,6 +25,7 @@ using qel::XmlDocument;
 namespace {
 
 constexpr int kMaxRecentFiles = 4;
+constexpr int32_t kTextRecentFileMissing = 1360;
 
 bool hasWord(const std::string& reply, const char* word) {
     return QString::fromStdString(reply).contains(QLatin1String(word), Qt::CaseInsensitive);
@@ -118,14 +120,6 @@ std::string frmMain::fileFilter() const {
     if (type.empty())
         type = "*";
     return qel::ChildText("FileTypeName", root) + " (*." + type + ")";
-}
-
-std::string frmMain::withFileType(const std::string& path) const {
-    const std::string type = fileType();
-    const QFileInfo file(QString::fromStdString(path));
-    if (type.empty() || !file.suffix().isEmpty() || file.fileName().isEmpty())
-        return path;
-    return path + (path.back() == '.' ? "" : ".") + type;
 }
 
 // Announces a command whose reply may ask to save first; true when the command goes on. A save
@@ -259,15 +253,16 @@ void frmMain::mnuFileMRU_Click(int Index) {
     const std::string path =
         mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString();
     if (!fileExists(path)) {
-        MoveRecentFileToTop(path, Index);
+        forgetMissingRecentFile(path);
         return;
     }
     std::string reply;
     bool goOn = true;
     if (!attempt(*this, [&] { goOn = announce(-2, reply); }) || !goOn)
         return;
+    // Gone while the plug-in asked about saving.
     if (!fileExists(path)) {
-        qel::msgBox(Parlance1.GetString(1091), qel::mb::Information, MsgTitle);
+        forgetMissingRecentFile(path);
         return;
     }
     bool loaded = false;
@@ -359,13 +354,13 @@ bool frmMain::SaveFileAs() {
                 } else if (saveAsName_.empty()) {
                     saveAsName_ = FilePath;
                 }
-                const auto chosen =
-                    qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(), saveAsName_);
-                if (!chosen)
-                    throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
                 // A name typed without extension gets the configuration files' one, so that the
                 // Open dialog lists the file.
-                path = chosen->empty() ? *chosen : withFileType(*chosen);
+                const auto chosen = qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(),
+                                                        saveAsName_, fileType());
+                if (!chosen)
+                    throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
+                path = *chosen;
                 saveAsName_ = path;
             }))
             return false;
@@ -518,7 +513,8 @@ int32_t frmMain::FindRecentFile(const std::string& Path) const {
 void frmMain::InsertRecentFile(const std::string& Path) {
     if (RecentLast < kMaxRecentFiles - 1) {
         ++RecentLast;
-        if (RecentLast > 0) {
+        // An item left hidden by a removal is shown again rather than made anew.
+        if (RecentLast >= static_cast<int32_t>(mnuFileMRU.size())) {
             auto* item = new QAction(this);
             item->setObjectName(QStringLiteral("mnuFileMRU%1").arg(RecentLast));
             const int index = RecentLast;
@@ -540,6 +536,25 @@ void frmMain::InsertRecentFile(const std::string& Path) {
     setRecentItem(0, QString::fromStdString(Path));
 }
 
+void frmMain::RemoveRecentFile(int32_t Index) {
+    if (Index < 0 || Index > RecentLast)
+        return;
+    for (int32_t n = Index; n < RecentLast; ++n)
+        setRecentItem(n, mnuFileMRU[static_cast<size_t>(n + 1)]->data().toString());
+    setRecentItem(RecentLast, QString());
+    mnuFileMRU[static_cast<size_t>(RecentLast)]->setVisible(false);
+    --RecentLast;
+    mruSeparator->setVisible(RecentLast >= 0);
+}
+
+// A recent file that is gone: the user learns which, and it leaves the list so that it is not
+// offered again.
+void frmMain::forgetMissingRecentFile(const std::string& path) {
+    qel::msgBox(qel::filledText(Parlance1.GetString(kTextRecentFileMissing), {{"XXXX", path}}),
+                qel::mb::Information, MsgTitle);
+    RemoveRecentFile(FindRecentFile(path));
+}
+
 void frmMain::MoveRecentFileToTop(const std::string& Path, int32_t Index) {
     for (int32_t n = Index; n >= 1; --n)
         setRecentItem(n, mnuFileMRU[static_cast<size_t>(n - 1)]->data().toString());
@@ -552,12 +567,22 @@ void frmMain::LoadRecentFiles() {
         if (usablePath(path))
             AddRecentFile(path);
     }
+    // The file dialogs open where the user last chose a file, also after a restart.
+    const std::string folder = Settings.GetSetting(false, "FileDialogs", "Folder", "");
+    if (usablePath(folder))
+        qel::setFileDialogFolder(folder);
 }
 
 void frmMain::SaveRecentFiles() {
     for (int32_t i = 0; i <= RecentLast; ++i)
         Settings.SaveSetting(false, "MRUFiles", std::to_string(i),
                              mnuFileMRU[static_cast<size_t>(i)]->data().toString().toStdString());
+    // An entry taken off the list must not come back at the next start.
+    for (int32_t i = RecentLast + 1; i < kMaxRecentFiles; ++i)
+        Settings.DeleteSetting(false, "MRUFiles", std::to_string(i));
+    const std::string folder = qel::lastFileDialogFolder();
+    if (!folder.empty())
+        Settings.SaveSetting(false, "FileDialogs", "Folder", folder);
 }
 
 } // namespace host

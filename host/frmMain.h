@@ -120,6 +120,10 @@ public:
     int32_t FindRecentFile(const std::string& Path) const;
     void InsertRecentFile(const std::string& Path);
     void MoveRecentFileToTop(const std::string& Path, int32_t Index);
+    // Takes item Index off the list, the items after it moving up; an index outside it: nothing.
+    void RemoveRecentFile(int32_t Index);
+    // The recent files and the folder where the file dialogs open, from the settings at the start
+    // and back into them at the end; entries taken off the list leave the settings too.
     void LoadRecentFiles();
     void SaveRecentFiles();
     // The recent paths, most recent first.
@@ -362,8 +366,8 @@ private:
     std::string fileFilter() const;
     // The extension of configuration files without dot; empty for any.
     std::string fileType() const;
-    // path with the configuration files' extension when its name has none.
-    std::string withFileType(const std::string& path) const;
+    // A recent file found missing: named in a message and taken off the list.
+    void forgetMissingRecentFile(const std::string& path);
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
     bool saveTo(const std::string& path);

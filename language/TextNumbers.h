@@ -334,6 +334,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1355, kPluginText, "password boxes: a password longer than the gateway keeps"},
     {1356, kPluginText, "tree: a node's name longer than the gateway keeps"},
     {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},
+    {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
+    {1361, kPluginText, "node file refused: a value that is missing"},
 };
 
 } // namespace qel

@@ -54,7 +54,8 @@ bool ConfigImage::writeFile(const std::string& path) const {
         return true;
     } catch (const qel::AutomationError& e) {
         logf("CONFIG: %s", e.description().c_str());
-        showErrorBox("Save failed");
+        // The one message the user gets: which file, and why the system refused it.
+        showErrorBox("Save failed\n" + e.description());
         return false;
     }
 }

@@ -40,7 +40,7 @@ public:
     // The whole file must be exactly Size bytes. Shows "Configuration file corrupt" otherwise.
     bool readFile(const std::string& path);
     // Writes a temporary file beside `path` and renames it over, so a failed save leaves the old
-    // file as it was. Shows "Save failed" on failure.
+    // file as it was. Shows "Save failed" on failure, with the file and the system's reason.
     bool writeFile(const std::string& path) const;
 
 private:

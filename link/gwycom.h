@@ -33,6 +33,8 @@ GWYCOM_EXPORT bool GWYCOM_CloseComPort(void);
 // and set are refused then, and a get reads the image as it was before an upload until the whole
 // upload has come.
 GWYCOM_EXPORT int32_t GWYCOM_OpenCfgFile(const char* path);
+// A file that cannot be written shows one error box, "Save failed" with the file and the
+// system's reason; the old file stays as it was.
 GWYCOM_EXPORT int32_t GWYCOM_SaveCfgFile(const char* path);
 // Big-endian 16-bit word at a byte offset (0 to 16366); 0 for another offset, and 0 with an
 // error box while no valid image is there (none opened, or the last upload failed).

@@ -3,12 +3,17 @@
 #include "platform/FormFit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QScreen>
 
 #include <algorithm>
 #include <deque>
@@ -37,6 +42,31 @@ std::vector<int> buttonsOf(int style) {
     default:
         return {mb::OK};
     }
+}
+
+std::mutex folderMutex;
+std::string rememberedFolder; // absolute; empty when none
+
+// Where a file dialog opens for the path its caller proposes (see openFileDialog).
+std::string dialogStart(const std::string& initialPath) {
+    const QString given = QString::fromStdString(initialPath);
+    const QFileInfo info(given);
+    if (!given.isEmpty() && info.isAbsolute() && info.dir().exists())
+        return initialPath;
+    const std::string folder = fileDialogFolder();
+    if (given.isEmpty() || info.fileName().isEmpty())
+        return folder;
+    return QDir(QString::fromStdString(folder)).filePath(info.fileName()).toStdString();
+}
+
+// A file chosen in a dialog, scripted or real: its folder is where the next dialog opens.
+std::optional<std::string> chosenFile(std::optional<std::string> chosen) {
+    if (chosen && !chosen->empty()) {
+        const QFileInfo file(QString::fromStdString(*chosen));
+        if (file.isAbsolute())
+            setFileDialogFolder(file.absolutePath().toStdString());
+    }
+    return chosen;
 }
 
 // Only the user-interface thread reads or sets it.
@@ -137,6 +167,24 @@ int showQtMessageBox(const Prompt& prompt) {
             new QSpacerItem(titleBarWidth(&box) - m.left() - m.right(), 0), // owned by grid
             grid->rowCount(), 0, 1, grid->columnCount());
     }
+    // A path cannot wrap at a blank: the text's column is kept as wide as its longest word, within
+    // most of the screen's width. A spacer below the text holds it, so the box still chooses
+    // its own width and wrapping for the rest.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid != nullptr && label != nullptr && grid->indexOf(label) >= 0) {
+        const QFontMetrics fm(label->font());
+        int widest = 0;
+        for (const QString& word :
+             box.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            widest = std::max(widest, fm.size(0, word).width());
+        const QScreen* screen = box.screen();
+        const int room = screen != nullptr ? screen->availableGeometry().width() * 3 / 5 : widest;
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+        grid->addItem(new QSpacerItem(std::min(widest, room), 0), // owned by grid
+                      grid->rowCount(), column, 1, columns);
+    }
     const int clicked = box.exec();
     for (int b : buttons)
         if (qtButton(b) == clicked)
@@ -185,7 +233,7 @@ void setBeforeMessageBox(std::function<void()> hook) {
 }
 
 int msgBox(const std::string& text, int style, const std::string& title) {
-    Prompt p{Prompt::Kind::Message, text, title, style, {}};
+    Prompt p{Prompt::Kind::Message, text, title, style, {}, {}};
     if (onGuiThread() && beforeMessageBox()) {
         beforeMessageBox()();
     }
@@ -200,7 +248,7 @@ int msgBox(const std::string& text, int style, const std::string& title) {
 
 std::optional<std::string> inputBox(const std::string& prompt, const std::string& title,
                                     const std::string& defaultText) {
-    Prompt p{Prompt::Kind::Input, prompt, title, 0, {}};
+    Prompt p{Prompt::Kind::Input, prompt, title, 0, {}, {}};
     if (auto a = askHandler(p))
         return a->text;
     if (!onGuiThread()) {
@@ -216,41 +264,72 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
     return t.toStdString();
 }
 
+std::string lastFileDialogFolder() {
+    std::lock_guard lock(folderMutex);
+    return rememberedFolder;
+}
+
+void setFileDialogFolder(const std::string& folder) {
+    const QFileInfo info(QString::fromStdString(folder));
+    std::lock_guard lock(folderMutex);
+    rememberedFolder =
+        !folder.empty() && info.isAbsolute() ? QDir::cleanPath(info.filePath()).toStdString() : "";
+}
+
+std::string fileDialogFolder() {
+    const std::string folder = lastFileDialogFolder();
+    if (!folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir())
+        return folder;
+    return QDir::homePath().toStdString();
+}
+
+std::string withDefaultSuffix(const std::string& path, const std::string& suffix) {
+    const QFileInfo file(QString::fromStdString(path));
+    if (suffix.empty() || file.fileName().isEmpty() || !file.suffix().isEmpty())
+        return path;
+    return path + (path.back() == '.' ? "" : ".") + suffix;
+}
+
 std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath) {
-    Prompt p{Prompt::Kind::OpenFile, title, title, 0, filter};
+    Prompt p{Prompt::Kind::OpenFile, title, title, 0, filter, dialogStart(initialPath)};
     if (auto a = askHandler(p))
-        return a->text;
+        return chosenFile(a->text);
     if (!onGuiThread())
         return std::nullopt;
     QString f = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
-                                             QString::fromStdString(initialPath),
+                                             QString::fromStdString(p.start),
                                              QString::fromStdString(filter));
     if (f.isEmpty())
         return std::nullopt;
-    return f.toStdString();
+    return chosenFile(f.toStdString());
 }
 
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
-                                          const std::string& initialPath) {
-    Prompt p{Prompt::Kind::SaveFile, title, title, 0, filter};
-    if (auto a = askHandler(p))
-        return a->text;
-    if (!onGuiThread())
-        return std::nullopt;
-    QString f = QFileDialog::getSaveFileName(nullptr, QString::fromStdString(title),
-                                             QString::fromStdString(initialPath),
-                                             QString::fromStdString(filter));
-    if (f.isEmpty())
-        return std::nullopt;
-    return f.toStdString();
+                                          const std::string& initialPath,
+                                          const std::string& defaultSuffix) {
+    Prompt p{Prompt::Kind::SaveFile, title, title, 0, filter, dialogStart(initialPath)};
+    std::optional<std::string> chosen;
+    if (auto a = askHandler(p)) {
+        chosen = a->text;
+    } else if (onGuiThread()) {
+        // The callers ask about a file that exists themselves, once the suffix is on the name.
+        const QString f = QFileDialog::getSaveFileName(
+            nullptr, QString::fromStdString(title), QString::fromStdString(p.start),
+            QString::fromStdString(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!f.isEmpty())
+            chosen = f.toStdString();
+    }
+    if (chosen && !chosen->empty())
+        chosen = withDefaultSuffix(*chosen, defaultSuffix);
+    return chosenFile(chosen);
 }
 
 namespace {
 
 // The scripted answer to a print dialog; none when nobody scripts prompts.
 std::optional<bool> scriptedPrint(const std::string& title, QPrinter* printer) {
-    Prompt p{Prompt::Kind::Print, title, title, 0, {}};
+    Prompt p{Prompt::Kind::Print, title, title, 0, {}, {}};
     auto a = askHandler(p);
     if (!a)
         return std::nullopt;
@@ -317,6 +396,7 @@ struct ScriptedAnswerer::State {
         std::string textPart;
         PromptAnswer answer;
         std::optional<int> style;
+        std::optional<std::string> start;
     };
     mutable std::mutex mutex;
     std::deque<Expectation> script;
@@ -342,6 +422,10 @@ struct ScriptedAnswerer::State {
                 } else if (e.style && *e.style != p.style) {
                     failure = std::string("message box \"") + p.text + "\" has style " +
                               std::to_string(p.style) + ", expected " + std::to_string(*e.style);
+                    script.pop_front();
+                } else if (e.start && *e.start != p.start) {
+                    failure = std::string(kindName(p.kind)) + " \"" + p.text + "\" opens at \"" +
+                              p.start + "\", expected \"" + *e.start + "\"";
                     script.pop_front();
                 } else {
                     result = e.answer;
@@ -385,7 +469,16 @@ ScriptedAnswerer::~ScriptedAnswerer() {
 ScriptedAnswerer& ScriptedAnswerer::expect(Prompt::Kind kind, std::string textPart,
                                            PromptAnswer answer) {
     std::lock_guard lock(state_->mutex);
-    state_->script.push_back({kind, std::move(textPart), std::move(answer), std::nullopt});
+    state_->script.push_back(
+        {kind, std::move(textPart), std::move(answer), std::nullopt, std::nullopt});
+    return *this;
+}
+
+ScriptedAnswerer& ScriptedAnswerer::expectAt(Prompt::Kind kind, std::string textPart,
+                                             std::string start, PromptAnswer answer) {
+    expect(kind, std::move(textPart), std::move(answer));
+    std::lock_guard lock(state_->mutex);
+    state_->script.back().start = std::move(start);
     return *this;
 }
 

@@ -29,10 +29,31 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
                                     const std::string& defaultText = {});
 
 // filter in Qt form ("Configuration files (*.cfg);;All files (*)"); nullopt when cancelled.
+// initialPath: the file proposed, or a folder. An absolute one whose folder exists is where the
+// dialog opens; otherwise it opens in fileDialogFolder(), proposing the file name of initialPath.
+// A file chosen makes its folder the one last used. The save dialog asks nothing about a file
+// that exists (its callers do) and gives a name without extension ".defaultSuffix", as
+// withDefaultSuffix().
 std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath = {});
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
-                                          const std::string& initialPath = {});
+                                          const std::string& initialPath = {},
+                                          const std::string& defaultSuffix = {});
+
+// The folder where a file dialog opens when its caller names none: the folder of the file last
+// chosen in one (this run, or as the program set it from its settings), else the user's home
+// folder. A remembered folder that no longer exists counts as none. Never the program's folder
+// unless the user chose a file there.
+std::string fileDialogFolder();
+// The folder remembered as last used, empty when none: what the program keeps across runs.
+std::string lastFileDialogFolder();
+// Remembers folder as the one last used; a text that is no absolute path forgets it.
+void setFileDialogFolder(const std::string& folder);
+
+// path with "." and suffix added when its file name has no extension (a name ending in "." gets
+// only the suffix); unchanged when suffix or the file name is empty or an extension is there.
+std::string withDefaultSuffix(const std::string& path, const std::string& suffix);
+
 // Shows the print dialog; false when cancelled.
 bool printDialog(const std::string& title);
 // The print dialog for printer, which takes the choices made in it. A scripted answer with a text
@@ -56,6 +77,7 @@ struct Prompt {
     std::string title;  // window title (message and input boxes)
     int style = 0;      // message box style word
     std::string filter; // file dialogs: the file types offered, in Qt form
+    std::string start;  // file dialogs: the folder, or the file in it, the dialog opens at
 };
 struct PromptAnswer {
     int button = mb::OK;             // message box
@@ -94,6 +116,9 @@ public:
     ScriptedAnswerer& expectMessage(std::string textPart, int button = mb::OK);
     // As expectMessage, and the box must have exactly this style word (buttons, icon, default).
     ScriptedAnswerer& expectMessageStyled(std::string textPart, int style, int button);
+    // As expect, and the file dialog must open at exactly start (Prompt::start).
+    ScriptedAnswerer& expectAt(Prompt::Kind kind, std::string textPart, std::string start,
+                               PromptAnswer answer);
 
     // Prompts that did not match or were not expected, as readable lines; empty when all is well.
     const std::vector<std::string>& failures() const;

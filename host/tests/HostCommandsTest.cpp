@@ -512,7 +512,7 @@ TEST(RecentFiles, ARestartKeepsTheOrderAndDamagedEntriesAreLeftOut) {
     EXPECT_THAT(h.main.recentFiles(), ElementsAre("/TOP.cfg"));
 }
 
-TEST(RecentFiles, AnItemOpensItsPathUnchangedAndAMissingOneOnlyMovesUp) {
+TEST(RecentFiles, AnItemOpensItsPathUnchangedAndAMissingOneLeavesTheList) {
     qel::test::TempDir dir;
     const fs::path amp = dir / "R&D plant.cfg";
     writeFile(amp, "<Configuration/>");
@@ -524,10 +524,11 @@ TEST(RecentFiles, AnItemOpensItsPathUnchangedAndAMissingOneOnlyMovesUp) {
     EXPECT_THAT(h.plugIn->take(), ElementsAre("-2", "Get 1 " + amp.string(), "0"));
     EXPECT_EQ(h.main.FilePath, amp.string());
     EXPECT_THAT(h.main.recentFiles(), ElementsAre(amp.string(), (dir / "missing.cfg").string()));
-    qel::ExpectPrompts none;
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage((dir / "missing.cfg").string());
     h.main.mnuFileMRU[1]->trigger();
     EXPECT_TRUE(h.plugIn->take().empty());
-    EXPECT_THAT(h.main.recentFiles(), ElementsAre((dir / "missing.cfg").string(), amp.string()));
+    EXPECT_THAT(h.main.recentFiles(), ElementsAre(amp.string()));
     EXPECT_EQ(h.main.FilePath, amp.string());
 }
 

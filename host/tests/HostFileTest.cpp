@@ -2,7 +2,10 @@
 // menus: a save that does not happen stops the command that asked for it, Save As gives a name
 // typed without extension the configuration files' one, Open lists every file, caption and band
 // name the file the configuration was last written to, opening the Ports or the node menu
-// commits a pending grid edit first, and a file that holds no configuration is reported once.
+// commits a pending grid edit first, a file that holds no configuration is reported once, node
+// files get their extension and are refused without their node's slave address, a recent file
+// that is gone leaves the list, a failed save says once which file and why, and the file dialogs
+// open where the user last chose a file.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
@@ -13,15 +16,19 @@
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
+#include "platform/Settings.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/ModalDriver.h"
 #include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -31,8 +38,13 @@
 
 #include <gmock/gmock.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
 
 using hosttest::choose;
 using hosttest::expectErrorBox;
@@ -340,10 +352,62 @@ protected:
         mouseClick(node);
         ASSERT_EQ(main->tvTreeView->currentItem(), node);
     }
+    // Clicks the item of the selected element's menu with this text, as the user does.
+    void chooseFromElementMenu(const QString& text) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        choose(*main, main->mnuCustom1, item);
+    }
+    size_t nodes() const { return main->ConfigDoc->select_nodes("//*[@Type='Node']").size(); }
+    // Ends the program, its settings written, and starts it again on a new configuration; the
+    // file dialogs know only what a new process knows.
+    void restart() {
+        endProgram();
+        qel::setFileDialogFolder("");
+        SetUp();
+    }
+    void endProgram() {
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+        main.reset();
+    }
     std::string band() const { return main->Label1->text().toStdString(); }
     std::string caption() const { return main->windowTitle().toStdString(); }
 
     qel::test::TempDir dir;
+};
+
+qel::PromptAnswer chosenFile(const fs::path& path) {
+    return qel::PromptAnswer{qel::mb::OK, path.string(), true};
+}
+
+qel::PromptAnswer cancelledDialog() {
+    return qel::PromptAnswer{qel::mb::OK, std::nullopt, true};
+}
+
+// Installed over a scripted answerer: file dialogs are answered from the script, message boxes
+// come up for real as the user sees them (to be read and closed by the test).
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : scripted_(qel::promptHandler()) { install(); }
+    ~RealMessageBoxes() { qel::setPromptHandler(scripted_); }
+    RealMessageBoxes(const RealMessageBoxes&) = delete;
+    RealMessageBoxes& operator=(const RealMessageBoxes&) = delete;
+
+private:
+    void install() {
+        qel::setPromptHandler([this](const qel::Prompt& p) {
+            if (p.kind != PK::Message)
+                return scripted_(p);
+            qel::setPromptHandler({});
+            qel::PromptAnswer answer;
+            answer.button = qel::msgBox(p.text, p.style, p.title);
+            install();
+            return answer;
+        });
+    }
+    qel::PromptHandler scripted_;
 };
 
 } // namespace
@@ -467,4 +531,255 @@ TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
         EXPECT_EQ(main->FilePath, saved.string());
         EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
     }
+}
+
+// ---- node files ------------------------------------------------------------------------------
+
+// Node > Save Node to File with a name typed without extension: the file gets ".xml", so the load
+// dialogs, which list "*.xml", offer it, and it loads.
+TEST_F(RealHost, ANodeSavedUnderANameWithoutExtensionIsOfferedByTheLoadDialogs) {
+    clickNode("Node");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "Save Node", chosenFile(dir.path() / "node14"));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Save Node to File..."); });
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "node14.xml"));
+    EXPECT_FALSE(fs::exists(dir.path() / "node14"));
+
+    clickNode("Node");
+    std::string filter;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "Load Node", chosenFile(dir.path() / "node14.xml"));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Insert Node from File..."); });
+        ASSERT_EQ(prompts.seen().size(), 1u);
+        filter = prompts.seen().front().filter;
+    }
+    const size_t open = filter.find('('), close = filter.find(')');
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos) << filter;
+    const QStringList listed =
+        QDir(QString::fromStdString(dir.path().string()))
+            .entryList(
+                QStringList(QString::fromStdString(filter.substr(open + 1, close - open - 1))),
+                QDir::Files);
+    EXPECT_EQ(listed, QStringList("node14.xml")) << filter;
+    EXPECT_EQ(nodes(), 2u);
+}
+
+// A node file whose node has lost its slave address (the line deleted by hand; its telegrams
+// still carry 11): Insert Node from File refuses it with one message naming the file and what is
+// missing, and inserts nothing.
+TEST_F(RealHost, ANodeFileWithoutTheNodesSlaveAddressIsRefused) {
+    clickNode("Node");
+    hosttest::expectNoModal([&] { chooseFromElementMenu("Add Transactions Folder"); });
+    // The folder's name editor is left as it came.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    clickNode("Node");
+    hosttest::expectNoModal([&] { typeIntoRow("Slave address", "11"); });
+    const fs::path nodeFile = dir.path() / "node11.xml";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "Save Node", chosenFile(nodeFile));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Save Node to File..."); });
+    }
+    {
+        pugi::xml_document file;
+        ASSERT_TRUE(file.load_file(nodeFile.c_str()));
+        pugi::xml_node node = file.document_element().select_node("*[@Type='Node']").node();
+        const pugi::xml_node address =
+            node.find_child_by_attribute("Property", "Name", "[SlaveAddress]");
+        ASSERT_STREQ(address.attribute("Value").value(), "11");
+        ASSERT_TRUE(node.remove_child(address));
+        ASSERT_TRUE(node.select_node(".//Property[@Name='[SlaveAddress]'][@Value='11']"))
+            << "the telegrams keep the node's address";
+        ASSERT_TRUE(file.save_file(nodeFile.c_str(), "\t"));
+    }
+
+    const std::string tree = hosttest::treeText(main->tvTreeView);
+    const std::string before = [&] {
+        std::ostringstream out;
+        main->ConfigDoc->save(out);
+        return out.str();
+    }();
+    clickNode("Node");
+    std::string shown;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "Load Node", chosenFile(nodeFile));
+        qel::test::driveModal(
+            "frmError",
+            [&](QWidget* w) {
+                shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
+                screenshot(*w, "frmError_node_file_without_slave_address.png");
+                w->findChild<QPushButton*>("Command1")->click();
+            },
+            [&] { chooseFromElementMenu("Insert Node from File..."); });
+    }
+    EXPECT_THAT(shown, ::testing::HasSubstr(nodeFile.string()));
+    EXPECT_THAT(shown, ::testing::HasSubstr("Slave address"));
+    EXPECT_THAT(shown, ::testing::HasSubstr("missing"));
+    EXPECT_EQ(nodes(), 1u);
+    EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+    std::ostringstream after;
+    main->ConfigDoc->save(after);
+    EXPECT_EQ(after.str(), before);
+}
+
+// ---- recent files ----------------------------------------------------------------------------
+
+// A recent file deleted since: clicking it names it in a message, and it leaves the menu and,
+// once the program has ended, the settings, so that the next start does not offer it again.
+TEST_F(RealHost, ARecentFileThatIsGoneIsNamedAndLeavesTheList) {
+    const fs::path one = dir.path() / "plant1.cfg", two = dir.path() / "plant2.cfg",
+                   three = dir.path() / "plant3.cfg";
+    for (const fs::path& p : {one, two, three})
+        saveAs(p);
+    // The list as a later start of the program reads it.
+    restart();
+    ASSERT_EQ(main->recentFiles(),
+              (std::vector<std::string>{three.string(), two.string(), one.string()}));
+    fs::remove(two);
+    const std::string captionBefore = caption();
+    std::string shown;
+    qel::test::driveModal(
+        "",
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            shown = box->text().toStdString();
+            screenshot(*box, "recent_file_missing.png");
+            box->button(QMessageBox::Ok)->click();
+        },
+        [&] { choose(*main, main->mnuFile, main->mnuFileMRU[1]); });
+    EXPECT_THAT(shown, ::testing::HasSubstr(two.string()));
+    EXPECT_EQ(main->recentFiles(), (std::vector<std::string>{three.string(), one.string()}));
+    EXPECT_FALSE(main->mnuFileMRU[2]->isVisible());
+    EXPECT_EQ(main->FilePath, "");
+    EXPECT_EQ(caption(), captionBefore);
+
+    const std::string key = main->Settings.keyPath("MRUFiles");
+    endProgram();
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "0"), three.string());
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "1"), one.string());
+    EXPECT_EQ(qel::Settings::get(qel::Hive::CurrentUser, key, "2"), std::nullopt);
+}
+
+// ---- a save that fails -----------------------------------------------------------------------
+
+// A file that cannot be written, by Save As and by Save: one box, naming the file and the
+// system's reason; the window keeps its file, caption and recent list.
+TEST_F(RealHost, AFailedSaveIsToldOnceNamingTheFileAndTheReason) {
+    const fs::path saved = dir.path() / "plant.cfg";
+    saveAs(saved);
+    const std::string bytes = readFile(saved);
+    const std::string captionBefore = caption();
+    fs::create_directory(dir.path() / "locked");
+    fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    struct Case {
+        const char* what;
+        bool saveAs;
+        fs::path target;
+        int reason;
+        std::optional<rlim_t> sizeLimit;
+    };
+    std::vector<Case> cases = {
+        {"Save As into a folder that is gone", true, dir.path() / "gone" / "plant.cfg", ENOENT, {}},
+        {"Save onto a full disk", false, saved, EFBIG, 1000},
+    };
+    // The super-user writes into any folder.
+    if (::geteuid() != 0)
+        cases.push_back({"Save As into a folder that cannot be written",
+                         true,
+                         dir.path() / "locked" / "plant.cfg",
+                         EACCES,
+                         {}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qel::ExpectPrompts prompts;
+        if (c.saveAs)
+            prompts.expect(PK::SaveFile, "", chosenFile(c.target));
+        std::vector<std::string> shown;
+        QPixmap picture;
+        {
+            const RealMessageBoxes boxes;
+            std::optional<qel::test::FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(*c.sizeLimit);
+            qel::test::driveModal(
+                "",
+                [&](QWidget* w) {
+                    auto* box = qobject_cast<QMessageBox*>(w);
+                    ASSERT_NE(box, nullptr) << w->objectName().toStdString();
+                    shown.push_back(box->text().toStdString());
+                    // Saved once the disk has room again.
+                    picture = box->grab();
+                    box->button(QMessageBox::Ok)->click();
+                },
+                [&] {
+                    choose(*main, main->mnuFile,
+                           c.saveAs ? main->mnuFilemnuSaveas : main->mnuFilemnuSave);
+                });
+        }
+        picture.save(QString::fromStdString(
+            (qel::test::artifactDir() / ("save_failed_" + std::to_string(c.reason) + ".png"))
+                .string()));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_THAT(shown[0], ::testing::HasSubstr(c.target.string()));
+        EXPECT_THAT(shown[0], ::testing::HasSubstr(std::strerror(c.reason)));
+        EXPECT_EQ(main->FilePath, saved.string());
+        EXPECT_EQ(caption(), captionBefore);
+        EXPECT_EQ(main->recentFiles(), std::vector<std::string>{saved.string()});
+        EXPECT_EQ(readFile(saved), bytes);
+    }
+    fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+}
+
+// ---- where the file dialogs open -------------------------------------------------------------
+
+// Started as an installed program is, from its own folder: the Open, Save As and node file
+// dialogs open in the home folder until the user has chosen a file, then in that file's folder,
+// also after the program has been started again; never in the program's folder.
+TEST_F(RealHost, TheFileDialogsOpenWhereTheUserLastChoseAFile) {
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(qel::test::binDir().string())));
+    qel::setFileDialogFolder(""); // as at a first start
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path plant = dir.path() / "plant.cfg", nodes = dir.path() / "nodes";
+    fs::create_directory(nodes);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectAt(PK::OpenFile, "", home.string(), cancelledDialog())
+            .expectAt(PK::SaveFile, "", (home / "Untitled.cfg").string(), chosenFile(plant));
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+        const hosttest::NameWindowConfirmer nameWindow;
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+    ASSERT_EQ(main->FilePath, plant.string());
+    clickNode("Node");
+    const std::string node = selectedElement().attribute("Name").value();
+    {
+        qel::ExpectPrompts prompts;
+        prompts
+            .expectAt(PK::SaveFile, "Save Node", (dir.path() / (node + ".xml")).string(),
+                      chosenFile(nodes / "pump.xml"))
+            .expectAt(PK::OpenFile, "Load Node", nodes.string(), cancelledDialog())
+            .expectAt(PK::OpenFile, "", nodes.string(), cancelledDialog())
+            // Save As proposes the configuration's own file.
+            .expectAt(PK::SaveFile, "", plant.string(), cancelledDialog());
+        chooseFromElementMenu("Save Node to File...");
+        clickNode("Node");
+        chooseFromElementMenu("Insert Node from File...");
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    }
+
+    restart();
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectAt(PK::OpenFile, "", nodes.string(), cancelledDialog());
+        choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    qel::setFileDialogFolder("");
+    QDir::setCurrent(startedIn);
 }

@@ -2,6 +2,8 @@
 #include "platform/Prompts.h"
 #include "testing/FileSizeLimit.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,15 +106,20 @@ TEST_F(ConfigFile, FailedSaveShowsTheBoxAndKeepsTheOldFile) {
         // The limit lets the image only half through: the write itself fails, as on a full disk.
         qel::test::FileSizeLimit limit(8192);
         qel::ScriptedAnswerer prompts;
-        prompts.expectMessage("Save failed");
+        prompts.expectMessage("Save failed\nCannot save " + target.string() + ": " +
+                              std::strerror(EFBIG));
         EXPECT_EQ(GWYCOM_SaveCfgFile(target.c_str()), 0);
         EXPECT_EQ(prompts.pending(), 0u);
     }
     EXPECT_EQ(bytes(target), std::vector<uint8_t>(100, 0x5A));
+    // The box names the file and the system's reason.
+    const fs::path nowhere = dir / "no" / "such" / "folder.cfg";
     qel::ScriptedAnswerer prompts;
-    prompts.expectMessage("Save failed");
-    EXPECT_EQ(GWYCOM_SaveCfgFile((dir / "no" / "such" / "folder.cfg").c_str()), 0);
+    prompts.expectMessage("Save failed\nCannot save " + nowhere.string() + ": " +
+                          std::strerror(ENOENT));
+    EXPECT_EQ(GWYCOM_SaveCfgFile(nowhere.c_str()), 0);
     EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_TRUE(prompts.failures().empty()) << prompts.failures().front();
     size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
         ++entries;

@@ -2,12 +2,18 @@
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
 #include "testing/ModalDriver.h"
+#include "testing/TestEnvironment.h"
+#include "testing/TestFolders.h"
 #include "testing/TextFits.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest-spi.h>
@@ -229,4 +235,62 @@ TEST(ModalDriver, DrivesTheModalDialogAndClosesAHungOne) {
                                 },
                                 200),
                             "still open");
+}
+
+// The real file dialogs of a program started from its own folder, as a desktop starts an
+// installed one: they open in the home folder until the user has chosen a file, then in that
+// file's folder; a name typed without extension is saved with the one asked for.
+TEST(PromptsGui, FileDialogsOpenWhereTheUserLastChoseAFile) {
+    ASSERT_FALSE(promptHandler());
+    test::TempDir files;
+    const QString startedIn = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(test::binDir().string())));
+    setFileDialogFolder("");
+    const QString plant = QString::fromStdString(files.path().string());
+    std::string opened;
+    auto openedIn = [&](QWidget* w) -> QFileDialog* {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        EXPECT_NE(dialog, nullptr);
+        opened = dialog != nullptr ? dialog->directory().absolutePath().toStdString() : "";
+        return dialog;
+    };
+
+    test::driveModal(
+        "",
+        [&](QWidget* w) {
+            if (QFileDialog* dialog = openedIn(w))
+                dialog->reject();
+        },
+        [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
+    EXPECT_EQ(opened, QDir::homePath().toStdString());
+
+    // The name typed into the dialog, as the user types it, and Enter.
+    const auto saved = test::driveModal(
+        "",
+        [&](QWidget* w) {
+            QFileDialog* dialog = openedIn(w);
+            auto* name =
+                dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, plant + "/line3");
+            w->grab().save(
+                QString::fromStdString((test::artifactDir() / "file-dialog-save.png").string()));
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        [] { return saveFileDialog("Save", "Configurations (*.cfg)", "Untitled.cfg", "cfg"); });
+    EXPECT_EQ(opened, QDir::homePath().toStdString());
+    EXPECT_EQ(saved, (plant + "/line3.cfg").toStdString());
+
+    test::driveModal(
+        "",
+        [&](QWidget* w) {
+            if (QFileDialog* dialog = openedIn(w))
+                dialog->reject();
+        },
+        [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
+    EXPECT_EQ(opened, plant.toStdString());
+    setFileDialogFolder("");
+    QDir::setCurrent(startedIn);
 }

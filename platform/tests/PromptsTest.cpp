@@ -1,15 +1,19 @@
 #include "platform/Prompts.h"
 #include "platform/EventPump.h"
 #include "testing/PromptExpectations.h"
+#include "testing/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 using namespace qel;
+namespace fs = std::filesystem;
 
 TEST(Prompts, ScriptedAnswererAnswersInOrder) {
     ScriptedAnswerer script;
@@ -129,4 +133,71 @@ TEST(Prompts, ScriptedAnswersMustFitTheBox) {
     EXPECT_NE(script.failures()[0].find("no button"), std::string::npos);
     EXPECT_NE(script.failures()[1].find("style"), std::string::npos);
     EXPECT_EQ(script.pending(), 0u);
+}
+
+// ---- where the file dialogs open, and the extension a save adds ----------------------------
+
+TEST(FileDialogs, OpenWhereAFileWasLastChosenElseInTheHomeFolder) {
+    test::TempDir files;
+    fs::create_directory(files / "plant");
+    const std::string home = QDir::homePath().toStdString();
+    const std::string plant = (files / "plant").string();
+    setFileDialogFolder("");
+    PromptAnswer chosen;
+    chosen.text = (files / "plant" / "line3.cfg").string();
+    PromptAnswer cancelled;
+    cancelled.text = std::nullopt;
+    ScriptedAnswerer script;
+    script.onFailure([](const std::string& line) { ADD_FAILURE() << line; });
+    // Nothing chosen yet: the home folder, a proposed name in it.
+    script.expectAt(Prompt::Kind::OpenFile, "Open", home, cancelled)
+        .expectAt(Prompt::Kind::SaveFile, "Save", home + "/Untitled.cfg", cancelled)
+        // A cancelled dialog remembers nothing; a chosen file its folder.
+        .expectAt(Prompt::Kind::SaveFile, "Save", home + "/Untitled.cfg", chosen)
+        .expectAt(Prompt::Kind::OpenFile, "Open", plant, cancelled)
+        .expectAt(Prompt::Kind::SaveFile, "Save", plant + "/log.txt", cancelled)
+        // A proposal with a folder that exists opens there; one whose folder is gone does not.
+        .expectAt(Prompt::Kind::SaveFile, "Save", files.path().string() + "/old.cfg", cancelled)
+        .expectAt(Prompt::Kind::SaveFile, "Save", plant + "/old.cfg", cancelled)
+        .expectAt(Prompt::Kind::OpenFile, "Open", files.path().string(), cancelled);
+    openFileDialog("Open", "*.cfg");
+    saveFileDialog("Save", "*.cfg", "Untitled.cfg");
+    saveFileDialog("Save", "*.cfg", "Untitled.cfg");
+    EXPECT_EQ(lastFileDialogFolder(), plant);
+    openFileDialog("Open", "*.cfg");
+    saveFileDialog("Save", "*.txt", "log.txt");
+    saveFileDialog("Save", "*.cfg", (files / "old.cfg").string());
+    saveFileDialog("Save", "*.cfg", (files / "gone" / "old.cfg").string());
+    openFileDialog("Open", "*.cfg", files.path().string());
+    EXPECT_EQ(script.pending(), 0u);
+
+    // A remembered folder that was removed since counts as none.
+    fs::remove_all(files / "plant");
+    EXPECT_EQ(fileDialogFolder(), home);
+    setFileDialogFolder("relative/folder");
+    EXPECT_EQ(lastFileDialogFolder(), "");
+}
+
+TEST(FileDialogs, ASaveGivesANameWithoutExtensionTheOneAskedFor) {
+    const struct {
+        const char* typed;
+        const char* suffix;
+        const char* saved;
+    } cases[] = {{"/d/plant1", "cfg", "/d/plant1.cfg"},
+                 {"/d/plant1.cfg", "cfg", "/d/plant1.cfg"},
+                 {"/d/plant1.txt", "cfg", "/d/plant1.txt"},
+                 {"/d/plant.v2", "cfg", "/d/plant.v2"},
+                 {"/d/plant1.", "cfg", "/d/plant1.cfg"},
+                 {"/d.x/node14", "xml", "/d.x/node14.xml"},
+                 {"/d/plant1", "", "/d/plant1"},
+                 {"", "cfg", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(withDefaultSuffix(c.typed, c.suffix), c.saved) << c.typed << " " << c.suffix;
+
+    ScriptedAnswerer script;
+    PromptAnswer typed;
+    typed.text = "/d/node14";
+    script.expect(Prompt::Kind::SaveFile, "Save", typed);
+    EXPECT_EQ(saveFileDialog("Save", "*.xml", "Pump.xml", "xml"), "/d/node14.xml");
+    setFileDialogFolder("");
 }

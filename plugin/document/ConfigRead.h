@@ -25,7 +25,6 @@ using XmlDocumentPtr = std::shared_ptr<pugi::xml_document>;
 namespace configtext {
 constexpr int NewPathFailed = 1054;
 constexpr int NoOptions = 1055;
-constexpr int SaveFailed = 1058;
 constexpr int DownloadFailed = 1059;
 constexpr int NoGateway = 1073;
 constexpr int Busy = 1074;

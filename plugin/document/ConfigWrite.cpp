@@ -150,18 +150,21 @@ bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi:
     return warningAccepted(state, listedText(state, configtext::TelegramsOffTheirNode, lines));
 }
 
-void writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
+// False when the image file was not written: the link library has told the user which file and
+// why, and the caller is to add no second box.
+bool writeFile(PluginState& state, IPluginFront& front, pugi::xml_node options,
                const std::string& path, pugi::xml_node config) {
     bool found = false;
     front.CheckHandshakeAreas(options, config, false, found);
     EncodeConfigImage(state, config, options, false);
     // File names go to the library as the file system spells them (UTF-8), so any name works.
     if (requireEntry(state.Link().api().SaveCfgFile, "GWYCOM_SaveCfgFile")(path.c_str()) == 0) {
-        raise(state, configtext::SaveFailed);
+        return false;
     }
     SaveNameExtensionFile(state, options, config, path);
     state.CurrentPath = path;
     state.Changed = false;
+    return true;
 }
 
 // A download writes the configuration's passwords over the gateway's, so one without the
@@ -358,8 +361,7 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
             state.ConfigName = name;
         }
         if (device == qel::DevDisk) {
-            writeFile(state, front, options, path, config);
-            return true;
+            return writeFile(state, front, options, path, config);
         }
         if (device != qel::DevModule || !writeGateway(state, front, options, config, pointer)) {
             return false;

@@ -20,8 +20,9 @@ class PluginState;
 
 // device: DevDisk (path: the file to write) or DevModule (path: the current file, may be empty).
 // Answers whether the configuration was stored: false when a question answered No or a window
-// cancelled stopped it, so that the caller's command can stop too. A file written becomes the
-// plug-in's current file.
+// cancelled stopped it, or when the link library could not write the file (it names the file and
+// the reason in its own box), so that the caller's command can stop too. A file written becomes
+// the plug-in's current file.
 bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xml_node options,
                std::string& path, pugi::xml_node config);
 

@@ -50,7 +50,11 @@ std::string dialogFilter(const std::string& text) {
 // The chosen file; nullopt when the dialog was cancelled or gave no name.
 std::optional<std::string> chooseFile(const PluginState& state, int32_t title, int32_t filter,
                                       const std::string& preset) {
+    // Firmware files are product files: choosing one leaves the folder where the user's own files
+    // are looked for as it was.
+    const std::string usersFolder = qel::lastFileDialogFolder();
     auto chosen = qel::openFileDialog(state.Text(title), dialogFilter(state.Text(filter)), preset);
+    qel::setFileDialogFolder(usersFolder);
     if (!chosen || chosen->empty()) {
         return std::nullopt;
     }

@@ -5,12 +5,14 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
 #include "plugin/front/FrontContext.h"
 #include "plugin/model/TextUtil.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace kiv {
@@ -27,7 +29,9 @@ constexpr int32_t kTextUnusable = 1290;
 constexpr int32_t kTextNoXml = 1291;
 constexpr int32_t kTextNotANumber = 1292;
 constexpr int32_t kTextOutOfRange = 1293;
+constexpr int32_t kTextMissing = 1361;
 constexpr const char* kNodeFile = "NodeFile";
+constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
 const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
                              const char* what) {
@@ -69,6 +73,31 @@ std::string misfitText(const PluginState& state, const PropertyMisfit& m) {
                                                     {"HHHH", qel::FormatDouble(m.high)}});
 }
 
+// A node without a slave address of its own takes the default one, and so do its telegrams at the
+// next naming pass. A node saved before its address was ever set is such a node; one whose
+// transactions carry another address has lost its own in the file, and taking the default would
+// move it and every telegram of it onto another device without a word.
+std::optional<std::string> missingAddressText(const PluginState& state, pugi::xml_node node,
+                                              pugi::xml_node options) {
+    const pugi::xml_node definition =
+        PropertyDefinition(OptionsFolder(options, doctype::Node), kSlaveAddress);
+    if (!definition || OwnProperty(node, kSlaveAddress)) {
+        return std::nullopt;
+    }
+    const double taken = NodeSlaveAddress(node, options);
+    for (const pugi::xml_node t : DescendantsOfType(node, doctype::Transaction)) {
+        if (OwnProperty(t, kSlaveAddress) && PropertyValue(t, kSlaveAddress, options) != taken) {
+            std::string shownAs = definition.child_value("DisplayName");
+            if (shownAs.empty()) {
+                shownAs = kSlaveAddress;
+            }
+            return filledText(state.Text(kTextMissing),
+                              {{"YYYY", shownAs}, {"ZZZZ", DescribeElement(node)}});
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey) {
@@ -88,8 +117,9 @@ void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string
     std::string proposed = std::string(element.attribute("Name").value()) + ".xml";
     std::string path;
     for (;;) {
+        // A name typed without extension gets ".xml", so that the load dialogs list the file.
         const auto chosen =
-            qel::saveFileDialog(state.Text(kTextSaveTitle), filter(state), proposed);
+            qel::saveFileDialog(state.Text(kTextSaveTitle), filter(state), proposed, "xml");
         if (!chosen || chosen->empty()) {
             return;
         }
@@ -154,6 +184,9 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     // and fail every later save.
     if (const auto misfit = FindPropertyMisfit(node, options)) {
         refuse(state, path, misfitText(state, *misfit));
+    }
+    if (const auto missing = missingAddressText(state, node, options)) {
+        refuse(state, path, *missing);
     }
     if (before) {
         target.parent().insert_copy_before(node, target);

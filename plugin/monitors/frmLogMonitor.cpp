@@ -197,13 +197,10 @@ void frmLogMonitor::CreateTextFile() {
     std::string initial = "log.txt";
     std::filesystem::path target;
     for (;;) {
-        std::optional<std::string> chosen = qel::saveFileDialog(title, filter, initial);
+        const std::optional<std::string> chosen =
+            qel::saveFileDialog(title, filter, initial, "txt");
         if (!chosen || chosen->empty()) {
             return;
-        }
-        // The dialog here does not add the filter's extension to a name typed without one.
-        if (std::filesystem::path(*chosen).extension().empty()) {
-            *chosen += ".txt";
         }
         std::error_code error;
         if (!std::filesystem::exists(*chosen, error)) {

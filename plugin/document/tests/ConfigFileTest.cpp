@@ -5,6 +5,8 @@
 #include "EngineDocuments.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
@@ -340,15 +342,15 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
     config->select_node("(//*[@Type='Transaction'])[1]").node().attribute("Name").set_value("New");
     prompts.expectMessage("T1280", qel::mb::OK);
     prompts.expectMessage("T1285", qel::mb::OK);
-    prompts.expectMessage("Save failed");
-    try {
+    // The link library's box names the file and why; the save answers that nothing was stored,
+    // without a second message.
+    prompts.expectMessage("Save failed\nCannot save " + path + ": " + std::strerror(EFBIG));
+    state.Changed = true;
+    {
         qel::test::FileSizeLimit limit(100);
-        set(qel::DevDisk, path, config);
-        ADD_FAILURE() << "no error";
-    } catch (const qel::AutomationError& e) {
-        EXPECT_EQ(e.number(), qel::kErrAbort);
-        EXPECT_EQ(e.description(), "T1058");
+        EXPECT_FALSE(set(qel::DevDisk, path, config));
     }
+    EXPECT_TRUE(state.Changed);
     EXPECT_EQ(readText(path), oldImage);
     EXPECT_EQ(readText(dir / "line3.cfx"), oldNames);
     expectPromptsDone();

@@ -42,7 +42,8 @@ const std::map<int, std::string> kRefusalTexts = {
     {1290, "The node file XXXX cannot be used."},
     {1291, "It is no complete XML document (YYYY at byte ZZZZ)."},
     {1292, "The value \"XXXX\" of YYYY in ZZZZ is no number."},
-    {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."}};
+    {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."},
+    {1361, "The value of YYYY in ZZZZ is missing."}};
 
 class NodeFiles : public InProcessFixture {
 protected:
@@ -52,6 +53,7 @@ protected:
         useProtocol(1, 1);
         useNewConfiguration("<Property Name=\"[SlaveAddress]\" Value=\"5\"/>"
                             "<Transaction Type=\"Transaction\" Name=\"Query\">"
+                            "<Property Name=\"[SlaveAddress]\" Value=\"5\"/>"
                             "<Byte Type=\"Byte\" Name=\"Byte\"><Property Name=\"[Value]\" "
                             "Value=\"7\"/></Byte></Transaction>");
         driver->config->select_node("//*[@Type='Node']")
@@ -168,6 +170,13 @@ TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
         EXPECT_NE(at, std::string::npos) << from;
         return at == std::string::npos ? text : text.replace(at, from.size(), to);
     };
+    // The whole line holding the node's slave address deleted, as in a text editor; its
+    // transaction keeps 5.
+    const size_t addressAt = saved.find("[SlaveAddress]");
+    EXPECT_NE(addressAt, std::string::npos);
+    const size_t lineStart = saved.rfind('\n', addressAt) + 1;
+    const std::string noAddress =
+        saved.substr(0, lineStart) + saved.substr(saved.find('\n', addressAt) + 1);
     std::string deep = "<NodeFile Name=\"NodeFile\"><Type>NodeFile</Type>";
     for (int i = 0; i < 20000; ++i) {
         deep += "<a>";
@@ -195,6 +204,7 @@ TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
          variant(saved, "<Transaction",
                  "<Mailbox Type=\"Mailbox\" MailBoxIndex=\"3\"/><Transaction"),
          T(1123)},
+        {"slave address missing", noAddress, "The value of Slave address in Pump1 is missing."},
         {"slave address no number", variant(saved, "Value=\"5\"", "Value=\"seven\""),
          "The value \"seven\" of Slave address in Pump1 is no number."},
         {"slave address with a sign", variant(saved, "Value=\"5\"", "Value=\"-5\""),

@@ -12,9 +12,12 @@
 #include "testing/TestFolders.h"
 
 #include <QAbstractItemModel>
+#include <QDir>
 #include <QLocale>
+#include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -204,6 +207,30 @@ TEST_F(LogWindow, ANameWithoutExtensionGetsTxt) {
     EXPECT_EQ(readFile(dir.path() / "traffic.txt"), window.LogText());
     EXPECT_EQ(readFile(dir.path() / "traffic.log"), window.LogText()) << "an extension stays";
     EXPECT_FALSE(fs::exists(dir.path() / "traffic"));
+}
+
+// The button clicked in the shown window: the dialog proposes "log.txt" in the home folder until
+// the user has chosen a file, then in that file's folder; never in the program's folder.
+TEST_F(LogWindow, TheSaveDialogOpensWhereAFileWasLastChosen) {
+    window.Load(sampleLog(), 512, "V");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    qel::setFileDialogFolder("");
+    fs::create_directory(dir.path() / "logs");
+    const fs::path home = QDir::homePath().toStdString();
+    qel::ScriptedAnswerer answers;
+    answers.expectAt(qel::Prompt::Kind::SaveFile, "Save", (home / "log.txt").string(),
+                     file(dir.path() / "logs" / "line3"));
+    answers.expectAt(qel::Prompt::Kind::SaveFile, "Save",
+                     (dir.path() / "logs" / "log.txt").string(),
+                     qel::PromptAnswer{qel::mb::OK, std::nullopt, true});
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(window.findChild<QPushButton*>("Command2"), Qt::LeftButton);
+    }
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(answers.pending(), 0u);
+    EXPECT_EQ(readFile(dir.path() / "logs" / "line3.txt"), window.LogText());
+    qel::setFileDialogFolder("");
 }
 
 TEST_F(LogWindow, AnExistingFileIsReplacedOnlyOnYes) {
