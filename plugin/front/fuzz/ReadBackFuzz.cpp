@@ -2,8 +2,9 @@
 // inserts, copy, cut, paste, delete, node files, renaming, slave-address changes, error handler
 // commands and edits of the command list, each one only where the tree's menus offer it, up to
 // the transaction limit. Whatever the reopened configuration lacks or holds otherwise must be
-// among what the warning before the saving named, and nothing it named comes back as it was.
-// Every telegram written carries its node's slave address where its command links that address.
+// among what the warning before the saving named, an element that comes back holding more must be
+// named or hold something named, and nothing it named comes back as it was. Every telegram
+// written carries its node's slave address where its command links that address.
 #include "ShippedEngine.h"
 #include "common/XMLFunctions.h"
 #include "interfaces/IQELGenericXMLConfig.h"
@@ -563,23 +564,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Validate(state, options, opened, "");
 
     const auto differences = CompareShapes(state, *built.config, *opened, *built.options);
-    bool lost = false;
     std::set<pugi::xml_node> changed;
     for (const ShapeDifference& d : differences) {
-        lost = lost || !d.onlyInOther;
+        const std::string listed =
+            "\nnamed:" + labels(warned) + "\ndifferences:" + labels(differences);
         if (!d.onlyInOther) {
             changed.insert(d.element);
+            QEL_FUZZ_CHECK(named.count(d.element) != 0, "not named: " + d.label + listed);
+        } else if (d.element) {
+            // An element that comes back holding more than it did: it, or something of it, is
+            // named.
+            changed.insert(d.element);
+            QEL_FUZZ_CHECK(std::ranges::any_of(named,
+                                               [&](pugi::xml_node n) {
+                                                   for (; n; n = n.parent()) {
+                                                       if (n == d.element) {
+                                                           return true;
+                                                       }
+                                                   }
+                                                   return false;
+                                               }),
+                           "comes back holding more, nothing of it named: " +
+                               ShapeLabel(state, d.element, *built.options) + listed);
+        } else {
+            QEL_FUZZ_CHECK(!warned.empty(), "new after opening, nothing named:" + listed);
         }
-        QEL_FUZZ_CHECK(d.onlyInOther || named.count(d.element) != 0,
-                       "not named: " + d.label + "\nnamed:" + labels(warned) +
-                           "\ndifferences:" + labels(differences));
     }
     for (const ShapeDifference& d : warned) {
-        QEL_FUZZ_CHECK(d.onlyInOther || changed.count(d.element) != 0,
-                       "named, yet it comes back: " + d.label + "\nnamed:" + labels(warned) +
-                           "\ndifferences:" + labels(differences));
+        QEL_FUZZ_CHECK(changed.count(d.element) != 0, "named, yet it comes back: " + d.label +
+                                                          "\nnamed:" + labels(warned) +
+                                                          "\ndifferences:" + labels(differences));
     }
-    QEL_FUZZ_CHECK(lost || differences.empty(),
-                   "new after opening, nothing named:" + labels(differences));
     return 0;
 }

@@ -786,5 +786,65 @@ TEST_F(Broadcast, ABroadcastToOneDeviceIsNamedBeforeWriting) {
     EXPECT_TRUE(names(apply()));
 }
 
+// Two nodes given one slave address read back as one: the node that takes in the other's folders
+// is named before writing as well as the one that goes.
+TEST_F(ApplyScan, BothNodesOfASharedSlaveAddressAreNamed) {
+    newConfiguration();
+    const char* const names[] = {"Pump station 1", "Flow meter 2", "Valve block 3"};
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1) {
+            act(kNewNode, kSubNetwork);
+        }
+        act(kNewReadHoldingRegisters, nth(kNode, n));
+        rename(nth(kNode, n), names[n - 1]);
+        setAddress(nth(kNode, n), 10 * n);
+    }
+    setAddress(nth(kNode, 3), 20);
+    const std::vector<std::string> asked = applyAndScan();
+    EXPECT_EQ(asked, (std::vector<std::string>{"T1343", "Flow meter 2 @20\nValve block 3 @20"}));
+    EXPECT_EQ(outline(), "ErrorHandler \"T1158\"\n"
+                         "Node \"Pump station 1\" @10\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "Node \"Flow meter 2\" @20\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n");
+}
+
 } // namespace
 } // namespace kivfront
