@@ -158,6 +158,12 @@ int32_t IdentifyBroadcastCommand(CModbusCommands* commands, pugi::xml_node trans
     return broadcast != 0 ? broadcast : IdentifyCommand(commands, transaction, options, false);
 }
 
+int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                    pugi::xml_node options) {
+    return identify(commands, transaction, options, true,
+                    [&](int32_t i) { return IsErrorHandlerType(commands->TypeOfCommand(i)); });
+}
+
 std::string StripNameSuffix(const std::string& name) {
     return name.substr(0, name.find(kSuffixMark));
 }
@@ -570,7 +576,7 @@ bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
     bool changed = false;
     for (const pugi::xml_node t : DescendantsOfType(handler, doctype::Transaction)) {
         ++state_.TransactionCount;
-        const int32_t command = IdentifyCommand(t, options, true);
+        const int32_t command = IdentifyErrorHandlerCommand(state_.Commands.get(), t, options);
         ResetFrameObjectUserNames(t, command);
         if (command < 1) {
             changed = SetNameIfChanged(

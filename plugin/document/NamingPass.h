@@ -26,6 +26,12 @@ int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
 // it matches (an ordinary command may share that frame), else what IdentifyCommand gives.
 int32_t IdentifyBroadcastCommand(CModbusCommands* commands, pugi::xml_node transaction,
                                  pugi::xml_node options);
+// The command a transaction of the Error Handler stands for: the first error-handler command whose
+// frame it matches, whatever its identifier holds. An ordinary command whose frame happens to
+// look alike is none: the Error Handler holds only what the gateway receives in place of an
+// answer, and reading it back places it by its own identifier.
+int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                    pugi::xml_node options);
 
 // The text before the first "####", or the whole text.
 std::string StripNameSuffix(const std::string& name);
