@@ -377,8 +377,9 @@ const std::vector<Shape>& shapes() {
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n",
-         // The duplicate address is asked about first.
-         "T1343\nT1117 #2 @1\n"},
+         // The duplicate address is asked about first; the first node comes back with the
+         // copy's folder.
+         "T1343\nT1117 #1 @1\nT1117 #2 @1\n"},
         {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, "", ""},
     };
     return all;
