@@ -293,10 +293,13 @@ inline constexpr TextNumberUse kTextNumbers[] = {
      "saving and download: parts reading back would not bring back as built (XXXX: one a line)"},
     {1281, kPluginText, "a node in a list: XXXX its name, YYYY its slave address"},
     {1285, kPluginText,
-     "saving and download: telegrams whose slave-address byte is not their node's (XXXX: one a "
-     "line)"},
+     "saving and download: telegrams whose slave-address byte is not their node's, or not the "
+     "broadcast address (XXXX: one a line)"},
     {1286, kPluginText,
      "a telegram in a list: XXXX the transaction, YYYY its slave-address byte, ZZZZ its node's"},
+    {1287, kPluginText,
+     "a Broadcaster's telegram in a list: XXXX the transaction, YYYY its slave-address byte, ZZZZ "
+     "the broadcast address"},
     {1290, kPluginText, "node file refused: the file"},
     {1291, kPluginText, "node file refused: no complete XML"},
     {1292, kPluginText, "node file refused: a value that is no number"},

@@ -41,6 +41,7 @@ constexpr int NotBroughtBack = 1280;
 constexpr int NodeWithAddress = 1281;
 constexpr int TelegramsOffTheirNode = 1285;
 constexpr int TelegramOffItsNode = 1286;
+constexpr int BroadcastOffItsAddress = 1287;
 constexpr int TooManyTransactions = 1336;
 constexpr int NodeWithPlace = 1342;
 constexpr int NodesSharingAddress = 1343;

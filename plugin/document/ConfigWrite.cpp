@@ -134,7 +134,8 @@ bool sharedAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::x
 }
 
 // A telegram's slave-address byte decides which device the gateway polls; one that is not its
-// node's address is written only when the user, told which it is, lets it go.
+// node's address, or in the Broadcaster not the broadcast address, is written only when the user,
+// told which it is, lets it go.
 bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
     const std::vector<TelegramAddress> off = TelegramsOffTheirNode(state, config, options);
     if (off.empty()) {
@@ -142,10 +143,12 @@ bool telegramAddressesAccepted(PluginState& state, pugi::xml_node options, pugi:
     }
     std::vector<std::string> lines;
     for (const TelegramAddress& t : off) {
-        lines.push_back(filledText(state.Text(configtext::TelegramOffItsNode),
-                                   {{"XXXX", ShapeLabel(state, t.transaction, options)},
-                                    {"YYYY", qel::FormatDouble(t.telegram)},
-                                    {"ZZZZ", qel::FormatDouble(t.node)}}));
+        const int line =
+            t.broadcast ? configtext::BroadcastOffItsAddress : configtext::TelegramOffItsNode;
+        lines.push_back(
+            filledText(state.Text(line), {{"XXXX", ShapeLabel(state, t.transaction, options)},
+                                          {"YYYY", qel::FormatDouble(t.telegram)},
+                                          {"ZZZZ", qel::FormatDouble(t.node)}}));
     }
     return warningAccepted(state, listedText(state, configtext::TelegramsOffTheirNode, lines));
 }

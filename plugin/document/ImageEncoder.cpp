@@ -40,18 +40,22 @@ double nodeSlaveAddress(pugi::xml_node node, pugi::xml_node options) {
     return PropertyValue(node, kSlaveAddress, options);
 }
 
-// The transactions that get a block, in pointer-table order. Only those below the broadcaster,
-// the error handler and the nodes are written, and N counts exactly these. Without a state no
-// name slots are planned (sizes only).
+// The elements whose transactions get a block, in pointer-table order: the broadcaster's, the
+// error handler's, then the nodes'. Only transactions below these are written, and N counts
+// exactly these.
+std::vector<pugi::xml_node> transactionHolders(pugi::xml_node subNetwork) {
+    std::vector<pugi::xml_node> holders;
+    for (const char* type : {doctype::Broadcaster, doctype::ErrorHandler, doctype::Node}) {
+        const std::vector<pugi::xml_node> ofType = ChildrenOfType(subNetwork, type);
+        holders.insert(holders.end(), ofType.begin(), ofType.end());
+    }
+    return holders;
+}
+
+// The transactions that get a block, in pointer-table order. Without a state no name slots are
+// planned (sizes only).
 Plan planTransactions(pugi::xml_node subNetwork, pugi::xml_node options, PluginState* state) {
     Plan plan;
-    for (const char* holder : {doctype::Broadcaster, doctype::ErrorHandler}) {
-        for (const pugi::xml_node h : ChildrenOfType(subNetwork, holder)) {
-            for (const pugi::xml_node t : DescendantsOfType(h, doctype::Transaction)) {
-                plan.transactions.push_back({t, -1});
-            }
-        }
-    }
     // The decoder makes a node at each change of the slave address among the transactions it
     // places at nodes and gives it the next name slot, so the slots follow that rule: a node
     // without such transactions takes none, one with the address of the node before shares its
@@ -61,9 +65,15 @@ Plan planTransactions(pugi::xml_node subNetwork, pugi::xml_node options, PluginS
     const bool addressStored = addressDefinition && IsStoredDefinition(addressDefinition);
     int32_t slot = -1;
     double previous = -1;
-    for (const pugi::xml_node node : ChildrenOfType(subNetwork, doctype::Node)) {
-        const double address = nodeSlaveAddress(node, options);
-        const auto transactions = DescendantsOfType(node, doctype::Transaction);
+    for (const pugi::xml_node holder : transactionHolders(subNetwork)) {
+        const auto transactions = DescendantsOfType(holder, doctype::Transaction);
+        if (!HasType(holder, doctype::Node)) {
+            for (const pugi::xml_node t : transactions) {
+                plan.transactions.push_back({t, -1});
+            }
+            continue;
+        }
+        const double address = nodeSlaveAddress(holder, options);
         bool placedAtNode = false;
         for (const pugi::xml_node t : transactions) {
             plan.transactions.push_back({t, address});
@@ -78,7 +88,7 @@ Plan planTransactions(pugi::xml_node subNetwork, pugi::xml_node options, PluginS
         if (slot < 0 || seen != previous) {
             ++slot;
             previous = seen;
-            plan.names.push_back({node, slot});
+            plan.names.push_back({holder, slot});
         }
     }
     return plan;
@@ -235,11 +245,8 @@ int32_t ComputeImageEnd(pugi::xml_node subNetwork, pugi::xml_node options) {
 int32_t WrittenTransactionCount(pugi::xml_node config) {
     const pugi::xml_node subNetwork = DeviceElement(RootElement(config), doctype::SubNetwork);
     size_t count = 0;
-    // The holders planTransactions takes its transactions from.
-    for (const char* holder : {doctype::Broadcaster, doctype::ErrorHandler, doctype::Node}) {
-        for (const pugi::xml_node h : ChildrenOfType(subNetwork, holder)) {
-            count += DescendantsOfType(h, doctype::Transaction).size();
-        }
+    for (const pugi::xml_node h : transactionHolders(subNetwork)) {
+        count += DescendantsOfType(h, doctype::Transaction).size();
     }
     return static_cast<int32_t>(count);
 }

@@ -101,10 +101,10 @@ bool frameMatches(const std::vector<pugi::xml_node>& objects, const CModbusTrans
     return true;
 }
 
-} // namespace
-
-int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
-                        pugi::xml_node options, bool anyId) {
+// IdentifyCommand among the commands `considered` lets through.
+template <typename Considered>
+int32_t identify(CModbusCommands* commands, pugi::xml_node transaction, pugi::xml_node options,
+                 bool anyId, const Considered& considered) {
     if (commands == nullptr || commands->Count() == 0) {
         return 0;
     }
@@ -120,7 +120,7 @@ int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
     const bool compareId = !anyId && idPosition >= 0;
     std::optional<double> identifier;
     for (int32_t i = 1; i <= commands->Count(); ++i) {
-        if (n < idPosition + 1) {
+        if (n < idPosition + 1 || !considered(i)) {
             continue;
         }
         if (compareId) {
@@ -141,6 +141,27 @@ int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
         }
     }
     return 0;
+}
+
+} // namespace
+
+int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                        pugi::xml_node options, bool anyId) {
+    return identify(commands, transaction, options, anyId, [](int32_t) { return true; });
+}
+
+int32_t IdentifyBroadcastCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                 pugi::xml_node options) {
+    const int32_t broadcast = identify(commands, transaction, options, false, [&](int32_t i) {
+        return IsBroadcastType(commands->TypeOfCommand(i));
+    });
+    return broadcast != 0 ? broadcast : IdentifyCommand(commands, transaction, options, false);
+}
+
+int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                    pugi::xml_node options) {
+    return identify(commands, transaction, options, true,
+                    [&](int32_t i) { return IsErrorHandlerType(commands->TypeOfCommand(i)); });
 }
 
 std::string StripNameSuffix(const std::string& name) {
@@ -500,9 +521,26 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
     return changed;
 }
 
+void NamingPass::markBroadcast(pugi::xml_node transaction) const {
+    const std::string link = state_.Commands ? state_.Commands->BroadcastLink() : std::string();
+    if (link.empty()) {
+        return;
+    }
+    // A value the user gave is kept: writing names a telegram it sends to one device.
+    if (OwnProperty(transaction, link)) {
+        return;
+    }
+    pugi::xml_node mark = transaction.append_child(doctype::Property);
+    mark.append_attribute("Type").set_value(doctype::Property);
+    mark.append_attribute("Name").set_value(link.c_str());
+    mark.append_attribute("Value").set_value(
+        qel::FormatDouble(state_.Commands->BroadcastValue).c_str());
+}
+
 bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options) {
     ++state_.TransactionCount;
-    const int32_t command = IdentifyCommand(transaction, options, false);
+    markBroadcast(transaction);
+    const int32_t command = IdentifyBroadcastCommand(state_.Commands.get(), transaction, options);
     ResetFrameObjectUserNames(transaction, command);
     const int32_t namedBy = UserNameOf(transaction);
     bool changed = false;
@@ -538,7 +576,7 @@ bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
     bool changed = false;
     for (const pugi::xml_node t : DescendantsOfType(handler, doctype::Transaction)) {
         ++state_.TransactionCount;
-        const int32_t command = IdentifyCommand(t, options, true);
+        const int32_t command = IdentifyErrorHandlerCommand(state_.Commands.get(), t, options);
         ResetFrameObjectUserNames(t, command);
         if (command < 1) {
             changed = SetNameIfChanged(

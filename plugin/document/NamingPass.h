@@ -22,6 +22,16 @@ class PluginState;
 // without an identifier position skips it too.
 int32_t IdentifyCommand(CModbusCommands* commands, pugi::xml_node transaction,
                         pugi::xml_node options, bool anyId);
+// The command a transaction in a Broadcaster stands for: the first broadcast command whose frame
+// it matches (an ordinary command may share that frame), else what IdentifyCommand gives.
+int32_t IdentifyBroadcastCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                 pugi::xml_node options);
+// The command a transaction of the Error Handler stands for: the first error-handler command whose
+// frame it matches, whatever its identifier holds. An ordinary command whose frame happens to
+// look alike is none: the Error Handler holds only what the gateway receives in place of an
+// answer, and reading it back places it by its own identifier.
+int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node transaction,
+                                    pugi::xml_node options);
 
 // The text before the first "####", or the whole text.
 std::string StripNameSuffix(const std::string& name);
@@ -62,6 +72,10 @@ private:
     bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);
     bool nameFolder(pugi::xml_node folder, pugi::xml_node options);
     bool nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options);
+    // Gives a transaction of the Broadcaster that lacks it the property the protocol marks
+    // broadcasts with, at the broadcast value, so that its block and the telegram objects linked
+    // to that property reach every device, whatever built the transaction.
+    void markBroadcast(pugi::xml_node transaction) const;
     bool nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress, pugi::xml_node options);
     // A user-given name meeting a matched command: the same name (ignoring case) hands the name
     // back to the system, another one gets the command's name behind "####". True when the name

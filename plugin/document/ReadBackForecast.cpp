@@ -163,6 +163,16 @@ std::vector<pugi::xml_node> elementsInOrder(pugi::xml_node from) {
     return out;
 }
 
+// True when the element is the container or lies below it.
+bool within(pugi::xml_node element, pugi::xml_node container) {
+    for (pugi::xml_node e = element; e; e = e.parent()) {
+        if (e == container) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<pugi::xml_document> ForecastReadBack(PluginState& state, pugi::xml_node config,
@@ -197,17 +207,29 @@ std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_n
     const std::vector<pugi::xml_node> copies = elementsInOrder(shown);
     const std::vector<pugi::xml_node> originals = elementsInOrder(RootElement(config).parent());
     std::vector<ShapeDifference> lost;
-    for (ShapeDifference& d : CompareShapes(state, shown, *forecast, options)) {
-        if (d.onlyInOther) {
+    // The comparison lists what an element lacks before what it gains.
+    for (const ShapeDifference& d : CompareShapes(state, shown, *forecast, options)) {
+        if (!d.onlyInOther) {
+            lost.push_back(d);
             continue;
         }
+        // What comes back into an element that comes back too (a node taking the folders of a
+        // node of the same slave address) changes that element: it is named unless something
+        // of it is already.
+        const bool told = !d.element || std::ranges::any_of(lost, [&](const ShapeDifference& l) {
+            return within(l.element, d.element);
+        });
+        if (!told) {
+            lost.push_back({d.element, false, ShapeLabel(state, d.element, options)});
+        }
+    }
+    for (ShapeDifference& d : lost) {
         for (size_t i = 0; i < copies.size() && i < originals.size(); ++i) {
             if (copies[i] == d.element) {
                 d.element = originals[i];
                 break;
             }
         }
-        lost.push_back(std::move(d));
     }
     return lost;
 }

@@ -21,8 +21,9 @@ class PluginState;
 std::shared_ptr<pugi::xml_document> ForecastReadBack(PluginState& state, pugi::xml_node config,
                                                      pugi::xml_node options);
 
-// The elements of the configuration that reading it back would not bring back as built (no
-// element only the forecast has: each of those follows from one listed here).
+// The elements of the configuration that reading it back would not bring back as built: those it
+// would lose or change, and those that would take in what they do not hold now (unless something
+// below them is listed). No element only the forecast has: each follows from one listed here.
 std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_node config,
                                                  pugi::xml_node options);
 

@@ -42,6 +42,27 @@ AddressPlace addressPlace(CModbusCommands& commands, int32_t direction) {
     return {};
 }
 
+// Adds the holder's transactions whose slave-address byte is not `address`.
+void addOffTransactions(CModbusCommands& commands, pugi::xml_node holder, double address,
+                        bool broadcast, pugi::xml_node options, std::vector<TelegramAddress>& off) {
+    for (const pugi::xml_node t : DescendantsOfType(holder, doctype::Transaction)) {
+        const auto direction = static_cast<int32_t>(LookupPropertyValue(t, kInstanceType, options));
+        const AddressPlace place = addressPlace(commands, direction);
+        const std::vector<pugi::xml_node> objects = FrameObjects(t);
+        if (place.position < 0 || static_cast<size_t>(place.position) >= objects.size()) {
+            continue;
+        }
+        const pugi::xml_node object = objects[static_cast<size_t>(place.position)];
+        if (KindID(std::string(TypeOf(object))) != place.kind || !OwnProperty(object, kValue)) {
+            continue;
+        }
+        const double telegram = LookupPropertyValue(object, kValue, options);
+        if (telegram != address) {
+            off.push_back({t, telegram, address, broadcast});
+        }
+    }
+}
+
 } // namespace
 
 std::vector<TelegramAddress> TelegramsOffTheirNode(PluginState& state, pugi::xml_node config,
@@ -50,25 +71,14 @@ std::vector<TelegramAddress> TelegramsOffTheirNode(PluginState& state, pugi::xml
     if (!state.Commands) {
         return off;
     }
+    CModbusCommands& commands = *state.Commands;
     const pugi::xml_node root = RootElement(config);
     for (const pugi::xml_node node : DescendantsOfType(root, doctype::Node)) {
-        const double address = NodeSlaveAddress(node, options);
-        for (const pugi::xml_node t : DescendantsOfType(node, doctype::Transaction)) {
-            const auto direction =
-                static_cast<int32_t>(LookupPropertyValue(t, kInstanceType, options));
-            const AddressPlace place = addressPlace(*state.Commands, direction);
-            const std::vector<pugi::xml_node> objects = FrameObjects(t);
-            if (place.position < 0 || static_cast<size_t>(place.position) >= objects.size()) {
-                continue;
-            }
-            const pugi::xml_node object = objects[static_cast<size_t>(place.position)];
-            if (KindID(std::string(TypeOf(object))) != place.kind || !OwnProperty(object, kValue)) {
-                continue;
-            }
-            const double telegram = LookupPropertyValue(object, kValue, options);
-            if (telegram != address) {
-                off.push_back({t, telegram, address});
-            }
+        addOffTransactions(commands, node, NodeSlaveAddress(node, options), false, options, off);
+    }
+    if (commands.BroadcastLink() == kSlaveAddress) {
+        for (const pugi::xml_node b : DescendantsOfType(root, doctype::Broadcaster)) {
+            addOffTransactions(commands, b, commands.BroadcastValue, true, options, off);
         }
     }
     return off;

@@ -276,4 +276,8 @@ bool IsErrorHandlerType(int32_t typeOfCommand) {
     return typeOfCommand > 1;
 }
 
+bool IsBroadcastType(int32_t typeOfCommand) {
+    return typeOfCommand == -1;
+}
+
 } // namespace kiv

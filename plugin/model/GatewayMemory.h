@@ -48,5 +48,7 @@ std::string ListText(const std::string& property, int32_t value, pugi::xml_node 
 // wins; without one, the definition's default.
 double InheritedValue(const std::string& property, pugi::xml_node element, pugi::xml_node options);
 bool IsErrorHandlerType(int32_t typeOfCommand);
+// A command of this kind is sent to every device at once (the Broadcaster's kind).
+bool IsBroadcastType(int32_t typeOfCommand);
 
 } // namespace kiv

@@ -14,13 +14,17 @@ namespace kiv::fuzz {
 
 namespace fs = std::filesystem;
 
+fs::path ShippedProductFolder() {
+    return KIV_PRODUCT_DATA;
+}
+
 ShippedEngine::ShippedEngine(const GwycomTable& table, int32_t interfaceIndex,
-                             int32_t protocolIndex)
+                             int32_t protocolIndex, const fs::path& productFolder)
     : link([](int32_t n) { return "T" + std::to_string(n); }, table), state(language, kinds, link) {
     language.setAppID(qel::kPluginAppID);
-    language.setPath((fs::path(KIV_PRODUCT_DATA) / "lang").string());
+    language.setPath((productFolder / "lang").string());
     language.setLCID(0x409);
-    state.PluginFolder = KIV_PRODUCT_DATA;
+    state.PluginFolder = productFolder;
     const auto skeleton = BuildOptionsDocument(state, "", protocolIndex, interfaceIndex);
     const std::string base = ProtocolFileBase(state, interfaceIndex, protocolIndex, *skeleton);
     options = BuildOptionsDocument(state, base, protocolIndex, interfaceIndex);

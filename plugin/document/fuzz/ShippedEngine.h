@@ -4,6 +4,7 @@
 // the target gives, and a run kept away from the real user's files.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include <pugixml.hpp>
@@ -16,10 +17,16 @@
 
 namespace kiv::fuzz {
 
+// The folder of the shipped product files (never to be written).
+std::filesystem::path ShippedProductFolder();
+
 struct ShippedEngine {
-    // The options of the interface and protocol at these positions (from 1), made current.
+    // The options of the interface and protocol at these positions (from 1), made current. The
+    // product files are read from productFolder, a copy of the shipped ones where a target lets
+    // the plug-in write them.
     explicit ShippedEngine(const GwycomTable& table, int32_t interfaceIndex = 1,
-                           int32_t protocolIndex = 1);
+                           int32_t protocolIndex = 1,
+                           const std::filesystem::path& productFolder = ShippedProductFolder());
 
     qel::Parlance language;
     FrameKindTable kinds;

@@ -211,7 +211,8 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
     const Case cases[] = {
         {"an empty node after one with transactions", {{"A", 1, 1}, {"B", 2, 0}}, {"B"}},
         {"an empty node before one with transactions", {{"A", 1, 0}, {"B", 2, 2}}, {"A"}},
-        {"the address of the node before", {{"A", 4, 1}, {"B", 4, 1}, {"C", 5, 1}}, {"B"}},
+        // A comes back with B's transactions.
+        {"the address of the node before", {{"A", 4, 1}, {"B", 4, 1}, {"C", 5, 1}}, {"A", "B"}},
         {"every node with transactions", {{"A", 1, 1}, {"B", 2, 1}}, {}},
         // Reading makes the default number of empty nodes (one), named and addressed anew.
         {"no node with transactions", {{"A", 1, 0}, {"B", 2, 0}}, {"A", "B"}},
@@ -235,11 +236,14 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
                 n.append_child("Transaction").append_attribute("Type").set_value("Transaction");
             }
         }
+        // The nodes lost, and those that come back holding more.
         const auto lostNodes = [&](const std::vector<kiv::ShapeDifference>& differences) {
             std::vector<std::string> names;
             for (const kiv::ShapeDifference& d : differences) {
-                if (!d.onlyInOther && kiv::HasType(d.element, kiv::doctype::Node)) {
-                    names.push_back(d.element.attribute("Name").value());
+                const std::string name = d.element.attribute("Name").value();
+                if (kiv::HasType(d.element, kiv::doctype::Node) &&
+                    std::find(names.begin(), names.end(), name) == names.end()) {
+                    names.push_back(name);
                 }
             }
             return names;
@@ -272,7 +276,7 @@ TEST_F(ConfigFiles, SavingNamesTheNodesTheFileDoesNotBringBack) {
         EXPECT_TRUE(asked.failures().empty()) << asked.failures().front();
         EXPECT_EQ(asked.pending(), 0u);
 
-        // The named nodes are exactly those that do not come back.
+        // The named nodes are exactly those that do not come back as they were.
         const auto opened = get(qel::DevDisk, file.string());
         ASSERT_TRUE(opened);
         EXPECT_EQ(lostNodes(kiv::CompareShapes(state, *config, *opened, *options)), c.lost);

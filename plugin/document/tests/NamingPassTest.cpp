@@ -7,6 +7,7 @@
 #include "platform/AutomationError.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/model/CModbusCommands.h"
+#include "plugin/model/CModbusTransaction.h"
 
 namespace kivdoc {
 namespace {
@@ -247,6 +248,29 @@ TEST_F(Naming, ErrorHandlerMatchesWithoutTheIdentifierAndTakesTheFirstNodesAddre
 
     pass(configDoc(handler));
     EXPECT_EQ(attrAt(*config, "//ErrorHandler/Property[@Name='[SlaveAddress]']", "Value"), "0");
+}
+
+TEST_F(Naming, ErrorHandlerTransactionsAreNamedAfterErrorHandlerCommandsOnly) {
+    use("Modbus");
+    // Read Input Registers edited in the command list so that its response, without the register
+    // values, has the exception response's frame; it comes first in the list.
+    kiv::CModbusCommands& commands = *state.Commands;
+    const int32_t edited = commands.IndexFromCommandNumber(4);
+    auto response = std::make_shared<kiv::CModbusTransaction>();
+    for (const kiv::TransactionEntry& e : commands.Response(edited)->entries()) {
+        if (e.Name.rfind("Register values", 0) != 0) {
+            response->Add(e.Name, e.ID, e.IsStatic, e.Link, e.Value, e.Master, e.EditMode);
+        }
+    }
+    commands.EditStandard = true;
+    commands.ReplaceCustomCommand(edited, commands.Name(edited), 4, 0, commands.Query(edited),
+                                  response, commands.InstanceUsed(edited));
+    const std::string exception = byteValue(1) + byteValue(131) + byteValue(0) + checksum(1);
+    pass(configDoc("<ErrorHandler Type=\"ErrorHandler\" Name=\"T1158\">" + tx(2, exception) +
+                   "</ErrorHandler>" + node("")));
+    EXPECT_EQ(name("//ErrorHandler/Transaction"), "Exception Response");
+    EXPECT_EQ(objectNames("//ErrorHandler/Transaction"),
+              "Slave address|Function code|Exception code|CRC");
 }
 
 TEST_F(Naming, ChecksumTypeMinusOneMeansTheDefinitionsDefault) {

@@ -1,9 +1,11 @@
 // Saving and opening again on configurations built from the input through the plug-in's own
 // inserts, copy, cut, paste, delete, node files, renaming, slave-address changes, error handler
-// commands and edits of the command list, each one only where the tree's menus offer it, up to
-// the transaction limit. Whatever the reopened configuration lacks or holds otherwise must be
-// among what the warning before the saving named, and nothing it named comes back as it was.
-// Every telegram written carries its node's slave address where its command links that address.
+// commands and edits of the command list (written to its file, as the window does), each one only
+// where the tree's menus offer it, up to the transaction limit. Whatever the reopened
+// configuration lacks or holds otherwise must be among what the warning before the saving named,
+// an element that comes back holding more must be named or hold something named, and nothing it
+// named comes back as it was. Every telegram written carries its node's slave address where its
+// command links that address.
 #include "ShippedEngine.h"
 #include "common/XMLFunctions.h"
 #include "interfaces/IQELGenericXMLConfig.h"
@@ -104,6 +106,21 @@ std::array<std::unique_ptr<fuzz::ShippedEngine>, 3> engines;
 // Each engine's command list as loaded: an input's edits of the list must not reach the next one.
 std::array<std::shared_ptr<const CModbusCommands>, 3> loadedCommands;
 fs::path scratch;
+// The product files the engines read: a copy, since an edit of the command list is written to
+// its file as the command list window writes it, and opening a file reads the list from there.
+fs::path products;
+bool listFilesEdited = false;
+
+// The product copy's command files as shipped again.
+void restoreCommandFiles() {
+    const fs::path shipped = fuzz::ShippedProductFolder();
+    for (const auto& entry : fs::recursive_directory_iterator(shipped)) {
+        if (entry.path().extension() == ".cmd") {
+            fs::copy_file(entry.path(), products / fs::relative(entry.path(), shipped),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+}
 
 // The node file dialogs answered with one file of the scratch folder, every question with its
 // default, for as long as the object lives.
@@ -401,6 +418,9 @@ private:
             i, commands->Name(i), commands->CommandID(i), commands->TypeOfCommand(i),
             query ? edited : commands->Query(i), query ? commands->Response(i) : edited,
             commands->InstanceUsed(i));
+        // The window writes the list at once: reading a file later loads the edited one.
+        listFilesEdited = true;
+        commands->Save();
     }
 
     fuzz::ShippedEngine& e_;
@@ -495,6 +515,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::IsolateFuzzRun("qel-readback-fuzz");
     scratch = fs::temp_directory_path() / ("qel-readback-files-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
+    products = scratch / "product";
+    fs::copy(fuzz::ShippedProductFolder(), products, fs::copy_options::recursive);
     return 0;
 }
 
@@ -503,7 +525,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t protocol = in.byte() % engines.size();
     if (!engines[protocol]) {
         engines[protocol] = std::make_unique<fuzz::ShippedEngine>(
-            imageFiles(), 1, static_cast<int32_t>(protocol) + 1);
+            imageFiles(), 1, static_cast<int32_t>(protocol) + 1, products);
         // No gateway: a new configuration takes the fieldbus type of its options.
         engines[protocol]->link.SetOffline(true);
     }
@@ -514,6 +536,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (loadedCommands[protocol]) {
         *state.Commands = *loadedCommands[protocol]; // the same object: others may point to it
+    }
+    if (listFilesEdited) {
+        restoreCommandFiles();
+        listFilesEdited = false;
     }
     // Names and values an earlier input left in the image must not stand in for this one's.
     fuzz::Image().fill(0);
@@ -563,23 +589,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Validate(state, options, opened, "");
 
     const auto differences = CompareShapes(state, *built.config, *opened, *built.options);
-    bool lost = false;
     std::set<pugi::xml_node> changed;
     for (const ShapeDifference& d : differences) {
-        lost = lost || !d.onlyInOther;
+        const std::string listed =
+            "\nnamed:" + labels(warned) + "\ndifferences:" + labels(differences);
         if (!d.onlyInOther) {
             changed.insert(d.element);
+            QEL_FUZZ_CHECK(named.count(d.element) != 0, "not named: " + d.label + listed);
+        } else if (d.element) {
+            // An element that comes back holding more than it did: it, or something of it, is
+            // named.
+            changed.insert(d.element);
+            QEL_FUZZ_CHECK(std::ranges::any_of(named,
+                                               [&](pugi::xml_node n) {
+                                                   for (; n; n = n.parent()) {
+                                                       if (n == d.element) {
+                                                           return true;
+                                                       }
+                                                   }
+                                                   return false;
+                                               }),
+                           "comes back holding more, nothing of it named: " +
+                               ShapeLabel(state, d.element, *built.options) + listed);
+        } else {
+            QEL_FUZZ_CHECK(!warned.empty(), "new after opening, nothing named:" + listed);
         }
-        QEL_FUZZ_CHECK(d.onlyInOther || named.count(d.element) != 0,
-                       "not named: " + d.label + "\nnamed:" + labels(warned) +
-                           "\ndifferences:" + labels(differences));
     }
     for (const ShapeDifference& d : warned) {
-        QEL_FUZZ_CHECK(d.onlyInOther || changed.count(d.element) != 0,
-                       "named, yet it comes back: " + d.label + "\nnamed:" + labels(warned) +
-                           "\ndifferences:" + labels(differences));
+        QEL_FUZZ_CHECK(changed.count(d.element) != 0, "named, yet it comes back: " + d.label +
+                                                          "\nnamed:" + labels(warned) +
+                                                          "\ndifferences:" + labels(differences));
     }
-    QEL_FUZZ_CHECK(lost || differences.empty(),
-                   "new after opening, nothing named:" + labels(differences));
     return 0;
 }

@@ -7,13 +7,19 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/LargestConfiguration.h"
 #include "plugin/document/NamingPass.h"
+#include "plugin/editors/commands/frmCommands.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/CModbusTransaction.h"
 #include "testing/ModalDriver.h"
+#include "testing/TestFolders.h"
 
+#include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <deque>
@@ -71,7 +77,8 @@ public:
                                       {1281, "XXXX @YYYY"},
                                       {1342, "XXXX #ZZZZ @YYYY"},
                                       {1285, "Off:%nXXXX"},
-                                      {1286, "XXXX sends to YYYY, node ZZZZ"}});
+                                      {1286, "XXXX sends to YYYY, node ZZZZ"},
+                                      {1287, "XXXX sends to YYYY, broadcast ZZZZ"}});
         driver->start();
         startLink();
         goOnline();
@@ -370,8 +377,9 @@ const std::vector<Shape>& shapes() {
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Response\" i2\n"
          "    Transaction \"Query\" i1\n",
-         // The duplicate address is asked about first.
-         "T1343\nT1117 #2 @1\n"},
+         // The duplicate address is asked about first; the first node comes back with the
+         // copy's folder.
+         "T1343\nT1117 #1 @1\nT1117 #2 @1\n"},
         {"LargestConfiguration", [](ApplyScan& t) { t.useLargest(); }, "", ""},
     };
     return all;
@@ -404,20 +412,24 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ApplyScanShape, ::testing::Range<size_t>(0, sha
                              return std::string(shapes()[info.param].name);
                          });
 
-// The telegrams a written configuration sends: every node's transactions with the slave-address
-// byte of each (the first object of the frame), as "@node: byte byte ...".
+// The telegrams a written configuration sends: the Broadcaster's and every node's transactions
+// with the slave-address byte of each (the first object of the frame), as "@node: byte byte ..."
+// ("*:" for the Broadcaster).
 std::string telegramAddresses(const qel::XmlDocument& written, pugi::xml_node options) {
     if (!written) {
         return "nothing read";
     }
     std::string out;
-    for (const pugi::xml_node node :
-         kiv::DescendantsOfType(written->document_element(), kiv::doctype::Node)) {
-        out +=
-            "@" +
-            std::to_string(static_cast<int>(kiv::PropertyValue(node, "[SlaveAddress]", options))) +
-            ":";
-        for (const pugi::xml_node t : kiv::DescendantsOfType(node, kiv::doctype::Transaction)) {
+    for (const pugi::xpath_node& found :
+         written->document_element().select_nodes(".//*[@Type='Broadcaster' or @Type='Node']")) {
+        const pugi::xml_node holder = found.node();
+        out += kiv::HasType(holder, kiv::doctype::Broadcaster)
+                   ? "*:"
+                   : "@" +
+                         std::to_string(static_cast<int>(
+                             kiv::PropertyValue(holder, "[SlaveAddress]", options))) +
+                         ":";
+        for (const pugi::xml_node t : kiv::DescendantsOfType(holder, kiv::doctype::Transaction)) {
             const auto objects = kiv::FrameObjects(t);
             out += objects.empty() ? std::string(" -")
                                    : " " + std::to_string(static_cast<int>(kiv::PropertyValue(
@@ -607,6 +619,232 @@ TEST_F(ApplyScan, ErrorHandlerCommandStaysInTheErrorHandler) {
 
     EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
     EXPECT_EQ(outline(), built) << "scanned";
+}
+
+// The recording windows, but with the command list the plug-in library opens.
+class RealCommandList : public LogWindows {
+public:
+    int32_t SelectCommand(const qel::PicturePtr& icon, kiv::CModbusCommands& commands,
+                          const std::vector<std::string>& inLinks,
+                          const std::vector<std::string>& outLinks, int32_t messageScheme,
+                          bool editOnDblClick, int32_t typeOfCommand, const std::string& errorList,
+                          const std::string& errorListData, pugi::xml_node options) override {
+        kiv::frmCommands dialog;
+        kiv::SetDialogIcon(dialog, icon);
+        return dialog.SelectCommand(commands, inLinks, outLinks, messageScheme, editOnDblClick,
+                                    typeOfCommand, errorList, errorListData, options);
+    }
+};
+
+constexpr int32_t kNewCommand = 17;
+constexpr int32_t kInsertCommandBefore = 24;
+constexpr int32_t kNewByte = 11;
+const char* const kBroadcaster = "//*[@Type='Broadcaster']";
+const char* const kBroadcast = "//*[@Type='Broadcaster']/*[@Type='Transaction']";
+
+// Two named nodes polling their devices and a Broadcaster, the command list the real window.
+class Broadcast : public ApplyScan {
+public:
+    Broadcast() {
+        windows = std::make_shared<RealCommandList>();
+        object->SetWindows(windows);
+    }
+    void build() {
+        newConfiguration();
+        act(kNewReadHoldingRegisters, kNode);
+        rename(kNode, "Pump station 1");
+        setAddress(kNode, 10);
+        act(kNewNode, kSubNetwork);
+        act(kNewReadHoldingRegisters, nth(kNode, 2));
+        rename(nth(kNode, 2), "Flow meter 2");
+        setAddress(nth(kNode, 2), 20);
+        act(kAddBroadcaster, kSubNetwork);
+    }
+    // The command list opened by the action on the element, the command's row clicked, then
+    // File > OK, all with the mouse.
+    void chooseCommand(int32_t action, const std::string& on, const QString& name) {
+        qel::test::driveModal(
+            "frmCommands",
+            [&](QWidget* w) {
+                auto* list = w->findChild<QTreeWidget*>("List1");
+                const auto rows = list->findItems(name, Qt::MatchExactly, 2);
+                ASSERT_EQ(rows.size(), 1) << name.toStdString();
+                list->scrollToItem(rows.front());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(rows.front()).center());
+                auto* bar = w->findChild<QMenuBar*>();
+                auto* file = w->findChild<QMenu*>("mnuFile");
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(file->menuAction()).center());
+                ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+                w->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "broadcast-list.png").string()));
+                QTest::mouseClick(file, Qt::LeftButton, {},
+                                  file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+            },
+            [&] { act(action, on); });
+    }
+};
+
+struct BroadcastRoute {
+    const char* name;
+    std::function<void(Broadcast&)> add;
+};
+
+const std::vector<BroadcastRoute>& broadcastRoutes() {
+    static const std::vector<BroadcastRoute> all = {
+        {"NewCommandFromTheList",
+         [](Broadcast& t) {
+             t.chooseCommand(kNewCommand, kBroadcaster, "Broadcast Write Multiple Registers");
+         }},
+        {"InsertedBeforeAHandMadeOne",
+         [](Broadcast& t) {
+             t.act(kNewTransaction, kBroadcaster);
+             t.chooseCommand(kInsertCommandBefore, kBroadcast,
+                             "Broadcast Write Multiple Registers");
+         }},
+        // Function code 16: the list's first command of that number, an ordinary one.
+        {"CommandByItsNumber", [](Broadcast& t) { t.act(10016, kBroadcaster); }},
+        {"HandMadeWithAnAddressByte",
+         [](Broadcast& t) {
+             t.act(kNewTransaction, kBroadcaster);
+             t.act(kNewByte, kBroadcast);
+         }},
+    };
+    return all;
+}
+
+class BroadcastComesBack : public Broadcast, public ::testing::WithParamInterface<size_t> {};
+
+// Whatever put it there, a transaction of the Broadcaster goes to every device: slave address 0
+// in its block and its telegram, written without a word, and back in the Broadcaster from the
+// file and from the gateway, the nodes keeping their names and addresses.
+TEST_P(BroadcastComesBack, ItReachesEveryDeviceAndTheNodesKeepTheirNames) {
+    build();
+    broadcastRoutes()[GetParam()].add(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    validate();
+    const std::string built = outline();
+    ASSERT_NE(built.find("Broadcaster \"T1133\"\n  Transaction"), std::string::npos) << built;
+    for (const pugi::xml_node t :
+         kiv::DescendantsOfType(at(kBroadcaster), kiv::doctype::Transaction)) {
+        EXPECT_EQ(kiv::PropertyValue(t, "[SlaveAddress]", options()), 0) << built;
+    }
+    const std::string telegrams = telegramAddresses(driver->config, options());
+    EXPECT_EQ(telegrams.substr(0, telegrams.find('\n')).find_first_not_of("*: 0-"),
+              std::string::npos)
+        << telegrams;
+
+    const fs::path file = folder.path() / "plant.cfg";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+    EXPECT_EQ(telegramAddresses(read(file), options()), telegrams) << "saved";
+    open(file);
+    EXPECT_EQ(outline(), built) << "opened";
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(outline(), built) << "scanned";
+    EXPECT_EQ(telegramAddresses(driver->config, options()), telegrams) << "scanned";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, BroadcastComesBack,
+                         ::testing::Range<size_t>(0, broadcastRoutes().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(broadcastRoutes()[info.param].name);
+                         });
+
+// The broadcast the user chose keeps its name in the Broadcaster, its telegram to every device.
+TEST_F(Broadcast, TheChosenBroadcastCommandShowsAsChosen) {
+    build();
+    chooseCommand(kNewCommand, kBroadcaster, "Broadcast Write Multiple Registers");
+    validate();
+    EXPECT_STREQ(at(kBroadcast).attribute("Name").value(), "Broadcast Write Multiple Registers");
+    EXPECT_EQ(telegramAddresses(driver->config, options()), "*: 0\n@10: 10 10\n@20: 20 20\n");
+}
+
+// A broadcaster's telegram whose address byte names one device is named before writing.
+TEST_F(Broadcast, ABroadcastToOneDeviceIsNamedBeforeWriting) {
+    build();
+    // A user's command whose address column holds a typed 5 instead of the link.
+    kiv::CModbusCommands& commands = *state().Commands;
+    const int32_t standard = commands.IndexFromCommandNumber(16);
+    auto query = std::make_shared<kiv::CModbusTransaction>();
+    const auto& from = *commands.Query(standard);
+    for (int16_t j = 1; j <= from.Count(); ++j) {
+        const bool address = from.Link(j) == "[SlaveAddress]";
+        const bool function = from.Name(j) == "Function code";
+        query->Add(from.Name(j), from.ID(j), from.IsStatic(j), address ? "" : from.Link(j),
+                   address ? 5 : (function ? 66 : from.Value(j)), from.Master(j), from.EditMode(j));
+    }
+    commands.AddCustomCommand("Valve reset", 66, -1, query,
+                              std::make_shared<kiv::CModbusTransaction>(), 1);
+    chooseCommand(kNewCommand, kBroadcaster, "Valve reset");
+    validate();
+    const std::string named = "Off:\nT1133 / Valve reset sends to 5, broadcast 0";
+    const auto names = [&](const std::vector<std::string>& shown) {
+        return std::find(shown.begin(), shown.end(), named) != shown.end();
+    };
+    const fs::path file = folder.path() / "reset.cfg";
+    EXPECT_TRUE(names(save(file)));
+    EXPECT_TRUE(names(apply()));
+}
+
+// Two nodes given one slave address read back as one: the node that takes in the other's folders
+// is named before writing as well as the one that goes.
+TEST_F(ApplyScan, BothNodesOfASharedSlaveAddressAreNamed) {
+    newConfiguration();
+    const char* const names[] = {"Pump station 1", "Flow meter 2", "Valve block 3"};
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1) {
+            act(kNewNode, kSubNetwork);
+        }
+        act(kNewReadHoldingRegisters, nth(kNode, n));
+        rename(nth(kNode, n), names[n - 1]);
+        setAddress(nth(kNode, n), 10 * n);
+    }
+    setAddress(nth(kNode, 3), 20);
+    const std::vector<std::string> asked = applyAndScan();
+    EXPECT_EQ(asked, (std::vector<std::string>{"T1343", "Flow meter 2 @20\nValve block 3 @20"}));
+    EXPECT_EQ(outline(), "ErrorHandler \"T1158\"\n"
+                         "Node \"Pump station 1\" @10\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "Node \"Flow meter 2\" @20\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "  Transactions \"Read Holding Registers\"\n"
+                         "    Transaction \"Response\" i2\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Byte \"Byte count\"\n"
+                         "      Data \"Register values\"\n"
+                         "      Checksum \"CRC\"\n"
+                         "    Transaction \"Query\" i1\n"
+                         "      Byte \"Slave address\"\n"
+                         "      Byte \"Function code\"\n"
+                         "      Word \"Starting address\"\n"
+                         "      Word \"Quantity of registers\"\n"
+                         "      Checksum \"CRC\"\n");
 }
 
 } // namespace

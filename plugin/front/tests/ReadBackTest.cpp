@@ -10,6 +10,7 @@
 #include "plugin/front/ElementInserts.h"
 #include "testing/PromptExpectations.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace kivfront {
@@ -212,9 +213,9 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.act(-15, kFirstNode);
              t.act(-14, kSubNetwork);
          },
-         // Reading puts its transactions into the node before; name and address alone would
-         // not tell which of the two is meant.
-         {"Node (node 2, slave address 1)"},
+         // Reading puts its transactions into the node before, which comes back changed; name
+         // and address alone would not tell which of the two is meant.
+         {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"},
          {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"}},
         {"a pasted copy renamed, same address",
          [](ReadBack& t) {
@@ -223,7 +224,7 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.act(-14, kSubNetwork);
              t.rename(kLastNode, "Valve");
          },
-         {"Valve (slave address 1)"},
+         {"Node (slave address 1)", "Valve (slave address 1)"},
          {"Node (slave address 1)", "Valve (slave address 1)"}},
         {"a node from a node file with an address of its own",
          [](ReadBack& t) {
@@ -245,13 +246,20 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
         EXPECT_EQ(sharing, s.sharing);
         const qel::XmlDocument opened = open(file);
         ASSERT_TRUE(opened);
+        // What opening lost or changed, and what came back holding more unless something of
+        // it is listed already.
         std::vector<std::string> lost;
         bool onlyInOpened = false;
         for (const auto& d : kiv::CompareShapes(state(), *built, *opened, *driver->options)) {
-            if (d.onlyInOther) {
-                onlyInOpened = true;
-            } else {
+            if (!d.onlyInOther) {
                 lost.push_back(d.label);
+            } else if (!d.element) {
+                onlyInOpened = true;
+            } else if (const std::string label =
+                           kiv::ShapeLabel(state(), d.element, *driver->options);
+                       std::none_of(lost.begin(), lost.end(),
+                                    [&](const std::string& l) { return l.rfind(label, 0) == 0; })) {
+                lost.push_back(label);
             }
         }
         EXPECT_EQ(lost, warned) << xmlText(*built) << "\n----\n" << xmlText(*opened);
