@@ -183,13 +183,10 @@ TEST(ModalWindowsOnTheDesktop, NestedModalWindowsGoDownAndComeBackWithTheMainWin
     ASSERT_TRUE(openTreeItem(program, "Node")) << program.placesText();
     ASSERT_TRUE(clickWhenThere(program, "tree", "tvTreeView/Transactions 1"))
         << program.placesText();
-    ASSERT_TRUE(clickWhenThere(program, "item", "QMenuBar/Transactions 1")) << program.placesText();
-    std::optional<Place> insert;
-    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-        insert = itemEndingWith(ps, "/Insert Command Before...");
-        return insert.has_value();
-    })) << program.placesText();
+    const auto insert = openMenu(program, "Transactions 1", "Insert Command Before...");
+    ASSERT_TRUE(insert) << program.placesText();
     program.click(*insert);
+    ASSERT_TRUE(settledWindow(program, "frmCommands")) << program.placesText();
     ASSERT_TRUE(clickWhenThere(program, "button", "Toolbar1/New")) << program.placesText();
     const unsigned long list = shownWindow(desktop, "^Command List$");
     const unsigned long editor = shownWindow(desktop, "^Command editor$");
@@ -344,7 +341,6 @@ TEST(ModalWindowsOnTheDesktop, AMaximisedMainWindowComesBackMaximisedAndLaidOut)
 
     // Maximised as a user does it: a click on the title bar's maximise button, the second from
     // the right.
-    ASSERT_TRUE(settledWindow(program, "frmMain")) << program.placesText();
     const auto frame = qel::test::findPlace(program.places(), "window", "frmMain:", true);
     ASSERT_TRUE(frame);
     desktop.clickAt(frame->x + frame->w - 28, frame->y + 9);
