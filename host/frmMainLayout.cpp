@@ -4,6 +4,7 @@
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScreen>
@@ -74,6 +75,14 @@ void frmMain::showEvent(QShowEvent* event) {
         toolBarWidthChecked_ = true;
         widenForToolBar();
     }
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The resizes that come while the window is minimised lay nothing out (a maximised window is
+    // given up and back in steps as it goes down): it is laid out at the size it comes back in.
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        Form_Resize();
 }
 
 void frmMain::widenForToolBar() {

@@ -1,15 +1,23 @@
 #include "platform/ModalMinimise.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <vector>
 
 namespace qel {
 namespace {
+
+// How long a maximised or full-screen window's state may still swing after the program changed
+// it. The window system gives such a window up and back in steps (it leaves its maximised state,
+// goes down, and is maximised again), each reported as it happens: a step in between would read as
+// the user bringing the window back. A normal window goes down and comes back in one step.
+constexpr int kSettleMs = 1500;
 
 bool isOrdinaryWindow(const QWidget* w) {
     const Qt::WindowType type = w->windowType();
@@ -17,65 +25,167 @@ bool isOrdinaryWindow(const QWidget* w) {
            type != Qt::Desktop;
 }
 
-// The windows that went down with a modal window, the modal one first. Restoring any of them
-// restores them all; the group ends once all are back (or gone).
-class Together {
+// The program's windows while a modal window is open: they go down as one when the window system
+// minimises any of them, and come back as one when it brings any of them back, each in the state
+// it had (a maximised window maximised), the topmost modal window on top with the keyboard.
+class Together : public QObject {
 public:
-    bool start(QWidget* modal) {
-        if (modal == nullptr || !modal->isVisible() || !modal->isMinimized() || !modal->isModal() ||
-            !isOrdinaryWindow(modal)) {
+    // A modal window opens above the others: the order in which they stack.
+    void shown(QWidget* w) {
+        if (w->isModal() && isOrdinaryWindow(w)) {
+            forget(modals_, w);
+            modals_.emplace_back(w);
+        }
+    }
+
+    void hidden(QWidget* w) {
+        forget(modals_, w);
+        const bool member = inGroup(w);
+        std::erase_if(group_, [w](const Member& m) { return !m.window || m.window == w; });
+        // Nothing blocks the windows still down once their last modal window is gone (the
+        // program closed it): each comes back on its own, as any window does.
+        if (member && std::none_of(group_.begin(), group_.end(), [](const Member& m) {
+                return m.window->isVisible() && m.window->isModal();
+            })) {
+            group_.clear();
+        }
+    }
+
+    void stateChanged(QWidget* w) {
+        if (settling(w)) {
+            return;
+        }
+        if (w->isMinimized()) {
+            if (inGroup(w)) {
+                return; // going down with the others
+            }
+            if (w->isModal() || QApplication::activeModalWidget() != nullptr) {
+                // After the window's own handling of the minimise, which may close it.
+                QTimer::singleShot(0, this, [this, window = QPointer<QWidget>(w)] {
+                    if (window) {
+                        start(window);
+                    }
+                });
+            }
+        } else if (inGroup(w)) {
+            comeBack(w);
+        }
+    }
+
+    bool start(QWidget* w) {
+        if (w == nullptr || !w->isVisible() || !w->isMinimized() || !isOrdinaryWindow(w) ||
+            (!w->isModal() && QApplication::activeModalWidget() == nullptr)) {
             return false;
         }
-        if (!group_.empty() && group_.front() == modal) {
+        if (inGroup(w)) {
             return true; // already down together
         }
         group_.clear();
-        group_.emplace_back(modal);
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w != modal && w->isVisible() && !w->isMinimized() && isOrdinaryWindow(w)) {
-                group_.emplace_back(w);
+        // The windows below the modal ones first, then the modal ones as they opened.
+        for (QWidget* t : QApplication::topLevelWidgets()) {
+            if (t->isVisible() && isOrdinaryWindow(t) && !t->isModal()) {
+                group_.push_back({t, t->windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)});
             }
         }
-        restoring_ = true; // the minimises below are ours, not the user's
-        for (size_t i = 1; i < group_.size(); ++i) {
-            group_[i]->showMinimized();
+        for (const QPointer<QWidget>& t : modals_) {
+            if (t && t->isVisible()) {
+                group_.push_back({t, t->windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)});
+            }
         }
-        restoring_ = false;
+        if (!inGroup(w)) {
+            group_.push_back({w, w->windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)});
+        }
+        for (const Member& m : group_) {
+            if (!m.window->isMinimized()) {
+                change(m.window, m.state | Qt::WindowMinimized);
+            }
+        }
         return true;
     }
 
-    // One of the group came back: the others follow, the modal window on top with the focus.
-    void restored(QWidget* w) {
-        if (restoring_ || group_.empty() || !inGroup(w)) {
+private:
+    struct Member {
+        QPointer<QWidget> window;
+        Qt::WindowStates state; // the state it comes back in
+    };
+    struct Settling {
+        QPointer<QWidget> window;
+        QDeadlineTimer until;
+    };
+
+    static void forget(std::vector<QPointer<QWidget>>& list, const QWidget* w) {
+        std::erase_if(list, [w](const QPointer<QWidget>& p) { return !p || p == w; });
+    }
+
+    bool inGroup(const QWidget* w) const {
+        return std::any_of(group_.begin(), group_.end(),
+                           [w](const Member& m) { return m.window == w; });
+    }
+
+    // One of the group came back: the others follow, the topmost modal window on top with the
+    // keyboard.
+    void comeBack(QWidget* w) {
+        const std::vector<Member> group = std::move(group_);
+        group_.clear();
+        for (const Member& m : group) {
+            if (m.window && m.window != w && m.window->isVisible() && m.window->isMinimized()) {
+                change(m.window, m.state);
+            }
+        }
+        bringTopForward(group);
+        // The window manager may stack and focus the windows it maps after this; once they have
+        // settled the topmost modal window is put in front again should another have the keys.
+        QTimer::singleShot(kSettleMs, this, [this, group] {
+            if (group_.empty()) {
+                bringTopForward(group);
+            }
+        });
+    }
+
+    static void bringTopForward(const std::vector<Member>& group) {
+        QWidget* top = QApplication::activeModalWidget();
+        if (top == nullptr || !top->isVisible() || top->isMinimized()) {
             return;
         }
-        const std::vector<QPointer<QWidget>> group = std::move(group_);
-        group_.clear();
-        restoring_ = true;
-        for (size_t i = group.size(); i-- > 0;) {
-            if (group[i] && group[i]->isVisible() && group[i]->isMinimized()) {
-                group[i]->showNormal();
+        QWidget* active = QApplication::activeWindow();
+        if (active == top) {
+            return;
+        }
+        for (const Member& m : group) {
+            if (m.window && m.window->isVisible() && !m.window->isMinimized()) {
+                m.window->raise();
             }
         }
-        restoring_ = false;
-        if (QWidget* modal = group.front()) {
-            modal->raise();
-            modal->activateWindow();
-        }
+        top->raise();
+        top->activateWindow();
     }
 
-private:
-    bool inGroup(const QWidget* w) const {
-        for (const QPointer<QWidget>& member : group_) {
-            if (member == w) {
-                return true;
-            }
+    // Sets a window's state; a maximised or full-screen window is given time to settle.
+    void change(QWidget* w, Qt::WindowStates state) {
+        const Qt::WindowStates swinging = Qt::WindowMaximized | Qt::WindowFullScreen;
+        if ((w->windowState() | state) & swinging) {
+            std::erase_if(settling_, [w](const Settling& s) { return !s.window || s.window == w; });
+            settling_.push_back({w, QDeadlineTimer(kSettleMs)});
+            // What it reports meanwhile is looked at once it has settled.
+            QTimer::singleShot(kSettleMs + 20, this, [this, window = QPointer<QWidget>(w)] {
+                if (window && window->isVisible() && isOrdinaryWindow(window)) {
+                    stateChanged(window);
+                }
+            });
         }
-        return false;
+        w->setWindowState(state);
     }
 
-    std::vector<QPointer<QWidget>> group_;
-    bool restoring_ = false;
+    bool settling(const QWidget* w) {
+        std::erase_if(settling_,
+                      [](const Settling& s) { return !s.window || s.until.hasExpired(); });
+        return std::any_of(settling_.begin(), settling_.end(),
+                           [w](const Settling& s) { return s.window == w; });
+    }
+
+    std::vector<Member> group_;             // the windows down together; empty when none is
+    std::vector<Settling> settling_;        // windows whose state the program just changed
+    std::vector<QPointer<QWidget>> modals_; // shown modal windows, the first opened first
 };
 
 class ModalMinimiseFilter : public QObject {
@@ -86,25 +196,23 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::WindowStateChange || !watched->isWidgetType()) {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowStateChange && type != QEvent::Show && type != QEvent::Hide) ||
+            !watched->isWidgetType()) {
             return false;
         }
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow()) {
+        if (!w->isWindow() || !isOrdinaryWindow(w)) {
             return false;
         }
-        if (!w->isMinimized()) {
-            together_.restored(w);
-            return false;
-        }
-        if (w->isModal()) {
-            // After the window's own handling of the minimise, which may close it.
-            QPointer<QWidget> window(w);
-            QTimer::singleShot(0, this, [this, window] {
-                if (window) {
-                    together_.start(window);
-                }
-            });
+        // The window system's own show and hide events come with minimising and restoring; only
+        // the program's own ones open and close a window.
+        if (type == QEvent::Show && !event->spontaneous()) {
+            together_.shown(w);
+        } else if (type == QEvent::Hide && !event->spontaneous()) {
+            together_.hidden(w);
+        } else if (type == QEvent::WindowStateChange) {
+            together_.stateChanged(w);
         }
         return false;
     }

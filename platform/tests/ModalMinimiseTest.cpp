@@ -49,6 +49,38 @@ TEST(ModalMinimise, TheProgramGoesDownAndComesBackAsOne) {
     EXPECT_FALSE(main.isMinimized());
 }
 
+// A modal window opened from another: minimising the top one takes both and the maximised main
+// window down; the main window brought back brings both back above it, the top one with the
+// keyboard, and stays maximised.
+TEST(ModalMinimise, NestedModalWindowsComeBackWithAMaximisedMainWindow) {
+    QWidget main;
+    main.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    QDialog lower(&main);
+    QDialog upper(&lower);
+    bool allDown = false;
+    bool back = false;
+    whileModal(lower, [&] {
+        whileModal(upper, [&] {
+            upper.windowHandle()->showMinimized();
+            allDown = QTest::qWaitFor(
+                [&] { return main.isMinimized() && lower.isMinimized() && upper.isMinimized(); },
+                2000);
+            // As a window manager brings a window back: in the state it had.
+            main.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            back = QTest::qWaitFor(
+                [&] {
+                    return !lower.isMinimized() && !upper.isMinimized() &&
+                           QApplication::activeModalWidget() == &upper && upper.isActiveWindow();
+                },
+                5000);
+        });
+    });
+    EXPECT_TRUE(allDown);
+    EXPECT_TRUE(back);
+    EXPECT_TRUE(main.isMaximized() && !main.isMinimized());
+}
+
 // A window that closes on its own minimise: the other windows stay as they are.
 class ClosesOnMinimise : public QDialog {
 public:

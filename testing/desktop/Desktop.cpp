@@ -184,7 +184,10 @@ std::string Desktop::title(unsigned long window) const {
 }
 
 void Desktop::clickAt(int x, int y) const {
-    run("xdotool", {"mousemove", "--sync", QString::number(x), QString::number(y), "click", "1"});
+    // xdotool waits for ever on a synchronous move to where the pointer already is (a second
+    // click on the same place): the pointer first goes a pixel aside.
+    run("xdotool", {"mousemove", QString::number(x), QString::number(y + 1), "mousemove", "--sync",
+                    QString::number(x), QString::number(y), "click", "1"});
 }
 
 void Desktop::key(const QString& keys) const {
