@@ -324,6 +324,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1342, kPluginText,
      "a node in a list beside one of the same name and address: ZZZZ its place among the nodes"},
     {1343, kPluginText, "download question: the nodes sharing a slave address (XXXX: one a line)"},
+    {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
 };
 
 } // namespace qel

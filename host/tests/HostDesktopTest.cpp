@@ -3,8 +3,11 @@
 // the window manager, at a person's pace.
 #include "DesktopProgram.h"
 
+#include "testing/TestEnvironment.h"
+
 #include <QThread>
 
+#include <algorithm>
 #include <fstream>
 
 #include <gmock/gmock.h>
@@ -98,4 +101,46 @@ TEST(ProgramOnTheDesktop, GoOfflineClickedWhileANameIsTypedKeepsTheName) {
     EXPECT_EQ(program.waitForExit(30000), 0);
     EXPECT_THAT(program.finalView(),
                 ::testing::Contains(::testing::MatchesRegex("tree tvTreeView +Mixer")));
+}
+
+// Started with a configuration file damaged inside (the high byte of its transaction count set):
+// one message, answered with a real key, and no list or error box besides; then the main window
+// comes up with a new configuration and the program runs on.
+TEST(ProgramOnTheDesktop, ADamagedFileAtTheStartGivesOneMessageThenANewConfiguration) {
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "damaged.cfg";
+    {
+        std::ifstream in(qel::test::binDir() / "gwysim.cfg", std::ios::binary);
+        std::string image{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(image.size(), 16368u);
+        image[0x1000] = '\xFF';
+        std::ofstream(file, std::ios::binary) << image;
+    }
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.start({file.string()}));
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << program.placesText();
+    program.shot("message");
+    program.desktop().key("Return");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        const auto w = qel::test::findPlace(ps, "window", "frmMain:", true);
+        return w && w->has('a') && w->name.ends_with(" - Untitled");
+    })) << program.placesText();
+    program.shot("started");
+    EXPECT_TRUE(program.running());
+    std::vector<std::string> shown;
+    for (const std::string& line : program.driverLog())
+        if (line.starts_with("shown "))
+            shown.push_back(line.substr(6));
+    // Message boxes have no name.
+    EXPECT_EQ(std::ranges::count(shown, "-"), 1) << "one message box";
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains("frmErrorList")));
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains("frmError")));
+    const auto box = std::ranges::find(shown, "-");
+    EXPECT_NE(std::find(box, shown.end(), "frmMain"), shown.end()) << "then the main window";
+    program.closeMainWindow();
+    EXPECT_FALSE(program.running());
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains("title GWY Generic Configurator - Untitled"));
 }
