@@ -758,6 +758,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A value held while a command ran belongs to the configuration closed with the window.
+    heldGridChanges_.clear();
     StopPolling();
     Form_Unload();
     event->accept();

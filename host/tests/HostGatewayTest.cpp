@@ -665,6 +665,71 @@ TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
     }
 }
 
+// A value typed into the grid and not entered, then a command chosen while the poll's action runs:
+// the command commits the value, which is held until that action has ended. A command that
+// replaces the configuration meanwhile (New, Open, a recent file, Scan) or closes the window
+// takes the value away with the configuration it was typed into: the configuration that takes
+// its place keeps its own Fieldbus address, and the plug-in hears nothing of the held value.
+TEST_F(GatewayHostTyping, AValueHeldForAConfigurationReplacedMeanwhileIsDropped) {
+    portItem()->trigger();
+    connect();
+    main->NoWizardInNewMenu = true;
+    // The configuration as it is, in the gateway to scan, and saved: the file to open, and the
+    // first recent file.
+    ASSERT_EQ(applyNamed("Plant"), "");
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    qel::setPromptHandler([&](const qel::Prompt& p) {
+        qel::PromptAnswer a = qel::defaultAnswer(p);
+        if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
+            a.text = file.string();
+        return a;
+    });
+    showActive();
+    ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
+    ASSERT_EQ(main->FilePath, file.string());
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        bool closes;
+    } commands[] = {
+        {"New", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); }, false},
+        {"Open", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); }, false},
+        {"a recent file", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileMRU[0]); },
+         false},
+        {"Scan", [&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); }, false},
+        {"closing the window", [&] { main->close(); }, true},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        showActive();
+        clickNodeWith("[FieldbusAddress]");
+        clickValue("Fieldbus address");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys("12");
+        recorder->actions.clear();
+        std::optional<std::string> cameWith;
+        recorder->during = [&](int32_t index) {
+            EXPECT_EQ(index, -18) << "the poll's action";
+            EXPECT_EQ(runCommand(c.command, false), "");
+            if (!c.closes)
+                cameWith = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
+        };
+        main->Timer1_Timer();
+        waitMs(500);
+        EXPECT_THAT(recorder->actions, ::testing::Not(::testing::Contains(-12)))
+            << "the plug-in heard of the held value";
+        if (c.closes) {
+            EXPECT_FALSE(main->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(cameWith.has_value()) << "the command ran inside the poll's action";
+        EXPECT_NE(*cameWith, "12");
+        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), *cameWith);
+    }
+    qel::setPromptHandler({});
+}
+
 // Values typed into the grid at a person's pace after an earlier Enter (so the next poll answer
 // counts as a change), with a pause across a poll before the Enter: what is stored is what was
 // typed. The panel follows the link meanwhile; the plug-in hears of the link once the edit is in.
