@@ -257,8 +257,8 @@ void frmMain::mnuFileMRU_Click(int Index) {
         return;
     }
     std::string reply;
-    bool goOn = true;
-    if (!attempt(*this, [&] { goOn = announce(-2, reply); }) || !goOn)
+    // What is being typed belongs to the configuration open now, as for Open.
+    if (!validateAndAnnounce(-2, reply))
         return;
     // Gone while the plug-in asked about saving.
     if (!fileExists(path)) {

@@ -609,8 +609,10 @@ bool frmMain::openFirstConfiguration() {
         try {
             loaded = LoadConfiguration(qel::DevDisk, CommandPath);
         } catch (...) {
-            Busy = false;
-            throw;
+            // A file that cannot be opened ends its opening, not the program: its error is
+            // shown and a new configuration takes its place, as File Open leaves the program
+            // running.
+            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
         }
         repaint();
         normalPointer();
@@ -756,6 +758,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // A value held while a command ran belongs to the configuration closed with the window.
+    heldGridChanges_.clear();
     StopPolling();
     Form_Unload();
     event->accept();

@@ -411,6 +411,9 @@ private:
     // to the plug-in (-12) once the action has ended: the configuration the action keeps as its
     // last accepted state must not hold a value the plug-in has not checked yet.
     struct HeldGridChange {
+        // The configuration it was typed into: once that is replaced (New, Open, a recent file,
+        // Scan) the value belongs to no configuration shown.
+        std::weak_ptr<pugi::xml_document> config;
         std::string nodeKey;
         // The element's type, so that a key that names another element by then is known.
         std::string nodeType;
@@ -419,6 +422,9 @@ private:
         int kind = 0;
     };
     std::vector<HeldGridChange> heldGridChanges_;
+    // The configuration the grid's rows were filled from: a value committed after that was
+    // replaced (a command that opens another without ending the edit first) belongs to none.
+    std::weak_ptr<pugi::xml_document> gridConfig_;
     bool deliveringHeld_ = false;
     // Delivers the held grid values, in the order they were committed, while no action runs;
     // the element of each is selected first, as the plug-in's answer concerns it.

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace host {
 
 using qel::AutomationError;
@@ -48,6 +50,15 @@ constexpr ServiceButton kServiceActions[] = {{"FirmwareDownload", -21, true},
                                              {"KIVInfo", -35, true},
                                              {"Reset", -23, false},
                                              {"ProductionTest", -22, false}};
+
+// The designed buttons whose commands rebuild neither the tree nor the menus: the poll buttons
+// (a poll answer waits while a node is named) and the service buttons.
+bool rebuildsNothing(const std::string& key) {
+    if (key == "Poll" || key == "StopPoll")
+        return true;
+    return std::ranges::any_of(kServiceActions,
+                               [&](const ServiceButton& s) { return key == s.key; });
+}
 
 } // namespace
 
@@ -282,7 +293,15 @@ void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     // As for the menu items: the commit may take the clicked button away.
     const std::string key = Button->objectName().toStdString();
     const QString tagText = Button->data().toString();
-    if (!resumes([&] { tbTabulon->Validate(); }))
+    // A name being typed in the tree goes in first, as for a menu command: the command's rebuild
+    // of the tree or the menus would drop it. Naming goes on across the buttons that rebuild
+    // nothing (the poll waits for it; the service commands leave tree and menus alone).
+    if (!resumes([&] {
+            if (rebuildsNothing(key))
+                tbTabulon->Validate();
+            else
+                endEdits();
+        }))
         return;
     bool optionCommand = false;
     int32_t tag = 0;

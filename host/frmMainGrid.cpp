@@ -104,6 +104,7 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
         return ended();
     if (!resumes([&] { tbTabulon->clear(); }))
         return ended();
+    gridConfig_ = ConfigDoc;
     if (!nodeType) {
         resumes([&] { tbTabulon->Paint(); });
         return ended();
@@ -232,6 +233,10 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
 }
 
 void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
+    // Typed into a configuration that another has replaced since: no element of the one shown
+    // now takes it.
+    if (gridConfig_.lock() != ConfigDoc)
+        return;
     const std::string key = selectedKey();
     const std::string name = PropertyName.toStdString();
     if (PropertyType != qel::tbCustom && InAction) {
@@ -241,7 +246,7 @@ void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
             const pugi::xml_node element = selectedElement();
             if (!element)
                 return;
-            heldGridChanges_.push_back({key, element.attribute("Type").value(), name,
+            heldGridChanges_.push_back({gridConfig_, key, element.attribute("Type").value(), name,
                                         tbTabulon->Value(PropertyName).toStdString(),
                                         PropertyType});
         });
@@ -305,12 +310,16 @@ void frmMain::deliverHeldGridChanges() {
     while (!InAction && !heldGridChanges_.empty()) {
         const HeldGridChange change = std::move(heldGridChanges_.front());
         heldGridChanges_.erase(heldGridChanges_.begin());
+        // A configuration put in the place of the one it was typed into must not take it, even
+        // where a node of the same key and type stands.
+        if (change.config.lock() != ConfigDoc)
+            continue;
         QTreeWidgetItem* node = nullptr;
         resumes([&] {
             const pugi::xml_node element =
                 qel::FindByAttribute("NodeKey", change.nodeKey, configRoot());
-            // The configuration it was typed into has gone (replaced or renumbered
-            // differently): there is no property left to take it.
+            // The node it was typed for has gone (deleted, or the keys renumbered differently):
+            // there is no property left to take it.
             if (element && change.nodeType == element.attribute("Type").value())
                 node = nodeByKey(change.nodeKey);
         });

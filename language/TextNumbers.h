@@ -339,6 +339,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},
     {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
     {1361, kPluginText, "node file refused: a value that is missing"},
+    {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
 };
 
 } // namespace qel

@@ -3,6 +3,13 @@
 // the window manager, at a person's pace.
 #include "DesktopProgram.h"
 
+#include "testing/TestEnvironment.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <fstream>
+
 #include <gmock/gmock.h>
 
 using namespace hosttest;
@@ -40,4 +47,100 @@ TEST(ProgramOnTheDesktop, ComesUpActiveAndItsMenusOpenToARealClick) {
     program.closeMainWindow();
     EXPECT_FALSE(program.running());
     EXPECT_THAT(program.finalView(), ::testing::Contains(::testing::StartsWith("title ")));
+}
+
+// Online against the gateway, a node's name typed with F2 at a person's pace and not entered while
+// the poll runs, then a real click on Go Offline: the link goes down and the node has the name.
+// The plug-in heard of it: closing asks whether to save the changed configuration.
+TEST(ProgramOnTheDesktop, GoOfflineClickedWhileANameIsTypedKeepsTheName) {
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    // Choosing the port and connecting are not under test: the driver does them.
+    ASSERT_NO_FATAL_FAILURE(program.start(
+        {}, gwysim.device(), {}, "menu=mnuPorts/" + gwysim.device() + ";button=tbToolBar/Connect"));
+    auto enabledButton = [](const std::vector<Place>& ps, const std::string& text) {
+        const auto b = qel::test::findPlace(ps, "button", "tbToolBar/" + text);
+        return b && b->has('e');
+    };
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) { return enabledButton(ps, "Go Offline"); }))
+        << program.placesText();
+
+    const auto subNetwork = program.waitForPlace("tree", "tvTreeView/Sub-network interface");
+    ASSERT_TRUE(subNetwork) << program.placesText();
+    program.click(*subNetwork);
+    program.desktop().key("Right");
+    const auto node = program.waitForPlace("tree", "tvTreeView/Node");
+    ASSERT_TRUE(node) << program.placesText();
+    program.click(*node);
+    program.desktop().key("F2");
+    ASSERT_TRUE(program.waitForPlace("editor", "tvTreeView/", true)) << program.placesText();
+    program.desktop().type("Mixer", 800);
+    // A poll falls due while the name waits for its Enter.
+    QThread::sleep(6);
+    ASSERT_TRUE(program.waitForPlace("editor", "tvTreeView/Mixer")) << program.placesText();
+    program.shot("typed");
+
+    const auto offline = qel::test::findPlace(program.places(), "button", "tbToolBar/Go Offline");
+    ASSERT_TRUE(offline);
+    program.click(*offline);
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        return enabledButton(ps, "Connect") &&
+               qel::test::findPlace(ps, "tree", "tvTreeView/Mixer") &&
+               !qel::test::findPlace(ps, "editor", "tvTreeView/", true);
+    })) << program.placesText();
+    program.shot("offline");
+
+    std::ofstream(program.closeFile()) << "close";
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << "closing asks to save the name; "
+        << program.placesText();
+    program.shot("save-question");
+    program.desktop().key("n");
+    EXPECT_EQ(program.waitForExit(30000), 0);
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains(::testing::MatchesRegex("tree tvTreeView +Mixer")));
+}
+
+// Started with a configuration file damaged inside (the high byte of its transaction count set):
+// one message, answered with a real key, and no list or error box besides; then the main window
+// comes up with a new configuration and the program runs on.
+TEST(ProgramOnTheDesktop, ADamagedFileAtTheStartGivesOneMessageThenANewConfiguration) {
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "damaged.cfg";
+    {
+        std::ifstream in(qel::test::binDir() / "gwysim.cfg", std::ios::binary);
+        std::string image{std::istreambuf_iterator<char>(in), {}};
+        ASSERT_EQ(image.size(), 16368u);
+        image[0x1000] = '\xFF';
+        std::ofstream(file, std::ios::binary) << image;
+    }
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.start({file.string()}));
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << program.placesText();
+    program.shot("message");
+    program.desktop().key("Return");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        const auto w = qel::test::findPlace(ps, "window", "frmMain:", true);
+        return w && w->has('a') && w->name.ends_with(" - Untitled");
+    })) << program.placesText();
+    program.shot("started");
+    EXPECT_TRUE(program.running());
+    std::vector<std::string> shown;
+    for (const std::string& line : program.driverLog())
+        if (line.starts_with("shown "))
+            shown.push_back(line.substr(6));
+    // Message boxes have no name.
+    EXPECT_EQ(std::ranges::count(shown, "-"), 1) << "one message box";
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains("frmErrorList")));
+    EXPECT_THAT(shown, ::testing::Not(::testing::Contains("frmError")));
+    const auto box = std::ranges::find(shown, "-");
+    EXPECT_NE(std::find(box, shown.end(), "frmMain"), shown.end()) << "then the main window";
+    program.closeMainWindow();
+    EXPECT_FALSE(program.running());
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains("title GWY Generic Configurator - Untitled"));
 }

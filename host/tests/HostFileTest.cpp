@@ -497,33 +497,43 @@ TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
     screenshot(*main, "frmMain_save_refused.png");
 }
 
-// A file that holds no configuration: the link's reading tells the user once, and the window
-// keeps the configuration and the file it had.
+// A file that holds no configuration, or one damaged inside: the link's reading, or the plug-in
+// naming the damaged file, tells the user once (no list of values read, no error box), and the
+// window keeps the configuration and the file it had.
 TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
     const fs::path saved = dir.path() / "plant.cfg";
     saveAs(saved);
     ASSERT_EQ(main->FilePath, saved.string());
     const std::string whole = readFile(saved);
     const std::string tree = hosttest::treeText(main->tvTreeView);
+    const fs::path path = dir.path() / "other.cfg";
+    // The high byte of the transaction count.
+    std::string damaged = whole;
+    damaged[0x1000] = '\xFF';
+    const std::string named = "The configuration file " + path.string() + " is damaged";
     const struct {
         const char* name;
         std::string bytes;
+        std::string message;
     } cases[] = {
-        {"a text file", "Pump 1 runs from 6 to 18\n"},
-        {"an empty file", ""},
-        {"a truncated configuration", whole.substr(0, whole.size() / 2)},
+        {"a text file", "Pump 1 runs from 6 to 18\n", "Configuration file corrupt"},
+        {"an empty file", "", "Configuration file corrupt"},
+        {"a truncated configuration", whole.substr(0, whole.size() / 2),
+         "Configuration file corrupt"},
+        {"a damaged configuration", damaged, named},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path path = dir.path() / "other.cfg";
         writeFile(path, c.bytes);
         qel::ExpectPrompts prompts;
         prompts.expect(PK::OpenFile, "", qel::PromptAnswer{qel::mb::OK, path.string(), true})
-            .expectMessage("Configuration file corrupt");
-        {
-            qel::ModalPrompts modal;
-            choose(*main, main->mnuFile, main->mnuFileOpen);
-        }
+            .expectMessage(c.message);
+        hosttest::expectNoModal(
+            [&] {
+                qel::ModalPrompts modal;
+                choose(*main, main->mnuFile, main->mnuFileOpen);
+            },
+            "scriptedPrompt");
         int boxes = 0;
         for (const qel::Prompt& p : prompts.seen())
             boxes += p.kind == PK::Message ? 1 : 0;

@@ -665,6 +665,71 @@ TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
     }
 }
 
+// A value typed into the grid and not entered, then a command chosen while the poll's action runs:
+// the command commits the value, which is held until that action has ended. A command that
+// replaces the configuration meanwhile (New, Open, a recent file, Scan) or closes the window
+// takes the value away with the configuration it was typed into: the configuration that takes
+// its place keeps its own Fieldbus address, and the plug-in hears nothing of the held value.
+TEST_F(GatewayHostTyping, AValueHeldForAConfigurationReplacedMeanwhileIsDropped) {
+    portItem()->trigger();
+    connect();
+    main->NoWizardInNewMenu = true;
+    // The configuration as it is, in the gateway to scan, and saved: the file to open, and the
+    // first recent file.
+    ASSERT_EQ(applyNamed("Plant"), "");
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    qel::setPromptHandler([&](const qel::Prompt& p) {
+        qel::PromptAnswer a = qel::defaultAnswer(p);
+        if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
+            a.text = file.string();
+        return a;
+    });
+    showActive();
+    ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
+    ASSERT_EQ(main->FilePath, file.string());
+    const struct {
+        const char* name;
+        std::function<void()> command;
+        bool closes;
+    } commands[] = {
+        {"New", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); }, false},
+        {"Open", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); }, false},
+        {"a recent file", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileMRU[0]); },
+         false},
+        {"Scan", [&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); }, false},
+        {"closing the window", [&] { main->close(); }, true},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        showActive();
+        clickNodeWith("[FieldbusAddress]");
+        clickValue("Fieldbus address");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeKeys("12");
+        recorder->actions.clear();
+        std::optional<std::string> cameWith;
+        recorder->during = [&](int32_t index) {
+            EXPECT_EQ(index, -18) << "the poll's action";
+            EXPECT_EQ(runCommand(c.command, false), "");
+            if (!c.closes)
+                cameWith = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
+        };
+        main->Timer1_Timer();
+        waitMs(500);
+        EXPECT_THAT(recorder->actions, ::testing::Not(::testing::Contains(-12)))
+            << "the plug-in heard of the held value";
+        if (c.closes) {
+            EXPECT_FALSE(main->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(cameWith.has_value()) << "the command ran inside the poll's action";
+        EXPECT_NE(*cameWith, "12");
+        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), *cameWith);
+    }
+    qel::setPromptHandler({});
+}
+
 // Values typed into the grid at a person's pace after an earlier Enter (so the next poll answer
 // counts as a change), with a pause across a poll before the Enter: what is stored is what was
 // typed. The panel follows the link meanwhile; the plug-in hears of the link once the edit is in.
@@ -717,7 +782,8 @@ TEST_F(GatewayHostTyping, GridValuesTypedAtAPersonsPaceOutlastThePoll) {
 }
 
 // A poll answer kept back while a node is named belongs to the connection it was fetched on:
-// Connect meanwhile makes it stale, and the name's Enter must not take the new link down again.
+// Connect meanwhile makes it stale (the name goes in before the Connect), and nothing must take
+// the new link down again.
 TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
     portItem()->trigger();
     showActive();
@@ -729,10 +795,82 @@ TEST_F(GatewayHostTyping, AnAnswerKeptWhileNamingIsDroppedByConnect) {
     AnswerAll prompts;
     clickOptionButton(kConnect);
     ASSERT_TRUE(main->Online);
-    ASSERT_NE(labelEditor(), nullptr) << "the naming goes on";
-    QTest::keyClick(labelEditor(), Qt::Key_Return);
+    EXPECT_EQ(labelEditor(), nullptr) << "the name went in first";
     waitForName(named, "Dosing");
     expectTheKeptAnswerDroppedOnline();
+}
+
+// A name typed in the tree and not yet entered, then a click on a toolbar button. A button whose
+// command may rebuild the tree or the menus (every command the options document brings, the edit
+// buttons, Up One Level) takes the name first, as the menus do, and its command acts on the
+// renamed node; across the poll buttons, which rebuild nothing, the naming goes on until Enter.
+// Either way the node keeps the name and the plug-in hears of it.
+TEST_F(GatewayHostTyping, AToolbarClickWhileANameIsTypedKeepsTheName) {
+    portItem()->trigger();
+    connect();
+    ASSERT_TRUE(main->Online);
+    // The poll buttons, shown as the start switch "dev" shows them.
+    for (QAction* a : main->tbToolBar->actions())
+        if (a->objectName() == "Poll" || a->objectName() == "StopPoll")
+            a->setVisible(true);
+    const auto key = [](int action) { return "ToolbarKey" + std::to_string(action); };
+    const struct {
+        std::string button;
+        int action; // sent by the button; 0: none
+        bool entersFirst;
+        const char* typed;
+    } clicks[] = {
+        {key(kGoOffline), kGoOffline, true, "Mixer"},
+        {key(kConnect), kConnect, true, "Dosing"},
+        {key(-15), -15, true, "Intake"}, // Copy
+        {"Up One Level", 0, true, "Sludge"},
+        {"Poll", -18, false, "Filters"},
+        {"StopPoll", 0, false, "Aeration"},
+        // Its own new folder's naming starts afterwards.
+        {key(15), 15, true, "Outlet"}, // Add Transactions Folder
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.button);
+        showActive();
+        pugi::xml_node named;
+        ASSERT_NO_FATAL_FAILURE(startNaming(c.typed, &named));
+        QAction* button = nullptr;
+        for (QAction* a : main->tbToolBar->actions())
+            if (a->objectName().toStdString() == c.button)
+                button = a;
+        ASSERT_NE(button, nullptr);
+        QWidget* shown = main->tbToolBar->widgetForAction(button);
+        ASSERT_TRUE(shown != nullptr && shown->isVisible() && shown->isEnabled());
+        recorder->actions.clear();
+        AnswerAll prompts;
+        QTest::mouseClick(shown, Qt::LeftButton);
+        const auto renamed = std::ranges::find(recorder->actions, -32);
+        if (c.entersFirst) {
+            ASSERT_NE(renamed, recorder->actions.end()) << "the name went in";
+            if (c.action != 0) {
+                EXPECT_NE(std::find(renamed, recorder->actions.end(), c.action),
+                          recorder->actions.end())
+                    << "the command ran after the name went in";
+            }
+        } else {
+            EXPECT_EQ(renamed, recorder->actions.end());
+            if (c.action != 0) {
+                EXPECT_THAT(recorder->actions, ::testing::Contains(c.action));
+            }
+            ASSERT_NE(labelEditor(), nullptr) << "the naming goes on";
+            QTest::keyClick(labelEditor(), Qt::Key_Return);
+        }
+        waitForName(named, c.typed);
+        EXPECT_THAT(recorder->actions, ::testing::Contains(-32)) << "the plug-in heard of it";
+        EXPECT_THAT(treeText(), ::testing::HasSubstr(std::string(c.typed) + "\n"));
+        if (c.button == "Up One Level") {
+            EXPECT_EQ(main->tvTreeView->currentItem()->text(0), "Sub-network interface")
+                << "the selection went up from the renamed node";
+        }
+        if (c.action == kGoOffline || c.action == kConnect) {
+            EXPECT_EQ(main->Online, c.action == kConnect);
+        }
+    }
 }
 
 // A Scan begun from the Tools menu while a node is named ends the polling that fetched the answer

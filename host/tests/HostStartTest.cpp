@@ -358,6 +358,36 @@ TEST(HostStart, NoOptionsDocumentEndsTheStartWithoutAMessage) {
     main.close();
 }
 
+// A configuration named on the command line that the plug-in cannot open: its error is shown,
+// and the start goes on with a new configuration in a shown window instead of ending.
+TEST(HostStart, AFileThatCannotBeOpenedGivesANewConfiguration) {
+    ProgramFolder folder;
+    folder.addPlugIn("A", "Alpha Module",
+                     "<Error Member=\"Config\" Device=\"1\" Number=\"-2147221503\" "
+                     "Source=\"LoadCfg\" Description=\"the file is damaged\"/>");
+    const fs::path file = folder.prog().parent_path() / "plant.cfg";
+    std::ofstream(file) << "plant";
+    frmMain main({file.string()}, folder.prog());
+    qel::test::driveModal(
+        "frmError",
+        [&](QWidget* w) {
+            EXPECT_EQ(errorText(w).toStdString(), "the file is damaged");
+            clickOk(w);
+        },
+        [&] { main.Load(); });
+    ASSERT_FALSE(main.StartAborted);
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(main.ConfigDoc);
+    EXPECT_EQ(main.FilePath, "");
+    EXPECT_THAT(main.windowTitle().toStdString(), ::testing::EndsWith(" - Untitled"));
+    const auto calls = folder.callsOf("A");
+    const auto opened = std::find(calls.begin(), calls.end(), "Config get 1 " + file.string());
+    ASSERT_NE(opened, calls.end()) << joined(calls);
+    EXPECT_NE(std::find(opened, calls.end(), "Config get -1 "), calls.end()) << joined(calls);
+    main.unloadSplash();
+    main.close();
+}
+
 namespace {
 
 // A window manager that maps the splash late: its first expose comes only after a while, and

@@ -8,12 +8,13 @@
 
 namespace hosttest {
 
-// Fails the test and closes any modal window that shows while run runs.
-template <class Run> void expectNoModal(Run&& run) {
+// Fails the test and closes any modal window that shows while run runs, but one named allowed.
+template <class Run> void expectNoModal(Run&& run, const QString& allowed = {}) {
     bool seen = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
+        if (QWidget* w = QApplication::activeModalWidget();
+            w != nullptr && (allowed.isEmpty() || w->objectName() != allowed)) {
             seen = true;
             ADD_FAILURE() << "unexpected modal window " << w->objectName().toStdString();
             w->close();

@@ -17,7 +17,10 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/model/FrameKindTable.h"
+#include "plugin/model/TextUtil.h"
 #include "plugin/model/gwycfgDecl.h"
+
+#include <functional>
 
 namespace kiv {
 
@@ -109,14 +112,15 @@ private:
     bool kept_ = false;
 };
 
-// Rows collected while reading an image, shown once at the end (also when the reading failed).
+// Rows collected while reading an image, shown once at the end (also when the reading failed,
+// unless a message of its own reports that instead).
 class ErrorListShown {
 public:
     explicit ErrorListShown(IPluginFront& front) : front_(front) {}
     ErrorListShown(const ErrorListShown&) = delete;
     ErrorListShown& operator=(const ErrorListShown&) = delete;
     ~ErrorListShown() {
-        if (!rows_.Rows().empty()) {
+        if (!dropped_ && !rows_.Rows().empty()) {
             try {
                 front_.ShowErrorList(rows_.Rows());
             } catch (...) {
@@ -125,22 +129,38 @@ public:
         }
     }
     ErrorRowSink& rows() { return rows_; }
+    void drop() { dropped_ = true; }
 
 private:
     IPluginFront& front_;
     ErrorRowRecorder rows_;
+    bool dropped_ = false;
 };
 
+using DamageReport = std::function<void(const qel::AutomationError&)>;
+
 // The configuration held in the link library's image after an upload or a file read, with the
-// options built for it.
+// options built for it. An image that cannot be decoded raises the decoder's error; with damaged
+// given, damaged reports it instead, in place of the rows met so far, and nothing is returned.
 XmlDocumentPtr decodeImage(PluginState& state, IPluginFront& front, int16_t device,
-                           pugi::xml_node current, XmlDocumentPtr& newOptions) {
+                           pugi::xml_node current, XmlDocumentPtr& newOptions,
+                           const DamageReport& damaged = {}) {
     ErrorListShown list(front);
     newOptions = OptionsForImage(state, list.rows(), device, current);
     if (!newOptions) {
         raise(state, configtext::NoOptions);
     }
-    return DecodeConfigImage(state, *newOptions, list.rows());
+    if (!damaged) {
+        return DecodeConfigImage(state, *newOptions, list.rows());
+    }
+    try {
+        return DecodeConfigImage(state, *newOptions, list.rows());
+    } catch (const qel::AutomationError& e) {
+        // What the rows say of values read from the image no longer matters: nothing is read.
+        list.drop();
+        damaged(e);
+        return nullptr;
+    }
 }
 
 bool uploadLocked(double answer) {
@@ -192,9 +212,30 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
         return nullptr;
     }
     // Unchanged as the file holds it, unless the decoding could not take everything as it stands:
-    // then saving would write something else, and the user is asked before that is lost.
+    // then saving would write something else, and the user is asked before that is lost. A file
+    // that cannot be read leaves the configuration open before as changed as it was.
+    const bool wasChanged = state.Changed;
     state.Changed = false;
-    XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
+    // A file whose image cannot be decoded is damaged: one message names it, in the user's words,
+    // and the host adds no box of its own. What the decoder met stays the last error text.
+    XmlDocumentPtr doc;
+    try {
+        doc = decodeImage(
+            state, front, device, current, newOptions, [&](const qel::AutomationError& e) {
+                state.LastErrorText = e.description();
+                qel::msgBox(
+                    filledText(state.Text(configtext::DamagedFile), {{"%n", "\n"}, {"XXXX", path}}),
+                    qel::mb::OKOnly | qel::mb::Exclamation, state.Text(configtext::Title));
+            });
+    } catch (...) {
+        state.Changed = wasChanged;
+        throw;
+    }
+    if (!doc) {
+        state.Changed = wasChanged;
+        device = qel::DevCancel;
+        return nullptr;
+    }
     LoadNameExtensionFile(state, *newOptions, *doc, path);
     // Files hold no passwords: those of the configuration open before must not reach the gateway
     // with this one.

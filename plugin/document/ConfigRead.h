@@ -45,6 +45,7 @@ constexpr int BroadcastOffItsAddress = 1287;
 constexpr int TooManyTransactions = 1336;
 constexpr int NodeWithPlace = 1342;
 constexpr int NodesSharingAddress = 1343;
+constexpr int DamagedFile = 1370;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -488,7 +488,8 @@ private:
                 shown(w);
         if (close_.startsWith("file:") && main_ && QFile::exists(close_.mid(5))) {
             close_.clear();
-            closeMain();
+            // Outside this timer's tick: a question that closing asks keeps the places coming.
+            QTimer::singleShot(0, this, [this] { closeMain(); });
         }
     }
 

@@ -10,6 +10,7 @@
 //   <Error Member="Action" Action="-45" Number="-2147221503" Description="..."/>
 //   <Error Member="*" .../>                         every member raises (Name too unless
 //                                                   Except="Name")
+//   <Error Member="Config" Device="1" .../>         Config raises for that device only
 //   <Answer Action="4" Reply="Rebuild|">            NodeKey comes back as the reply, one
 //     <Remove/> <Append><Node Name="New"/></Append>  "|"-separated reply per call (the last one
 //   </Answer>                                       repeats); the keyed element is removed, or
@@ -76,13 +77,13 @@ public:
                 qel::XmlDocument&) override {
         reload();
         log("Config set " + std::to_string(Device) + " " + Path);
-        raiseFor("Config", 0);
+        raiseFor("Config", Device);
     }
     qel::XmlDocument Config(int16_t& Device, qel::XmlDocument&, std::string& Path,
                             std::string&) override {
         reload();
         log("Config get " + std::to_string(Device) + " " + Path);
-        raiseFor("Config", 0);
+        raiseFor("Config", Device);
         auto doc = std::make_shared<pugi::xml_document>();
         doc->append_child("Configuration");
         return doc;
@@ -229,8 +230,12 @@ private:
         for (pugi::xml_node e : root_.children("Error")) {
             const std::string m = e.attribute("Member").as_string();
             const bool all = m == "*" && std::string(e.attribute("Except").as_string()) != member;
-            const bool match = m == member && (std::string(member) != "Action" ||
-                                               e.attribute("Action").as_int() == index);
+            const std::string name = member;
+            const bool forIndex = name == "Action"   ? e.attribute("Action").as_int() == index
+                                  : name == "Config" ? !e.attribute("Device") ||
+                                                           e.attribute("Device").as_int() == index
+                                                     : true;
+            const bool match = m == member && forIndex;
             if (all || match)
                 throw qel::AutomationError(e.attribute("Number").as_int(-2147221503),
                                            e.attribute("Source").as_string(member),

@@ -360,8 +360,9 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
     expectPromptsDone();
 }
 
-// A file of the wrong size and images whose structure cannot be followed: the reader's message,
-// nothing returned, the plug-in's values and the options as they were.
+// A file of the wrong size and images whose structure cannot be followed: one message (the link
+// library's, or the damaged file's), nothing returned and nothing raised, no list of values read,
+// the plug-in's values and the options as they were.
 TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
     useShipped(2, 3);
     state.ConfigName = "current";
@@ -370,46 +371,41 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
     const std::string optionsText = xmlText(*options);
     const int32_t schemeBefore = state.MessageScheme;
 
-    struct Case {
+    // An image of any protocol whose options exist, with a transaction count and the first
+    // transaction's block.
+    const auto image = [](char countHigh, char countLow, char blockHigh) {
+        std::string b(16368, '\0');
+        b[17] = 2; // RS485
+        b[4096] = countHigh;
+        b[4097] = countLow;
+        b[4098] = blockHigh;
+        b[4099] = '\xF0';
+        return b;
+    };
+    const struct Case {
         const char* what;
         std::string bytes;
-        const char* message; // the link library's box, or none
-        bool raises;
+        const char* message;
     } cases[] = {
-        {"short", std::string(16367, '\0'), "Configuration file corrupt", false},
-        {"long", std::string(16369, '\0'), "Configuration file corrupt", false},
-        {"all 0xFF", std::string(16368, '\xFF'), nullptr, true},
-        {"pointer outside",
-         [] {
-             std::string b(16368, '\0');
-             b[17] = 2; // RS485 ... any protocol, its options exist
-             b[4096] = 0;
-             b[4097] = 1; // one transaction
-             b[4098] = '\x3F';
-             b[4099] = '\xF0'; // its block past the transaction area
-             return b;
-         }(),
-         nullptr, true},
+        {"short", std::string(16367, '\0'), "Configuration file corrupt"},
+        {"long", std::string(16369, '\0'), "Configuration file corrupt"},
+        {"all 0xFF", std::string(16368, '\xFF'), "T1370"},
+        {"pointer outside", image(0, 1, '\x3F'), "T1370"},
+        // More transactions than the protocol allows, the first one's block outside.
+        {"count's high byte", image('\xFF', 2, '\x3F'), "T1370"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = dir / "bad.cfg";
         writeText(file, c.bytes);
-        if (c.message) {
-            prompts.expectMessage(c.message);
-        }
+        prompts.expectMessage(c.message);
+        front.errorRows.clear();
         int16_t device = qel::DevDisk;
-        try {
-            EXPECT_FALSE(kiv::ConfigGet(state, front, device, options, file.string()));
-            EXPECT_FALSE(c.raises);
-            // The reader has told the user: the host is to add no box of its own.
-            EXPECT_EQ(device, qel::DevCancel);
-        } catch (const qel::AutomationError& e) {
-            EXPECT_TRUE(c.raises);
-            EXPECT_EQ(e.number(), qel::kErrAbort);
-            EXPECT_EQ(e.source(), "LoadCfg");
-            EXPECT_EQ(e.description().rfind("Cfg file corrupt  ", 0), 0u) << e.description();
-        }
+        EXPECT_FALSE(kiv::ConfigGet(state, front, device, options, file.string()));
+        // The reader has told the user: the host is to add no box of its own.
+        EXPECT_EQ(device, qel::DevCancel);
+        EXPECT_EQ(front.errorRows.size(), 0u)
+            << (front.errorRows.empty() ? "" : front.errorRows.front().Text);
         EXPECT_EQ(options, optionsBefore);
         EXPECT_EQ(xmlText(*options), optionsText);
         EXPECT_EQ(state.ConfigName, "current");
