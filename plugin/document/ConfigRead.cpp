@@ -212,27 +212,18 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
         return nullptr;
     }
     // Unchanged as the file holds it, unless the decoding could not take everything as it stands:
-    // then saving would write something else, and the user is asked before that is lost. A file
-    // that cannot be read leaves the configuration open before as changed as it was.
-    const bool wasChanged = state.Changed;
+    // then saving would write something else, and the user is asked before that is lost.
     state.Changed = false;
     // A file whose image cannot be decoded is damaged: one message names it, in the user's words,
     // and the host adds no box of its own. What the decoder met stays the last error text.
-    XmlDocumentPtr doc;
-    try {
-        doc = decodeImage(
-            state, front, device, current, newOptions, [&](const qel::AutomationError& e) {
-                state.LastErrorText = e.description();
-                qel::msgBox(
-                    filledText(state.Text(configtext::DamagedFile), {{"%n", "\n"}, {"XXXX", path}}),
-                    qel::mb::OKOnly | qel::mb::Exclamation, state.Text(configtext::Title));
-            });
-    } catch (...) {
-        state.Changed = wasChanged;
-        throw;
-    }
+    XmlDocumentPtr doc =
+        decodeImage(state, front, device, current, newOptions, [&](const qel::AutomationError& e) {
+            state.LastErrorText = e.description();
+            qel::msgBox(
+                filledText(state.Text(configtext::DamagedFile), {{"%n", "\n"}, {"XXXX", path}}),
+                qel::mb::OKOnly | qel::mb::Exclamation, state.Text(configtext::Title));
+        });
     if (!doc) {
-        state.Changed = wasChanged;
         device = qel::DevCancel;
         return nullptr;
     }

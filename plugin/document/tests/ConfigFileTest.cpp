@@ -367,6 +367,9 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
     useShipped(2, 3);
     state.ConfigName = "current";
     state.CurrentPath = "/somewhere/current.cfg";
+    // The configuration open has changes not saved yet: a file that cannot be read must not
+    // make them look saved.
+    state.Changed = true;
     const auto optionsBefore = options;
     const std::string optionsText = xmlText(*options);
     const int32_t schemeBefore = state.MessageScheme;
@@ -413,6 +416,7 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
         EXPECT_EQ(state.InterfaceIndex, 2);
         EXPECT_EQ(state.ProtocolIndex, 3);
         EXPECT_EQ(state.MessageScheme, schemeBefore);
+        EXPECT_TRUE(state.Changed);
     }
     expectPromptsDone();
 }
