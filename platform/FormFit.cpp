@@ -12,6 +12,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpacerItem>
 #include <QStyle>
 #include <QStyleOption>
@@ -257,7 +258,14 @@ void fitToText(QWidget* window) {
         fitContainer(window);
     if (window->windowTitle().isEmpty() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
         return;
-    const int title = titleBarWidth(window);
+    // A main window's caption carries its document's path, of any length: the window manager
+    // shortens it as any program's, and the window keeps the size its own layout gives it.
+    if (window->inherits("QMainWindow"))
+        return;
+    // Wider than the screen, a window's edges and buttons would lie out of reach.
+    int title = titleBarWidth(window);
+    if (const QScreen* screen = window->screen())
+        title = std::min(title, screen->availableGeometry().width());
     if (keepTitleBarRoom(window, title) || title <= window->width())
         return;
     setSize(window, QSize(title, window->height()));

@@ -9,7 +9,9 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -154,6 +156,28 @@ TEST(FormFit, AShownFormGrowsItsTextsAndMovesWhatLiesBeyond) {
     EXPECT_GE(f.form.width(), qel::titleBarWidth(&f.form));
     f.form.grab().save(QStringLiteral("%1/formfit-narrow-form.png")
                            .arg(QString::fromLocal8Bit(qgetenv("QEL_ARTIFACT_DIR"))));
+}
+
+// A main window's caption carries the path of its file, of any length: the window keeps its size
+// and the window manager shortens the caption. No other window grows past the screen for its
+// caption, where its edges and buttons would lie out of reach.
+TEST(FormFit, NoWindowGrowsPastTheScreenForItsCaption) {
+    const QString path = "GWY Generic Configurator - /home/technician/plants/" + QString(40, 'x') +
+                         "/line 3/dosing/" + QString(40, 'y') + "/pumps.cfg";
+    QMainWindow main;
+    main.setWindowTitle(path);
+    main.resize(800, 600);
+    main.show();
+    EXPECT_EQ(main.width(), 800);
+
+    QDialog dialog;
+    dialog.setWindowTitle(path + path);
+    dialog.resize(300, 200);
+    dialog.show();
+    const int screen = dialog.screen()->availableGeometry().width();
+    ASSERT_GT(qel::titleBarWidth(&dialog), screen);
+    EXPECT_EQ(dialog.width(), screen);
+    dialog.setProperty(qel::test::kTooSmallOnPurpose, true);
 }
 
 TEST(FormFit, AFormWhoseTextsFitStaysAsPlaced) {
