@@ -17,6 +17,8 @@
 #include <QTextDocument>
 #include <QTextOption>
 
+#include <utility>
+
 namespace host {
 
 using qel::AutomationError;
@@ -141,6 +143,29 @@ bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
     return attempt(*this, [&] { goOn = announce(index, reply); }) && goOn;
 }
 
+bool frmMain::laterWhenActionEnds(std::function<void()> command) {
+    if (!InAction)
+        return false;
+    keptCommand_ = std::move(command);
+    keptCommandRetry_.start();
+    return true;
+}
+
+void frmMain::runCommandKeptForLater() {
+    if (!keptCommand_)
+        return;
+    if (commandRunning()) {
+        keptCommandRetry_.start();
+        return;
+    }
+    const std::function<void()> command = std::exchange(keptCommand_, nullptr);
+    try {
+        command();
+    } catch (...) {
+        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+    }
+}
+
 bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
     int16_t device = static_cast<int16_t>(Device);
     std::string path = Path;
@@ -162,6 +187,8 @@ bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
 }
 
 void frmMain::mnuFileNew_Click() {
+    if (laterWhenActionEnds([this] { mnuFileNew_Click(); }))
+        return;
     if (newConfiguration())
         runNewWizard();
 }
@@ -204,6 +231,8 @@ void frmMain::runNewWizard() {
 }
 
 void frmMain::mnuFileOpen_Click() {
+    if (laterWhenActionEnds([this] { mnuFileOpen_Click(); }))
+        return;
     std::string reply;
     if (Busy || !validateAndAnnounce(-2, reply))
         return;
@@ -248,6 +277,8 @@ void frmMain::mnuFileOpen_Click() {
 }
 
 void frmMain::mnuFileMRU_Click(int Index) {
+    if (laterWhenActionEnds([this, Index] { mnuFileMRU_Click(Index); }))
+        return;
     if (Index < 0 || Index > RecentLast)
         return;
     const std::string path =
@@ -310,10 +341,14 @@ bool frmMain::saveTo(const std::string& path) {
 }
 
 void frmMain::mnuFileSave_Click() {
+    if (laterWhenActionEnds([this] { mnuFileSave_Click(); }))
+        return;
     SaveFile();
 }
 
 void frmMain::mnuFileSaveAs_Click() {
+    if (laterWhenActionEnds([this] { mnuFileSaveAs_Click(); }))
+        return;
     SaveFileAs();
 }
 
@@ -391,6 +426,8 @@ bool frmMain::SaveFileAs() {
 }
 
 void frmMain::mnuFilePrint_Click() {
+    if (laterWhenActionEnds([this] { mnuFilePrint_Click(); }))
+        return;
     if (!attempt(*this, [&] { endEdits(); }))
         return;
     if (!printer_)
@@ -415,6 +452,8 @@ void frmMain::mnuFilePrint_Click() {
 }
 
 void frmMain::mnuFileProperties_Click() {
+    if (laterWhenActionEnds([this] { mnuFileProperties_Click(); }))
+        return;
     attempt(*this, [&] {
         std::string key;
         ExecuteAction(-26, ConfigDoc, OptionsDoc, key);
@@ -422,6 +461,8 @@ void frmMain::mnuFileProperties_Click() {
 }
 
 void frmMain::mnuFileScan_Click() {
+    if (laterWhenActionEnds([this] { mnuFileScan_Click(); }))
+        return;
     std::string reply;
     if (Busy || !validateAndAnnounce(-5, reply))
         return;
@@ -449,6 +490,8 @@ void frmMain::mnuFileScan_Click() {
 }
 
 void frmMain::mnuFileApply_Click() {
+    if (laterWhenActionEnds([this] { mnuFileApply_Click(); }))
+        return;
     if (Busy)
         return;
     // A name still being typed belongs to what goes down; once busy, it would wait until after.

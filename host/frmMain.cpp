@@ -708,7 +708,7 @@ void frmMain::mnuViewStatusBar_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (Busy) {
+    if (Busy || laterWhenActionEnds([this] { close(); })) {
         event->ignore();
         return;
     }
@@ -803,6 +803,9 @@ void frmMain::initCommands() {
     heldPollRetry_.setSingleShot(true);
     heldPollRetry_.setInterval(100);
     connect(&heldPollRetry_, &QTimer::timeout, this, guarded(&frmMain::applyHeldPollReply));
+    keptCommandRetry_.setSingleShot(true);
+    keptCommandRetry_.setInterval(50);
+    connect(&keptCommandRetry_, &QTimer::timeout, this, [this] { runCommandKeptForLater(); });
     // The toolbar's dispatcher runs the designed buttons by key.
     const struct {
         const char* key;

@@ -371,6 +371,15 @@ private:
     void forgetMissingRecentFile(const std::string& path);
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
+    // A file command or closing, chosen while an action runs (the poll's among them): the
+    // plug-in would drop what the command tells it inside that action, while the host went on as
+    // if it had been heard, so the configuration would be replaced or closed without the question
+    // about unsaved changes, or a save would silently not happen. True when the command is kept
+    // to run once nothing runs any more (the latest such choice wins); false when it may run now.
+    bool laterWhenActionEnds(std::function<void()> command);
+    void runCommandKeptForLater();
+    std::function<void()> keptCommand_;
+    QTimer keptCommandRetry_;
     bool saveTo(const std::string& path);
     void setRecentItem(int32_t n, const QString& path);
     // The name the save dialog proposes: that of its last use.

@@ -665,12 +665,14 @@ TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
     }
 }
 
-// A value typed into the grid and not entered, then a command chosen while the poll's action runs:
-// the command commits the value, which is held until that action has ended. A command that
-// replaces the configuration meanwhile (New, Open, a recent file, Scan) or closes the window
-// takes the value away with the configuration it was typed into: the configuration that takes
-// its place keeps its own Fieldbus address, and the plug-in hears nothing of the held value.
-TEST_F(GatewayHostTyping, AValueHeldForAConfigurationReplacedMeanwhileIsDropped) {
+// A value typed into the grid and not entered, then a command chosen while the poll's action runs
+// (New, Open, a recent file, Scan, closing the window, Save): inside that action the plug-in would
+// hear nothing of the command, and the configuration would be replaced or closed without its
+// question about unsaved changes, or not saved without a word. The command waits for the poll's
+// action instead; then the typed value goes into the configuration it was typed into, the plug-in
+// asks about saving it, and the configuration that takes its place keeps its own Fieldbus address;
+// Save writes it.
+TEST_F(GatewayHostTyping, ACommandChosenWhileThePollRunsWaitsAndAsksAboutTheTypedValue) {
     portItem()->trigger();
     connect();
     main->NoWizardInNewMenu = true;
@@ -679,26 +681,41 @@ TEST_F(GatewayHostTyping, AValueHeldForAConfigurationReplacedMeanwhileIsDropped)
     ASSERT_EQ(applyNamed("Plant"), "");
     const qel::test::TempDir dir;
     const fs::path file = dir.path() / "plant.cfg";
+    std::vector<std::string> questions;
     qel::setPromptHandler([&](const qel::Prompt& p) {
         qel::PromptAnswer a = qel::defaultAnswer(p);
         if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
             a.text = file.string();
+        // The question about the changes: they are not kept, so that the file stays as saved.
+        if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::YesNoCancel) {
+            questions.push_back(p.text);
+            a.button = qel::mb::No;
+        }
         return a;
     });
     showActive();
     ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
     ASSERT_EQ(main->FilePath, file.string());
+    const std::string gateway = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
+    ASSERT_NE(gateway, "12");
     const struct {
         const char* name;
         std::function<void()> command;
-        bool closes;
+        int32_t announced;
+        const char* typed;
+        // The Fieldbus address the configuration shown then has.
+        const char* after;
     } commands[] = {
-        {"New", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); }, false},
-        {"Open", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); }, false},
-        {"a recent file", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileMRU[0]); },
-         false},
-        {"Scan", [&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); }, false},
-        {"closing the window", [&] { main->close(); }, true},
+        // First, while the configuration has its file: the file then holds 7.
+        {"Save", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave); }, -3, "7",
+         "7"},
+        {"New", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); }, -1, "12", "2"},
+        {"Open", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); }, -2, "12", "7"},
+        {"a recent file", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileMRU[0]); }, -2,
+         "12", "7"},
+        {"Scan", [&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); }, -5, "12",
+         gateway.c_str()},
+        {"closing the window", [&] { main->close(); }, -7, "12", ""},
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
@@ -706,26 +723,41 @@ TEST_F(GatewayHostTyping, AValueHeldForAConfigurationReplacedMeanwhileIsDropped)
         clickNodeWith("[FieldbusAddress]");
         clickValue("Fieldbus address");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
-        typeKeys("12");
+        typeKeys(c.typed);
         recorder->actions.clear();
-        std::optional<std::string> cameWith;
+        questions.clear();
+        const auto savedAt = fs::last_write_time(file);
+        bool chosen = false;
         recorder->during = [&](int32_t index) {
+            if (chosen)
+                return;
+            chosen = true;
             EXPECT_EQ(index, -18) << "the poll's action";
+            const auto before = main->ConfigDoc;
             EXPECT_EQ(runCommand(c.command, false), "");
-            if (!c.closes)
-                cameWith = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
+            EXPECT_EQ(main->ConfigDoc, before) << "replaced inside the poll's action";
+            EXPECT_TRUE(main->isVisible()) << "closed inside the poll's action";
         };
         main->Timer1_Timer();
-        waitMs(500);
-        EXPECT_THAT(recorder->actions, ::testing::Not(::testing::Contains(-12)))
-            << "the plug-in heard of the held value";
-        if (c.closes) {
+        waitMs(1000);
+        recorder->during = nullptr;
+        ASSERT_TRUE(chosen);
+        const auto& done = recorder->actions;
+        const auto typed = std::find(done.begin(), done.end(), -12);
+        const auto announced = std::find(done.begin(), done.end(), c.announced);
+        EXPECT_NE(announced, done.end()) << "the plug-in heard of the command";
+        EXPECT_LT(typed, announced) << "the typed value went in first, into its configuration";
+        if (c.announced == -3) {
+            EXPECT_THAT(questions, ::testing::IsEmpty());
+            EXPECT_GT(fs::last_write_time(file), savedAt) << "written";
+        } else {
+            EXPECT_EQ(questions.size(), 1u) << "asked about the unsaved change";
+        }
+        if (c.announced == -7) {
             EXPECT_FALSE(main->isVisible());
             continue;
         }
-        ASSERT_TRUE(cameWith.has_value()) << "the command ran inside the poll's action";
-        EXPECT_NE(*cameWith, "12");
-        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), *cameWith);
+        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), c.after);
     }
     qel::setPromptHandler({});
 }
