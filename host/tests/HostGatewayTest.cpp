@@ -529,6 +529,26 @@ constexpr int kGoOffline = 57;
 // The main window shown with the keyboard, values typed into its grid as a person types them.
 class GatewayHostTyping : public GatewayHost {
 protected:
+    // Answers the file dialogs with file and the question about unsaved changes (Yes, No,
+    // Cancel) with *unsaved, keeping what that question said in questions; every other prompt
+    // with its default button. Until the test ends.
+    void answerFileDialogsAndQuestions(const fs::path& file, const int* unsaved,
+                                       std::vector<std::string>* questions) {
+        qel::setPromptHandler([=](const qel::Prompt& p) {
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
+                a.text = file.string();
+            if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::YesNoCancel) {
+                questions->push_back(p.text);
+                a.button = *unsaved;
+            }
+            return a;
+        });
+    }
+    void TearDown() override {
+        qel::setPromptHandler({});
+        GatewayHost::TearDown();
+    }
     void showActive() {
         main->show();
         QApplication::setActiveWindow(main.get());
@@ -681,18 +701,10 @@ TEST_F(GatewayHostTyping, ACommandChosenWhileThePollRunsWaitsAndAsksAboutTheType
     ASSERT_EQ(applyNamed("Plant"), "");
     const qel::test::TempDir dir;
     const fs::path file = dir.path() / "plant.cfg";
+    // The question about the changes: they are not kept, so that the file stays as saved.
+    const int no = qel::mb::No;
     std::vector<std::string> questions;
-    qel::setPromptHandler([&](const qel::Prompt& p) {
-        qel::PromptAnswer a = qel::defaultAnswer(p);
-        if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
-            a.text = file.string();
-        // The question about the changes: they are not kept, so that the file stays as saved.
-        if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::YesNoCancel) {
-            questions.push_back(p.text);
-            a.button = qel::mb::No;
-        }
-        return a;
-    });
+    answerFileDialogsAndQuestions(file, &no, &questions);
     showActive();
     ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
     ASSERT_EQ(main->FilePath, file.string());
@@ -962,16 +974,7 @@ TEST_F(GatewayHostTyping, ANameBeingTypedGoesInBeforeTheCommandGiven) {
     // The file to save to and to open; the answer to a question with Yes, No and Cancel.
     int unsavedAnswer = qel::mb::No;
     std::vector<std::string> questions;
-    qel::setPromptHandler([&](const qel::Prompt& p) {
-        qel::PromptAnswer a = qel::defaultAnswer(p);
-        if (p.kind == qel::Prompt::Kind::SaveFile || p.kind == qel::Prompt::Kind::OpenFile)
-            a.text = file.string();
-        if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::YesNoCancel) {
-            questions.push_back(p.text);
-            a.button = unsavedAnswer;
-        }
-        return a;
-    });
+    answerFileDialogsAndQuestions(file, &unsavedAnswer, &questions);
     auto clickToolButton = [&](const char* key) {
         QAction* button = nullptr;
         for (QAction* a : main->tbToolBar->actions())
