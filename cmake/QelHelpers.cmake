@@ -18,6 +18,13 @@ function(qel_add_test)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
+  # With a resource spec (scripts/test writes one) a line-timed case, which mostly waits on the
+  # line, takes half the processor share of a case that computes, so that more of them run at once.
+  if("line" IN_LIST T_LABELS)
+    list(APPEND props RESOURCE_GROUPS "cpus:1")
+  else()
+    list(APPEND props RESOURCE_GROUPS "cpus:2")
+  endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props} TIMEOUT 300)
   add_dependencies(${T_NAME} QelData)
