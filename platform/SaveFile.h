@@ -10,7 +10,9 @@
 // Failures throw AutomationError naming the target and the system's reason; its number is 61
 // for a full disk or file-size limit, 70 for a refused permission, 76 for a missing folder and
 // 75 for any other failure.
+#include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -51,5 +53,9 @@ private:
 
 // Saves bytes as the whole content of target through a SaveFile.
 void saveFile(const std::filesystem::path& target, std::string_view bytes);
+
+// What a failed save tells the user besides its own message: the file and the system's reason, for
+// a failure of the file or its folder; "" for any other failure (the content could not be written).
+std::string saveFailureReason(const std::exception& failure, const std::filesystem::path& target);
 
 } // namespace qel

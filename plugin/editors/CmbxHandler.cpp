@@ -172,19 +172,20 @@ void CmbxHandler::readFile(const fs::path& path) {
 }
 
 bool CmbxHandler::Save() {
+    fs::path path;
     try {
         if (!editMode_ || fieldbusType_ < 0 || fieldbusType_ > 0xFFFF)
             throw qel::AutomationError(qel::rterr::InvalidCall, kSource,
                                        "The mailbox set was not loaded for writing");
-        const fs::path path =
-            writeFolder_.empty()
-                ? qel::userWritePath(FileName(fieldbusType_))
-                : writeFolder_ / "Mailbox" / (qel::FormatHex(4, fieldbusType_) + ".mbx");
+        path = writeFolder_.empty()
+                   ? qel::userWritePath(FileName(fieldbusType_))
+                   : writeFolder_ / "Mailbox" / (qel::FormatHex(4, fieldbusType_) + ".mbx");
         writeFile(path);
         return true;
-    } catch (const std::exception&) {
-        const std::string message = text(mbxtext::SaveFailed);
-        qel::msgBox(message, qel::mb::Exclamation, message);
+    } catch (const std::exception& e) {
+        const std::string title = text(mbxtext::SaveFailed);
+        const std::string reason = qel::saveFailureReason(e, path);
+        qel::msgBox(reason.empty() ? title : title + "\n" + reason, qel::mb::Exclamation, title);
         return false;
     }
 }

@@ -282,9 +282,12 @@ void CModbusCommands::Save() {
         } else {
             writeFile(userWritePath(), false);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         const std::string text = lookupText(language_, kSaveFailedText);
-        qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, text);
+        const std::string reason =
+            qel::saveFailureReason(e, EditStandard ? resolvedStandard_ : userWritePath());
+        qel::msgBox(reason.empty() ? text : text + "\n" + reason,
+                    qel::mb::OKOnly | qel::mb::Exclamation, text);
     }
 }
 

@@ -340,6 +340,12 @@ TEST(MailboxFile, UnwritableFolderShowsTheMessage) {
     qel::ExpectPrompts prompts;
     prompts.expectMessage("could not be saved");
     EXPECT_FALSE(set.Save());
+    // One box names the file and the system's reason.
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(prompts.seen()[0].text,
+              "The file could not be saved.\nCannot save " +
+                  (folders.root.path() / "blocked" / "Mailbox" / "0x0005.mbx").string() +
+                  ": Not a directory");
 }
 
 TEST(MailboxFile, ReadsTheUserCopyFirstAndWritesToTheUserDataFolder) {

@@ -1,6 +1,8 @@
 #include "plugin/model/CModbusCommands.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -275,6 +277,10 @@ TEST_F(CommandsTest, FailedSaveKeepsTheOldFileAndTellsTheUser) {
         ASSERT_EQ(answers.seen().size(), 1u);
         EXPECT_EQ(answers.seen()[0].title, "Text 1058");
         EXPECT_EQ(answers.seen()[0].style & 0x70, qel::mb::Exclamation);
+        // One box names the file and the system's reason.
+        EXPECT_EQ(answers.seen()[0].text,
+                  "Text 1058\nCannot write file: " + std::string(std::strerror(EFBIG)) + " (" +
+                      userFile().string() + ")");
     }
     setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_EQ(readBytes(userFile()), readBytes(fixture("golden-ProtoUser.cmd")));
