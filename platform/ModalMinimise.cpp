@@ -95,8 +95,11 @@ public:
         if (!inGroup(w)) {
             group_.push_back({w, w->windowState() & ~(Qt::WindowMinimized | Qt::WindowActive)});
         }
-        for (const Member& m : group_) {
-            if (!m.window->isMinimized()) {
+        // A window's own handling of its minimise may close it, which changes the group: the
+        // windows are taken down from a copy.
+        const std::vector<Member> down = group_;
+        for (const Member& m : down) {
+            if (m.window && m.window->isVisible() && !m.window->isMinimized()) {
                 change(m.window, m.state | Qt::WindowMinimized);
             }
         }

@@ -105,11 +105,13 @@ bool settledWindow(DesktopProgram& program, const std::string& name) {
 
 // The program on a copy of gwysim's configuration (one node with a Transactions folder) in
 // `folder`, its main window up with the keyboard; the X id of the main window.
-unsigned long startOnAConfiguration(DesktopProgram& program, const QTemporaryDir& folder) {
+// `ports` and `script` are handed on to DesktopProgram::start.
+unsigned long startOnAConfiguration(DesktopProgram& program, const QTemporaryDir& folder,
+                                    const std::string& ports = {}, const std::string& script = {}) {
     // A short path: the main window is as wide as its caption, which names the file.
     const fs::path file = fs::path(folder.path().toStdString()) / "plant.cfg";
     fs::copy_file(qel::test::binDir() / "gwysim.cfg", file, fs::copy_options::overwrite_existing);
-    program.start({file.string()});
+    program.start({file.string()}, ports, {}, script);
     EXPECT_TRUE(settledWindow(program, "frmMain")) << program.placesText();
     return shownWindow(program.desktop(), "^GWY Generic Configurator");
 }
@@ -253,6 +255,80 @@ TEST(ModalWindowsOnTheDesktop, NestedModalWindowsGoDownAndComeBackWithTheMainWin
     }
     expectMainWindowTakesAClick(program);
     program.shot("closed");
+    program.closeMainWindow();
+}
+
+// Online, the Node Monitor open, from its Command menu the command list (Select Command...) and
+// from that the command editor (New): minimising the command editor takes all four windows down,
+// the monitor too, which closes on a minimise of its own; brought back through the main window,
+// all four come back with the command editor on top. Once the editor and the list are quit, the
+// monitor is still open and takes the keys; quit too, it leaves the main window taking clicks.
+TEST(ModalWindowsOnTheDesktop, AMonitorGoesDownAndComesBackWithTheWindowsOpenedAboveIt) {
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    QTemporaryDir folder;
+    DesktopProgram program;
+    // Choosing the port and connecting are not under test: the driver does them.
+    const unsigned long main =
+        startOnAConfiguration(program, folder, gwysim.device(),
+                              "menu=mnuPorts/" + gwysim.device() + ";button=tbToolBar/Connect");
+    ASSERT_NE(main, 0u) << program.placesText();
+    const qel::test::Desktop& desktop = program.desktop();
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        const auto b = qel::test::findPlace(ps, "button", "tbToolBar/Go Offline");
+        return b && b->has('e');
+    })) << program.placesText();
+
+    ASSERT_TRUE(openTreeItem(program, "Sub-network interface")) << program.placesText();
+    ASSERT_TRUE(clickWhenThere(program, "tree", "tvTreeView/Node")) << program.placesText();
+    const auto monitorItem = openMenu(program, "Node", "Node Monitor...");
+    ASSERT_TRUE(monitorItem) << program.placesText();
+    program.click(*monitorItem);
+    ASSERT_TRUE(settledWindow(program, "frmMonitorNode")) << program.placesText();
+    const auto select = openMenu(program, "Command", "Select Command...");
+    ASSERT_TRUE(select) << program.placesText();
+    program.click(*select);
+    ASSERT_TRUE(settledWindow(program, "frmCommands")) << program.placesText();
+    ASSERT_TRUE(clickWhenThere(program, "button", "Toolbar1/New")) << program.placesText();
+    const unsigned long monitor = shownWindow(desktop, "^Node Monitor - Node$");
+    const unsigned long list = shownWindow(desktop, "^Command List$");
+    const unsigned long editor = shownWindow(desktop, "^Command editor$");
+    ASSERT_TRUE(monitor != 0 && list != 0 && editor != 0) << describe(desktop, {main});
+    const Ids all{main, monitor, list, editor};
+    const std::vector<std::string> names{"frmMain", "frmMonitorNode", "frmCommands",
+                                         "frmCommandEditor"};
+    ASSERT_TRUE(eventually([&] { return backAsOne(desktop, all, editor); }))
+        << describe(desktop, all);
+    program.shot("opened");
+
+    desktop.xdotool({"windowminimize", QString::number(editor)});
+    // A window without a title is gone: the program ended.
+    ASSERT_TRUE(eventually([&] { return allDown(desktop, all); })) << describe(desktop, all);
+    program.shot("down");
+    desktop.xdotool({"windowactivate", QString::number(main)});
+    EXPECT_TRUE(eventually([&] { return backAsOne(desktop, all, editor); }))
+        << describe(desktop, all);
+    EXPECT_TRUE(program.waitFor([&](const auto& ps) {
+        return shownByTheProgram(ps, names, "frmCommandEditor");
+    })) << program.placesText();
+    QThread::msleep(1000); // for the screenshot: the windows just mapped paint themselves
+    program.shot("back");
+
+    // Quit the command editor, the command list and the monitor, each through its own File menu;
+    // each window below takes the keys in turn.
+    for (const char* window : {"frmCommandEditor", "frmCommands", "frmMonitorNode"}) {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+            const auto w = qel::test::findPlace(ps, "window", std::string(window) + ":", true);
+            return w && w->has('a') && !w->has('m');
+        })) << program.placesText();
+        desktop.key("alt+f");
+        ASSERT_TRUE(clickWhenThere(program, "item", "mnuFile/Quit")) << program.placesText();
+        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+            return !qel::test::findPlace(ps, "window", std::string(window) + ":", true);
+        })) << program.placesText();
+    }
+    expectMainWindowTakesAClick(program);
     program.closeMainWindow();
 }
 

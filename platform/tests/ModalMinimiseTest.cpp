@@ -112,4 +112,31 @@ TEST(ModalMinimise, AWindowThatClosesOnItsMinimiseIsLeftToThat) {
     EXPECT_FALSE(qel::minimiseTogether(&dialog)) << "a hidden window takes nothing down";
 }
 
+// A modal window between the main window and the top one closes when it is taken down with the
+// others (as a monitor does on its minimise): the others go down all the same and come back with
+// the top one.
+TEST(ModalMinimise, AWindowThatClosesWhenTakenDownLeavesTheOthersToGoDownAndComeBack) {
+    QWidget main;
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    ClosesOnMinimise lower(&main);
+    QDialog upper(&lower);
+    bool othersDown = false;
+    bool back = false;
+    whileModal(lower, [&] {
+        whileModal(upper, [&] {
+            upper.windowHandle()->showMinimized();
+            othersDown = QTest::qWaitFor(
+                [&] { return main.isMinimized() && upper.isMinimized() && !lower.isVisible(); },
+                2000);
+            main.showNormal();
+            back = QTest::qWaitFor(
+                [&] { return !upper.isMinimized() && QApplication::activeModalWidget() == &upper; },
+                2000);
+        });
+    });
+    EXPECT_TRUE(othersDown);
+    EXPECT_TRUE(back);
+}
+
 } // namespace

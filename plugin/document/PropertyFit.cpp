@@ -57,6 +57,11 @@ std::optional<PropertyMisfit> checkProperty(pugi::xml_node element, pugi::xml_no
     const double max = qel::ChildNumber("Max", definition);
     // A definition without limits (both 0) has no range, as when a value is read from the image.
     if (numeric && (min != 0 || max != 0) && (*value < min || *value > max)) {
+        if (misfit.value.empty()) {
+            // Named as out of range, the user would read of a value that is not there.
+            misfit.fault = PropertyMisfit::Fault::Missing;
+            return misfit;
+        }
         misfit.low = min;
         misfit.high = max;
         return misfit;

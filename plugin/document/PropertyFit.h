@@ -13,7 +13,9 @@ namespace kiv {
 
 // One value that does not fit, with what the user knows it by.
 struct PropertyMisfit {
-    enum class Fault { NotANumber, OutOfRange };
+    // Missing: no value, or an empty one, where the empty text would read as a number outside the
+    // range (elsewhere an empty value reads 0, as in the engine).
+    enum class Fault { NotANumber, OutOfRange, Missing };
     Fault fault = Fault::NotANumber;
     std::string element;     // the element's name (DescribeElement)
     std::string property;    // the definition's Name ("UserName" for the mark)

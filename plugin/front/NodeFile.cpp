@@ -61,8 +61,10 @@ std::string unreadable(const PluginState& state, const pugi::xml_parse_result& r
 }
 
 std::string misfitText(const PluginState& state, const PropertyMisfit& m) {
-    const bool number = m.fault == PropertyMisfit::Fault::NotANumber;
-    if (number) {
+    if (m.fault == PropertyMisfit::Fault::Missing) {
+        return filledText(state.Text(kTextMissing), {{"YYYY", m.displayName}, {"ZZZZ", m.element}});
+    }
+    if (m.fault == PropertyMisfit::Fault::NotANumber) {
         return filledText(state.Text(kTextNotANumber),
                           {{"XXXX", m.value}, {"YYYY", m.displayName}, {"ZZZZ", m.element}});
     }

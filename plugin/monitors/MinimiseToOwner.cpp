@@ -1,5 +1,6 @@
 #include "plugin/monitors/MinimiseToOwner.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace kiv {
@@ -7,6 +8,13 @@ namespace kiv {
 bool MinimiseToOwner(QWidget* window) {
     QWidget* owner = OwnerToMinimise(window);
     if (owner == nullptr) {
+        return false;
+    }
+    // With a modal window open above it (the command list opened from the monitor), the monitor
+    // goes down with the program's other windows and comes back with them; closing it would end
+    // it under the windows still open above it.
+    const QWidget* top = QApplication::activeModalWidget();
+    if (top != nullptr && top != window) {
         return false;
     }
     // Closed through the window's own close, which ends a modal display: the opener then destroys

@@ -7,8 +7,9 @@
 namespace kiv {
 
 // On the window's minimise: applies the rule (closes the window, minimises the top owner) and
-// returns true, or returns false and leaves the window alone. A window that refuses the close
-// is shown again in its normal state.
+// returns true, or returns false and leaves the window alone: a window without an owner, or one
+// with a modal window open above it, which goes down with the program's other windows. A window
+// that refuses the close is shown again in its normal state.
 bool MinimiseToOwner(QWidget* window);
 
 } // namespace kiv
