@@ -47,6 +47,13 @@ constexpr int32_t InvalidPropertyIndex = 381;
 constexpr int32_t ReadOnlyProperty = 383;
 constexpr int32_t EntryPointNotFound = 453;
 constexpr int32_t PrinterError = 482;
+
+// The errors of a file or folder that cannot be opened, read or written, as against its content.
+constexpr bool IsFileError(int32_t number) {
+    return number == BadFileNameOrNumber || number == FileNotFound || number == DiskFull ||
+           number == PermissionDenied || number == PathFileAccess || number == PathNotFound;
+}
+
 } // namespace rterr
 
 // Operation-level error numbers of the plug-in and host.

@@ -162,17 +162,8 @@ void saveFile(const fs::path& target, std::string_view bytes) {
 std::string saveFailureReason(const std::exception& failure, const std::filesystem::path& target) {
     // The file errors, of this class and of the writers that write through its descriptor, name
     // the file and the system's reason.
-    if (const auto* e = dynamic_cast<const AutomationError*>(&failure)) {
-        switch (e->number()) {
-        case rterr::DiskFull:
-        case rterr::PermissionDenied:
-        case rterr::PathFileAccess:
-        case rterr::PathNotFound:
-            return e->description();
-        default:
-            return {};
-        }
-    }
+    if (const auto* e = dynamic_cast<const AutomationError*>(&failure))
+        return rterr::IsFileError(e->number()) ? e->description() : std::string();
     if (const auto* e = dynamic_cast<const std::filesystem::filesystem_error*>(&failure))
         return "Cannot save " + target.string() + ": " + e->code().message();
     return {};

@@ -156,6 +156,8 @@ XmlDocumentPtr decodeImage(PluginState& state, IPluginFront& front, int16_t devi
     try {
         return DecodeConfigImage(state, *newOptions, list.rows());
     } catch (const qel::AutomationError& e) {
+        if (IsDefinitionsFileError(e))
+            throw; // the configuration file is sound; the error names the file at fault
         // What the rows say of values read from the image no longer matters: nothing is read.
         list.drop();
         damaged(e);

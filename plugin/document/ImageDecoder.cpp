@@ -18,6 +18,7 @@
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
+#include "plugin/editors/MbxFileFormat.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/TextUtil.h"
@@ -413,6 +414,10 @@ void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml
     }
 }
 
+bool IsDefinitionsFileError(const qel::AutomationError& error) {
+    return qel::rterr::IsFileError(error.number()) || error.number() == kErrMbxCorrupt;
+}
+
 std::shared_ptr<pugi::xml_document>
 DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink& rows) {
     ErrorRowRecorder collected;
@@ -425,6 +430,10 @@ DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink&
         guard.restore();
         collected.Forward(rows);
         const auto* automation = dynamic_cast<const qel::AutomationError*>(&e);
+        // The mailbox definitions, read beside the image, that cannot be opened or read are not
+        // the image's fault: their own error, which names their file, goes on.
+        if (automation && IsDefinitionsFileError(*automation))
+            throw;
         throw qel::AutomationError(
             qel::kErrAbort, kSource,
             "Cfg file corrupt  " +

@@ -13,6 +13,7 @@
 
 #include <pugixml.hpp>
 
+#include "platform/AutomationError.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/ImageLayout.h"
 
@@ -76,8 +77,13 @@ int32_t TransactionsReadBack(int32_t written, pugi::xml_node options);
 // was not taken as it stands).
 // Failure: AutomationError 0x80040201, source "LoadCfg", description "Cfg file corrupt  " + the
 // failure's own description + the diagnostic lines (positions reached, hexadecimal; transaction
-// index decimal); no document, the state and `options` as they were.
+// index decimal); no document, the state and `options` as they were. The mailbox definitions'
+// file that cannot be opened or read, or is corrupt, is no fault of the image: its own error goes
+// on as it came (IsDefinitionsFileError).
 std::shared_ptr<pugi::xml_document>
 DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink& rows);
+
+// Whether the error is of a file the decoding reads beside the image (the mailbox definitions).
+bool IsDefinitionsFileError(const qel::AutomationError& error);
 
 } // namespace kiv

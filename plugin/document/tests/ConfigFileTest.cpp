@@ -10,6 +10,7 @@
 
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
+#include "platform/Paths.h"
 #include "platform/Prompts.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigWrite.h"
@@ -18,6 +19,7 @@
 #include "plugin/document/LargestConfiguration.h"
 #include "plugin/document/ReadBackForecast.h"
 #include "plugin/document/Validate.h"
+#include "plugin/editors/CmbxHandler.h"
 #include "testing/FileSizeLimit.h"
 
 namespace kivdoc {
@@ -418,6 +420,33 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
         EXPECT_EQ(state.MessageScheme, schemeBefore);
         EXPECT_TRUE(state.Changed);
     }
+    expectPromptsDone();
+}
+
+// A sound file whose mailbox definitions cannot be read is not called damaged: the error of the
+// definitions' file, which names it, goes on to the user, and the open configuration stays.
+TEST_F(ConfigFiles, AMailboxFileThatCannotBeReadIsNotBlamedOnTheConfiguration) {
+    useShipped(shippedPairs().front().interfaceIndex, shippedPairs().front().protocolIndex);
+    const auto fresh = get(qel::DevNewDocument);
+    ASSERT_TRUE(fresh);
+    const std::string path = (dir / "sound.cfg").string();
+    front.names.push_back(ScriptedFront::NameAnswer{"Sound", "", ""});
+    set(qel::DevDisk, path, fresh);
+    ASSERT_TRUE(fs::exists(path));
+    state.CurrentPath = "/somewhere/current.cfg";
+
+    // A folder where the user's copy of the definitions would be: it cannot be read as a file.
+    const fs::path definitions = qel::userWritePath(kiv::CmbxHandler::FileName(state.FieldbusType));
+    fs::create_directories(definitions);
+    try {
+        get(qel::DevDisk, path);
+        ADD_FAILURE() << "the file's reading went on without the definitions";
+    } catch (const qel::AutomationError& e) {
+        EXPECT_EQ(e.description().find("Cfg file corrupt"), std::string::npos) << e.description();
+        EXPECT_NE(e.description().find(definitions.string()), std::string::npos) << e.description();
+    }
+    EXPECT_EQ(state.CurrentPath, "/somewhere/current.cfg");
+    // No message calls the configuration file damaged.
     expectPromptsDone();
 }
 
