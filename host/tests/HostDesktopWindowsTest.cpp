@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 
 using namespace hosttest;
@@ -168,6 +169,23 @@ void expectMainWindowTakesAClick(DesktopProgram& program) {
     })) << program.placesText();
 }
 
+// Quits each window, top first, through its own File menu once it is shown and takes the keys.
+void quitEachThroughItsFileMenu(DesktopProgram& program,
+                                std::initializer_list<const char*> windows) {
+    for (const char* window : windows) {
+        SCOPED_TRACE(window);
+        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+            const auto w = qel::test::findPlace(ps, "window", std::string(window) + ":", true);
+            return w && w->has('a') && !w->has('m');
+        })) << program.placesText();
+        program.desktop().key("alt+f");
+        ASSERT_TRUE(clickWhenThere(program, "item", "mnuFile/Quit")) << program.placesText();
+        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+            return !qel::test::findPlace(ps, "window", std::string(window) + ":", true);
+        })) << program.placesText();
+    }
+}
+
 } // namespace
 
 // Select a Transactions folder, Insert Command Before... (the command list), New (the command
@@ -241,18 +259,8 @@ TEST(ModalWindowsOnTheDesktop, NestedModalWindowsGoDownAndComeBackWithTheMainWin
     }
 
     // Quit the command editor, then the command list, each through its own File menu.
-    for (const char* window : {"frmCommandEditor", "frmCommands"}) {
-        SCOPED_TRACE(window);
-        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-            const auto w = qel::test::findPlace(ps, "window", std::string(window) + ":", true);
-            return w && w->has('a');
-        })) << program.placesText();
-        desktop.key("alt+f");
-        ASSERT_TRUE(clickWhenThere(program, "item", "mnuFile/Quit")) << program.placesText();
-        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-            return !qel::test::findPlace(ps, "window", std::string(window) + ":", true);
-        })) << program.placesText();
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        quitEachThroughItsFileMenu(program, {"frmCommandEditor", "frmCommands"}));
     expectMainWindowTakesAClick(program);
     program.shot("closed");
     program.closeMainWindow();
@@ -316,18 +324,8 @@ TEST(ModalWindowsOnTheDesktop, AMonitorGoesDownAndComesBackWithTheWindowsOpenedA
 
     // Quit the command editor, the command list and the monitor, each through its own File menu;
     // each window below takes the keys in turn.
-    for (const char* window : {"frmCommandEditor", "frmCommands", "frmMonitorNode"}) {
-        SCOPED_TRACE(window);
-        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-            const auto w = qel::test::findPlace(ps, "window", std::string(window) + ":", true);
-            return w && w->has('a') && !w->has('m');
-        })) << program.placesText();
-        desktop.key("alt+f");
-        ASSERT_TRUE(clickWhenThere(program, "item", "mnuFile/Quit")) << program.placesText();
-        ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-            return !qel::test::findPlace(ps, "window", std::string(window) + ":", true);
-        })) << program.placesText();
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        quitEachThroughItsFileMenu(program, {"frmCommandEditor", "frmCommands", "frmMonitorNode"}));
     expectMainWindowTakesAClick(program);
     program.closeMainWindow();
 }
