@@ -547,7 +547,7 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
             const bool broadcaster = type == doctype::Broadcaster;
             if (!node && !broadcaster) {
                 if (index == 17 || fromList) {
-                    ChooseCommand(front_, true, 0, opts);
+                    ChooseCommand(front_, true, 0, requireConfig(config), opts);
                 }
                 return;
             }
@@ -560,7 +560,8 @@ bool CQELGenericXMLConfig::DispatchInsert(int32_t index, ActionCall& call, qel::
                 }
                 command = state_.Commands->IndexFromCommandNumber(index - 10000);
             } else {
-                command = ChooseCommand(front_, false, index == 36 ? 2 : (node ? 0 : -1), opts);
+                command = ChooseCommand(front_, false, index == 36 ? 2 : (node ? 0 : -1),
+                                        requireConfig(config), opts);
             }
             if (command == 0) {
                 return;

@@ -7,6 +7,7 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/front/CommandNamesKept.h"
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/FrontWindows.h"
 #include "plugin/model/CModbusCommands.h"
@@ -208,15 +209,18 @@ void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_
 }
 
 int32_t ChooseCommand(FrontContext& front, bool editOnDblClick, int32_t typeOfCommand,
-                      pugi::xml_node options) {
+                      pugi::xml_node config, pugi::xml_node options) {
     PluginState& s = front.state;
     if (!s.Commands) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action",
                                    "The command list of the protocol has not been loaded");
     }
-    return front.windows->SelectCommand(front.windowIcon(), *s.Commands, s.InLinks, s.OutLinks,
-                                        s.MessageScheme, editOnDblClick, typeOfCommand,
-                                        s.ErrorTypeList, s.ErrorTypeListData, options);
+    const CommandNamesKept names(s, config, options);
+    const int32_t chosen = front.windows->SelectCommand(
+        front.windowIcon(), *s.Commands, s.InLinks, s.OutLinks, s.MessageScheme, editOnDblClick,
+        typeOfCommand, s.ErrorTypeList, s.ErrorTypeListData, options);
+    names.Keep();
+    return chosen;
 }
 
 } // namespace kiv

@@ -35,8 +35,10 @@ bool CheckAddressValue(pugi::xml_node addressProperty, pugi::xml_node options);
 // definitions raises before the dialog opens.
 void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
                      pugi::xml_node options);
-// The command list: the 1-based index of the chosen command, 0 when none was chosen.
+// The command list: the 1-based index of the chosen command, 0 when none was chosen. The folders
+// of config named after a command whose change in the list leaves them matching none keep their
+// names.
 int32_t ChooseCommand(FrontContext& front, bool editOnDblClick, int32_t typeOfCommand,
-                      pugi::xml_node options);
+                      pugi::xml_node config, pugi::xml_node options);
 
 } // namespace kiv

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -481,6 +482,13 @@ bool frmCommandEditor::idIsANumber() {
     txtCommandID->setFocus();
     txtCommandID->selectAll();
     return false;
+}
+
+void frmCommandEditor::refuseLeftId() {
+    // Closed, quit or mended meanwhile: nothing left to refuse.
+    if (!isVisible() || cancelled_ || QApplication::focusWidget() == txtCommandID)
+        return;
+    idIsANumber();
 }
 
 bool frmCommandEditor::idFitsItsCarriers() {
@@ -963,8 +971,14 @@ bool frmCommandEditor::eventFilter(QObject* watched, QEvent* e) {
         // of the box: File > OK must still see what was typed, not the last valid ID.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason &&
-            why != Qt::ActiveWindowFocusReason)
-            normalizeCommandId();
+            why != Qt::ActiveWindowFocusReason) {
+            if (NormalizeHexText(txtCommandID->text().toStdString()))
+                normalizeCommandId();
+            else
+                // Putting the last valid ID back would have OK store it without a word. Told once
+                // the focus has settled where the user moved it, so the refusal takes it back.
+                QTimer::singleShot(0, this, [this] { refuseLeftId(); });
+        }
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -112,6 +112,8 @@ private:
     void restoreCell(int i);
     void moveCurrent(int i, int row, int col);
     void normalizeCommandId();
+    // The ID box was left with a text that is no number: refused as OK refuses it.
+    void refuseLeftId();
     void onBroadcastClicked();
     void onDirection(int index);
     void onErrorType(int index);

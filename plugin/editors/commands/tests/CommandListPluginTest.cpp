@@ -8,6 +8,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "common/FlexGrid.h"
@@ -230,6 +233,144 @@ TEST_F(CommandEditorInPlugin, OkRefusesAnIdThatIsNoNumberAndNamesIt) {
     ASSERT_EQ(prompts.seen().size(), 1u);
     EXPECT_EQ(rowsAfter, rowsBefore + 1);
     EXPECT_TRUE(idsAfter.contains("0x2A")) << idsAfter.join(" ").toStdString();
+}
+
+// The ID box left with an ID that is no number, by Tab or by a click on the name box: refused at
+// once with the message OK gives, the typed text staying in the box with the keyboard to mend it;
+// never the ID the box held before put back without a word.
+TEST_F(CommandEditorInPlugin, LeavingTheIdBoxWithAnIdThatIsNoNumberIsRefusedAndKeepsTheText) {
+    const std::string said = "The command ID \"zz\" is no number.";
+    struct Leaving {
+        const char* how;
+        std::function<void(QWidget*)> leave;
+        QString mended; // the ID typed in its place
+    };
+    const std::vector<Leaving> leaves{
+        {"Tab",
+         [](QWidget* e) { QTest::keyClick(e->findChild<QLineEdit*>("txtCommandID"), Qt::Key_Tab); },
+         "0x2B"},
+        {"click on the name",
+         [](QWidget* e) {
+             QTest::mouseClick(e->findChild<QLineEdit*>("txtCommandName"), Qt::LeftButton);
+         },
+         "0x2C"}};
+    for (const auto& [how, leave, mended] : leaves) {
+        SCOPED_TRACE(how);
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(said);
+        newCommand([&](QWidget* e) {
+            focused(e);
+            auto* id = e->findChild<QLineEdit*>("txtCommandID");
+            QTest::mouseClick(id, Qt::LeftButton);
+            ASSERT_EQ(QApplication::focusWidget(), id);
+            ctrlKey(id, Qt::Key_A);
+            QTest::keyClicks(id, "zz");
+            {
+                const qel::ModalPrompts modal;
+                leave(e);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.seen().size() == 1; }))
+                    << "leaving the box says the ID is no number";
+            }
+            EXPECT_EQ(id->text(), "zz") << "what was typed stays to be mended";
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == id; }))
+                << "the keyboard is back in the ID box";
+            screenshot(e, "command-editor-id-left.png");
+            // Typing replaces the refused text.
+            QTest::keyClicks(id, mended);
+            QTest::keyClick(id, Qt::Key_Tab);
+            EXPECT_EQ(id->text(), mended);
+            okByMenu(e);
+        });
+        EXPECT_EQ(prompts.seen().size(), 1u);
+        EXPECT_TRUE(idsAfter.contains(mended)) << idsAfter.join(" ").toStdString();
+    }
+}
+
+// The names the tree shows for the node's transaction folders.
+QStringList folderNames(const qel::test::PluginDriver& driver) {
+    QStringList names;
+    for (const auto& f : driver.config->select_nodes("//*[@Type='Transactions']"))
+        names << QString::fromUtf8(f.node().attribute("Name").value());
+    return names;
+}
+
+// A row of the command list chosen with the mouse, by the command's name.
+void clickCommand(QWidget* list, const QString& name) {
+    auto* rows = list->findChild<QTreeWidget*>("List1");
+    for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+        if (rows->topLevelItem(i)->text(2) == name) {
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                              rows->visualItemRect(rows->topLevelItem(i)).center());
+            return;
+        }
+    }
+    ADD_FAILURE() << "no command " << name.toStdString() << " in the list";
+}
+
+// A folder made from a user's command keeps its name when the command's ID is changed in the list
+// and the list is quit: its transactions, which keep their ID, match the command no more, but
+// neither it nor the numbered folder after it is renamed without a word.
+TEST_F(CommandEditorInPlugin, ChangingACommandsIdRenamesNoFolderMadeFromIt) {
+    const std::string node = driver.keyAt("//*[@Type='Node']");
+    // The user's command "Pump", ID 0x41, inserted into the node.
+    qel::test::driveModal(
+        "frmCommands",
+        [&](QWidget* list) {
+            qel::test::driveModal(
+                "frmCommandEditor",
+                [&](QWidget* e) {
+                    QLineEdit* name = e->findChild<QLineEdit*>("txtCommandName");
+                    QTest::mouseClick(name, Qt::LeftButton);
+                    ctrlKey(name, Qt::Key_A);
+                    QTest::keyClicks(name, "Pump");
+                    auto* id = e->findChild<QLineEdit*>("txtCommandID");
+                    QTest::mouseClick(id, Qt::LeftButton);
+                    ctrlKey(id, Qt::Key_A);
+                    QTest::keyClicks(id, "0x41");
+                    okByMenu(e);
+                },
+                [&] { list->findChild<QAction*>("mnuNew")->trigger(); });
+            clickCommand(list, "Pump");
+            QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Return);
+        },
+        [&] { return driver.nodeAction(17, node); });
+    driver.rekey();
+    // A folder that matches no command after it: the numbered one.
+    driver.nodeAction(15, driver.keyAt("//*[@Type='Node']"));
+    driver.rekey();
+    const QStringList before = folderNames(driver);
+    ASSERT_TRUE(before.contains("Pump")) << before.join(", ").toStdString();
+    ASSERT_GE(before.size(), 2);
+    const size_t transactions = driver.config->select_nodes("//*[@Type='Transaction']").size();
+
+    // Insert Command Before... on the last folder: Pump edited to 0x44, OK, then Quit.
+    QString shownAfterEdit;
+    qel::test::driveModal(
+        "frmCommands",
+        [&](QWidget* list) {
+            clickCommand(list, "Pump");
+            qel::test::driveModal(
+                "frmCommandEditor",
+                [&](QWidget* e) {
+                    auto* id = e->findChild<QLineEdit*>("txtCommandID");
+                    QTest::mouseClick(id, Qt::LeftButton);
+                    ctrlKey(id, Qt::Key_A);
+                    QTest::keyClicks(id, "0x44");
+                    okByMenu(e);
+                },
+                [&] { list->findChild<QAction*>("mnuEdit")->trigger(); });
+            auto* rows = list->findChild<QTreeWidget*>("List1");
+            for (int i = 0; i < rows->topLevelItemCount(); ++i) {
+                if (rows->topLevelItem(i)->text(2) == "Pump")
+                    shownAfterEdit = rows->topLevelItem(i)->text(1);
+            }
+            QTest::keyClick(rows, Qt::Key_Escape); // Quit
+        },
+        [&] { return driver.nodeAction(24, driver.keyAt("(//*[@Type='Transactions'])[last()]")); });
+    ASSERT_EQ(shownAfterEdit, "0x44") << "the edit reached the list";
+    EXPECT_EQ(folderNames(driver), before)
+        << "after: " << folderNames(driver).join(", ").toStdString();
+    EXPECT_EQ(driver.config->select_nodes("//*[@Type='Transaction']").size(), transactions);
 }
 
 } // namespace

@@ -310,16 +310,29 @@ TEST(CommandEditorTopBar, IdBoxNormalisesOnLeavingAndRefusesNonNumbers) {
     show(e, 1, true, changes, [&](QWidget* w) {
         activate(w);
         auto* box = e.findChild<QLineEdit*>("txtCommandID");
+        // A number is shown normalised; a text that is no number is refused with a message
+        // naming it and stays in the box, never replaced by the ID the box held before.
         const struct {
             const char* typed;
             const char* shown;
-        } cases[] = {{"300", "0x12C"},     {"seven", "0x12C"}, {"0xZZ", "0x12C"}, {"", "0x12C"},
-                     {"-1", "0xFFFFFFFF"}, {"12.5", "0xC"},    {"1e12", "0xC"}};
+            bool refused;
+        } cases[] = {{"300", "0x12C", false}, {"seven", "seven", true},    {"0xZZ", "0xZZ", true},
+                     {"", "", true},          {"-1", "0xFFFFFFFF", false}, {"12.5", "0xC", false},
+                     {"1e12", "1e12", true}};
         for (const auto& c : cases) {
+            qel::ExpectPrompts prompts;
+            if (c.refused)
+                prompts.expectMessageStyled("", qel::mb::OKOnly | qel::mb::Exclamation,
+                                            qel::mb::OK);
             box->setFocus();
             box->selectAll();
+            QTest::keyClick(box, Qt::Key_Delete);
             QTest::keyClicks(box, c.typed);
             clickCell(e, 0, 1, 1); // the focus leaves the box
+            if (c.refused) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.pending() == 0; }))
+                    << '"' << c.typed << "\" is refused";
+            }
             EXPECT_EQ(box->text().toStdString(), c.shown) << '"' << c.typed << '"';
         }
         box->setFocus();
