@@ -1,6 +1,7 @@
 #include "platform/SaveFile.h"
 
 #include "platform/AutomationError.h"
+#include "platform/Prompts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -167,6 +168,12 @@ std::string saveFailureReason(const std::exception& failure, const std::filesyst
     if (const auto* e = dynamic_cast<const std::filesystem::filesystem_error*>(&failure))
         return "Cannot save " + target.string() + ": " + e->code().message();
     return {};
+}
+
+void tellSaveFailure(const std::string& title, const std::exception& failure,
+                     const std::filesystem::path& target) {
+    const std::string reason = saveFailureReason(failure, target);
+    msgBox(reason.empty() ? title : title + "\n" + reason, mb::OKOnly | mb::Exclamation, title);
 }
 
 } // namespace qel

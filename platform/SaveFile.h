@@ -58,4 +58,9 @@ void saveFile(const std::filesystem::path& target, std::string_view bytes);
 // a failure of the file or its folder; "" for any other failure (the content could not be written).
 std::string saveFailureReason(const std::exception& failure, const std::filesystem::path& target);
 
+// Tells the user of a failed save in one box: the title, then the reason above on a line of its
+// own when there is one.
+void tellSaveFailure(const std::string& title, const std::exception& failure,
+                     const std::filesystem::path& target);
+
 } // namespace qel

@@ -5,7 +5,6 @@
 #include "common/HexDouble.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/editors/MbxFileFormat.h"
 #include "plugin/model/OCFileHandler.h"
@@ -183,9 +182,7 @@ bool CmbxHandler::Save() {
         writeFile(path);
         return true;
     } catch (const std::exception& e) {
-        const std::string title = text(mbxtext::SaveFailed);
-        const std::string reason = qel::saveFailureReason(e, path);
-        qel::msgBox(reason.empty() ? title : title + "\n" + reason, qel::mb::Exclamation, title);
+        qel::tellSaveFailure(text(mbxtext::SaveFailed), e, path);
         return false;
     }
 }

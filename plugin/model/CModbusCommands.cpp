@@ -6,7 +6,6 @@
 #include "common/NumberText.h"
 #include "platform/AutomationError.h"
 #include "platform/Paths.h"
-#include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/model/COptReader.h"
 #include "plugin/model/OCFileHandler.h"
@@ -283,11 +282,8 @@ void CModbusCommands::Save() {
             writeFile(userWritePath(), false);
         }
     } catch (const std::exception& e) {
-        const std::string text = lookupText(language_, kSaveFailedText);
-        const std::string reason =
-            qel::saveFailureReason(e, EditStandard ? resolvedStandard_ : userWritePath());
-        qel::msgBox(reason.empty() ? text : text + "\n" + reason,
-                    qel::mb::OKOnly | qel::mb::Exclamation, text);
+        qel::tellSaveFailure(lookupText(language_, kSaveFailedText), e,
+                             EditStandard ? resolvedStandard_ : userWritePath());
     }
 }
 
