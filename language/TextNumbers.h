@@ -340,6 +340,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
     {1361, kPluginText, "node file refused: a value that is missing"},
     {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
+    {1420, kPluginText,
+     "mailbox message editor: a header value that is no number of its range (XXXX the text, YYYY "
+     "the value's name, LLLL and HHHH the limits)"},
 };
 
 } // namespace qel

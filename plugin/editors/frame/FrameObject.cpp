@@ -237,6 +237,8 @@ void FrameObject::Init(const QString& Name, int16_t iType, const QString& Value,
         break;
     }
     setFocusProxy(focusTo);
+    // The editor opens on a value the user mostly replaces: the first key typed replaces it.
+    HighLight();
     if (hadFocus && focusTo != nullptr) {
         focusTo->setFocus(Qt::OtherFocusReason);
     }
@@ -331,6 +333,23 @@ void FrameObject::ShowTyped(const QString& text) {
 
 void FrameObject::HighLight() {
     text1_->selectAll();
+    if (QLineEdit* edit = combo2_->lineEdit()) {
+        edit->selectAll();
+    }
+}
+
+bool FrameObject::typedTextTaken() const {
+    if (kind_ == fr::HexList) {
+        const QString shown = combo2_->currentText();
+        for (int i = 0; i < combo2_->count(); ++i) {
+            if (combo2_->itemText(i).compare(shown, Qt::CaseInsensitive) == 0) {
+                return true;
+            }
+        }
+        return fr::CheckedText(fr::HexList, s(shown), min_, max_, digits_).has_value();
+    }
+    return !fr::IsTextKind(kind_) || text1_->property(kLocked).toBool() ||
+           fr::CheckedText(kind_, s(text1_->text()), min_, max_, digits_).has_value();
 }
 
 QString FrameObject::Text() const {
@@ -370,6 +389,10 @@ void FrameObject::raiseChange() {
 }
 
 void FrameObject::commitText() {
+    if (keepRefused_ && !typedTextTaken()) {
+        raiseEvent([this] { emit Refused(); });
+        return;
+    }
     checkText();
     committed_ = text1_->text();
     if (fr::RaisesChange(kind_)) {
@@ -379,8 +402,7 @@ void FrameObject::commitText() {
 }
 
 void FrameObject::leaveText() {
-    if (keepRefused_ && !text1_->property(kLocked).toBool() &&
-        !fr::CheckedText(kind_, s(text1_->text()), min_, max_, digits_)) {
+    if (keepRefused_ && !typedTextTaken()) {
         return; // the owner refuses it, where the user sees why
     }
     checkText();
@@ -501,6 +523,9 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         }
         if (inner == combo2_ && enter) {
             // The editable list keeps what was typed until the value is read.
+            if (keepRefused_ && !typedTextTaken()) {
+                raiseEvent([this] { emit Refused(); });
+            }
             return true;
         }
         if (inner == combo2_ && ke->key() == Qt::Key_Escape && !combo2_->view()->isVisible()) {
@@ -527,6 +552,17 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         break;
+    case QEvent::FocusIn: {
+        // Come back from elsewhere in the window (a click on the current row, the owner handing
+        // the keyboard over): the value is selected again, as when the editor opened on it. A
+        // click into the box itself places the cursor where it was clicked.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (!initialising_ && (why == Qt::OtherFocusReason || why == Qt::TabFocusReason ||
+                               why == Qt::BacktabFocusReason)) {
+            HighLight();
+        }
+        break;
+    }
     case QEvent::FocusOut:
         if (inner == text1_ && !initialising_ && text1_->isVisible() &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {

@@ -50,9 +50,9 @@ public:
     // For an owner that refuses a text that is no value itself, with a message of its own: the
     // text box left with such a text keeps it, uncommitted, where it would otherwise fall back to
     // the last accepted value without a word. Value() still hands back the last accepted value.
-    // Holds across Init.
+    // Holds across Init. Enter on such a text raises Refused in place of Change.
     void KeepRefusedText(bool keep) { keepRefused_ = keep; }
-    // Selects the whole text of the text box.
+    // Selects the whole text of the text box and of the editable list, so that typing replaces it.
     void HighLight();
     // The shown text of the control in use; empty for the button and unknown kinds.
     QString Text() const override;
@@ -75,6 +75,8 @@ public:
 
 signals:
     void Change();
+    // Enter on a text that is no value while KeepRefusedText holds: the owner says why.
+    void Refused();
     // The focus left the control and all its inner controls.
     void ExitFocus();
     // The focus came into the control or one of its inner controls.
@@ -90,6 +92,8 @@ private:
     void fillList(qel::ComboHook* box, const QString& list, const QString& listData, bool filter,
                   const QString& value, bool byPosition);
     bool checkText();
+    // True when the shown text of the text box or the editable list would be taken as a value.
+    bool typedTextTaken() const;
     bool checkCombo2();
     void commitText();
     void leaveText();

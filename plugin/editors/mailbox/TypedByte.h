@@ -1,7 +1,7 @@
 #pragma once
-// The one refusal of a data byte typed as no byte, for the windows that take bytes in a value
+// The one refusal of a value typed as none, for the windows that take bytes or numbers in a value
 // editor over grid rows (the data byte editor, the mailbox message editor). Without it the value
-// editor would put the byte's last value back in place of the text without a word.
+// editor would put the last value back in place of the text without a word.
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +19,10 @@ bool IsByteText(const QString& text, const QStringList& references = {});
 // user can mend it, and answers false.
 bool TypedByteAccepted(FrameObject& editor, const QString& place,
                        const QStringList& references = {});
+
+// The same for a number the editor takes within [min, max] (a header word of a mailbox message):
+// a text that is none is refused with a message naming the text, the value's name and its range
+// (text 1420), kept in the editor to mend, and answers false. A read-only value is always taken.
+bool TypedNumberAccepted(FrameObject& editor, const QString& name, double min, double max);
 
 } // namespace kiv

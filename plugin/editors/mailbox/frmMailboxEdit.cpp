@@ -1,5 +1,6 @@
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -78,7 +79,7 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     ok->setObjectName("mnuOK");
     ok->setProperty(qel::kTextIdProperty, kTextOK);
     connect(ok, &QAction::triggered, this, [this] {
-        if (!messageByteTyped()) {
+        if (!headerValueTyped() || !messageByteTyped()) {
             return;
         }
         // The rows being edited count, as when they are left.
@@ -163,8 +164,12 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     messageFrame_.Init(this, picMessage);
     Grid1.Init(*Grid1Grid, *Grid1Scroll, *HeaderEditor);
     Grid2.Init(*Grid2Grid, *Grid2Scroll, *MessageEditor);
+    HeaderEditor->KeepRefusedText(true);
     MessageEditor->KeepRefusedText(true);
+    Grid1.setRowLeaveCheck([this] { return headerValueTyped(); });
     Grid2.setRowLeaveCheck([this] { return messageByteTyped(); });
+    connect(HeaderEditor, &FrameObject::Refused, this, [this] { headerValueTyped(); });
+    connect(MessageEditor, &FrameObject::Refused, this, [this] { messageByteTyped(); });
     connect(&Grid1, &CFlexEdit::EnterRow, this, [this] { enterHeaderRow(); });
     connect(&Grid1, &CFlexEdit::LeaveRow, this, [this] { leaveHeaderRow(); });
     connect(HeaderEditor, &FrameObject::Change, this, [this] { checkDataSize(); });
@@ -285,6 +290,10 @@ void frmMailboxEdit::checkDataSize() {
     const int row = Grid2Grid->row();
     const bool unsettled = messageTextUnsettled();
     const QString typed = MessageEditor->Text();
+    // The rows are entered again below, which hands the keyboard to the message editor: the
+    // user who typed the size keeps it where the typing went on.
+    QWidget* const typing = QApplication::focusWidget();
+    const bool inHeader = HeaderEditor->holds(typing);
     Grid2.LeaveCell();
     dataSize_ = size;
     Grid2Grid->setRows(dataSize_);
@@ -294,6 +303,9 @@ void frmMailboxEdit::checkDataSize() {
         if (unsettled && Grid2Grid->row() == row && Grid2Grid->text(row, 1) != kNA) {
             MessageEditor->ShowTyped(typed);
         }
+    }
+    if (inHeader) {
+        typing->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -367,6 +379,14 @@ bool frmMailboxEdit::messageByteTyped() {
            TypedByteAccepted(*MessageEditor,
                              QString::fromStdString(qel::FormatHex(2, Grid2Grid->row())),
                              offeredReferences());
+}
+
+bool frmMailboxEdit::headerValueTyped() {
+    if (Grid1Grid->Rows() == 0) {
+        return true;
+    }
+    const HeaderRow& row = header_[static_cast<size_t>(Grid1Grid->row())];
+    return TypedNumberAccepted(*HeaderEditor, row.caption, row.Min, row.Max);
 }
 
 void frmMailboxEdit::refuseReference(int row) {

@@ -91,6 +91,9 @@ private:
     // False, after saying so, when the message row being edited shows such a text: OK or leaving
     // the row would otherwise store the row's last value in its place without a word.
     bool messageByteTyped();
+    // False, after saying so, when the header row being edited shows a text that is no value of
+    // its word: OK, Enter or leaving the row would otherwise put the last value back unheard.
+    bool headerValueTyped();
     // Says which reference does not fit (text 1302) and makes its row current.
     void refuseReference(int row);
 

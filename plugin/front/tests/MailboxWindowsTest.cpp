@@ -13,11 +13,16 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <utility>
+#include <vector>
 
+#include "common/FlexGrid.h"
 #include "platform/Paths.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "testing/ModalDriver.h"
+#include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
 
 namespace kivfront {
 namespace {
@@ -27,7 +32,8 @@ using qel::test::driveModal;
 class MailboxWindows : public LibraryFixture {
 protected:
     MailboxWindows() {
-        writeLanguage(folder.path(), {{1325, "XXXX is used by:%nYYYY"}});
+        writeLanguage(folder.path(),
+                      {{1325, "XXXX is used by:%nYYYY"}, {1420, "XXXX of YYYY: LLLL to HHHH"}});
         create();
         driver->start();
         int16_t device = qel::DevNewDocument;
@@ -252,6 +258,72 @@ TEST_F(MailboxWindows, AFieldThatAMessageUsesIsNotDeleted) {
     EXPECT_EQ(fields.Caption(1), "Speed");
     const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
     EXPECT_EQ(added.Entries[0], fields.iType(1));
+}
+
+// The header words of a new message typed as the user types them. The editor opens on its value
+// selected, so typing replaces it; a value the word cannot take ("0x1FFFF" for the 16-bit
+// Command) is refused on Enter with a message naming it, the text staying to mend; after the
+// data size and Enter the keyboard stays in the header, and a data byte clicked takes the typed
+// byte in place of its value.
+TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) {
+    qel::ExpectPrompts prompts;
+    prompts.expectMessageStyled("0x1FFFF of Command: 0 (0x0000) to 65535 (0xFFFF)",
+                                qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+    driveModal(
+        "frmMailboxEdit",
+        [&](QWidget* w) {
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([w] {
+                const QWidget* f = QApplication::focusWidget();
+                return f != nullptr && f->window() == w;
+            }));
+            QLineEdit* header = textBox(w, "HeaderEditor");
+            ASSERT_EQ(QApplication::focusWidget(), header) << "the Message ID's value has the keys";
+            QTest::keyClicks(header, "0x0042");
+            QTest::keyClick(header, Qt::Key_Return);
+            EXPECT_EQ(header->text(), "0x0042") << "typing replaced the value shown";
+            QTest::keyClick(header, Qt::Key_Down);
+            QTest::keyClick(header, Qt::Key_Down); // Command
+            QTest::keyClicks(header, "0x1FFFF");
+            {
+                const qel::ModalPrompts modal;
+                QTest::keyClick(header, Qt::Key_Return);
+            }
+            EXPECT_EQ(prompts.seen().size(), 1u) << "Enter refused the value";
+            EXPECT_EQ(header->text(), "0x1FFFF") << "what was typed stays to be mended";
+            EXPECT_EQ(QApplication::focusWidget(), header);
+            QTest::keyClicks(header, "0x0010");
+            QTest::keyClick(header, Qt::Key_Return);
+            EXPECT_EQ(header->text(), "0x0010");
+            QTest::keyClick(header, Qt::Key_Down); // Data size
+            QTest::keyClicks(header, "2");
+            QTest::keyClick(header, Qt::Key_Return);
+            EXPECT_EQ(QApplication::focusWidget(), header) << "the keyboard stays in the header";
+            auto* grid = w->findChild<qel::FlexGrid*>("picMessageGrid");
+            ASSERT_EQ(grid->Rows(), 2);
+            for (const auto& [row, typed] : {std::pair{0, "0x12"}, std::pair{1, "0x34"}}) {
+                QTest::mouseClick(grid, Qt::LeftButton, {},
+                                  QPoint(4, grid->rowPos(row) + grid->rowHeight() / 2));
+                QTest::keyClicks(QApplication::focusWidget(), typed);
+            }
+            QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(4, grid->rowHeight() / 2));
+            EXPECT_TRUE(w->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "mailbox-editor-typed.png").string())));
+            w->findChild<QAction*>("mnuOK")->trigger();
+        },
+        [&] { driver->nodeAction(20, fieldbus()); });
+
+    driver->nodeAction(31, fieldbus());
+    std::filesystem::path written;
+    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
+        written = entry.path();
+    ASSERT_FALSE(written.empty());
+    kiv::CmbxHandler file({}, folder.path());
+    file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+    const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
+    EXPECT_EQ(added.Header[kiv::mbxword::MessageId], 0x42);
+    EXPECT_EQ(added.Header[kiv::mbxword::Command], 0x10);
+    EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0x34, 0}));
 }
 
 } // namespace

@@ -198,7 +198,7 @@ TEST_F(FrameObjectTest, ChangeComesOnEnterAndOnAChangedFocusOutOnly) {
     editor->Init("v", 1, "12", 0, 255);
     changes = 0;
     editor->setFocus();
-    QTest::keyClicks(text1(), "00");
+    QTest::keyClicks(text1(), "1200");
     other->setFocus();
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(text1()->text(), "12");
