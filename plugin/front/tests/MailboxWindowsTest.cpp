@@ -50,6 +50,15 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QApplication::sendEvent(target, &release);
     }
+    // Writes the mailbox file (action 31) and gives its path, empty when none was written.
+    std::filesystem::path writeMailboxFile() {
+        driver->nodeAction(31, fieldbus());
+        std::filesystem::path written;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
+            written = entry.path();
+        return written;
+    }
     // The value editor's text box of a window's editor.
     static QLineEdit* textBox(QWidget* window, const char* editor) {
         return window->findChild<QWidget*>(editor)->findChild<QLineEdit*>("Text1");
@@ -90,10 +99,7 @@ TEST_F(MailboxWindows, NewMessageAndFieldReachTheMailboxFile) {
         },
         [&] { driver->nodeAction(59, fieldbus()); });
 
-    driver->nodeAction(31, fieldbus());
-    std::filesystem::path written;
-    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
-        written = entry.path();
+    const std::filesystem::path written = writeMailboxFile();
     ASSERT_FALSE(written.empty());
     const int32_t type = std::stoi(written.stem().string(), nullptr, 16);
     kiv::CmbxHandler file({}, folder.path());
@@ -246,10 +252,7 @@ TEST_F(MailboxWindows, AFieldThatAMessageUsesIsNotDeleted) {
         },
         [&] { driver->nodeAction(59, fieldbus()); });
 
-    driver->nodeAction(31, fieldbus());
-    std::filesystem::path written;
-    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
-        written = entry.path();
+    const std::filesystem::path written = writeMailboxFile();
     ASSERT_FALSE(written.empty());
     kiv::CmbxHandler file({}, folder.path());
     file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
@@ -313,10 +316,7 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
         },
         [&] { driver->nodeAction(20, fieldbus()); });
 
-    driver->nodeAction(31, fieldbus());
-    std::filesystem::path written;
-    for (const auto& entry : std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
-        written = entry.path();
+    const std::filesystem::path written = writeMailboxFile();
     ASSERT_FALSE(written.empty());
     kiv::CmbxHandler file({}, folder.path());
     file.Load(std::stoi(written.stem().string(), nullptr, 16), false);

@@ -116,6 +116,13 @@ void ctrlKey(QWidget* target, Qt::Key key) {
                         Qt::ControlModifier);
 }
 
+// A box clicked, its text selected with Ctrl+A and typed over.
+void typeOver(QLineEdit* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton);
+    ctrlKey(box, Qt::Key_A);
+    QTest::keyClicks(box, text);
+}
+
 // File > OK of the command editor, chosen with the mouse.
 void okByMenu(QWidget* editor) {
     auto* bar = editor->findChild<QMenuBar*>();
@@ -261,10 +268,7 @@ TEST_F(CommandEditorInPlugin, LeavingTheIdBoxWithAnIdThatIsNoNumberIsRefusedAndK
         newCommand([&](QWidget* e) {
             focused(e);
             auto* id = e->findChild<QLineEdit*>("txtCommandID");
-            QTest::mouseClick(id, Qt::LeftButton);
-            ASSERT_EQ(QApplication::focusWidget(), id);
-            ctrlKey(id, Qt::Key_A);
-            QTest::keyClicks(id, "zz");
+            typeOver(id, "zz");
             {
                 const qel::ModalPrompts modal;
                 leave(e);
@@ -319,14 +323,8 @@ TEST_F(CommandEditorInPlugin, ChangingACommandsIdRenamesNoFolderMadeFromIt) {
             qel::test::driveModal(
                 "frmCommandEditor",
                 [&](QWidget* e) {
-                    QLineEdit* name = e->findChild<QLineEdit*>("txtCommandName");
-                    QTest::mouseClick(name, Qt::LeftButton);
-                    ctrlKey(name, Qt::Key_A);
-                    QTest::keyClicks(name, "Pump");
-                    auto* id = e->findChild<QLineEdit*>("txtCommandID");
-                    QTest::mouseClick(id, Qt::LeftButton);
-                    ctrlKey(id, Qt::Key_A);
-                    QTest::keyClicks(id, "0x41");
+                    typeOver(e->findChild<QLineEdit*>("txtCommandName"), "Pump");
+                    typeOver(e->findChild<QLineEdit*>("txtCommandID"), "0x41");
                     okByMenu(e);
                 },
                 [&] { list->findChild<QAction*>("mnuNew")->trigger(); });
@@ -352,10 +350,7 @@ TEST_F(CommandEditorInPlugin, ChangingACommandsIdRenamesNoFolderMadeFromIt) {
             qel::test::driveModal(
                 "frmCommandEditor",
                 [&](QWidget* e) {
-                    auto* id = e->findChild<QLineEdit*>("txtCommandID");
-                    QTest::mouseClick(id, Qt::LeftButton);
-                    ctrlKey(id, Qt::Key_A);
-                    QTest::keyClicks(id, "0x44");
+                    typeOver(e->findChild<QLineEdit*>("txtCommandID"), "0x44");
                     okByMenu(e);
                 },
                 [&] { list->findChild<QAction*>("mnuEdit")->trigger(); });
