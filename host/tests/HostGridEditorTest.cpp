@@ -46,6 +46,19 @@ protected:
         ASSERT_EQ(storedValue("Fieldbus type"), "5");
     }
     QString currentRow() const { return main->tbTabulon->SelectedName(); }
+    // The value the selected node holds for the property of a grid row.
+    std::string selectedValue(const QString& row) const {
+        const pugi::xml_node element = selectedElement();
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", element.attribute("Type").value(),
+                                 main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return row.toStdString() == d.child("DisplayName").text().get();
+                });
+        return qel::FindByAttribute("Name", definition.attribute("Name").value(), element)
+            .attribute("Value")
+            .value();
+    }
     // Types into the row, ending with Enter, where the refusal's message shows as a real box.
     void typeRefused(const QString& row, const std::string& text, const char* message) {
         clickRow(row);
@@ -151,6 +164,71 @@ TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
     EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "12");
 
     closeDecliningToSave();
+}
+
+// The list of a row is opened with a click on its button and left open while the user looks at
+// it, across the poll's answer; the item then clicked is the row's value, as it would be at once.
+TEST_F(GridEditor, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
+    clickNode("Sub-network interface");
+    clickRow("Parity");
+    ASSERT_EQ(currentRow(), "Parity");
+    ASSERT_EQ(main->tbTabulon->Value("Parity"), "0");
+    QAbstractItemView* list = openListByMouse();
+    ASSERT_NE(list, nullptr) << "the list opens";
+    hosttest::expectNoModal([&] {
+        // The user reads the list while the poll runs and its first answer is applied.
+        QTest::qWait(main->PollTime + 1500);
+        ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
+        clickListItem(list, "Even");
+        QTest::qWait(800);
+    });
+    EXPECT_FALSE(list->window()->isVisible());
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
+    EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Even");
+    EXPECT_EQ(selectedValue("Parity"), "2");
+    closeDecliningToSave();
+}
+
+// A click on the row that is current already brings the keyboard into its value with all of it
+// selected: what is typed replaces it.
+TEST_F(GridEditor, TypingAfterASecondClickOnTheCurrentRowReplacesItsValue) {
+    clickNode("Fieldbus interface");
+    clickRow("Fieldbus address");
+    ASSERT_EQ(currentRow(), "Fieldbus address");
+    QTest::qWait(800);
+    clickRowOnTop("Fieldbus address");
+    QLineEdit* editor = main->tbTabulon->editBox()->myText()->textBox();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->selectedText(), editor->text());
+    hosttest::expectNoModal([&] { hosttest::typeKeys("7\r"); });
+    EXPECT_EQ(storedValue("Fieldbus address"), "7");
+    closeDecliningToSave();
+}
+
+// A value committed as it stood is no change: the configuration is not offered for saving.
+TEST_F(GridEditor, AValueCommittedUnchangedIsNoChange) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    main->NoWizardInNewMenu = true;
+    clickNode("Fieldbus interface");
+    const std::string before = storedValue("Fieldbus address");
+    ASSERT_EQ(before, "2");
+    for (const char* typed : {"02", "2.0", "2"}) {
+        SCOPED_TRACE(typed);
+        clickRow("Fieldbus address");
+        hosttest::expectNoModal([&] { hosttest::typeKeys(std::string(typed) + "\r"); });
+        EXPECT_EQ(storedValue("Fieldbus address"), before);
+    }
+    clickNode("Sub-network interface");
+    clickRow("Parity");
+    QAbstractItemView* list = openListByMouse();
+    ASSERT_NE(list, nullptr);
+    hosttest::expectNoModal([&] { clickListItem(list, "None"); });
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "0");
+    // New asks nothing and makes a new configuration at once.
+    const auto old = main->ConfigDoc;
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    EXPECT_NE(main->ConfigDoc, old);
 }
 
 } // namespace

@@ -8,12 +8,15 @@
 
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
+#include "grid/EditBox.h"
+#include "grid/MyCombo.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -161,6 +164,45 @@ protected:
                 return;
             }
         FAIL() << "no row " << name.toStdString();
+    }
+    // A click at a point of a widget, received by whatever lies on top there, as the window
+    // system delivers it.
+    static void clickOnTop(QWidget* w, QPoint at) {
+        QWidget* top = w->window();
+        const QPoint inTop = w->mapTo(top, at);
+        QWidget* hit = top->childAt(inTop);
+        if (hit == nullptr)
+            hit = top;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(top, inTop));
+    }
+    // A click on the value of a grid row where the user sees it: on the row's editor when it
+    // lies there.
+    void clickRowOnTop(const QString& name) {
+        qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == name) {
+                clickOnTop(g, QPoint(g->colPos(2) + g->colWidth(2) / 2,
+                                     r * g->rowHeight() + g->rowHeight() / 2));
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    // Opens the list of the current row with a click on its drop-down button; the open list.
+    QAbstractItemView* openListByMouse() {
+        qel::MyCombo* combo = main->tbTabulon->editBox()->myCombo();
+        if (!combo->isVisible())
+            return nullptr;
+        clickOnTop(combo, QPoint(combo->width() - 4, combo->height() / 2));
+        QAbstractItemView* list = combo->combo()->view();
+        return QTest::qWaitFor([&] { return list->window()->isVisible(); }, 2000) ? list : nullptr;
+    }
+    // A click on the item of that text in an open list.
+    static void clickListItem(QAbstractItemView* list, const QString& text) {
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << "no item " << text.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(found.first()).center());
     }
     // The value the configuration holds for the Fieldbus property a grid row shows: its own, or
     // the default of its definition.
