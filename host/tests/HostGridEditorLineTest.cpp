@@ -12,6 +12,7 @@
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +154,31 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
     watch.stop();
 
     // The plug-in holds the change: closing asks to save it.
+    closeDecliningToSave();
+}
+
+// Online: the list of the line's Parity is opened right after connecting and left open while the
+// poll's first answer on the working link comes in; the item picked then at a person's pace is the
+// value, as it would be at once.
+TEST_F(GridEditorOnline, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
+    goOnline();
+    clickNode("Sub-network interface");
+    clickRow("Parity");
+    ASSERT_EQ(main->tbTabulon->SelectedName(), "Parity");
+    ASSERT_EQ(main->tbTabulon->Value("Parity"), "0");
+    QAbstractItemView* list = openListByMouse();
+    ASSERT_NE(list, nullptr) << "the list opens";
+    hosttest::expectNoModal([&] {
+        QTest::qWait(main->PollTime + 1500);
+        ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
+        clickListItem(list, "Even");
+        QTest::qWait(kKeyPause);
+    });
+    EXPECT_FALSE(list->window()->isVisible());
+    EXPECT_EQ(panelPicture(), "On");
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
+    EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Even");
+    EXPECT_EQ(selectedValue("Parity"), "2");
     closeDecliningToSave();
 }
 

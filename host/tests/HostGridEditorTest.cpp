@@ -46,19 +46,6 @@ protected:
         ASSERT_EQ(storedValue("Fieldbus type"), "5");
     }
     QString currentRow() const { return main->tbTabulon->SelectedName(); }
-    // The value the selected node holds for the property of a grid row.
-    std::string selectedValue(const QString& row) const {
-        const pugi::xml_node element = selectedElement();
-        const pugi::xml_node definition =
-            qel::FindByAttribute("Type", element.attribute("Type").value(),
-                                 main->OptionsDoc->document_element())
-                .find_child([&](pugi::xml_node d) {
-                    return row.toStdString() == d.child("DisplayName").text().get();
-                });
-        return qel::FindByAttribute("Name", definition.attribute("Name").value(), element)
-            .attribute("Value")
-            .value();
-    }
     // Types into the row, ending with Enter, where the refusal's message shows as a real box.
     void typeRefused(const QString& row, const std::string& text, const char* message) {
         clickRow(row);

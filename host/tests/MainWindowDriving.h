@@ -218,6 +218,19 @@ protected:
             qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
         return value ? value.attribute("Value").value() : definition.child("Default").text().get();
     }
+    // The value the selected node holds for the property of a grid row.
+    std::string selectedValue(const QString& row) const {
+        const pugi::xml_node element = selectedElement();
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", element.attribute("Type").value(),
+                                 main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return row.toStdString() == d.child("DisplayName").text().get();
+                });
+        return qel::FindByAttribute("Name", definition.attribute("Name").value(), element)
+            .attribute("Value")
+            .value();
+    }
     // Closes the main window as the user does with a change unsaved: the question to save it
     // must come, and is answered No.
     void closeDecliningToSave() {
