@@ -340,6 +340,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
     {1361, kPluginText, "node file refused: a value that is missing"},
     {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
+    {1440, kPluginText,
+     "grid: a broadcast transaction's slave address typed (XXXX: broadcast, YYYY: typed)"},
 };
 
 } // namespace qel

@@ -218,4 +218,24 @@ TEST_F(GridEditor, AValueCommittedUnchangedIsNoChange) {
     EXPECT_NE(main->ConfigDoc, old);
 }
 
+// A transaction of the Broadcaster goes to every slave: its Slave address follows the broadcast
+// address, and a value typed there is refused with a message saying so, the row showing 0 again.
+TEST_F(GridEditor, ATypedSlaveAddressOfABroadcastTransactionIsRefusedNamingWhatItFollows) {
+    clickNode("Sub-network interface");
+    hosttest::expectNoModal([&] { main->RunNodeAction(30); });
+    mouseClick(nodeOfType("Broadcaster"));
+    // Node > New Command > Read Coils.
+    hosttest::expectNoModal([&] { main->RunNodeAction(10001); });
+    mouseClick(nodeOfType("Transaction"));
+    ASSERT_TRUE(selectedElement().parent().attribute("Type").as_string() ==
+                std::string("Broadcaster"));
+    ASSERT_EQ(main->tbTabulon->Value("Slave address"), "0");
+    clickRow("Slave address");
+    const std::string message = hosttest::expectErrorBox([&] { hosttest::typeKeys("3\r"); });
+    EXPECT_THAT(message, ::testing::HasSubstr("follows the broadcast address"));
+    EXPECT_THAT(message, ::testing::HasSubstr("always 0"));
+    EXPECT_EQ(selectedValue("Slave address"), "0");
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "0");
+}
+
 } // namespace
