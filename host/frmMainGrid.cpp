@@ -317,11 +317,11 @@ void frmMain::storeGridChange(const std::string& key, const std::string& name,
                 pugi::xml_node property =
                     qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
                 // A value committed as the configuration holds it changes nothing: the plug-in
-                // is not told, so the configuration does not count as changed for it.
+                // is not told, so the configuration does not count as changed for it. A property
+                // the element lacks is made, whatever its value.
                 const std::optional<std::string> stored = storedText(definition, value, kind);
-                const std::string held = property ? property.attribute("Value").value()
-                                                  : childText(definition, "Default");
-                if (!stored || holdsAlready(held, *stored, kind))
+                if (!stored ||
+                    (property && holdsAlready(property.attribute("Value").value(), *stored, kind)))
                     return;
                 if (!property) {
                     property = element.append_child("Property");
