@@ -12,7 +12,6 @@
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
 
-#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -163,22 +162,9 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
 TEST_F(GridEditorOnline, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
     goOnline();
     clickNode("Sub-network interface");
-    clickRow("Parity");
-    ASSERT_EQ(main->tbTabulon->SelectedName(), "Parity");
-    ASSERT_EQ(main->tbTabulon->Value("Parity"), "0");
-    QAbstractItemView* list = openListByMouse();
-    ASSERT_NE(list, nullptr) << "the list opens";
-    hosttest::expectNoModal([&] {
-        QTest::qWait(main->PollTime + 1500);
-        ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
-        clickListItem(list, "Even");
-        QTest::qWait(kKeyPause);
-    });
-    EXPECT_FALSE(list->window()->isVisible());
-    EXPECT_EQ(panelPicture(), "On");
+    pickFromAListOpenAcrossAPoll("Parity", "Even", "2");
     EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
-    EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Even");
-    EXPECT_EQ(selectedValue("Parity"), "2");
+    EXPECT_EQ(panelPicture(), "On");
     closeDecliningToSave();
 }
 

@@ -157,22 +157,8 @@ TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
 // it, across the poll's answer; the item then clicked is the row's value, as it would be at once.
 TEST_F(GridEditor, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
     clickNode("Sub-network interface");
-    clickRow("Parity");
-    ASSERT_EQ(currentRow(), "Parity");
-    ASSERT_EQ(main->tbTabulon->Value("Parity"), "0");
-    QAbstractItemView* list = openListByMouse();
-    ASSERT_NE(list, nullptr) << "the list opens";
-    hosttest::expectNoModal([&] {
-        // The user reads the list while the poll runs and its first answer is applied.
-        QTest::qWait(main->PollTime + 1500);
-        ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
-        clickListItem(list, "Even");
-        QTest::qWait(800);
-    });
-    EXPECT_FALSE(list->window()->isVisible());
+    pickFromAListOpenAcrossAPoll("Parity", "Even", "2");
     EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
-    EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Even");
-    EXPECT_EQ(selectedValue("Parity"), "2");
     closeDecliningToSave();
 }
 

@@ -231,6 +231,26 @@ protected:
             .attribute("Value")
             .value();
     }
+    // Opens the list of a row of the selected node with a click on its button and leaves it open
+    // while the user reads it across a poll and its answer; the item clicked then at a person's
+    // pace is the row's value and the configuration's.
+    void pickFromAListOpenAcrossAPoll(const QString& row, const QString& item,
+                                      const std::string& stored) {
+        clickRow(row);
+        ASSERT_EQ(main->tbTabulon->SelectedName(), row);
+        QAbstractItemView* list = openListByMouse();
+        ASSERT_NE(list, nullptr) << "the list opens";
+        ASSERT_NE(main->tbTabulon->editBox()->Text(), item);
+        expectNoModal([&] {
+            QTest::qWait(main->PollTime + 1500);
+            ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
+            clickListItem(list, item);
+            QTest::qWait(800);
+        });
+        EXPECT_FALSE(list->window()->isVisible());
+        EXPECT_EQ(main->tbTabulon->editBox()->Text(), item);
+        EXPECT_EQ(selectedValue(row), stored);
+    }
     // Closes the main window as the user does with a change unsaved: the question to save it
     // must come, and is answered No.
     void closeDecliningToSave() {
