@@ -8,6 +8,7 @@
 #include "TabulonTypes.h"
 #include "common/VkKeys.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -258,6 +259,14 @@ QString EditBox::Text() {
 void EditBox::DblClickMe() {
     if (childFor(kind_) == Child::Combo)
         myCombo_->DblClickMe();
+}
+
+bool EditBox::ListOpen() const {
+    return childFor(kind_) == Child::Combo && listWindow()->isVisible();
+}
+
+QWidget* EditBox::listWindow() const {
+    return myCombo_->combo()->view()->window();
 }
 
 bool EditBox::OpenList() {

@@ -39,6 +39,9 @@ public:
     short kind() const { return kind_; }
     MyText* myText() const { return myText_; }
     MyCombo* myCombo() const { return myCombo_; }
+    // Whether the list of a list or Boolean row is open, and the window it opens in.
+    bool ListOpen() const;
+    QWidget* listWindow() const;
     CustomProp* customProp() const { return customProp_; }
 
     static constexpr QChar kItemSeparator = QChar(1);

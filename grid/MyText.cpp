@@ -343,7 +343,16 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
             leaving();
         return false;
     }
+    case QEvent::FocusIn:
+        selectOnRelease_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
+        return false;
     case QEvent::MouseButtonRelease:
+        // The click that brings the keyboard into the value selects all of it, so that what is
+        // typed next replaces it; a drag selects what it covers, and a later click places the
+        // cursor.
+        if (selectOnRelease_ && !text1_->hasSelectedText())
+            text1_->selectAll();
+        selectOnRelease_ = false;
         emit Click();
         return false;
     case QEvent::MouseButtonDblClick:

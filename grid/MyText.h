@@ -104,6 +104,8 @@ private:
     // is handed back unchanged, so a row keeps a stored value the editor cannot read.
     bool givenRefused_ = false;
     QString givenText_;
+    // The keyboard came with a mouse press: its release selects the whole value.
+    bool selectOnRelease_ = false;
     int lastWidth_ = 0;
     int lastHeight_ = 0;
 };

@@ -188,6 +188,8 @@ Tabulon::Tabulon(QWidget* parent)
     picture4_->setFocusPolicy(Qt::StrongFocus);
     picture4_->setGeometry(64, 0, 25, 17);
     picture4_->installEventFilter(this);
+    // The open list of a list row is a window of its own: its closing ends the choice.
+    editBox_->listWindow()->installEventFilter(this);
     QFont boxFont = picture4_->font();
     boxFont.setBold(true);
     picture4_->setFont(boxFont);
@@ -378,8 +380,10 @@ void Tabulon::Refresh() {
 }
 
 bool Tabulon::EditorHasKeyboard() const {
+    if (!editBox_->isVisible())
+        return false;
     const QWidget* keyboard = window()->focusWidget();
-    return keyboard != nullptr && editBox_->isVisible() && editBox_->isAncestorOf(keyboard);
+    return (keyboard != nullptr && editBox_->isAncestorOf(keyboard)) || editBox_->ListOpen();
 }
 
 bool Tabulon::Validate() {

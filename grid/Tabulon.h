@@ -79,7 +79,7 @@ public:
     QString SelectedName() const { return selectedName_; }
     bool HasFocus() const { return hasFocus_; }
     // Whether the value editor is open with the keyboard (the window's, also while another
-    // window has it for a moment): what it holds is being typed.
+    // window has it for a moment) or with its list open: what it holds is being typed or chosen.
     bool EditorHasKeyboard() const;
     const PropertyRow& row(int storeNumber) const {
         return rows_.at(static_cast<size_t>(storeNumber));
@@ -144,6 +144,8 @@ private:
     void editorChange();
     void editorInvalid(QString& invalidValue, QString& resetValue);
     void focusChanged(QWidget* old, QWidget* now);
+    // Raises EditorClosed when the editor has just stopped being used.
+    void noteEditorUse();
     void tabClicked(int index);
     void colourCurrentCell();
     // layout

@@ -245,6 +245,10 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
             emit LostFocus();
     }
     // Also a move inside the control ends an edit (from the editor to the rows).
+    noteEditorUse();
+}
+
+void Tabulon::noteEditorUse() {
     const bool editing = EditorHasKeyboard();
     if (editorHadKeyboard_ && !editing) {
         editorHadKeyboard_ = false;
@@ -299,6 +303,11 @@ bool Tabulon::eventFilter(QObject* watched, QEvent* e) {
                 focusBoxKeyUp(vk::KeyCode(ke->key()), vk::ShiftMask(ke->modifiers()));
             return true;
         }
+        return false;
+    }
+    if (watched == editBox_->listWindow()) {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            noteEditorUse();
         return false;
     }
     if (watched == picture2_) {

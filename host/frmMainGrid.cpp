@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace host {
 
@@ -199,9 +200,12 @@ void frmMain::AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Defini
     });
 }
 
-void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
-                             const std::string& Value, int Kind) {
-    std::string stored;
+namespace {
+
+// The text a grid value of that kind is stored as; nothing for a list position that the list
+// data does not hold (an editor without a choice gives -1): the stored value stays.
+std::optional<std::string> storedText(pugi::xml_node Definition, const std::string& Value,
+                                      int Kind) {
     switch (Kind) {
     case qel::tbList: {
         pugi::xml_node listData;
@@ -210,26 +214,49 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
         const QStringList items = QString::fromUtf8(listData.text().get()).split(kListSeparator);
         bool ok = false;
         const int index = QString::fromStdString(Value).trimmed().toInt(&ok);
-        // A position the list data does not hold (an editor without a choice gives -1) keeps
-        // the value that was stored.
         if (!ok || index < 0 || index >= items.size())
-            return;
-        stored = items[index].toStdString();
-        break;
+            return std::nullopt;
+        return items[index].toStdString();
     }
     case qel::tbNumber:
     case qel::tbBoolean:
     case qel::tbText:
     case qel::tbHex:
-        stored = Value;
-        break;
+        return Value;
     default:
-        break;
+        return std::string();
     }
+}
+
+// Whether a value committed in the grid is the one the configuration holds already: numbers by
+// their value ("02" is 2), Booleans ignoring case, list items and texts as they stand.
+bool holdsAlready(const std::string& held, const std::string& stored, int kind) {
+    switch (kind) {
+    case qel::tbNumber:
+    case qel::tbHex: {
+        const auto a = qel::TryParseDecimal(held);
+        const auto b = qel::TryParseDecimal(stored);
+        return a && b ? *a == *b : held == stored;
+    }
+    case qel::tbBoolean:
+        return QString::fromStdString(held).compare(QString::fromStdString(stored),
+                                                    Qt::CaseInsensitive) == 0;
+    default:
+        return held == stored;
+    }
+}
+
+} // namespace
+
+void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
+                             const std::string& Value, int Kind) {
+    const std::optional<std::string> stored = storedText(Definition, Value, Kind);
+    if (!stored)
+        return;
     pugi::xml_attribute v = ValueElement.attribute("Value");
     if (!v)
         v = ValueElement.append_attribute("Value");
-    v.set_value(stored.c_str());
+    v.set_value(stored->c_str());
 }
 
 void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
@@ -289,6 +316,13 @@ void frmMain::storeGridChange(const std::string& key, const std::string& name,
                 }
                 pugi::xml_node property =
                     qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
+                // A value committed as the configuration holds it changes nothing: the plug-in
+                // is not told, so the configuration does not count as changed for it. A property
+                // the element lacks is made, whatever its value.
+                const std::optional<std::string> stored = storedText(definition, value, kind);
+                if (!stored ||
+                    (property && holdsAlready(property.attribute("Value").value(), *stored, kind)))
+                    return;
                 if (!property) {
                     property = element.append_child("Property");
                     property.append_attribute("Name").set_value(

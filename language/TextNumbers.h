@@ -343,6 +343,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1420, kPluginText,
      "mailbox message editor: a header value that is no number of its range (XXXX the text, YYYY "
      "the value's name, LLLL and HHHH the limits)"},
+    {1440, kPluginText,
+     "grid: a broadcast transaction's slave address typed (XXXX: broadcast, YYYY: typed)"},
 };
 
 } // namespace qel

@@ -156,4 +156,16 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
     closeDecliningToSave();
 }
 
+// Online: the list of the line's Parity is opened right after connecting and left open while the
+// poll's first answer on the working link comes in; the item picked then at a person's pace is the
+// value, as it would be at once.
+TEST_F(GridEditorOnline, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
+    goOnline();
+    clickNode("Sub-network interface");
+    pickFromAListOpenAcrossAPoll("Parity", "Even", "2");
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
+    EXPECT_EQ(panelPicture(), "On");
+    closeDecliningToSave();
+}
+
 } // namespace

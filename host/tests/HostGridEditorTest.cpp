@@ -153,4 +153,75 @@ TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
     closeDecliningToSave();
 }
 
+// The list of a row is opened with a click on its button and left open while the user looks at
+// it, across the poll's answer; the item then clicked is the row's value, as it would be at once.
+TEST_F(GridEditor, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
+    clickNode("Sub-network interface");
+    pickFromAListOpenAcrossAPoll("Parity", "Even", "2");
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
+    closeDecliningToSave();
+}
+
+// A click on the row that is current already brings the keyboard into its value with all of it
+// selected: what is typed replaces it.
+TEST_F(GridEditor, TypingAfterASecondClickOnTheCurrentRowReplacesItsValue) {
+    clickNode("Fieldbus interface");
+    clickRow("Fieldbus address");
+    ASSERT_EQ(currentRow(), "Fieldbus address");
+    QTest::qWait(800);
+    clickRowOnTop("Fieldbus address");
+    QLineEdit* editor = main->tbTabulon->editBox()->myText()->textBox();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->selectedText(), editor->text());
+    hosttest::expectNoModal([&] { hosttest::typeKeys("7\r"); });
+    EXPECT_EQ(storedValue("Fieldbus address"), "7");
+    closeDecliningToSave();
+}
+
+// A value committed as it stood is no change: the configuration is not offered for saving.
+TEST_F(GridEditor, AValueCommittedUnchangedIsNoChange) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    main->NoWizardInNewMenu = true;
+    clickNode("Fieldbus interface");
+    const std::string before = storedValue("Fieldbus address");
+    ASSERT_EQ(before, "2");
+    for (const char* typed : {"02", "2.0", "2"}) {
+        SCOPED_TRACE(typed);
+        clickRow("Fieldbus address");
+        hosttest::expectNoModal([&] { hosttest::typeKeys(std::string(typed) + "\r"); });
+        EXPECT_EQ(storedValue("Fieldbus address"), before);
+    }
+    clickNode("Sub-network interface");
+    clickRow("Parity");
+    QAbstractItemView* list = openListByMouse();
+    ASSERT_NE(list, nullptr);
+    hosttest::expectNoModal([&] { clickListItem(list, "None"); });
+    EXPECT_EQ(main->tbTabulon->Value("Parity"), "0");
+    // New asks nothing and makes a new configuration at once.
+    const auto old = main->ConfigDoc;
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
+    EXPECT_NE(main->ConfigDoc, old);
+}
+
+// A transaction of the Broadcaster goes to every slave: its Slave address follows the broadcast
+// address, and a value typed there is refused with a message saying so, the row showing 0 again.
+TEST_F(GridEditor, ATypedSlaveAddressOfABroadcastTransactionIsRefusedNamingWhatItFollows) {
+    clickNode("Sub-network interface");
+    hosttest::expectNoModal([&] { main->RunNodeAction(30); });
+    mouseClick(nodeOfType("Broadcaster"));
+    // Node > New Command > Read Coils.
+    hosttest::expectNoModal([&] { main->RunNodeAction(10001); });
+    mouseClick(nodeOfType("Transaction"));
+    ASSERT_TRUE(selectedElement().parent().attribute("Type").as_string() ==
+                std::string("Broadcaster"));
+    ASSERT_EQ(main->tbTabulon->Value("Slave address"), "0");
+    clickRow("Slave address");
+    const std::string message = hosttest::expectErrorBox([&] { hosttest::typeKeys("3\r"); });
+    EXPECT_THAT(message, ::testing::HasSubstr("follows the broadcast address"));
+    EXPECT_THAT(message, ::testing::HasSubstr("always 0"));
+    EXPECT_EQ(selectedValue("Slave address"), "0");
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "0");
+}
+
 } // namespace

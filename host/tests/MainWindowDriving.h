@@ -8,12 +8,15 @@
 
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
+#include "grid/EditBox.h"
+#include "grid/MyCombo.h"
 #include "grid/Tabulon.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -162,6 +165,45 @@ protected:
             }
         FAIL() << "no row " << name.toStdString();
     }
+    // A click at a point of a widget, received by whatever lies on top there, as the window
+    // system delivers it.
+    static void clickOnTop(QWidget* w, QPoint at) {
+        QWidget* top = w->window();
+        const QPoint inTop = w->mapTo(top, at);
+        QWidget* hit = top->childAt(inTop);
+        if (hit == nullptr)
+            hit = top;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(top, inTop));
+    }
+    // A click on the value of a grid row where the user sees it: on the row's editor when it
+    // lies there.
+    void clickRowOnTop(const QString& name) {
+        qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == name) {
+                clickOnTop(g, QPoint(g->colPos(2) + g->colWidth(2) / 2,
+                                     r * g->rowHeight() + g->rowHeight() / 2));
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    // Opens the list of the current row with a click on its drop-down button; the open list.
+    QAbstractItemView* openListByMouse() {
+        qel::MyCombo* combo = main->tbTabulon->editBox()->myCombo();
+        if (!combo->isVisible())
+            return nullptr;
+        clickOnTop(combo, QPoint(combo->width() - 4, combo->height() / 2));
+        QAbstractItemView* list = combo->combo()->view();
+        return QTest::qWaitFor([&] { return list->window()->isVisible(); }, 2000) ? list : nullptr;
+    }
+    // A click on the item of that text in an open list.
+    static void clickListItem(QAbstractItemView* list, const QString& text) {
+        const QModelIndexList found = list->model()->match(
+            list->model()->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty()) << "no item " << text.toStdString();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(found.first()).center());
+    }
     // The value the configuration holds for the Fieldbus property a grid row shows: its own, or
     // the default of its definition.
     std::string storedValue(const std::string& displayName) const {
@@ -175,6 +217,39 @@ protected:
         const pugi::xml_node value =
             qel::FindByAttribute("Name", definition.attribute("Name").value(), fieldbus);
         return value ? value.attribute("Value").value() : definition.child("Default").text().get();
+    }
+    // The value the selected node holds for the property of a grid row.
+    std::string selectedValue(const QString& row) const {
+        const pugi::xml_node element = selectedElement();
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", element.attribute("Type").value(),
+                                 main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return row.toStdString() == d.child("DisplayName").text().get();
+                });
+        return qel::FindByAttribute("Name", definition.attribute("Name").value(), element)
+            .attribute("Value")
+            .value();
+    }
+    // Opens the list of a row of the selected node with a click on its button and leaves it open
+    // while the user reads it across a poll and its answer; the item clicked then at a person's
+    // pace is the row's value and the configuration's.
+    void pickFromAListOpenAcrossAPoll(const QString& row, const QString& item,
+                                      const std::string& stored) {
+        clickRow(row);
+        ASSERT_EQ(main->tbTabulon->SelectedName(), row);
+        QAbstractItemView* list = openListByMouse();
+        ASSERT_NE(list, nullptr) << "the list opens";
+        ASSERT_NE(main->tbTabulon->editBox()->Text(), item);
+        expectNoModal([&] {
+            QTest::qWait(main->PollTime + 1500);
+            ASSERT_TRUE(list->window()->isVisible()) << "the list stays open for the user";
+            clickListItem(list, item);
+            QTest::qWait(800);
+        });
+        EXPECT_FALSE(list->window()->isVisible());
+        EXPECT_EQ(main->tbTabulon->editBox()->Text(), item);
+        EXPECT_EQ(selectedValue(row), stored);
     }
     // Closes the main window as the user does with a change unsaved: the question to save it
     // must come, and is answered No.

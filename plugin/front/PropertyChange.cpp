@@ -16,6 +16,7 @@
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/MailboxActions.h"
 #include "plugin/front/SavePrompt.h"
+#include "plugin/model/CModbusCommands.h"
 #include "plugin/model/GatewayMemory.h"
 #include "plugin/model/TextUtil.h"
 
@@ -30,6 +31,7 @@ constexpr int32_t kTextHandshakeUsed = 1173;
 constexpr int32_t kTextOutOfRange = 1170;
 constexpr int32_t kTextMessageTitle = 1079;
 constexpr int32_t kTextReplaceQuestion = 1351;
+constexpr int32_t kTextBroadcastAddress = 1440;
 
 // An address the gateway can take: four decimal parts of 0 to 255 separated by ".". Anything
 // else would be sent as a different address than the one shown.
@@ -241,6 +243,27 @@ struct Change {
         }
     }
 
+    // A transaction of the broadcaster goes to every slave with the broadcast address, which an
+    // edit cannot change: a value typed there is refused, naming what the address follows. True
+    // when refused.
+    bool broadcastAddressTyped(pugi::xml_node transaction) {
+        bool inBroadcaster = false;
+        for (pugi::xml_node e = transaction.parent(); e && !inBroadcaster; e = e.parent()) {
+            inBroadcaster = TypeOf(e) == doctype::Broadcaster;
+        }
+        if (!inBroadcaster || !OwnProperty(transaction, "[SlaveAddress]")) {
+            return false;
+        }
+        const int32_t broadcast = state.Commands ? state.Commands->BroadcastValue : 0;
+        const double typed = PropertyValue(transaction, "[SlaveAddress]", opts());
+        if (typed == broadcast) {
+            return false;
+        }
+        refuse(filledText(state.Text(kTextBroadcastAddress), {{"XXXX", std::to_string(broadcast)},
+                                                              {"YYYY", qel::FormatDouble(typed)}}));
+        return true;
+    }
+
     void fieldbus(pugi::xml_node element) {
         // The host has stored the value already, and every fieldbus property reaches the image:
         // the edit is offered for saving whatever the follow-up work does.
@@ -309,6 +332,12 @@ void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey,
         });
         state.Changed = true;
     } else if (type == doctype::Transaction) {
+        // A refused edit leaves the configuration as it was: nothing to offer for saving.
+        bool refused = false;
+        call.Run([&] { refused = c.broadcastAddressTyped(element); });
+        if (refused) {
+            return;
+        }
         // Before the check: a failed one puts the node's address back with everything else.
         call.Run([&] { c.addressToNode(element); });
         call.Run([&] {
