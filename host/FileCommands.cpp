@@ -144,26 +144,45 @@ bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
 }
 
 bool frmMain::laterWhenActionEnds(std::function<void()> command) {
-    if (!InAction)
+    // Behind commands still kept, a new one waits its turn; the one taken from them runs now.
+    if (!commandRunning() && (keptCommands_.empty() || runningKeptCommand_))
         return false;
-    keptCommand_ = std::move(command);
+    keptCommands_.push_back(std::move(command));
     keptCommandRetry_.start();
     return true;
 }
 
 void frmMain::runCommandKeptForLater() {
-    if (!keptCommand_)
+    if (keptCommands_.empty())
         return;
     if (commandRunning()) {
         keptCommandRetry_.start();
         return;
     }
-    const std::function<void()> command = std::exchange(keptCommand_, nullptr);
+    const std::function<void()> command = std::move(keptCommands_.front());
+    keptCommands_.pop_front();
+    // The next one waits for this one, which may start an action of its own.
+    if (!keptCommands_.empty())
+        keptCommandRetry_.start();
+    const bool outer = std::exchange(runningKeptCommand_, true);
     try {
         command();
     } catch (...) {
         ErrorResume(currentError(), OptionsDoc, ConfigDoc);
     }
+    runningKeptCommand_ = outer;
+}
+
+std::function<void()> frmMain::clickedCommand(std::function<void()> command) {
+    return [this, command = std::move(command)] {
+        if (laterWhenActionEnds(command))
+            return;
+        try {
+            command();
+        } catch (...) {
+            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
+        }
+    };
 }
 
 bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
@@ -187,8 +206,6 @@ bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
 }
 
 void frmMain::mnuFileNew_Click() {
-    if (laterWhenActionEnds([this] { mnuFileNew_Click(); }))
-        return;
     if (newConfiguration())
         runNewWizard();
 }
@@ -231,8 +248,6 @@ void frmMain::runNewWizard() {
 }
 
 void frmMain::mnuFileOpen_Click() {
-    if (laterWhenActionEnds([this] { mnuFileOpen_Click(); }))
-        return;
     std::string reply;
     if (Busy || !validateAndAnnounce(-2, reply))
         return;
@@ -277,8 +292,6 @@ void frmMain::mnuFileOpen_Click() {
 }
 
 void frmMain::mnuFileMRU_Click(int Index) {
-    if (laterWhenActionEnds([this, Index] { mnuFileMRU_Click(Index); }))
-        return;
     if (Index < 0 || Index > RecentLast)
         return;
     const std::string path =
@@ -341,14 +354,10 @@ bool frmMain::saveTo(const std::string& path) {
 }
 
 void frmMain::mnuFileSave_Click() {
-    if (laterWhenActionEnds([this] { mnuFileSave_Click(); }))
-        return;
     SaveFile();
 }
 
 void frmMain::mnuFileSaveAs_Click() {
-    if (laterWhenActionEnds([this] { mnuFileSaveAs_Click(); }))
-        return;
     SaveFileAs();
 }
 
@@ -426,8 +435,6 @@ bool frmMain::SaveFileAs() {
 }
 
 void frmMain::mnuFilePrint_Click() {
-    if (laterWhenActionEnds([this] { mnuFilePrint_Click(); }))
-        return;
     if (!attempt(*this, [&] { endEdits(); }))
         return;
     if (!printer_)
@@ -452,8 +459,6 @@ void frmMain::mnuFilePrint_Click() {
 }
 
 void frmMain::mnuFileProperties_Click() {
-    if (laterWhenActionEnds([this] { mnuFileProperties_Click(); }))
-        return;
     attempt(*this, [&] {
         std::string key;
         ExecuteAction(-26, ConfigDoc, OptionsDoc, key);
@@ -461,8 +466,6 @@ void frmMain::mnuFileProperties_Click() {
 }
 
 void frmMain::mnuFileScan_Click() {
-    if (laterWhenActionEnds([this] { mnuFileScan_Click(); }))
-        return;
     std::string reply;
     if (Busy || !validateAndAnnounce(-5, reply))
         return;
@@ -490,8 +493,6 @@ void frmMain::mnuFileScan_Click() {
 }
 
 void frmMain::mnuFileApply_Click() {
-    if (laterWhenActionEnds([this] { mnuFileApply_Click(); }))
-        return;
     if (Busy)
         return;
     // A name still being typed belongs to what goes down; once busy, it would wait until after.
@@ -561,13 +562,8 @@ void frmMain::InsertRecentFile(const std::string& Path) {
             auto* item = new QAction(this);
             item->setObjectName(QStringLiteral("mnuFileMRU%1").arg(RecentLast));
             const int index = RecentLast;
-            connect(item, &QAction::triggered, this, [this, index] {
-                try {
-                    mnuFileMRU_Click(index);
-                } catch (...) {
-                    ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-                }
-            });
+            connect(item, &QAction::triggered, this,
+                    clickedCommand([this, index] { mnuFileMRU_Click(index); }));
             mnuFile->insertAction(mnuFilemnuExit, item);
             mnuFileMRU.push_back(item);
         }

@@ -89,7 +89,7 @@ void frmMain::buildOptionMenus() {
         (*f.rcItem)->setObjectName(f.rcName);
         for (QAction* a : {*f.item, *f.rcItem}) {
             a->setVisible(false);
-            connect(a, &QAction::triggered, this, [this, a] { RunTaggedItem(a); });
+            connectTaggedItem(a);
         }
     }
     // Item 0 of each array: the node arrays' placeholder without an action, the Tools array's
@@ -142,7 +142,7 @@ QAction* frmMain::newArrayItem(std::vector<QAction*>& array, QMenu* menu, const 
     a->setObjectName(name + QString::number(array.size()));
     a->setVisible(false);
     menu->insertAction(before, a);
-    connect(a, &QAction::triggered, this, [this, a] { RunTaggedItem(a); });
+    connectTaggedItem(a);
     array.push_back(a);
     return a;
 }

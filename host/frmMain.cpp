@@ -154,13 +154,8 @@ void frmMain::buildMenus() {
     };
     // Every command ends in the error routine; none lets an error reach the event loop.
     auto command = [this](QAction* a, void (frmMain::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-            }
-        });
+        connect(a, &QAction::triggered, this,
+                clickedCommand([this, handler] { (this->*handler)(); }));
     };
     mnuFile = menu("mnuFile", 1000);
     mnuFileNew = item(mnuFile, "mnuFileNew", 1001);
@@ -198,16 +193,13 @@ void frmMain::buildMenus() {
     command(mnuFileApply, &frmMain::mnuFileApply_Click);
     toolsSeparator_ = tools->addSeparator();
     mnuViewOptions = item(tools, "mnuViewOptions", 1015);
-    connect(mnuViewOptions, &QAction::triggered, this, [this] { mnuViewOptions_Click(); });
+    command(mnuViewOptions, &frmMain::mnuViewOptions_Click);
 
     QMenu* help = menu("mnuHelp", 1016);
     mnuHelp = help;
-    connect(item(help, "mnuHelpContents", 1017), &QAction::triggered, this,
-            [this] { mnuHelpContents_Click(); });
-    connect(item(help, "mnuHelpSearchForHelpOn", 1018), &QAction::triggered, this,
-            [this] { mnuHelpSearchForHelpOn_Click(); });
-    connect(item(help, "mnuHelpAbout", 1019), &QAction::triggered, this,
-            [this] { mnuHelpAbout_Click(); });
+    command(item(help, "mnuHelpContents", 1017), &frmMain::mnuHelpContents_Click);
+    command(item(help, "mnuHelpSearchForHelpOn", 1018), &frmMain::mnuHelpSearchForHelpOn_Click);
+    command(item(help, "mnuHelpAbout", 1019), &frmMain::mnuHelpAbout_Click);
     buildOptionMenus();
 }
 
@@ -587,7 +579,13 @@ void frmMain::Load() {
     bool wizardDue = false;
     if (!step([&] { wizardDue = openFirstConfiguration(); }))
         return;
-    if (!step([&] { RebuildOptionCommands(); }))
+    // The option buttons come back disabled from their rebuild: the selected node's menus
+    // enable those that can run, as after any rebuild, or Connect would stay disabled until the
+    // first poll.
+    if (!step([&] {
+            RebuildOptionCommands();
+            ShowNodeProperties(selectedKey());
+        }))
         return;
     if (!step([&] { show(); }))
         return;
@@ -708,7 +706,11 @@ void frmMain::mnuViewStatusBar_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    if (Busy || laterWhenActionEnds([this] { close(); })) {
+    // A close kept while the window closed another way meanwhile asks nothing more.
+    if (Busy || laterWhenActionEnds([this] {
+            if (isVisible())
+                close();
+        })) {
         event->ignore();
         return;
     }
@@ -826,13 +828,7 @@ void frmMain::initCommands() {
     auto* first = new QAction(this);
     first->setObjectName("mnuFileMRU0");
     first->setVisible(false);
-    connect(first, &QAction::triggered, this, [this] {
-        try {
-            mnuFileMRU_Click(0);
-        } catch (...) {
-            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-        }
-    });
+    connect(first, &QAction::triggered, this, clickedCommand([this] { mnuFileMRU_Click(0); }));
     mnuFile->insertAction(mnuFilemnuExit, first);
     mnuFileMRU.push_back(first);
     mruSeparator->setVisible(false);

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -178,6 +179,10 @@ public:
     // A node, right-click, Tools or Ports item or an option button: grid commit, then
     // RunNodeAction with the item's Tag.
     void RunTaggedItem(QAction* item);
+    // A node menu item's command by the tag it had when clicked.
+    void runTaggedCommand(const QString& tag);
+    // Connects a node menu item so that its click runs as a clicked command.
+    void connectTaggedItem(QAction* item);
     void tbToolBar_ButtonClick(QAction* Button);
     void mnuCustom1_Click();
     void mnuPorts_Click();
@@ -371,15 +376,22 @@ private:
     void forgetMissingRecentFile(const std::string& path);
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
-    // A file command or closing, chosen while an action runs (the poll's among them): the
-    // plug-in would drop what the command tells it inside that action, while the host went on as
-    // if it had been heard, so the configuration would be replaced or closed without the question
-    // about unsaved changes, or a save would silently not happen. True when the command is kept
-    // to run once nothing runs any more (the latest such choice wins); false when it may run now.
+    // A command or closing, chosen while an action runs (the poll's among them, or one that
+    // lets window events run while it waits for the gateway): the one-at-a-time guard would drop
+    // it without a word, and the plug-in would not hear what it tells inside that action while
+    // the host went on as if it had been heard. True when the command is kept to run once
+    // nothing runs any more, after those kept before it; false when it may run now.
     bool laterWhenActionEnds(std::function<void()> command);
     void runCommandKeptForLater();
-    std::function<void()> keptCommand_;
+    std::deque<std::function<void()>> keptCommands_;
+    bool runningKeptCommand_ = false;
     QTimer keptCommandRetry_;
+    // The slot of a clicked menu item or button: the command runs now or, while an action runs,
+    // once it has ended; its error goes to the error box.
+    std::function<void()> clickedCommand(std::function<void()> command);
+    // The toolbar button's command by its key and tag, read when it was clicked (the button may
+    // be gone by the time the command runs).
+    void runToolbarButton(const std::string& key, const QString& tagText);
     bool saveTo(const std::string& path);
     void setRecentItem(int32_t n, const QString& path);
     // The name the save dialog proposes: that of its last use.

@@ -279,7 +279,16 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
 void frmMain::RunTaggedItem(QAction* item) {
     // The grid's commit may rebuild the menus and the toolbar and take this very item away: what
     // it commands is read first, and the item is not touched again.
-    const QString tag = item->data().toString();
+    runTaggedCommand(item->data().toString());
+}
+
+void frmMain::connectTaggedItem(QAction* item) {
+    connect(item, &QAction::triggered, this, [this, item] {
+        clickedCommand([this, tag = item->data().toString()] { runTaggedCommand(tag); })();
+    });
+}
+
+void frmMain::runTaggedCommand(const QString& tag) {
     // A name still being typed goes in first: the command's rebuild of the tree would drop it.
     if (!resumes([&] { endEdits(); }))
         return;
@@ -291,8 +300,10 @@ void frmMain::RunTaggedItem(QAction* item) {
 
 void frmMain::tbToolBar_ButtonClick(QAction* Button) {
     // As for the menu items: the commit may take the clicked button away.
-    const std::string key = Button->objectName().toStdString();
-    const QString tagText = Button->data().toString();
+    runToolbarButton(Button->objectName().toStdString(), Button->data().toString());
+}
+
+void frmMain::runToolbarButton(const std::string& key, const QString& tagText) {
     // A name being typed in the tree goes in first, as for a menu command: the command's rebuild
     // of the tree or the menus would drop it. Naming goes on across the buttons that rebuild
     // nothing (the poll waits for it; the service commands leave tree and menus alone).

@@ -279,8 +279,12 @@ void frmMain::connectCommands() {
     connect(tbTabulon, &qel::Tabulon::EditorClosed, this, [this] {
         QTimer::singleShot(0, this, [this] { resumes([this] { applyHeldPollReply(); }); });
     });
-    connect(tbToolBar, &QToolBar::actionTriggered, this,
-            [this](QAction* button) { tbToolBar_ButtonClick(button); });
+    // What a button commands is read at the click: a rebuild while its command waits may take
+    // the button away.
+    connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction* button) {
+        clickedCommand([this, key = button->objectName().toStdString(),
+                        tag = button->data().toString()] { runToolbarButton(key, tag); })();
+    });
 }
 
 std::string frmMain::keyOf(const QTreeWidgetItem* node) {

@@ -440,13 +440,15 @@ TEST_F(Commands, ToolbarButtonsAndTaggedItemsReachThePlugIn) {
                                      "Action -23 key=", "Action -22 key="));
     EXPECT_EQ(opened, "Open");
 
-    // A busy service button keeps the others away; Up One Level selects the parent.
+    // A service button clicked while a busy one runs waits for it and then runs, once; Up One
+    // Level selects the parent.
     main->Busy = true;
     from = mark();
     button("Info")->trigger();
     EXPECT_TRUE(callsSince(from).empty());
     main->Busy = false;
-    button("Info")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !callsSince(from).empty(); }, 2000));
+    QTest::qWait(200);
     EXPECT_THAT(callsSince(from), ElementsAre("Action -27 key="));
     EXPECT_FALSE(main->Busy);
     button("Up One Level")->trigger();

@@ -3,6 +3,7 @@
 // the window manager, at a person's pace.
 #include "DesktopProgram.h"
 
+#include "platform/Settings.h"
 #include "testing/TestEnvironment.h"
 
 #include <QThread>
@@ -143,4 +144,64 @@ TEST(ProgramOnTheDesktop, ADamagedFileAtTheStartGivesOneMessageThenANewConfigura
     EXPECT_FALSE(program.running());
     EXPECT_THAT(program.finalView(),
                 ::testing::Contains("title GWY Generic Configurator - Untitled"));
+}
+
+// The port chosen in an earlier session, Connect clicked the moment the main window shows, before
+// the first poll: the program goes online at once and stays online across the poll.
+TEST(ProgramOnTheDesktop, ConnectClickedAsSoonAsTheWindowShowsGoesOnline) {
+    // The port choice the first session stores goes again with this test.
+    const fs::path settings = qel::Settings::filePath(qel::Hive::CurrentUser);
+    const std::optional<std::string> settingsBefore = [&]() -> std::optional<std::string> {
+        std::ifstream in(settings, std::ios::binary);
+        if (!in)
+            return std::nullopt;
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    struct RestoreSettings {
+        const fs::path& file;
+        const std::optional<std::string>& text;
+        ~RestoreSettings() {
+            if (text)
+                std::ofstream(file, std::ios::binary | std::ios::trunc) << *text;
+            else
+                fs::remove(file);
+        }
+    } restore{settings, settingsBefore};
+
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    {
+        DesktopProgram first;
+        ASSERT_NO_FATAL_FAILURE(
+            first.start({}, gwysim.device(), {}, "menu=mnuPorts/" + gwysim.device()));
+        ASSERT_TRUE(first.waitFor([&](const auto&) {
+            return std::ranges::count(first.driverLog(), std::string("done -")) == 1;
+        })) << "the port is chosen";
+        first.closeMainWindow();
+        ASSERT_FALSE(first.running());
+    }
+
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.start({}, gwysim.device()));
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return hasWindow(ps, "frmMain", 'a'); }))
+        << program.placesText();
+    const auto shown = std::chrono::steady_clock::now();
+    const auto connect = program.waitForPlace("button", "tbToolBar/Connect");
+    ASSERT_TRUE(connect) << program.placesText();
+    program.click(*connect);
+    const auto clicked = std::chrono::steady_clock::now();
+    EXPECT_LT(clicked - shown, std::chrono::seconds(3)) << "clicked long before the first poll";
+    program.shot("clicked");
+
+    auto online = [](const std::vector<Place>& ps) {
+        const auto b = qel::test::findPlace(ps, "button", "tbToolBar/Go Offline");
+        return b && b->has('e');
+    };
+    ASSERT_TRUE(program.waitFor(online, std::chrono::seconds(15))) << program.placesText();
+    // A poll answers meanwhile: the link it finds is up.
+    QThread::sleep(6);
+    EXPECT_TRUE(online(program.places())) << program.placesText();
+    program.shot("online");
+    program.closeMainWindow();
+    EXPECT_FALSE(program.running());
 }

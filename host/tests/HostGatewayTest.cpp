@@ -685,6 +685,34 @@ TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
     }
 }
 
+// Commands clicked while the poll's action runs, a toolbar button and an item of the node's menu:
+// neither is dropped; each runs once the action has ended, in the order clicked.
+TEST_F(GatewayHostTyping, CommandsClickedWhileThePollRunsRunOnceItEnds) {
+    portItem()->trigger();
+    showActive();
+    connect();
+    ASSERT_TRUE(main->Online);
+    clickNode("Node");
+    ASSERT_TRUE(main->mnuCopy->isVisible() && main->mnuCopy->isEnabled());
+    recorder->actions.clear();
+    bool clicked = false;
+    recorder->during = [&](int32_t index) {
+        clicked = true;
+        EXPECT_EQ(index, -18) << "the poll's action";
+        clickOptionButton(kGoOffline);
+        hosttest::choose(*main, main->mnuCustom1, main->mnuCopy);
+        EXPECT_TRUE(main->Online) << "run inside the poll's action";
+    };
+    main->Timer1_Timer();
+    waitMs(1000);
+    ASSERT_TRUE(clicked);
+    const auto& done = recorder->actions;
+    const auto offline = std::ranges::find(done, kGoOffline);
+    ASSERT_NE(offline, done.end()) << "Go Offline ran";
+    EXPECT_NE(std::find(offline, done.end(), -15), done.end()) << "then Copy";
+    EXPECT_FALSE(main->Online);
+}
+
 // A value typed into the grid and not entered, then a command chosen while the poll's action runs
 // (New, Open, a recent file, Scan, closing the window, Save): inside that action the plug-in would
 // hear nothing of the command, and the configuration would be replaced or closed without its

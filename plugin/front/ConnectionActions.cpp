@@ -33,6 +33,11 @@ void retryOnline(PluginState& state, const std::function<bool()>& answered) {
     } afterwards{link};
     for (;;) {
         link.SetOffline(false);
+        // A port that cannot be opened has been named in its own box: asking whether the gateway
+        // answers would tell the same cause twice.
+        if (link.IsOffline()) {
+            return;
+        }
         link.setLinkLossReported(true);
         bool ok = false;
         {

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <exception>
 
 #include "platform/EventPump.h"
@@ -22,7 +23,13 @@ TelegramSender::TelegramSender(gwycfgDecl& link, DPMonitor& monitor, ResponseMon
 }
 
 void TelegramSender::RequestSend() {
+    ++requested_;
     timer_->start(1);
+}
+
+void TelegramSender::DropRequests() {
+    requested_ = 0;
+    timer_->stop();
 }
 
 void TelegramSender::SendStep() {
@@ -32,8 +39,18 @@ void TelegramSender::SendStep() {
     }
     timer_->stop();
     if (sending_) {
-        return;
+        return; // the send under way starts this one when it ends
     }
+    requested_ = std::max(requested_ - 1, 0);
+    // A click that came while this step sent (its waits let window events run) sends next.
+    struct NextWhenDone {
+        TelegramSender& sender;
+        ~NextWhenDone() {
+            if (sender.requested_ > 0) {
+                sender.timer_->start(1);
+            }
+        }
+    } next{*this};
     const std::optional<std::vector<uint8_t>> telegram = builder_ ? builder_() : std::nullopt;
     if (!telegram || telegram->empty()) {
         emit sendFinished();

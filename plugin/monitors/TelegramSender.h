@@ -28,10 +28,13 @@ public:
     TelegramSender(gwycfgDecl& link, DPMonitor& monitor, ResponseMonitor* response,
                    int32_t messageScheme, Builder builder, QObject* parent = nullptr);
 
-    // Asks for a send; it runs from the event loop once the data monitor's read has ended.
+    // Asks for a send; it runs from the event loop once the data monitor's read and any send
+    // under way have ended. Every request sends once: one made during a send waits for it.
     void RequestSend();
+    // Forgets the sends asked for and not begun (the window closes).
+    void DropRequests();
     bool Sending() const { return sending_; }
-    // The send step itself.
+    // The send step itself: one send of those asked for.
     void SendStep();
 
 signals:
@@ -48,6 +51,7 @@ private:
     Builder builder_;
     QTimer* timer_;
     bool sending_ = false;
+    int requested_ = 0;
 };
 
 } // namespace kiv

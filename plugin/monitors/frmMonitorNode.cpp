@@ -401,8 +401,12 @@ void frmMonitorNode::done(int result) {
     if (Sending()) {
         return; // the send's wait runs below this close
     }
-    // Also ends a read pass that waits below this close: its answer is never stored.
+    // Also ends a read pass that waits below this close: its answer is never stored. A send
+    // clicked and not begun goes with the window.
     DPMonitor1->StopTimer();
+    if (sender_ != nullptr) {
+        sender_->DropRequests();
+    }
     commands_.reset();
     QDialog::done(result);
 }

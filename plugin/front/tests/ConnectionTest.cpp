@@ -137,6 +137,62 @@ TEST_F(Connection, ConnectingToASilentGatewayCanBeCancelled) {
     EXPECT_EQ(replyOf(*driver, -39), "Node-1") << "no rebuild while offline";
 }
 
+// A port that cannot be opened (its gateway is gone) is told once, by the box that names the
+// port: no question whether the gateway answers follows for the same cause, and the link stays
+// offline.
+enum class GoneWhen { Connect, ReconnectAfterALostLink, ChosenOnline };
+
+class GonePort : public TwoPorts, public ::testing::WithParamInterface<GoneWhen> {};
+
+TEST_P(GonePort, IsOneMessageAndTheLinkStaysOffline) {
+    const std::string gone = gateway(1).path();
+    const int32_t goneChoice = portAction(gone);
+    ASSERT_GE(goneChoice, 100);
+    Prompts prompts;
+    prompts.on(1183, qel::mb::OK).on(1257, qel::mb::Cancel);
+    switch (GetParam()) {
+    case GoneWhen::Connect:
+        replyOf(*driver, goneChoice);
+        gateways[1].reset();
+        replyOf(*driver, 58);
+        break;
+    case GoneWhen::ReconnectAfterALostLink:
+        replyOf(*driver, goneChoice);
+        replyOf(*driver, 58);
+        ASSERT_EQ(resultOf(*driver, -42), "True");
+        gateways[1].reset();
+        replyOf(*driver, -36);
+        ASSERT_EQ(resultOf(*driver, -44), "True");
+        replyOf(*driver, -43);
+        break;
+    case GoneWhen::ChosenOnline:
+        replyOf(*driver, 58);
+        ASSERT_EQ(resultOf(*driver, -42), "True");
+        gateways[1].reset();
+        replyOf(*driver, goneChoice);
+        break;
+    }
+    EXPECT_EQ(prompts.seen, std::vector<std::string>{gone + " " + T(1183)});
+    EXPECT_EQ(resultOf(*driver, -42), "False");
+}
+
+std::string nameOf(const ::testing::TestParamInfo<GoneWhen>& info) {
+    switch (info.param) {
+    case GoneWhen::Connect:
+        return "Connect";
+    case GoneWhen::ReconnectAfterALostLink:
+        return "ReconnectAfterALostLink";
+    case GoneWhen::ChosenOnline:
+        return "ChosenOnline";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Connection, GonePort,
+                         ::testing::Values(GoneWhen::Connect, GoneWhen::ReconnectAfterALostLink,
+                                           GoneWhen::ChosenOnline),
+                         nameOf);
+
 TEST_F(TwoPorts, APortChosenOfflineIsOnlyRemembered) {
     const std::string other = gateway(1).path();
     const int32_t index = portAction(other);

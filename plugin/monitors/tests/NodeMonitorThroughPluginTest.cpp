@@ -379,6 +379,37 @@ TEST_F(NodeMonitorThroughPlugin, SelectLoadsTheChosenCommandAndSendSendsIt) {
     EXPECT_EQ(dataOf(0x31).front().at(0), 16) << "the function code typed into the write leads";
 }
 
+// Send clicked at a person's pace on a node slower to answer than the clicks come: a click during
+// a send's wait is sent once that send is done, never dropped.
+TEST_F(NodeMonitorThroughPlugin, EverySendClickedDuringASendGoesOut) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x31, .delay = 800ms});
+    constexpr int clicks = 5;
+    int clicked = 0;
+    QElapsedTimer sinceClick;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        std::vector<Step> steps{now([m] {
+            m.type(1, "3");
+            m.type(2, "107");
+            m.type(3, "3");
+        })};
+        for (int i = 0; i < clicks; ++i)
+            steps.push_back(
+                when([&] { return !sinceClick.isValid() || sinceClick.elapsed() >= 700; },
+                     [&, m] {
+                         sinceClick.start();
+                         ++clicked;
+                         m.toolbar("Send");
+                     }));
+        // Time for the sends kept meanwhile, and for one too many to show.
+        steps.push_back(when([&] { return sinceClick.elapsed() >= 4000; }, [] {}));
+        return steps;
+    });
+    EXPECT_EQ(clicked, clicks);
+    const Bytes query{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x76, 0x87};
+    EXPECT_EQ(dataOf(0x31), std::vector<Bytes>(clicks, query));
+}
+
 TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {
     useConfiguration("2");
     constexpr auto answerDelay = 300ms;
