@@ -340,6 +340,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
     {1361, kPluginText, "node file refused: a value that is missing"},
     {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
+    {1480, kPluginText,
+     "opening a configuration file that cannot be read (XXXX: the file, YYYY: the system's "
+     "reason)"},
+    {1481, kPluginText,
+     "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
+     "the element holding it)"},
 };
 
 } // namespace qel
