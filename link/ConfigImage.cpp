@@ -172,19 +172,9 @@ bool offsetOk(int32_t offset) {
     logf("CONFIG: Offset out of range: %d", offset);
     return false;
 }
-} // namespace
 
-extern "C" {
-
-int32_t GWYCOM_OpenCfgFile(const char* path) {
-    log("GWYCOM: Open Cfg file");
-    const int32_t read = GWYCOM_ReadCfgFile(path);
-    if (read != 1 && !(read < 0 && errno == EBUSY))
-        showErrorBox("Configuration file corrupt");
-    return read == 1 ? 1 : 0;
-}
-
-int32_t GWYCOM_ReadCfgFile(const char* path) {
+// GWYCOM_ReadCfgFile without its log line: 1 read, 0 no image, -1 not read (errno tells why).
+int32_t readConfigFile(const char* path) {
     Library& l = lib();
     if (insideBlockingWait()) {
         errno = EBUSY;
@@ -195,10 +185,8 @@ int32_t GWYCOM_ReadCfgFile(const char* path) {
     errno = EINVAL;
     if (path)
         result = l.config->readFile(path);
-    const int why = errno;
     if (l.link)
         l.link->configValid = result == ConfigImage::ReadResult::Read;
-    errno = why;
     switch (result) {
     case ConfigImage::ReadResult::Read:
         return 1;
@@ -208,6 +196,23 @@ int32_t GWYCOM_ReadCfgFile(const char* path) {
         break;
     }
     return -1;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t GWYCOM_OpenCfgFile(const char* path) {
+    log("GWYCOM: Open Cfg file");
+    const int32_t read = readConfigFile(path);
+    if (read != 1 && !(read < 0 && errno == EBUSY))
+        showErrorBox("Configuration file corrupt");
+    return read == 1 ? 1 : 0;
+}
+
+int32_t GWYCOM_ReadCfgFile(const char* path) {
+    log("GWYCOM: Read Cfg file");
+    return readConfigFile(path);
 }
 
 int32_t GWYCOM_SaveCfgFile(const char* path) {
