@@ -345,6 +345,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
      "the value's name, LLLL and HHHH the limits)"},
     {1440, kPluginText,
      "grid: a broadcast transaction's slave address typed (XXXX: broadcast, YYYY: typed)"},
+    {1480, kPluginText,
+     "opening a configuration file that cannot be read (XXXX: the file, YYYY: the system's "
+     "reason)"},
+    {1481, kPluginText,
+     "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
+     "the element holding it)"},
 };
 
 } // namespace qel

@@ -8,6 +8,7 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -30,22 +31,36 @@ void ConfigImage::publish(const Image& received) {
     image = received;
 }
 
-bool ConfigImage::readFile(const std::string& path) {
-    bool ok = false;
-    long length = -1;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        if (std::fseek(f, 0, SEEK_END) == 0)
-            length = std::ftell(f);
-        logf("CONFIG: Configuration file length: %ld", length);
-        if (length == static_cast<long>(Size) && std::fseek(f, 0, SEEK_SET) == 0)
-            ok = std::fread(image.data(), 1, Size, f) == Size;
-        std::fclose(f);
-    } else {
-        logf("CONFIG: Configuration file length: %ld", length);
+ConfigImage::ReadResult ConfigImage::readFile(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        const int why = errno;
+        logf("CONFIG: Configuration file length: %d", -1);
+        errno = why;
+        return ReadResult::Unreadable;
     }
-    if (!ok)
-        showErrorBox("Configuration file corrupt");
-    return ok;
+    ReadResult result = ReadResult::NoImage;
+    int why = 0;
+    long length = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        length = std::ftell(f);
+    if (length < 0) {
+        // No file whose end can be found: the system's reason tells more than any size would.
+        why = errno;
+        result = ReadResult::Unreadable;
+    }
+    logf("CONFIG: Configuration file length: %ld", length);
+    if (length == static_cast<long>(Size) && std::fseek(f, 0, SEEK_SET) == 0) {
+        if (std::fread(image.data(), 1, Size, f) == Size) {
+            result = ReadResult::Read;
+        } else if (std::ferror(f)) {
+            why = errno;
+            result = ReadResult::Unreadable;
+        }
+    }
+    std::fclose(f);
+    errno = why;
+    return result;
 }
 
 bool ConfigImage::writeFile(const std::string& path) const {
@@ -157,22 +172,47 @@ bool offsetOk(int32_t offset) {
     logf("CONFIG: Offset out of range: %d", offset);
     return false;
 }
+
+// GWYCOM_ReadCfgFile without its log line: 1 read, 0 no image, -1 not read (errno tells why).
+int32_t readConfigFile(const char* path) {
+    Library& l = lib();
+    if (insideBlockingWait()) {
+        errno = EBUSY;
+        return -1; // the image belongs to the running transfer
+    }
+    l.config = std::make_unique<ConfigImage>();
+    ConfigImage::ReadResult result = ConfigImage::ReadResult::Unreadable;
+    errno = EINVAL;
+    if (path)
+        result = l.config->readFile(path);
+    if (l.link)
+        l.link->configValid = result == ConfigImage::ReadResult::Read;
+    switch (result) {
+    case ConfigImage::ReadResult::Read:
+        return 1;
+    case ConfigImage::ReadResult::NoImage:
+        return 0;
+    case ConfigImage::ReadResult::Unreadable:
+        break;
+    }
+    return -1;
+}
+
 } // namespace
 
 extern "C" {
 
 int32_t GWYCOM_OpenCfgFile(const char* path) {
     log("GWYCOM: Open Cfg file");
-    Library& l = lib();
-    if (insideBlockingWait())
-        return 0; // the image belongs to the running transfer
-    l.config = std::make_unique<ConfigImage>();
-    const bool ok = path && l.config->readFile(path);
-    if (!path)
+    const int32_t read = readConfigFile(path);
+    if (read != 1 && !(read < 0 && errno == EBUSY))
         showErrorBox("Configuration file corrupt");
-    if (l.link)
-        l.link->configValid = ok;
-    return ok ? 1 : 0;
+    return read == 1 ? 1 : 0;
+}
+
+int32_t GWYCOM_ReadCfgFile(const char* path) {
+    log("GWYCOM: Read Cfg file");
+    return readConfigFile(path);
 }
 
 int32_t GWYCOM_SaveCfgFile(const char* path) {

@@ -37,8 +37,10 @@ public:
     // comes from the old or the new image, never from a mix.
     void publish(const Image& received);
 
-    // The whole file must be exactly Size bytes. Shows "Configuration file corrupt" otherwise.
-    bool readFile(const std::string& path);
+    // The whole file must be exactly Size bytes; it shows no message. A file that cannot be
+    // opened or read leaves the system's reason in errno.
+    enum class ReadResult { Read, NoImage, Unreadable };
+    ReadResult readFile(const std::string& path);
     // Writes a temporary file beside `path` and renames it over, so a failed save leaves the old
     // file as it was. Shows "Save failed" on failure, with the file and the system's reason.
     bool writeFile(const std::string& path) const;

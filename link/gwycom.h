@@ -32,7 +32,13 @@ GWYCOM_EXPORT bool GWYCOM_CloseComPort(void);
 // export waits (the client's events run meanwhile) the image belongs to the transfer: open, save
 // and set are refused then, and a get reads the image as it was before an upload until the whole
 // upload has come.
+// A file that is not exactly one image, or cannot be read, shows the error box "Configuration
+// file corrupt".
 GWYCOM_EXPORT int32_t GWYCOM_OpenCfgFile(const char* path);
+// As GWYCOM_OpenCfgFile, but shows nothing, so that the caller can tell the user in its own words:
+// 1 read; 0 the file is no configuration image (not exactly 16368 bytes); -1 the file could not
+// be opened or read, errno telling why (EBUSY while a blocking export waits).
+GWYCOM_EXPORT int32_t GWYCOM_ReadCfgFile(const char* path);
 // A file that cannot be written shows one error box, "Save failed" with the file and the
 // system's reason; the old file stays as it was.
 GWYCOM_EXPORT int32_t GWYCOM_SaveCfgFile(const char* path);

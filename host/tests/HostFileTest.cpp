@@ -497,9 +497,9 @@ TEST_F(RealHost, ASaveRefusedAtTheSlaveAddressQuestionStopsExitOpenAndSaveAs) {
     screenshot(*main, "frmMain_save_refused.png");
 }
 
-// A file that holds no configuration, or one damaged inside: the link's reading, or the plug-in
-// naming the damaged file, tells the user once (no list of values read, no error box), and the
-// window keeps the configuration and the file it had.
+// A file that holds no configuration, whatever is wrong with it: one message naming the file and
+// saying what to do (no list of values read, no error box), and the window keeps the
+// configuration and the file it had.
 TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
     const fs::path saved = dir.path() / "plant.cfg";
     saveAs(saved);
@@ -516,10 +516,9 @@ TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
         std::string bytes;
         std::string message;
     } cases[] = {
-        {"a text file", "Pump 1 runs from 6 to 18\n", "Configuration file corrupt"},
-        {"an empty file", "", "Configuration file corrupt"},
-        {"a truncated configuration", whole.substr(0, whole.size() / 2),
-         "Configuration file corrupt"},
+        {"a text file", "Pump 1 runs from 6 to 18\n", named},
+        {"an empty file", "", named},
+        {"a truncated configuration", whole.substr(0, whole.size() / 2), named},
         {"a damaged configuration", damaged, named},
     };
     for (const auto& c : cases) {
@@ -540,6 +539,54 @@ TEST_F(RealHost, AFileThatIsNoConfigurationIsReportedOnce) {
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(main->FilePath, saved.string());
         EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+    }
+}
+
+// Started with a file that holds no configuration, whatever is wrong with it: one message naming
+// the file, then the main window with a new configuration.
+TEST_F(RealHost, AFileThatIsNoConfigurationAtTheStartIsNamedOnceThenANewConfigurationShows) {
+    const fs::path sound = dir.path() / "sound.cfg";
+    saveAs(sound);
+    const std::string whole = readFile(sound);
+    ASSERT_EQ(whole.size(), 16368u);
+    endProgram();
+    std::string damaged = whole;
+    damaged[0x1000] = '\xFF'; // the high byte of the transaction count
+    const fs::path path = dir.path() / "plant.cfg";
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a text file", "Pump 1 runs from 6 to 18\n"},
+        {"an empty file", ""},
+        {"a truncated configuration", whole.substr(0, whole.size() / 2)},
+        {"a damaged configuration", damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path, c.bytes);
+        host::frmMain main({path.string()}, qel::test::binDir());
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expectMessage("The configuration file " + path.string() +
+                                  " is damaged and cannot be opened");
+            hosttest::expectNoModal(
+                [&] {
+                    qel::ModalPrompts modal;
+                    main.Load();
+                    main.unloadSplash();
+                },
+                "scriptedPrompt");
+            EXPECT_EQ(prompts.seen().size(), 1u);
+        }
+        ASSERT_FALSE(main.StartAborted);
+        EXPECT_TRUE(main.isVisible());
+        ASSERT_TRUE(main.ConfigDoc);
+        EXPECT_EQ(main.FilePath, "");
+        EXPECT_THAT(main.windowTitle().toStdString(), ::testing::EndsWith(" - Untitled"));
+        main.WarningOnUnsaved = false;
+        main.PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main.close()); });
     }
 }
 

@@ -21,6 +21,7 @@ TEST(Binding, EveryExportResolvesByNameAndAPollWorks) {
                              "GWYCOM_OpenComPort",
                              "GWYCOM_CloseComPort",
                              "GWYCOM_OpenCfgFile",
+                             "GWYCOM_ReadCfgFile",
                              "GWYCOM_SaveCfgFile",
                              "GWYCOM_iGetConfigValue",
                              "GWYCOM_SetConfigValue",

@@ -57,6 +57,38 @@ TEST_F(ConfigFile, OnlyExactlySizedFilesAreRead) {
     EXPECT_EQ(prompts.pending(), 0u);
 }
 
+// The quiet read leaves the telling to its caller: no box for any file, and a result that tells a
+// file holding no image from one that cannot be read, with the system's reason.
+TEST_F(ConfigFile, AQuietReadShowsNothingAndTellsWhy) {
+    const struct {
+        const char* what;
+        fs::path path;
+        int32_t result;
+        int why;
+    } cases[] = {
+        {"short", write("short.cfg", 16367), 0, 0},
+        {"empty", write("empty.cfg", 0), 0, 0},
+        {"missing", dir / "missing.cfg", -1, ENOENT},
+        {"an image", write("image.cfg", 16368, 0x11), 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qel::ScriptedAnswerer prompts;
+        errno = 0;
+        EXPECT_EQ(GWYCOM_ReadCfgFile(c.path.c_str()), c.result);
+        if (c.result < 0) {
+            EXPECT_EQ(errno, c.why) << std::strerror(errno);
+        }
+        EXPECT_TRUE(prompts.failures().empty()) << prompts.failures().front();
+        // The configuration-valid flag follows the read.
+        if (c.result != 1) {
+            prompts.expectMessage("No valid configuration set");
+        }
+        EXPECT_EQ(GWYCOM_iGetConfigValue(0), c.result == 1 ? 0x1111 : 0);
+        EXPECT_EQ(prompts.pending(), 0u);
+    }
+}
+
 TEST_F(ConfigFile, WordsAreBigEndianAndSigned) {
     qel::ScriptedAnswerer prompts; // no box expected
     ASSERT_EQ(GWYCOM_OpenCfgFile(write("zero.cfg", 16368).c_str()), 1);

@@ -20,6 +20,8 @@
 #include "plugin/model/TextUtil.h"
 #include "plugin/model/gwycfgDecl.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace kiv {
@@ -204,13 +206,36 @@ XmlDocumentPtr readGateway(PluginState& state, IPluginFront& front, int16_t& dev
     return doc;
 }
 
+// The one message for a file that is not opened; the host adds no box of its own.
+void tellFileNotOpened(const PluginState& state, const std::string& text) {
+    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, state.Text(configtext::Title));
+}
+
+// The one text for a file that holds no configuration a gateway could use, whatever is wrong
+// inside it: the user can only take another file.
+std::string damagedText(const PluginState& state, const std::string& path) {
+    return filledText(state.Text(configtext::DamagedFile), {{"%n", "\n"}, {"XXXX", path}});
+}
+
 XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device,
                         pugi::xml_node current, const std::string& path,
                         XmlDocumentPtr& newOptions) {
     // File names go to the library as the file system spells them (UTF-8), so any name works.
-    if (requireEntry(state.Link().api().OpenCfgFile, "GWYCOM_OpenCfgFile")(path.c_str()) != 1) {
-        // The link library has told the user why; the host is to add no second box.
+    // The library reads quietly: every file that cannot be opened is told here once, naming it.
+    const int32_t read =
+        requireEntry(state.Link().api().ReadCfgFile, "GWYCOM_ReadCfgFile")(path.c_str());
+    if (read != 1) {
+        const int why = errno;
         device = qel::DevCancel;
+        // While a transfer waits the file is left alone, and the transfer's end is told instead.
+        if (read < 0 && why == EBUSY) {
+            return nullptr;
+        }
+        tellFileNotOpened(
+            state, read < 0
+                       ? filledText(state.Text(configtext::UnreadableFile),
+                                    {{"%n", "\n"}, {"XXXX", path}, {"YYYY", std::strerror(why)}})
+                       : damagedText(state, path));
         return nullptr;
     }
     // Unchanged as the file holds it, unless the decoding could not take everything as it stands:
@@ -221,9 +246,7 @@ XmlDocumentPtr readFile(PluginState& state, IPluginFront& front, int16_t& device
     XmlDocumentPtr doc =
         decodeImage(state, front, device, current, newOptions, [&](const qel::AutomationError& e) {
             state.LastErrorText = e.description();
-            qel::msgBox(
-                filledText(state.Text(configtext::DamagedFile), {{"%n", "\n"}, {"XXXX", path}}),
-                qel::mb::OKOnly | qel::mb::Exclamation, state.Text(configtext::Title));
+            tellFileNotOpened(state, damagedText(state, path));
         });
     if (!doc) {
         device = qel::DevCancel;

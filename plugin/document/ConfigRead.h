@@ -46,6 +46,7 @@ constexpr int TooManyTransactions = 1336;
 constexpr int NodeWithPlace = 1342;
 constexpr int NodesSharingAddress = 1343;
 constexpr int DamagedFile = 1370;
+constexpr int UnreadableFile = 1480;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

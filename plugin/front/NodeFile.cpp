@@ -5,6 +5,7 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/MessageScheme.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
@@ -30,6 +31,7 @@ constexpr int32_t kTextNoXml = 1291;
 constexpr int32_t kTextNotANumber = 1292;
 constexpr int32_t kTextOutOfRange = 1293;
 constexpr int32_t kTextMissing = 1361;
+constexpr int32_t kTextMisplaced = 1481;
 constexpr const char* kNodeFile = "NodeFile";
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
@@ -96,6 +98,43 @@ std::optional<std::string> missingAddressText(const PluginState& state, pugi::xm
             return filledText(state.Text(kTextMissing),
                               {{"YYYY", shownAs}, {"ZZZZ", DescribeElement(node)}});
         }
+    }
+    return std::nullopt;
+}
+
+// Whether the menus ever put an element of this type into one of parentType. Only scheme 3 puts
+// transactions straight into a node; every other scheme keeps them in Transactions folders.
+bool placedByMenus(std::string_view type, std::string_view parentType, bool paired) {
+    if (type == doctype::Transactions) {
+        return paired && parentType == doctype::Node;
+    }
+    if (type == doctype::Transaction) {
+        return parentType == (paired ? doctype::Transactions : doctype::Node);
+    }
+    for (const char* above : {doctype::Node, doctype::Broadcaster, doctype::ErrorHandler,
+                              doctype::SubNetwork, doctype::Gateway, doctype::Fieldbus}) {
+        if (type == above) {
+            return false;
+        }
+    }
+    // A frame object: always in a transaction.
+    return parentType == doctype::Transaction;
+}
+
+// An element of the node that stands where no menu puts it, such as a response left alone in the
+// node once its query and their folder were deleted by hand: the engine would read it as a shape
+// the user never built, and it could not be built again from the tree.
+std::optional<std::string> misplacedText(const PluginState& state, pugi::xml_node node) {
+    const bool paired = PairsTransactions(state.MessageScheme);
+    for (const pugi::xpath_node found : node.select_nodes(".//*[@Type]")) {
+        const pugi::xml_node e = found.node();
+        const std::string_view type = TypeOf(e);
+        if (type == doctype::Property || placedByMenus(type, TypeOf(e.parent()), paired)) {
+            continue;
+        }
+        return filledText(state.Text(kTextMisplaced), {{"XXXX", DescribeElement(e)},
+                                                       {"YYYY", std::string(type)},
+                                                       {"ZZZZ", DescribeElement(e.parent())}});
     }
     return std::nullopt;
 }
@@ -181,6 +220,9 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     // A node holding mailboxes would bring records the plug-in does not have.
     if (!node || FirstDescendantOfType(node, doctype::Mailbox)) {
         refuse(state, path, state.Text(kTextWrongFile));
+    }
+    if (const auto misplaced = misplacedText(state, node)) {
+        refuse(state, path, *misplaced);
     }
     // Checked whole here: a value the engine cannot use would otherwise sit in the configuration
     // and fail every later save.

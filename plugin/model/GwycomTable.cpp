@@ -32,6 +32,7 @@ GwycomLibrary::GwycomLibrary(const std::filesystem::path& file) {
     bind(handle_, t.OpenComPort, "GWYCOM_OpenComPort");
     bind(handle_, t.CloseComPort, "GWYCOM_CloseComPort");
     bind(handle_, t.OpenCfgFile, "GWYCOM_OpenCfgFile");
+    bind(handle_, t.ReadCfgFile, "GWYCOM_ReadCfgFile");
     bind(handle_, t.SaveCfgFile, "GWYCOM_SaveCfgFile");
     bind(handle_, t.iGetConfigValue, "GWYCOM_iGetConfigValue");
     bind(handle_, t.SetConfigValue, "GWYCOM_SetConfigValue");

@@ -15,6 +15,7 @@ struct GwycomTable {
     decltype(&GWYCOM_OpenComPort) OpenComPort = nullptr;
     decltype(&GWYCOM_CloseComPort) CloseComPort = nullptr;
     decltype(&GWYCOM_OpenCfgFile) OpenCfgFile = nullptr;
+    decltype(&GWYCOM_ReadCfgFile) ReadCfgFile = nullptr;
     decltype(&GWYCOM_SaveCfgFile) SaveCfgFile = nullptr;
     decltype(&GWYCOM_iGetConfigValue) iGetConfigValue = nullptr;
     decltype(&GWYCOM_SetConfigValue) SetConfigValue = nullptr;

@@ -362,9 +362,9 @@ TEST_F(ConfigFiles, AFailedSaveKeepsTheOldFiles) {
     expectPromptsDone();
 }
 
-// A file of the wrong size and images whose structure cannot be followed: one message (the link
-// library's, or the damaged file's), nothing returned and nothing raised, no list of values read,
-// the plug-in's values and the options as they were.
+// A file of the wrong size and images whose structure cannot be followed: one message, the same
+// for all, nothing returned and nothing raised, no list of values read, the plug-in's values and
+// the options as they were.
 TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
     useShipped(2, 3);
     state.ConfigName = "current";
@@ -392,8 +392,10 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"short", std::string(16367, '\0'), "Configuration file corrupt"},
-        {"long", std::string(16369, '\0'), "Configuration file corrupt"},
+        {"short", std::string(16367, '\0'), "T1370"},
+        {"long", std::string(16369, '\0'), "T1370"},
+        {"empty", "", "T1370"},
+        {"a text file", "Pump 1 runs from 6 to 18\n", "T1370"},
         {"all 0xFF", std::string(16368, '\xFF'), "T1370"},
         {"pointer outside", image(0, 1, '\x3F'), "T1370"},
         // More transactions than the protocol allows, the first one's block outside.
@@ -420,6 +422,13 @@ TEST_F(ConfigFiles, FilesThatAreNoConfiguration) {
         EXPECT_EQ(state.MessageScheme, schemeBefore);
         EXPECT_TRUE(state.Changed);
     }
+    // A file that cannot be opened at all is told with the system's reason, not called damaged.
+    prompts.expectMessage("T1480");
+    int16_t device = qel::DevDisk;
+    EXPECT_FALSE(kiv::ConfigGet(state, front, device, options, (dir / "gone.cfg").string()));
+    EXPECT_EQ(device, qel::DevCancel);
+    EXPECT_EQ(state.CurrentPath, "/somewhere/current.cfg");
+    EXPECT_TRUE(state.Changed);
     expectPromptsDone();
 }
 

@@ -72,6 +72,7 @@ GwycomTable imageFiles() {
     t.SetConfigValue = fuzz::SetImageWord;
     t.SaveCfgFile = saveFile;
     t.OpenCfgFile = openFile;
+    t.ReadCfgFile = openFile;
     t.CloseComPort = [] { return true; };
     return t;
 }

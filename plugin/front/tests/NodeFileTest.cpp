@@ -43,7 +43,8 @@ const std::map<int, std::string> kRefusalTexts = {
     {1291, "It is no complete XML document (YYYY at byte ZZZZ)."},
     {1292, "The value \"XXXX\" of YYYY in ZZZZ is no number."},
     {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."},
-    {1361, "The value of YYYY in ZZZZ is missing."}};
+    {1361, "The value of YYYY in ZZZZ is missing."},
+    {1481, "XXXX, a YYYY, stands in ZZZZ, where this protocol never has a YYYY."}};
 
 class NodeFiles : public InProcessFixture {
 protected:
@@ -52,10 +53,11 @@ protected:
         driver->start();
         useProtocol(1, 1);
         useNewConfiguration("<Property Name=\"[SlaveAddress]\" Value=\"5\"/>"
+                            "<Transactions Type=\"Transactions\" Name=\"Transactions\">"
                             "<Transaction Type=\"Transaction\" Name=\"Query\">"
                             "<Property Name=\"[SlaveAddress]\" Value=\"5\"/>"
                             "<Byte Type=\"Byte\" Name=\"Byte\"><Property Name=\"[Value]\" "
-                            "Value=\"7\"/></Byte></Transaction>");
+                            "Value=\"7\"/></Byte></Transaction></Transactions>");
         driver->config->select_node("//*[@Type='Node']")
             .node()
             .attribute("Name")
@@ -98,9 +100,9 @@ TEST_F(NodeFiles, SavedNodeLoadsBackAsChildOrInFront) {
     }
     EXPECT_EQ(nodes(), 3u);
     EXPECT_TRUE(driver->config->select_node(
-        "//*[@Type='Sub-network']/*[1][@Name='Pump1'][*[@Name='Query']]"));
+        "//*[@Type='Sub-network']/*[1][@Name='Pump1'][*/*[@Name='Query']]"));
     EXPECT_TRUE(driver->config->select_node(
-        "//*[@Type='Sub-network']/*[last()][@Name='Pump1'][*[@Name='Query']]"));
+        "//*[@Type='Sub-network']/*[last()][@Name='Pump1'][*/*[@Name='Query']]"));
 }
 
 TEST_F(NodeFiles, NoToOverwriteAsksForAnotherName) {
@@ -264,6 +266,86 @@ TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
     EXPECT_NO_THROW(driver->action(28, key));
     EXPECT_EQ(contentOf(*driver->config), before);
     EXPECT_FALSE(state().Changed);
+}
+
+// A node file edited by hand so that a transaction, its folder or a frame object stands where none
+// of the protocol's menus puts one is refused naming the element; what the menus do build (a
+// folder left with a lone response after Delete, transactions straight in a node of scheme 3)
+// loads.
+TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
+    const std::string address = "<Property Name=\"[SlaveAddress]\" Value=\"5\"/>";
+    const auto transaction = [&](const char* name, int instance) {
+        return "<Transaction Type=\"Transaction\" Name=\"" + std::string(name) +
+               "\"><Property Name=\"[InstanceType]\" Value=\"" + std::to_string(instance) + "\"/>" +
+               address + "</Transaction>";
+    };
+    const auto folder = [](const std::string& body) {
+        return "<Transactions Type=\"Transactions\" Name=\"Read\">" + body + "</Transactions>";
+    };
+    const std::string byte = "<Byte Type=\"Byte\" Name=\"Byte\"/>";
+    const std::string misplaced = ", stands in ";
+    struct Case {
+        const char* what;
+        int32_t protocol; // 1 pairs query and response (scheme 2), 3 does not (scheme 3)
+        std::string body;
+        std::string refusal; // empty: the node loads
+    };
+    const Case cases[] = {
+        {"a lone response in the node", 1, transaction("Response", 2),
+         "Response, a Transaction, stands in Pump1, where this protocol never has a Transaction."},
+        {"a pair out of its folder", 1, transaction("Response", 2) + transaction("Query", 1),
+         "Response, a Transaction" + misplaced + "Pump1..."},
+        {"a folder in a folder", 1, folder(folder(transaction("Query", 1))),
+         "Read, a Transactions" + misplaced + "Read..."},
+        {"a frame object in the node", 1, folder(transaction("Query", 1)) + byte,
+         "Byte, a Byte" + misplaced + "Pump1..."},
+        {"a node in the node", 1, "<Node Type=\"Node\" Name=\"Inner\"/>",
+         "Inner, a Node" + misplaced + "Pump1..."},
+        {"a folder in a node of scheme 3", 3, folder(transaction("In", 2)),
+         "Read, a Transactions" + misplaced + "Pump1..."},
+        {"a lone response in its folder", 1, folder(transaction("Response", 2)), ""},
+        {"an empty folder", 1, folder(""), ""},
+        {"a lone transaction in a node of scheme 3", 3, transaction("In", 2), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        useProtocol(1, c.protocol);
+        useNewConfiguration(address + c.body);
+        pugi::xml_node pump = driver->config->select_node("//*[@Type='Node']").node();
+        pump.attribute("Name").set_value("Pump1");
+        pump.append_attribute("UserName") = "1";
+        fs::remove(files / "pump.xml");
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expect(Kind::SaveFile, T(1105), file(files / "pump.xml"));
+            std::string key = node();
+            driver->action(27, key);
+        }
+        const std::string before = contentOf(*driver->config);
+        state().Changed = false;
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(files / "pump.xml"));
+        std::string key = subNetwork();
+        std::string refusal;
+        try {
+            driver->action(28, key);
+        } catch (const qel::AutomationError& e) {
+            refusal = e.description();
+        }
+        if (c.refusal.empty()) {
+            EXPECT_EQ(refusal, "");
+            EXPECT_EQ(nodes(), 2u);
+            EXPECT_TRUE(state().Changed);
+            continue;
+        }
+        const std::string head =
+            "The node file " + (files / "pump.xml").string() + " cannot be used.\n";
+        const bool open = c.refusal.ends_with("...");
+        const std::string fixed = open ? c.refusal.substr(0, c.refusal.size() - 3) : c.refusal;
+        EXPECT_EQ(refusal.substr(0, head.size() + fixed.size()), head + fixed) << refusal;
+        EXPECT_EQ(contentOf(*driver->config), before);
+        EXPECT_FALSE(state().Changed);
+    }
 }
 
 // As a technician meets it: a new configuration of three nodes, a node saved and its file changed
