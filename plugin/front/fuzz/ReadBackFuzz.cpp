@@ -618,9 +618,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int counter = 0;
     rekey(opened->document_element(), counter);
     Validate(state, options, opened, "");
-    if (readAsHeld) {
-        checkSavedAgainAsRead(state, front, *options, *opened, path);
-    }
 
     const auto differences = CompareShapes(state, *built.config, *opened, *built.options);
     std::set<pugi::xml_node> changed;
@@ -653,6 +650,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QEL_FUZZ_CHECK(changed.count(d.element) != 0, "named, yet it comes back: " + d.label +
                                                           "\nnamed:" + labels(warned) +
                                                           "\ndifferences:" + labels(differences));
+    }
+    // What came back whole is written back as it was read (a file that read back otherwise was
+    // named before the saving, and its elements may stand elsewhere now).
+    if (readAsHeld && differences.empty()) {
+        checkSavedAgainAsRead(state, front, *options, *opened, path);
     }
     return 0;
 }
