@@ -25,7 +25,6 @@ constexpr const char* kSuffixMark = "####";
 constexpr const char* kInstanceType = "[InstanceType]";
 constexpr const char* kChecksumType = "[ChecksumType]";
 constexpr const char* kValue = "[Value]";
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
 bool hasSuffix(const std::string& name) {
     return name.find(kSuffixMark) != std::string::npos;
@@ -394,11 +393,8 @@ bool NamingPass::ApplyNamingPass(pugi::xml_node config, pugi::xml_node options) 
             changed = nameBroadcasterTransaction(t, options) || changed;
         }
     }
-    const int32_t slaveAddress =
-        nodes.empty() ? 0
-                      : qel::ToInt16(LookupPropertyValue(nodes.front(), kSlaveAddress, options));
     for (const pugi::xml_node handler : DescendantsOfType(root, doctype::ErrorHandler)) {
-        changed = nameErrorHandler(handler, slaveAddress, options) || changed;
+        changed = nameErrorHandler(handler, options) || changed;
     }
     return changed;
 }
@@ -526,15 +522,16 @@ void NamingPass::markBroadcast(pugi::xml_node transaction) const {
     if (link.empty()) {
         return;
     }
-    // A value the user gave is kept: writing names a telegram it sends to one device.
-    if (OwnProperty(transaction, link)) {
-        return;
+    // Whatever brought the transaction here (a paste of a node's transaction carries the node's
+    // address), it reaches every device: the file and the gateway keep a transaction in the
+    // Broadcaster only by that value.
+    pugi::xml_node mark = OwnProperty(transaction, link);
+    if (!mark) {
+        mark = transaction.append_child(doctype::Property);
+        mark.append_attribute("Type").set_value(doctype::Property);
+        mark.append_attribute("Name").set_value(link.c_str());
     }
-    pugi::xml_node mark = transaction.append_child(doctype::Property);
-    mark.append_attribute("Type").set_value(doctype::Property);
-    mark.append_attribute("Name").set_value(link.c_str());
-    mark.append_attribute("Value").set_value(
-        qel::FormatDouble(state_.Commands->BroadcastValue).c_str());
+    setAttribute(mark, "Value", qel::FormatDouble(state_.Commands->BroadcastValue).c_str());
 }
 
 bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options) {
@@ -542,6 +539,11 @@ bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xm
     markBroadcast(transaction);
     const int32_t command = IdentifyBroadcastCommand(state_.Commands.get(), transaction, options);
     ResetFrameObjectUserNames(transaction, command);
+    return nameOwnTransaction(transaction, command, options);
+}
+
+bool NamingPass::nameOwnTransaction(pugi::xml_node transaction, int32_t command,
+                                    pugi::xml_node options) {
     const int32_t namedBy = UserNameOf(transaction);
     bool changed = false;
     if (namedBy == namedby::User) {
@@ -567,26 +569,17 @@ bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xm
     return changed;
 }
 
-bool NamingPass::nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress,
-                                  pugi::xml_node options) {
-    if (pugi::xml_node address = qel::FindByAttribute("Name", kSlaveAddress, handler)) {
-        setAttribute(address, "Value", std::to_string(slaveAddress).c_str());
-    }
+bool NamingPass::nameErrorHandler(pugi::xml_node handler, pugi::xml_node options) {
+    // The handler's transactions keep the slave address they were given: what the gateway
+    // receives in place of an answer comes from no particular node, and the file and the gateway
+    // give back the address each was written with.
     state_.NumberingCounter = 0;
     bool changed = false;
     for (const pugi::xml_node t : DescendantsOfType(handler, doctype::Transaction)) {
         ++state_.TransactionCount;
         const int32_t command = IdentifyErrorHandlerCommand(state_.Commands.get(), t, options);
         ResetFrameObjectUserNames(t, command);
-        if (command < 1) {
-            changed = SetNameIfChanged(
-                          t, numbered(state_.Text(kTextTransaction), ++state_.NumberingCounter)) ||
-                      changed;
-            nameUnmatched(t, options);
-        } else {
-            changed = SetNameIfChanged(t, commandName(command)) || changed;
-            NameFrameObjectsFromCommand(command, t, options);
-        }
+        changed = nameOwnTransaction(t, command, options) || changed;
     }
     return changed;
 }

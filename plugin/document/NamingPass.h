@@ -72,11 +72,14 @@ private:
     bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);
     bool nameFolder(pugi::xml_node folder, pugi::xml_node options);
     bool nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options);
-    // Gives a transaction of the Broadcaster that lacks it the property the protocol marks
-    // broadcasts with, at the broadcast value, so that its block and the telegram objects linked
-    // to that property reach every device, whatever built the transaction.
+    // Gives a transaction of the Broadcaster the property the protocol marks broadcasts with, at
+    // the broadcast value, so that its block and the telegram objects linked to that property
+    // reach every device, whatever built the transaction.
     void markBroadcast(pugi::xml_node transaction) const;
-    bool nameErrorHandler(pugi::xml_node handler, int32_t slaveAddress, pugi::xml_node options);
+    bool nameErrorHandler(pugi::xml_node handler, pugi::xml_node options);
+    // A transaction of the Broadcaster or the Error Handler, its command identified: the user's
+    // name kept (the command's name behind it), else the command's name or a running number.
+    bool nameOwnTransaction(pugi::xml_node transaction, int32_t command, pugi::xml_node options);
     // A user-given name meeting a matched command: the same name (ignoring case) hands the name
     // back to the system, another one gets the command's name behind "####". True when the name
     // changed.

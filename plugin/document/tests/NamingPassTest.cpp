@@ -227,7 +227,7 @@ TEST_F(Naming, BroadcasterTransactionsAreNumberedOrKeepTheUsersName) {
     EXPECT_FALSE(pass());
 }
 
-TEST_F(Naming, ErrorHandlerMatchesWithoutTheIdentifierAndTakesTheFirstNodesAddress) {
+TEST_F(Naming, ErrorHandlerMatchesWithoutTheIdentifierAndFollowsNoNodesAddress) {
     use("Modbus");
     // 99 is no command's identifier; the error handler compares the frame alone.
     const std::string exception = byteValue(1) + byteValue(99) + byteValue(4) + checksum(1);
@@ -239,15 +239,20 @@ TEST_F(Naming, ErrorHandlerMatchesWithoutTheIdentifierAndTakesTheFirstNodesAddre
     EXPECT_EQ(objectNames("//ErrorHandler/Transaction[1]"),
               "Slave address|Function code|Exception code|CRC");
     EXPECT_EQ(name("//ErrorHandler/Transaction[2]"), T(1016) + " 1");
-    EXPECT_EQ(attrAt(*config, "//ErrorHandler/Property[@Name='[SlaveAddress]']", "Value"), "9");
+    EXPECT_EQ(attrAt(*config, "//ErrorHandler/Property[@Name='[SlaveAddress]']", "Value"), "1");
     EXPECT_FALSE(pass());
 
     // The same frame under a node compares the identifier and matches nothing.
     pass(configDoc(node(folder(tx(2, exception)))));
     EXPECT_EQ(name(kFolder1), T(1017) + " 1");
 
-    pass(configDoc(handler));
-    EXPECT_EQ(attrAt(*config, "//ErrorHandler/Property[@Name='[SlaveAddress]']", "Value"), "0");
+    // Without a property of the handler's own, its first transaction's is no stand-in for it.
+    pass(configDoc("<ErrorHandler Type=\"ErrorHandler\" Name=\"T1158\">" +
+                   tx(2, prop("[SlaveAddress]", "1") + exception) + "</ErrorHandler>" +
+                   node("", "", 9)));
+    EXPECT_EQ(
+        attrAt(*config, "//ErrorHandler/Transaction/Property[@Name='[SlaveAddress]']", "Value"),
+        "1");
 }
 
 TEST_F(Naming, ErrorHandlerTransactionsAreNamedAfterErrorHandlerCommandsOnly) {

@@ -5,7 +5,7 @@
 // configuration lacks or holds otherwise must be among what the warning before the saving named,
 // an element that comes back holding more must be named or hold something named, and nothing it
 // named comes back as it was. Every telegram written carries its node's slave address where its
-// command links that address.
+// command links that address. A file that reads back without a repair saves again byte for byte.
 #include "ShippedEngine.h"
 #include "common/XMLFunctions.h"
 #include "interfaces/IQELGenericXMLConfig.h"
@@ -40,6 +40,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <unistd.h>
@@ -502,6 +503,34 @@ void checkTelegramAddresses(PluginState& state, pugi::xml_document& options,
     }
 }
 
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A file the program wrote, opened and saved again with nothing changed, holds the same bytes:
+// whatever the reading gave the configuration that the file did not hold would change it unasked.
+void checkSavedAgainAsRead(PluginState& state, IPluginFront& front, pugi::xml_document& options,
+                           pugi::xml_document& opened, const std::string& path) {
+    std::string again = (scratch / "again.cfg").string();
+    try {
+        if (!ConfigSet(state, front, qel::DevDisk, options, again, opened)) {
+            return;
+        }
+    } catch (const qel::AutomationError&) {
+        QEL_FUZZ_CHECK(false, "a configuration read from a file cannot be saved again");
+    }
+    const std::string first = fileBytes(path);
+    const std::string second = fileBytes(again);
+    QEL_FUZZ_CHECK(first.size() == second.size(), "saved again, the file has another size");
+    const auto [at, unused] = std::mismatch(first.begin(), first.end(), second.begin());
+    QEL_FUZZ_CHECK(at == first.end(),
+                   "opened and saved again, the file differs at offset " +
+                       std::to_string(at - first.begin()) + ": " +
+                       std::to_string(static_cast<uint8_t>(*at)) + " became " +
+                       std::to_string(static_cast<uint8_t>(second[at - first.begin()])));
+}
+
 std::string labels(const std::vector<ShapeDifference>& differences) {
     std::string out;
     for (const ShapeDifference& d : differences) {
@@ -585,6 +614,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options->reset(*built.options);
     auto opened = ConfigGet(state, front, device, options, path);
     QEL_FUZZ_CHECK(opened != nullptr, "the saved file does not open");
+    // The reading took every value as the file holds it (it repaired nothing).
+    const bool readAsHeld = !state.Changed;
     int counter = 0;
     rekey(opened->document_element(), counter);
     Validate(state, options, opened, "");
@@ -620,6 +651,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QEL_FUZZ_CHECK(changed.count(d.element) != 0, "named, yet it comes back: " + d.label +
                                                           "\nnamed:" + labels(warned) +
                                                           "\ndifferences:" + labels(differences));
+    }
+    // What came back whole is written back as it was read (a file that read back otherwise was
+    // named before the saving, and its elements may stand elsewhere now).
+    if (readAsHeld && differences.empty()) {
+        checkSavedAgainAsRead(state, front, *options, *opened, path);
     }
     return 0;
 }

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace kivfront {
 namespace {
@@ -41,6 +43,7 @@ constexpr int32_t kAddBroadcaster = 30;
 constexpr int32_t kPropertyChanged = -12;
 constexpr int32_t kPaste = -14;
 constexpr int32_t kCopy = -15;
+constexpr int32_t kCut = -16;
 constexpr int32_t kDelete = -17;
 constexpr int32_t kRenamed = -32;
 constexpr int32_t kApply = -6;
@@ -621,6 +624,83 @@ TEST_F(ApplyScan, ErrorHandlerCommandStaysInTheErrorHandler) {
     EXPECT_EQ(outline(), built) << "scanned";
 }
 
+constexpr int32_t kNewReadCoils = 10001; // Node > New Command, command number 1
+const char* const kHandlerCommand = "//*[@Type='ErrorHandler']/*[@Type='Transaction']";
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ErrorHandlerCommand : public ApplyScan {
+public:
+    // Exception Response in the Error Handler, Read Coils at the node of slave address 7.
+    void build() {
+        newConfiguration();
+        setAddress(kNode, 7);
+        windows->commandAnswer = "Exception Response";
+        act(kInsertErrorHandlerCommand, kErrorHandler);
+        act(kNewReadCoils, kNode);
+        validate();
+    }
+    // The block's slave address and the telegram's first byte (its slave address).
+    std::string addresses() const {
+        const pugi::xml_node t = at(kHandlerCommand);
+        const auto objects = kiv::FrameObjects(t);
+        return std::to_string(
+                   static_cast<int>(kiv::PropertyValue(t, "[SlaveAddress]", options()))) +
+               " " +
+               (objects.empty() ? std::string("-")
+                                : std::to_string(static_cast<int>(
+                                      kiv::PropertyValue(objects.front(), "[Value]", options()))));
+    }
+    std::string name() const { return at(kHandlerCommand).attribute("Name").value(); }
+};
+
+// The command the gateway receives in place of an answer comes from no node: it keeps the slave
+// address it was written with through Open, Save and Apply + Scan, whatever the nodes' addresses.
+TEST_F(ErrorHandlerCommand, KeepsItsOwnSlaveAddressAndSavesBackByteForByte) {
+    build();
+    ASSERT_EQ(addresses(), "1 1");
+    const fs::path file = folder.path() / "handler.cfg";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+    const std::string written = bytesOf(file);
+    open(file);
+    EXPECT_EQ(addresses(), "1 1") << "opened";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+    EXPECT_TRUE(bytesOf(file) == written) << "opened and saved again, the file changed";
+
+    setAddress(kHandlerCommand, 3);
+    EXPECT_EQ(addresses(), "3 3") << "typed";
+    setAddress(kNode, 9);
+    act(kNewNode, kSubNetwork);
+    setAddress(nth(kNode, 2), 4);
+    act(kNewReadCoils, nth(kNode, 2));
+    EXPECT_EQ(addresses(), "3 3") << "the nodes' addresses changed";
+    applyAndScan();
+    EXPECT_EQ(addresses(), "3 3") << "applied and scanned";
+    EXPECT_EQ(telegramAddresses(driver->config, options()), "@9: 9 9\n@4: 4 4\n");
+}
+
+// A name the user gives an Error Handler command stays, the command's name shown behind it, as
+// for a transaction of the Broadcaster.
+TEST_F(ErrorHandlerCommand, KeepsTheNameTheUserGaveIt) {
+    build();
+    ASSERT_EQ(name(), "Exception Response");
+    rename(kHandlerCommand, "Pump fault");
+    EXPECT_EQ(name(), "Pump fault####(Exception Response)");
+    const fs::path file = folder.path() / "named.cfg";
+    EXPECT_EQ(save(file), std::vector<std::string>{});
+    open(file);
+    EXPECT_EQ(name(), "Pump fault####(Exception Response)") << "opened";
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(name(), "Pump fault####(Exception Response)") << "applied and scanned";
+    // The command's own name given back hands the naming back to the system.
+    rename(kHandlerCommand, "exception response");
+    validate();
+    EXPECT_EQ(name(), "Exception Response");
+}
+
 // The recording windows, but with the command list the plug-in library opens.
 class RealCommandList : public LogWindows {
 public:
@@ -641,6 +721,8 @@ constexpr int32_t kInsertCommandBefore = 24;
 constexpr int32_t kNewByte = 11;
 const char* const kBroadcaster = "//*[@Type='Broadcaster']";
 const char* const kBroadcast = "//*[@Type='Broadcaster']/*[@Type='Transaction']";
+const char* const kFirstQuery =
+    "(//*[@Type='Node'])[1]/*[@Type='Transactions']/*[@Type='Transaction'][2]";
 
 // Two named nodes polling their devices and a Broadcaster, the command list the real window.
 class Broadcast : public ApplyScan {
@@ -709,6 +791,17 @@ const std::vector<BroadcastRoute>& broadcastRoutes() {
          [](Broadcast& t) {
              t.act(kNewTransaction, kBroadcaster);
              t.act(kNewByte, kBroadcast);
+         }},
+        // A node's query carries that node's address as a property of its own.
+        {"QueryOfANodeCopiedAndPasted",
+         [](Broadcast& t) {
+             t.act(kCopy, kFirstQuery);
+             t.act(kPaste, kBroadcaster);
+         }},
+        {"QueryOfANodeCutAndPasted",
+         [](Broadcast& t) {
+             t.act(kCut, kFirstQuery);
+             t.act(kPaste, kBroadcaster);
          }},
     };
     return all;

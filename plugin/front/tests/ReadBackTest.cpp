@@ -10,7 +10,6 @@
 #include "plugin/front/ElementInserts.h"
 #include "testing/PromptExpectations.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace kivfront {
@@ -145,7 +144,27 @@ struct Shape {
     std::vector<std::string> lost;
     // The nodes the question before the saving names as sharing a slave address.
     std::vector<std::string> sharing = {};
+    // What opening gives otherwise, as the comparison with the built configuration lists it (an
+    // element that comes back holding more as "holds more: " and its label); empty: `lost`.
+    std::vector<std::string> readBack = {};
 };
+
+// The comparison's differences one a line, as the table states them.
+std::vector<std::string> listed(const kiv::PluginState& state,
+                                const std::vector<kiv::ShapeDifference>& differences,
+                                pugi::xml_node options) {
+    std::vector<std::string> out;
+    for (const auto& d : differences) {
+        if (!d.onlyInOther) {
+            out.push_back(d.label);
+        } else if (!d.element) {
+            out.push_back("new: " + d.label);
+        } else {
+            out.push_back("holds more: " + kiv::ShapeLabel(state, d.element, options));
+        }
+    }
+    return out;
+}
 
 TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
     const std::string query = "(//*[@Type='Transaction'])[1]";
@@ -160,13 +179,18 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.rename(kFirstNode, "Pump 9");
              t.setAddress(kFirstNode, 5);
          },
-         {"Pump 9 (slave address 5)"}},
+         {"Pump 9 (slave address 5)"},
+         {},
+         // Reading makes up the default node for a configuration without transactions.
+         {"Pump 9 (slave address 5)", "new: Node (slave address 1)"}},
         {"a node whose name holds a place holder of the list's text",
          [](ReadBack& t) {
              t.rename(kFirstNode, "Pump YYYY");
              t.setAddress(kFirstNode, 5);
          },
-         {"Pump YYYY (slave address 5)"}},
+         {"Pump YYYY (slave address 5)"},
+         {},
+         {"Pump YYYY (slave address 5)", "new: Node (slave address 1)"}},
         {"two nodes with a folder each",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -188,7 +212,10 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.act(15, kFirstNode);
          },
          // The lone query is paired with the next one, the next response stands alone.
-         {"Node (slave address 1) / Transactions 1", "Node (slave address 1) / Transactions 2"}},
+         {"Node (slave address 1) / Transactions 1", "Node (slave address 1) / Transactions 2"},
+         {},
+         {"Node (slave address 1) / Transactions 1", "Node (slave address 1) / Transactions 2",
+          "holds more: Node (slave address 1)", "holds more: Node (slave address 1)"}},
         {"an empty folder",
          [&](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -198,7 +225,10 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
          {"Node (slave address 1) / Transactions 1"}},
         {"a transaction straight under the node",
          [](ReadBack& t) { t.act(4, kFirstNode); },
-         {"Node (slave address 1) / Transaction"}},
+         {"Node (slave address 1) / Transaction"},
+         {},
+         // It comes back in a folder of its own.
+         {"Node (slave address 1) / Transaction", "holds more: Node (slave address 1)"}},
         {"an empty node after one with a folder",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -216,7 +246,8 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
          // Reading puts its transactions into the node before, which comes back changed; name
          // and address alone would not tell which of the two is meant.
          {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"},
-         {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"}},
+         {"Node (node 1, slave address 1)", "Node (node 2, slave address 1)"},
+         {"holds more: Node (node 1, slave address 1)", "Node (node 2, slave address 1)"}},
         {"a pasted copy renamed, same address",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -225,7 +256,8 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
              t.rename(kLastNode, "Valve");
          },
          {"Node (slave address 1)", "Valve (slave address 1)"},
-         {"Node (slave address 1)", "Valve (slave address 1)"}},
+         {"Node (slave address 1)", "Valve (slave address 1)"},
+         {"holds more: Node (slave address 1)", "Valve (slave address 1)"}},
         {"a node from a node file with an address of its own",
          [](ReadBack& t) {
              t.act(15, kFirstNode);
@@ -246,24 +278,11 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
         EXPECT_EQ(sharing, s.sharing);
         const qel::XmlDocument opened = open(file);
         ASSERT_TRUE(opened);
-        // What opening lost or changed, and what came back holding more unless something of
-        // it is listed already.
-        std::vector<std::string> lost;
-        bool onlyInOpened = false;
-        for (const auto& d : kiv::CompareShapes(state(), *built, *opened, *driver->options)) {
-            if (!d.onlyInOther) {
-                lost.push_back(d.label);
-            } else if (!d.element) {
-                onlyInOpened = true;
-            } else if (const std::string label =
-                           kiv::ShapeLabel(state(), d.element, *driver->options);
-                       std::none_of(lost.begin(), lost.end(),
-                                    [&](const std::string& l) { return l.rfind(label, 0) == 0; })) {
-                lost.push_back(label);
-            }
-        }
-        EXPECT_EQ(lost, warned) << xmlText(*built) << "\n----\n" << xmlText(*opened);
-        EXPECT_TRUE(!onlyInOpened || !lost.empty());
+        EXPECT_EQ(listed(state(), kiv::CompareShapes(state(), *built, *opened, *driver->options),
+                         *driver->options),
+                  s.readBack.empty() ? s.lost : s.readBack)
+            << xmlText(*built) << "\n----\n"
+            << xmlText(*opened);
     }
 }
 
