@@ -141,6 +141,9 @@ std::vector<std::string> TestIsolation::compare(const Watched& watched) {
             problems.push_back("removed " + (watched.folder / path).string());
         }
     }
+    // The product folder is the build's: what appeared there may be a program it is linking.
+    if (watched.product)
+        return problems;
     for (const fs::path& path : added) {
         std::error_code ec;
         if (fs::is_directory(watched.folder / path, ec))

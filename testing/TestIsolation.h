@@ -8,8 +8,8 @@
 // The folders a test cannot have reached through the environment are watched instead: the ones
 // those variables named before the test, the temporary folder (TMPDIR, where fixtures make their
 // own folders) and the build's product folder (QEL_BIN_DIR). A file or folder a test adds, changes
-// or removes there fails that test, naming each path; what it added is removed so that the next
-// test starts as this one did.
+// or removes there fails that test, naming each path; what it added to a folder other than the
+// product folder is removed so that the next test starts as this one did.
 #include <gtest/gtest.h>
 
 #include <filesystem>
