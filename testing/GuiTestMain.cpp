@@ -1,5 +1,6 @@
 #include "platform/GuardedApplication.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestIsolation.h"
 #include "testing/TextFits.h"
 
 #include <QApplication>
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     qel::test::useDesktopScreen(sandbox.root());
     qel::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    qel::test::TestIsolation::install(sandbox.root());
     const TextFitsWatch watch;
     return RUN_ALL_TESTS();
 }

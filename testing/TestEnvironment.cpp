@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <system_error>
-#include <utility>
 
 namespace qel::test {
 
@@ -25,16 +24,26 @@ ProgramSandbox::ProgramSandbox() {
         throw fs::filesystem_error("cannot create the test program's folder", parent,
                                    std::error_code(errno, std::generic_category()));
     root_ = pattern;
-    const std::pair<const char*, const char*> folders[] = {
-        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_CONFIG_DIRS", "machine"},
-        {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_STATE_HOME", "state"},
-        {"TMPDIR", "tmp"},         {"TEST_TMPDIR", "tmp"},        {"XDG_RUNTIME_DIR", "runtime"}};
-    for (const auto& [name, folder] : folders) {
-        fs::create_directories(root_ / folder);
-        // Private as a session's folders are; Qt refuses a runtime folder others may enter.
-        fs::permissions(root_ / folder, fs::perms::owner_all);
-        ::setenv(name, (root_ / folder).c_str(), 1);
+    pointFoldersInto(root_, kUserFolders);
+    // Private as a session's folders are; Qt refuses a runtime folder others may enter.
+    const FolderVariable ownFolders[] = {
+        {"TMPDIR", "tmp"}, {"TEST_TMPDIR", "tmp"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    pointFoldersInto(root_, ownFolders);
+}
+
+bool removeFolder(const fs::path& folder) {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    if (!ec)
+        return true;
+    // A folder is given its permissions back before the walk enters it.
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
+    fs::remove_all(folder, ec);
+    return !ec;
 }
 
 void useDesktopScreen(const fs::path& folder) {
@@ -48,8 +57,7 @@ void useDesktopScreen(const fs::path& folder) {
 }
 
 ProgramSandbox::~ProgramSandbox() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
+    removeFolder(root_);
 }
 
 } // namespace qel::test

@@ -26,8 +26,8 @@ void useDesktopScreen(const std::filesystem::path& folder);
 // which std::filesystem::temp_directory_path and QDir::tempPath follow, and GoogleTest's
 // TEST_TMPDIR) into a fresh folder of the program's own, removed when the object ends. So a run
 // never reads or writes the user's own files, programs running side by side never meet, and nothing
-// is left in /tmp. The folder lies in the build tree, so a crashed run leaves its remains there for
-// a look.
+// is left in /tmp. Each test of the program then gets user folders of its own (TestIsolation.h).
+// The folder lies in the build tree, so a crashed run leaves its remains there for a look.
 class ProgramSandbox {
 public:
     ProgramSandbox();
@@ -40,6 +40,33 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// A folder the environment names, made below a root folder under the name given here.
+struct FolderVariable {
+    const char* variable;
+    const char* folder;
+};
+
+// What the user's programs keep of their own, found through the environment: the home folder, the
+// per-user settings, data, cache and state folders and the machine-wide settings folders.
+inline constexpr FolderVariable kUserFolders[] = {
+    {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_CONFIG_DIRS", "machine"},
+    {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_STATE_HOME", "state"}};
+
+// Makes each folder below root, private as a session's folders are, and points its variable at it.
+// Throws std::filesystem::filesystem_error when a folder cannot be made.
+template <std::size_t N>
+void pointFoldersInto(const std::filesystem::path& root, const FolderVariable (&folders)[N]) {
+    for (const auto& [variable, folder] : folders) {
+        std::filesystem::create_directories(root / folder);
+        std::filesystem::permissions(root / folder, std::filesystem::perms::owner_all);
+        ::setenv(variable, (root / folder).c_str(), 1);
+    }
+}
+
+// Removes folder and all it holds, also what a test left without read or write permission (a
+// folder made unwritable to provoke a failed save). Returns false when something stays.
+bool removeFolder(const std::filesystem::path& folder);
 
 class TempDir {
 public:

@@ -15,17 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Whether the process has mapped a file whose path ends in that name.
-bool isMapped(const std::string& fileName) {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line))
-        if (line.size() >= fileName.size() &&
-            line.compare(line.size() - fileName.size(), fileName.size(), fileName) == 0)
-            return true;
-    return false;
-}
-
 // A folder with the two interface libraries, a plain shared library and the marker component;
 // the marker component again in a subfolder.
 class ComponentFolder : public ::testing::Test {
@@ -37,6 +26,19 @@ protected:
         fs::create_directories(dir / "Wizards" / "deep");
         fs::copy_file(QEL_LIB_GUIDOR, dir / "Wizards" / "deep" / "libWizardCopy.so");
         std::ofstream(dir / "readme.so") << "not a library";
+    }
+
+    // Whether the process has mapped the file of that name in this test's folder. Another
+    // test's copy, or the build's own library, may stay mapped as long as the process runs.
+    bool isMapped(const std::string& fileName) const {
+        const std::string path = fs::canonical(dir.path()).string() + "/" + fileName;
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line))
+            if (line.size() >= path.size() &&
+                line.compare(line.size() - path.size(), path.size(), path) == 0)
+                return true;
+        return false;
     }
 
     test::TempDir dir;

@@ -5,6 +5,7 @@
 #include "SRecord.h"
 #include "SRecordText.h"
 #include "gwycom.h"
+#include "testing/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,10 @@ protected:
         sim.setTimeScale(0.1);
         GWYCOM_Init(nullptr, 0);
         ASSERT_EQ(GWYCOM_OpenComPort(sim.devicePath().c_str()), 1);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              (std::string("fw-") + info->test_suite_name() + "-" + info->name() + "-" +
-               std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         GWYCOM_Close();
         sim.stop();
-        std::filesystem::remove_all(dir);
     }
 
     std::string file(const std::string& name, const std::string& text) {
@@ -65,7 +60,9 @@ protected:
     }
 
     qel::sim::GatewaySimulator sim;
-    std::filesystem::path dir;
+    // A folder of the test's own, gone with it (a parameterised test's name holds a '/').
+    qel::test::TempDir files;
+    std::filesystem::path dir = files.path();
     // Every wait of the downloads ten times shorter; the serial transactions keep their timing.
     gwycom::FirmwareTiming timing = gwycom::FirmwareTiming::scaledDown(10);
 };
