@@ -899,10 +899,11 @@ public:
                 QTest::mouseClick(file, Qt::LeftButton, {},
                                   file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
             },
-            [&] { act(action, on); });
+            [&] { reply = driver->nodeAction(action, driver->keyAt(on)).nodeKey; });
         validate();
         return shown;
     }
+    std::string reply; // the reply words of the editor's action
     // A new message named in the editor, placed before the preloaded message that ends the
     // initialisation (reading the image stops there).
     void newMessage(const QString& name) {
@@ -948,7 +949,11 @@ TEST_F(MailboxNames, ANameGivenInTheEditorComesBackFromTheFile) {
         EXPECT_TRUE(fs::exists(folder.path() / "named.cfx"));
         open(file);
         EXPECT_EQ(messages(), built) << "opened";
-        EXPECT_EQ(nameInEditor(kEditMessage, nth(kMailbox, named), "Pump start"), "Pump start");
+        EXPECT_FALSE(state().Changed);
+        EXPECT_EQ(nameInEditor(kEditMessage, nth(kMailbox, named), "Pump stop"), "Pump start");
+        EXPECT_EQ(messages(), withBeforeLast(preloaded, "Pump stop (user)\n"));
+        EXPECT_TRUE(state().Changed) << "a new name is a change to save";
+        EXPECT_NE(reply.find("Rename"), std::string::npos) << "the tree shows it";
         fs::remove(folder.path() / "named.cfx");
     }
 }
