@@ -954,6 +954,10 @@ TEST_F(MailboxNames, ANameGivenInTheEditorComesBackFromTheFile) {
         EXPECT_EQ(messages(), withBeforeLast(preloaded, "Pump stop (user)\n"));
         EXPECT_TRUE(state().Changed) << "a new name is a change to save";
         EXPECT_NE(reply.find("Rename"), std::string::npos) << "the tree shows it";
+        // Emptied, the name goes back to the program's: a preloaded message's caption.
+        nameInEditor(kEditMessage, nth(kMailbox, named), "");
+        EXPECT_EQ(messages(),
+                  withBeforeLast(preloaded, definitionsWritten ? "T1130\n" : "T1134 1\n"));
         fs::remove(folder.path() / "named.cfx");
     }
 }
