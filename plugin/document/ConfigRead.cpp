@@ -10,6 +10,7 @@
 #include "plugin/document/IPluginFront.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NewDefaultDocument.h"
 #include "plugin/document/OptionLookups.h"
@@ -200,6 +201,7 @@ XmlDocumentPtr readGateway(PluginState& state, IPluginFront& front, int16_t& dev
     XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
     if (state.KeptDocument) {
         MergeNameExtensionDocument(state, *state.KeptDocument, *newOptions, *doc);
+        TakeMailboxNames(state, *doc);
     }
     state.CurrentPath = state.Text(configtext::NewName);
     state.Changed = true;

@@ -301,21 +301,37 @@ void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
     writeCustomFieldDefinitions(fields, options);
 }
 
+std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml_node configuration,
+                                             pugi::xml_node options) {
+    std::vector<pugi::xml_node> out;
+    const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const int32_t index = MailboxIndexOf(m);
+        if (index < 1 || index > kMbxMaxMessages || state.MailboxRecord(index).Removed ||
+            qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus, options) ==
+                kEnableDisabled)
+            continue;
+        out.push_back(m);
+    }
+    return out;
+}
+
+void TakeMailboxNames(PluginState& state, pugi::xml_node configuration) {
+    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const int32_t index = MailboxIndexOf(m);
+        if (index >= 1 && index <= kMbxMaxMessages && UserNameOf(m) == namedby::User)
+            state.MailboxRecord(index).Name = m.attribute("Name").value();
+    }
+}
+
 std::set<int32_t> CustomFieldsInUse(const PluginState& state, pugi::xml_node configuration,
                                     pugi::xml_node options) {
     std::set<int32_t> used;
     if (!state.CustomFields)
         return used;
     const CmbxCustomFields& fields = *state.CustomFields;
-    const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
-    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
-        const int32_t index = MailboxIndexOf(m);
-        if (index < 1 || index > kMbxMaxMessages)
-            continue;
-        const MbxMessageRecord& record = state.MailboxRecord(index);
-        if (record.Removed || qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus,
-                                                    options) == kEnableDisabled)
-            continue;
+    for (pugi::xml_node m : MailboxesInImage(state, configuration, options)) {
+        const MbxMessageRecord& record = state.MailboxRecord(MailboxIndexOf(m));
         // Walked as the encoder walks it: the places a reference covers are not read.
         const int dataSize = std::min<int>(record.DataSize(), kMbxMaxDataSize);
         for (int k = 0; k < dataSize && static_cast<size_t>(k) < record.Entries.size();) {

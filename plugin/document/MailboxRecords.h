@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -90,6 +91,17 @@ void AddPreloadedMailboxProperty(const MbxMessageRecord& record, int32_t index,
 // "Fieldbus" folder only the needed marks change.
 void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
                               pugi::xml_node configuration);
+
+// The Mailbox elements of the configuration whose messages the image holds, in document order:
+// those whose record is not removed and whose preloaded message is not disabled. Reading an image
+// gives back one Mailbox element per message, in this order. Elements whose MailBoxIndex lies
+// outside 1 to 14 are left out.
+std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml_node configuration,
+                                             pugi::xml_node options);
+
+// A name the user gave a message in the editor lives in its record and on its Mailbox element
+// (UserName 1); after the element has its name back from the names file, its record takes it too.
+void TakeMailboxNames(PluginState& state, pugi::xml_node configuration);
 
 // The custom fields (their index in the state's list) that the messages of the configuration
 // refer to: the records of its Mailbox elements that the encoder writes (not removed, their

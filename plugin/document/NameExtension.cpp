@@ -10,6 +10,7 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 
@@ -18,6 +19,8 @@ namespace kiv {
 namespace {
 
 constexpr const char* kFileType = "NameExtensionFile";
+// The names of the mailbox messages: one entry per message the image holds, in its order.
+constexpr const char* kMailboxNames = "MailboxNames";
 
 // Where the file name starts: folder names (which may hold dots) are never looked into.
 size_t fileNameStart(const std::string& path) {
@@ -32,7 +35,9 @@ std::vector<std::string> renameableTypes(pugi::xml_node options) {
     for (const pugi::xpath_node& found :
          qel::SelectNodes(OptionsRoot(options), qel::DescendantXPath("Renameable", "True"))) {
         const std::string type = found.node().attribute("Type").value();
-        if (!type.empty() && type != doctype::Node && seen.insert(type).second) {
+        // Nodes keep their names in the image; mailbox messages have a list of their own.
+        if (!type.empty() && type != doctype::Node && type != doctype::Mailbox &&
+            seen.insert(type).second) {
             types.push_back(type);
         }
     }
@@ -88,6 +93,48 @@ bool anyUserName(pugi::xml_node config) {
     return static_cast<bool>(qel::FindByAttribute("UserName", "1", RootElement(config)));
 }
 
+void addNameEntry(qel::CXMLWriter& w, const std::string& tag, pugi::xml_node element) {
+    const int32_t userName = UserNameOf(element);
+    if (userName == namedby::User) {
+        w.AddFolder(tag, "UserName", std::to_string(userName), "Value",
+                    element.attribute("Name").value());
+    } else {
+        w.AddFolder(tag, "UserName", std::to_string(userName));
+    }
+    w.MoveBack();
+}
+
+void takeName(pugi::xml_node kept, pugi::xml_node element) {
+    if (userNameOf(kept) != namedby::User) {
+        return;
+    }
+    if (!element.attribute("Name")) {
+        element.append_attribute("Name");
+    }
+    element.attribute("Name").set_value(kept.attribute("Value").value());
+    SetUserName(element, namedby::User);
+}
+
+// Messages are paired by their place in the image, so a list of another number of messages
+// belongs to another configuration and names nothing.
+void mergeMailboxNames(const PluginState& state, pugi::xml_node names, pugi::xml_node options,
+                       pugi::xml_node config) {
+    const pugi::xml_node list = names.child(kMailboxNames);
+    if (!list) {
+        return;
+    }
+    const std::vector<pugi::xml_node> kept = elementsByTag(list, doctype::Mailbox);
+    const std::vector<pugi::xml_node> elements = MailboxesInImage(state, config, options);
+    const auto count = wholeNumber(list.attribute("Count").value());
+    if (!count || *count != static_cast<long long>(elements.size()) ||
+        kept.size() != elements.size()) {
+        return;
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        takeName(kept[i], elements[i]);
+    }
+}
+
 } // namespace
 
 std::string NameExtensionPath(const std::string& configPath) {
@@ -116,15 +163,17 @@ std::shared_ptr<pugi::xml_document> BuildNameExtensionDocument(const PluginState
                 std::to_string(CountDescendantsOfType(root, doctype::Transaction)));
     for (const std::string& type : renameableTypes(options)) {
         for (const pugi::xml_node element : DescendantsOfType(root, type)) {
-            const int32_t userName = UserNameOf(element);
-            if (userName == namedby::User) {
-                w.AddFolder(type, "UserName", std::to_string(userName), "Value",
-                            element.attribute("Name").value());
-            } else {
-                w.AddFolder(type, "UserName", std::to_string(userName));
-            }
-            w.MoveBack();
+            addNameEntry(w, type, element);
         }
+    }
+    w.MoveBack();
+    const std::vector<pugi::xml_node> mailboxes = MailboxesInImage(state, config, options);
+    if (!mailboxes.empty()) {
+        w.AddFolder(kMailboxNames, "Count", std::to_string(mailboxes.size()));
+        for (const pugi::xml_node element : mailboxes) {
+            addNameEntry(w, doctype::Mailbox, element);
+        }
+        w.MoveBack();
     }
     return w.Document();
 }
@@ -137,6 +186,7 @@ void MergeNameExtensionDocument(const PluginState& state, const pugi::xml_docume
         root.child("Protocol").text().get() != protocolEntry(state, options)) {
         return;
     }
+    mergeMailboxNames(state, root, options, config);
     const pugi::xml_node indexed = qel::FindDescendant("IndexedNames", root);
     if (!indexed) {
         return;
@@ -151,14 +201,7 @@ void MergeNameExtensionDocument(const PluginState& state, const pugi::xml_docume
         const std::vector<pugi::xml_node> kept = elementsByTag(names.root(), type);
         const std::vector<pugi::xml_node> elements = DescendantsOfType(configRoot, type);
         for (size_t i = 0; i < kept.size() && i < elements.size(); ++i) {
-            if (userNameOf(kept[i]) == namedby::User) {
-                pugi::xml_node element = elements[i];
-                if (!element.attribute("Name")) {
-                    element.append_attribute("Name");
-                }
-                element.attribute("Name").set_value(kept[i].attribute("Value").value());
-                SetUserName(element, namedby::User);
-            }
+            takeName(kept[i], elements[i]);
         }
     }
 }
@@ -174,7 +217,7 @@ bool SaveNameExtensionFile(const PluginState& state, pugi::xml_node options, pug
     return true;
 }
 
-void LoadNameExtensionFile(const PluginState& state, pugi::xml_node options, pugi::xml_node config,
+void LoadNameExtensionFile(PluginState& state, pugi::xml_node options, pugi::xml_node config,
                            const std::string& configPath) {
     const std::string path = NameExtensionPath(configPath);
     std::error_code ec;
@@ -188,6 +231,7 @@ void LoadNameExtensionFile(const PluginState& state, pugi::xml_node options, pug
         return; // a names file that cannot be read leaves the names of the naming pass
     }
     MergeNameExtensionDocument(state, *names, options, config);
+    TakeMailboxNames(state, config);
 }
 
 } // namespace kiv

@@ -5,6 +5,9 @@
 // protocol and transaction count they belong to. It is written beside a saved configuration,
 // held in memory across a download, and merged into a configuration read from a file or uploaded
 // when interface, protocol and transaction count still match; otherwise it is ignored.
+// The names the user gave mailbox messages in their editor follow in a list of their own,
+// "MailboxNames", one entry per message the image holds, in the image's order: merged when
+// interface and protocol match and the configuration holds as many such messages.
 #include <memory>
 #include <string>
 
@@ -39,7 +42,8 @@ bool SaveNameExtensionFile(const PluginState& state, pugi::xml_node options, pug
                            const std::string& configPath);
 // Merges the ".cfx" beside a configuration file when there is one; a file that cannot be read or
 // is no XML is ignored.
-void LoadNameExtensionFile(const PluginState& state, pugi::xml_node options, pugi::xml_node config,
+// The records of the messages named there take their names too (TakeMailboxNames).
+void LoadNameExtensionFile(PluginState& state, pugi::xml_node options, pugi::xml_node config,
                            const std::string& configPath);
 
 } // namespace kiv

@@ -402,8 +402,13 @@ bool NamingPass::ApplyNamingPass(pugi::xml_node config, pugi::xml_node options) 
 void NamingPass::nameMailboxes(pugi::xml_node root) const {
     int32_t number = 0;
     for (const pugi::xml_node mailbox : DescendantsOfType(root, doctype::Mailbox)) {
-        if (MailboxIndexOf(mailbox) > state_.PreloadedCount) {
-            setName(mailbox, numbered(state_.Text(kTextMailbox), ++number));
+        if (MailboxIndexOf(mailbox) <= state_.PreloadedCount) {
+            continue;
+        }
+        // A name given in the message editor stays; the others keep their place in the count.
+        ++number;
+        if (UserNameOf(mailbox) != namedby::User) {
+            setName(mailbox, numbered(state_.Text(kTextMailbox), number));
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "plugin/front/MailboxActions.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <set>
 
@@ -55,12 +56,46 @@ void followMessages(PluginState& state, const std::set<int32_t>& usedBefore, pug
     RefreshCustomFieldProperties(state, options, config);
 }
 
+bool blank(const std::string& text) {
+    return std::ranges::all_of(text, [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+// The name typed in the message editor names the message in the tree too, kept with the
+// configuration's other user names; a box emptied gives the message back the name the program
+// gives it (the naming pass numbers user messages, a preloaded message shows its caption).
+void nameAfterEditor(PluginState& state, pugi::xml_node element, const MbxMessageRecord& record) {
+    pugi::xml_attribute name = element.attribute("Name");
+    if (!name) {
+        name = element.append_attribute("Name");
+    }
+    if (!blank(record.Name)) {
+        name.set_value(record.Name.c_str());
+        SetUserName(element, namedby::User);
+    } else {
+        SetUserName(element, namedby::System);
+        if (mailboxIndexOf(element) <= state.PreloadedCount) {
+            name.set_value(state.Text(CmbxHandler::MessageCaptionText(record)).c_str());
+        }
+    }
+    state.Changed = true;
+}
+
+pugi::xml_node mailboxElement(pugi::xml_node config, int32_t index) {
+    for (const pugi::xml_node m : DescendantsOfType(RootElement(config), doctype::Mailbox)) {
+        if (MailboxIndexOf(m) == index) {
+            return m;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
+void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                         pugi::xml_node options) {
     PluginState& state = front.state;
-    MbxMessageRecord& record = state.MailboxRecord(mailboxIndexOf(RequireElement(config, nodeKey)));
+    const pugi::xml_node element = RequireElement(config, nodeKey);
+    MbxMessageRecord& record = state.MailboxRecord(mailboxIndexOf(element));
     const MbxMessageRecord before = record;
     const std::set<int32_t> usedBefore = CustomFieldsInUse(state, config, options);
     front.windows->EditMessage(front.windowIcon(), record, allowEdit(state), customFields(state));
@@ -69,6 +104,10 @@ void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::x
     }
     if (allowEdit(state)) {
         state.MailboxDefinitionsChanged = true;
+        if (record.Name != before.Name) {
+            nameAfterEditor(state, element, record);
+            nodeKey = reply::Rename;
+        }
     }
     followMessages(state, usedBefore, config, options);
 }
@@ -100,6 +139,9 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
     state.MailboxRecord(index) = record;
     if (allowEdit(state)) {
         state.MailboxDefinitionsChanged = true;
+        if (!blank(record.Name)) {
+            nameAfterEditor(state, mailboxElement(config, index), record);
+        }
     }
     followMessages(state, usedBefore, config, options);
 }

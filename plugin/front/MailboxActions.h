@@ -21,15 +21,19 @@ class PluginState;
 // "mbxedit" mode a changed record marks the mailbox definitions changed. A changed record makes
 // the custom-field property definitions of the options follow the messages
 // (RefreshCustomFieldProperties), a field it refers to that no message did before starting at its
-// Default; the host shows the property rows anew after every action.
-void EditMailboxMessage(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
+// Default; the host shows the property rows anew after every action. In the "mbxedit" mode the
+// name typed in the editor names the message in the tree as a name the user gave (a blank one
+// gives back the program's name); a changed name marks the configuration changed and answers
+// "Rename" so the tree shows it.
+void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                         pugi::xml_node options);
 
 // A new message in the editor; on OK a Mailbox element with the first free MailBoxIndex goes in
 // as the last child of the selected element (before it when `before`), its record into that slot
 // and the mailbox count up by one; the reply words are AddMailbox's. On Cancel nothing changes.
 // With every slot taken the user is told so and the editor does not open. In the "mbxedit" mode
-// the new message marks the mailbox definitions changed. The custom-field definitions follow the
+// the new message marks the mailbox definitions changed, and a name typed in the editor names
+// its element as EditMailboxMessage does. The custom-field definitions follow the
 // messages as after EditMailboxMessage, the new message's fields at their Defaults.
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                        pugi::xml_node options, bool before);

@@ -4,7 +4,9 @@
 #include "EngineDocuments.h"
 
 #include "platform/AutomationError.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
+#include "plugin/document/OptionLookups.h"
 #include "testing/FileSizeLimit.h"
 
 namespace kivdoc {
@@ -117,6 +119,47 @@ TEST_F(NameExtension, MergeIgnoresAFileThatDoesNotFit) {
         const std::string before = xmlText(*fresh);
         kiv::MergeNameExtensionDocument(state, *names, *options, *fresh);
         EXPECT_EQ(xmlText(*fresh), before) << c.what;
+    }
+}
+
+// Messages named in the message editor are paired with the messages the image holds, in its
+// order: a preloaded message switched off is not in the image and takes no name, and a list of
+// another number of messages belongs to another configuration.
+TEST_F(NameExtension, MailboxNamesFollowTheMessagesTheImageHolds) {
+    state.PreloadedCount = 2;
+    kiv::AddPreloadedMailboxProperty(state.MailboxRecord(1), 1, kiv::OptionsRoot(*options), true);
+    const auto mailbox = [](int index, const std::string& name) {
+        return "<Mailbox Type=\"Mailbox\" Name=\"" + name + "\" MailBoxIndex=\"" +
+               std::to_string(index) + "\"" + (name == "Pump" ? " UserName=\"1\"" : "") + "/>";
+    };
+    const std::string pair = folder(tx(1, "") + tx(2, ""));
+    const auto build = [&](const std::string& mailboxes) {
+        return parse(configDoc(node(pair, "", 1), mailboxes));
+    };
+    const auto names = kiv::BuildNameExtensionDocument(
+        state, *options, *build(mailbox(1, "Pre A") + mailbox(2, "Pre B") + mailbox(3, "Pump")));
+    const pugi::xml_node list = names->document_element().child("MailboxNames");
+    EXPECT_STREQ(list.attribute("Count").value(), "2");
+
+    struct Case {
+        const char* what;
+        std::string mailboxes, named;
+    } cases[] = {
+        {"read back", mailbox(2, "Pre B") + mailbox(3, "Mailbox 1"), "Pre B|Pump|"},
+        {"switched off, still listed",
+         mailbox(1, "Pre A") + mailbox(2, "Pre B") + mailbox(3, "Mailbox 1"), "Pre A|Pre B|Pump|"},
+        {"one message more",
+         mailbox(2, "Pre B") + mailbox(3, "Mailbox 1") + mailbox(4, "Mailbox 2"),
+         "Pre B|Mailbox 1|Mailbox 2|"},
+    };
+    for (const Case& c : cases) {
+        auto read = build(c.mailboxes);
+        kiv::MergeNameExtensionDocument(state, *names, *options, *read);
+        std::string named;
+        for (const pugi::xpath_node& m : read->select_nodes("//Mailbox")) {
+            named += std::string(m.node().attribute("Name").value()) + "|";
+        }
+        EXPECT_EQ(named, c.named) << c.what;
     }
 }
 

@@ -183,7 +183,7 @@ TEST_F(Naming, UserNamedFolderLosesTheCommandMarkWhenItNoLongerMatches) {
     EXPECT_FALSE(pass());
 }
 
-TEST_F(Naming, MailboxesBeyondThePreloadedAreNumberedInDocumentOrder) {
+TEST_F(Naming, MailboxesBeyondThePreloadedAreNumberedInDocumentOrderUnlessTheUserNamedThem) {
     use("Modbus");
     state.PreloadedCount = 2;
     const std::string mailboxes =
@@ -195,7 +195,7 @@ TEST_F(Naming, MailboxesBeyondThePreloadedAreNumberedInDocumentOrder) {
     pass(configDoc("", mailboxes));
     EXPECT_EQ(name("//Mailbox[1]"), "Pre A");
     EXPECT_EQ(name("//Mailbox[2]"), "Pre B");
-    EXPECT_EQ(name("//Mailbox[3]"), T(1134) + " 1");
+    EXPECT_EQ(name("//Mailbox[3]"), "x") << "named in the message editor";
     EXPECT_EQ(name("//Mailbox[4]"), T(1134) + " 2");
     EXPECT_EQ(name("//Mailbox[5]"), T(1134) + " 3");
 }

@@ -8,6 +8,7 @@
 #include "plugin/document/LargestConfiguration.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/editors/commands/frmCommands.h"
+#include "plugin/editors/mailbox/frmMailboxEdit.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/CModbusTransaction.h"
 #include "testing/ModalDriver.h"
@@ -938,6 +939,137 @@ TEST_F(ApplyScan, BothNodesOfASharedSlaveAddressAreNamed) {
                          "      Word \"Starting address\"\n"
                          "      Word \"Quantity of registers\"\n"
                          "      Checksum \"CRC\"\n");
+}
+
+// The recording windows, but with the mailbox message editor the plug-in library opens.
+class RealMessageEditor : public LogWindows {
+public:
+    bool EditMessage(const qel::PicturePtr& icon, kiv::MbxMessageRecord& record, bool allowEdit,
+                     const kiv::CmbxCustomFields& customFields) override {
+        kiv::frmMailboxEdit window;
+        kiv::SetDialogIcon(window, icon);
+        return window.EditMessage(record, allowEdit, customFields);
+    }
+};
+
+constexpr int32_t kEditMessage = 19;
+constexpr int32_t kNewMessageBefore = 21;
+constexpr int32_t kWriteMailboxFile = 31;
+const char* const kFieldbus = "//*[@Type='Fieldbus']";
+const char* const kMailbox = "//*[@Type='Mailbox']";
+
+// The program started with the switch that opens the message editor's name box.
+class MailboxNames : public ApplyScan {
+public:
+    MailboxNames() {
+        windows = std::make_shared<RealMessageEditor>();
+        object->SetWindows(windows);
+        state().StartOptions = "mbxedit";
+        newConfiguration();
+    }
+    // The editor opened by the action, its name box clicked, everything in it replaced by the
+    // name typed (emptied when the name is empty), then File > OK with the mouse. The name box's
+    // text when the editor opened.
+    QString nameInEditor(int32_t action, const std::string& on, const QString& name) {
+        QString shown;
+        qel::test::driveModal(
+            "frmMailboxEdit",
+            [&](QWidget* w) {
+                auto* box = w->findChild<QLineEdit*>("txtName");
+                shown = box->text();
+                QTest::mouseClick(box, Qt::LeftButton);
+                EXPECT_TRUE(box->hasFocus());
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Delete);
+                QTest::keyClicks(box, name);
+                w->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "mailbox-name.png").string()));
+                auto* bar = w->findChild<QMenuBar*>();
+                auto* file = w->findChild<QMenu*>("mnuFile");
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(file->menuAction()).center());
+                ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+                QTest::mouseClick(file, Qt::LeftButton, {},
+                                  file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+            },
+            [&] { reply = driver->nodeAction(action, driver->keyAt(on)).nodeKey; });
+        validate();
+        return shown;
+    }
+    std::string reply; // the reply words of the editor's action
+    // A new message named in the editor, placed before the preloaded message that ends the
+    // initialisation (reading the image stops there).
+    void newMessage(const QString& name) {
+        nameInEditor(kNewMessageBefore, nth(kMailbox, mailboxCount()), name);
+    }
+    int mailboxCount() const {
+        return static_cast<int>(driver->config->select_nodes(kMailbox).size());
+    }
+    // The messages as the tree shows them, one a line, those the user named marked.
+    std::string messages() const {
+        std::string out;
+        for (const pugi::xpath_node& m : driver->config->select_nodes(kMailbox)) {
+            out += std::string(m.node().attribute("Name").value()) +
+                   (kiv::UserNameOf(m.node()) == kiv::namedby::User ? " (user)" : "") + "\n";
+        }
+        return out;
+    }
+    // The preloaded messages with these lines before their last.
+    static std::string withBeforeLast(const std::string& preloaded, const std::string& lines) {
+        const size_t last = preloaded.rfind('\n', preloaded.size() - 2) + 1;
+        return preloaded.substr(0, last) + lines + preloaded.substr(last);
+    }
+};
+
+// Named in the editor, a message keeps its name in the file and in the editor, whether or not
+// its definition went to the mailbox file first (then reading the file finds it preloaded).
+TEST_F(MailboxNames, ANameGivenInTheEditorComesBackFromTheFile) {
+    const std::string preloaded = messages();
+    ASSERT_EQ(preloaded.substr(preloaded.rfind('\n', preloaded.size() - 2) + 1), "T1269\n");
+    for (const bool definitionsWritten : {false, true}) {
+        SCOPED_TRACE(definitionsWritten ? "mailbox file written" : "mailbox file not written");
+        newConfiguration();
+        newMessage("Pump start");
+        const int named = mailboxCount() - 1;
+        const std::string built = messages();
+        EXPECT_EQ(built, withBeforeLast(preloaded, "Pump start (user)\n"));
+        if (definitionsWritten) {
+            act(kWriteMailboxFile, kFieldbus);
+        }
+
+        const fs::path file = folder.path() / "named.cfg";
+        EXPECT_EQ(save(file), std::vector<std::string>{});
+        EXPECT_TRUE(fs::exists(folder.path() / "named.cfx"));
+        open(file);
+        EXPECT_EQ(messages(), built) << "opened";
+        EXPECT_FALSE(state().Changed);
+        EXPECT_EQ(nameInEditor(kEditMessage, nth(kMailbox, named), "Pump stop"), "Pump start");
+        EXPECT_EQ(messages(), withBeforeLast(preloaded, "Pump stop (user)\n"));
+        EXPECT_TRUE(state().Changed) << "a new name is a change to save";
+        EXPECT_NE(reply.find("Rename"), std::string::npos) << "the tree shows it";
+        // Emptied, the name goes back to the program's: a preloaded message's caption.
+        nameInEditor(kEditMessage, nth(kMailbox, named), "");
+        EXPECT_EQ(messages(),
+                  withBeforeLast(preloaded, definitionsWritten ? "T1130\n" : "T1134 1\n"));
+        fs::remove(folder.path() / "named.cfx");
+    }
+}
+
+// Named, renamed and unnamed in the editor, the messages come back so from the gateway.
+TEST_F(MailboxNames, NamesGivenInTheEditorComeBackFromTheGateway) {
+    const std::string preloaded = messages();
+    const int first = mailboxCount();
+    newMessage("Pump start");
+    newMessage("Valve test");
+    newMessage("Spare");
+    nameInEditor(kEditMessage, nth(kMailbox, first), "Pump stop");
+    nameInEditor(kEditMessage, nth(kMailbox, first + 2), "");
+    const std::string built = messages();
+    EXPECT_EQ(built, withBeforeLast(preloaded, "Pump stop (user)\nValve test (user)\nT1134 3\n"));
+    EXPECT_TRUE(state().Changed);
+
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(messages(), built) << "scanned";
 }
 
 } // namespace
