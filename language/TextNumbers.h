@@ -351,6 +351,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1481, kPluginText,
      "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
      "the element holding it)"},
+    {1500, kPluginText,
+     "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
+     "folder)"},
 };
 
 } // namespace qel

@@ -10,6 +10,7 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/model/GatewayMemory.h"
 #include "plugin/model/TextUtil.h"
 
 #include <filesystem>
@@ -32,8 +33,10 @@ constexpr int32_t kTextNotANumber = 1292;
 constexpr int32_t kTextOutOfRange = 1293;
 constexpr int32_t kTextMissing = 1361;
 constexpr int32_t kTextMisplaced = 1481;
+constexpr int32_t kTextLoneResponse = 1500;
 constexpr const char* kNodeFile = "NodeFile";
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
+constexpr const char* kInstanceType = "[InstanceType]";
 
 const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
                              const char* what) {
@@ -139,6 +142,31 @@ std::optional<std::string> misplacedText(const PluginState& state, pugi::xml_nod
     return std::nullopt;
 }
 
+// A folder whose response lost its query by a hand edit: the tree deletes no transaction of a
+// folder, and the gateway would wait for an answer to a query it never sends.
+std::optional<std::string> loneResponseText(const PluginState& state, pugi::xml_node node,
+                                            pugi::xml_node options) {
+    if (!PairsTransactions(state.MessageScheme)) {
+        return std::nullopt;
+    }
+    for (const pugi::xml_node folder : ChildrenOfType(node, doctype::Transactions)) {
+        pugi::xml_node response;
+        bool query = false;
+        for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
+            const int32_t direction = qel::ToInt32(LookupPropertyValue(t, kInstanceType, options));
+            query = query || direction == kDirectionQuery;
+            if (direction == kDirectionResponse && !response) {
+                response = t;
+            }
+        }
+        if (response && !query) {
+            return filledText(state.Text(kTextLoneResponse), {{"XXXX", DescribeElement(response)},
+                                                              {"YYYY", DescribeElement(folder)}});
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey) {
@@ -223,6 +251,9 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     }
     if (const auto misplaced = misplacedText(state, node)) {
         refuse(state, path, *misplaced);
+    }
+    if (const auto lone = loneResponseText(state, node, options)) {
+        refuse(state, path, *lone);
     }
     // Checked whole here: a value the engine cannot use would otherwise sit in the configuration
     // and fail every later save.

@@ -317,7 +317,7 @@ const std::vector<Shape>& shapes() {
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
              t.throughNodeFile(kNode,
-                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
+                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {1}); });
              t.rename(nth(kNode, 1), "Pump 9");
              t.setAddress(nth(kNode, 1), 5);
              t.setAddress(nth(kNode, 2), 6);
@@ -328,14 +328,14 @@ const std::vector<Shape>& shapes() {
              t.act(kAddTransactionsFolder, kNode);
              t.act(kAddTransactionsFolder, kNode);
              t.throughNodeFile(kNode,
-                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {2}); });
+                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {1}); });
              t.act(kDelete, nth(kNode, 2));
          },
          // Read back two by two in the image's order.
          "ErrorHandler \"T1158\"\n"
          "Node \"T1117\" @1\n"
          "  Transactions \"T1017 1\"\n"
-         "    Transaction \"Response\" i2\n"
+         "    Transaction \"Query\" i1\n"
          "    Transaction \"Response\" i2\n"
          "  Transactions \"T1017 2\"\n"
          "    Transaction \"Query\" i1\n",

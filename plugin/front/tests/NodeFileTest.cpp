@@ -44,7 +44,8 @@ const std::map<int, std::string> kRefusalTexts = {
     {1292, "The value \"XXXX\" of YYYY in ZZZZ is no number."},
     {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."},
     {1361, "The value of YYYY in ZZZZ is missing."},
-    {1481, "XXXX, a YYYY, stands in ZZZZ, where this protocol never has a YYYY."}};
+    {1481, "XXXX, a YYYY, stands in ZZZZ, where this protocol never has a YYYY."},
+    {1500, "XXXX in YYYY is a response without the query it answers."}};
 
 class NodeFiles : public InProcessFixture {
 protected:
@@ -269,9 +270,10 @@ TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
 }
 
 // A node file edited by hand so that a transaction, its folder or a frame object stands where none
-// of the protocol's menus puts one is refused naming the element; what the menus do build (a
-// folder left with a lone response after Delete, transactions straight in a node of scheme 3)
-// loads.
+// of the protocol's menus puts one, or a folder keeps a response whose query was taken out (the
+// tree offers no Delete for a transaction in a folder), is refused naming the element; what the
+// menus do build (a query with its response in their folder, transactions straight in a node of
+// scheme 3) loads.
 TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
     const std::string address = "<Property Name=\"[SlaveAddress]\" Value=\"5\"/>";
     const auto transaction = [&](const char* name, int instance) {
@@ -303,7 +305,13 @@ TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
          "Inner, a Node" + misplaced + "Pump1..."},
         {"a folder in a node of scheme 3", 3, folder(transaction("In", 2)),
          "Read, a Transactions" + misplaced + "Pump1..."},
-        {"a lone response in its folder", 1, folder(transaction("Response", 2)), ""},
+        {"a lone response in its folder", 1, folder(transaction("Response", 2)),
+         "Response in Read is a response without the query it answers."},
+        {"a response after its query's folder", 1,
+         folder(transaction("Query", 1)) + folder(transaction("Response", 2)),
+         "Response in Read is a response without the query it answers."},
+        {"a response with its query in their folder", 1,
+         folder(transaction("Response", 2) + transaction("Query", 1)), ""},
         {"an empty folder", 1, folder(""), ""},
         {"a lone transaction in a node of scheme 3", 3, transaction("In", 2), ""},
     };
