@@ -387,6 +387,7 @@ TEST_F(NodeMonitorThroughPlugin, EverySendClickedDuringASendGoesOut) {
     constexpr int clicks = 5;
     int clicked = 0;
     QElapsedTimer sinceClick;
+    QElapsedTimer sinceLastSend;
     withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
         std::vector<Step> steps{now([m] {
             m.type(1, "3");
@@ -401,8 +402,11 @@ TEST_F(NodeMonitorThroughPlugin, EverySendClickedDuringASendGoesOut) {
                          ++clicked;
                          m.toolbar("Send");
                      }));
-        // Time for the sends kept meanwhile, and for one too many to show.
-        steps.push_back(when([&] { return sinceClick.elapsed() >= 4000; }, [] {}));
+        // The sends kept meanwhile go out one after the other, as slowly as a loaded machine
+        // makes them; then time for one too many to show after the last.
+        steps.push_back(when([&] { return dataOf(0x31).size() >= size_t{clicks}; },
+                             [&] { sinceLastSend.start(); }));
+        steps.push_back(when([&] { return sinceLastSend.elapsed() >= 2500; }, [] {}));
         return steps;
     });
     EXPECT_EQ(clicked, clicks);
