@@ -12,6 +12,9 @@ function(qel_add_test)
     target_link_libraries(${T_NAME} PRIVATE QelTestMain)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The test code itself is not optimised: it drives the program's code, which is built as shipped,
+  # and optimising it only costs compile time on every run.
+  target_compile_options(${T_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
   # Only one variable survives test discovery as an environment list; the test mains set the
   # folder variables (QEL_BIN_DIR, QEL_SOURCE_DIR, QEL_ARTIFACT_DIR) themselves.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

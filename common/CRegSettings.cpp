@@ -15,7 +15,7 @@ std::string valueName(const std::string& key) {
     return key == "*" ? std::string() : key;
 }
 
-std::string trimmed(const std::string& text) {
+std::string trimmedValue(const std::string& text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return {};
@@ -28,7 +28,7 @@ CRegSettings::CRegSettings(std::string productName)
     : productName_(std::move(productName)), appName_(productName_) {}
 
 void CRegSettings::setAppName(const std::string& name) {
-    const std::string t = trimmed(name);
+    const std::string t = trimmedValue(name);
     appName_ = t.empty() ? productName_ : t;
 }
 

@@ -10,15 +10,15 @@ namespace qel {
 
 namespace {
 
-bool isNameStart(unsigned char c) {
+bool isNameStartByte(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':' || c >= 0x80;
 }
 
 void requireName(const std::string& name, const char* operation) {
-    bool ok = !name.empty() && isNameStart(static_cast<unsigned char>(name[0]));
+    bool ok = !name.empty() && isNameStartByte(static_cast<unsigned char>(name[0]));
     for (char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
-        ok = ok && (isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.');
+        ok = ok && (isNameStartByte(c) || (c >= '0' && c <= '9') || c == '-' || c == '.');
     }
     if (!ok)
         throw AutomationError(rterr::InvalidCall, "CXMLWriter",

@@ -29,7 +29,7 @@ namespace {
 constexpr int kMaxRecentFiles = 4;
 constexpr int32_t kTextRecentFileMissing = 1360;
 
-bool hasWord(const std::string& reply, const char* word) {
+bool replyHasWord(const std::string& reply, const char* word) {
     return QString::fromStdString(reply).contains(QLatin1String(word), Qt::CaseInsensitive);
 }
 
@@ -130,9 +130,9 @@ std::string frmMain::fileFilter() const {
 bool frmMain::announce(int32_t index, std::string& reply) {
     reply.clear();
     ExecuteAction(index, ConfigDoc, OptionsDoc, reply);
-    if (hasWord(reply, "Save") && !SaveFile())
+    if (replyHasWord(reply, "Save") && !SaveFile())
         return false;
-    return !hasWord(reply, "Cancel");
+    return !replyHasWord(reply, "Cancel");
 }
 
 // Ends what is being typed and announces the command; true when the command goes on.
@@ -239,9 +239,9 @@ void frmMain::runNewWizard() {
     std::string reply;
     attempt(*this, [&] {
         ExecuteAction(-33, ConfigDoc, OptionsDoc, reply);
-        if (hasWord(reply, "NoWizardInNewMenu"))
+        if (replyHasWord(reply, "NoWizardInNewMenu"))
             NoWizardInNewMenu = true;
-        if (hasWord(reply, "Cancel"))
+        if (replyHasWord(reply, "Cancel"))
             return;
         LoadTree();
     });

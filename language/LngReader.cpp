@@ -15,10 +15,10 @@ namespace qel {
 
 namespace {
 
-constexpr const char* kSource = "LngReader";
+constexpr const char* kReaderSource = "LngReader";
 
 [[noreturn]] void raise(int32_t number, const std::string& what) {
-    throw AutomationError(number, kSource, what);
+    throw AutomationError(number, kReaderSource, what);
 }
 
 // Rounds half to even and checks the 32-bit range.

@@ -22,7 +22,7 @@ namespace {
 constexpr int kMaxSide = 4096;                   // larger screens and frames are not drawn
 constexpr qint64 kMaxFileBytes = 64ll << 20;     // an animation file is a few kilobytes
 constexpr qint64 kMaxDecodedPixels = 32ll << 20; // all frames of one load together
-const char* const kSource = "AnimatedGifCtl";
+const char* const kGifSource = "AnimatedGifCtl";
 const char* const kNoFileText = "Sorry, you must first select an Animated Gif file to Load";
 
 // Decodes a one-image GIF file into the image's own bitmap: its top-left pixel is the image's
@@ -181,17 +181,17 @@ std::vector<uint8_t> AnimatedGifCtl::readSource() const {
             }
         }
         if (path.isEmpty()) {
-            throw qel::AutomationError(qel::rterr::ResourceNotFound, kSource,
+            throw qel::AutomationError(qel::rterr::ResourceNotFound, kGifSource,
                                        "Resource with identifier '" + fileName_ + "' not found");
         }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
+        throw qel::AutomationError(qel::rterr::FileNotFound, kGifSource,
                                    "File not found: " + fileName_);
     }
     if (file.size() > kMaxFileBytes) {
-        throw qel::AutomationError(qel::rterr::OutOfMemory, kSource,
+        throw qel::AutomationError(qel::rterr::OutOfMemory, kGifSource,
                                    "Animation file too large: " + fileName_);
     }
     const QByteArray data = file.readAll();

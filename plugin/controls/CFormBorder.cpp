@@ -15,7 +15,7 @@
 namespace kiv {
 namespace {
 
-const char* const kSource = "CFormBorder";
+const char* const kBorderSource = "CFormBorder";
 const char* const kMenuName = "qelSystemMenu";
 const char* const kTaskbarProperty = "qelShowInTaskbar"; // the window's own task-bar flag
 const char* const kFormTypeProperty = "qelFormType";     // the type a tool window goes back to
@@ -381,7 +381,7 @@ void CFormBorder::ShowSysMenu(int32_t x, int32_t y) {
     constexpr int32_t low = std::numeric_limits<int16_t>::min();
     constexpr int32_t high = std::numeric_limits<int16_t>::max();
     if (x < low || x > high || y < low || y > high) {
-        throw qel::AutomationError(qel::rterr::Overflow, kSource, "Overflow");
+        throw qel::AutomationError(qel::rterr::Overflow, kBorderSource, "Overflow");
     }
     if (QMenu* menu = sysMenu()) {
         menu->popup(QPoint(x, y));

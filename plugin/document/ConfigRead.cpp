@@ -29,10 +29,10 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "Config";
+constexpr const char* kReadSource = "Config";
 constexpr const char* kWizardClass = "CGWYWizard";
 
-[[noreturn]] void raise(const PluginState& state, int text, const char* source = kSource) {
+[[noreturn]] void raise(const PluginState& state, int text, const char* source = kReadSource) {
     throw qel::AutomationError(qel::kErrAbort, source, state.Text(text));
 }
 
@@ -332,7 +332,7 @@ XmlDocumentPtr ConfigGet(PluginState& state, IPluginFront& front, int16_t& devic
         throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());
     } catch (const std::exception& e) {
         state.LastErrorText = e.what();
-        throw qel::AutomationError(qel::kErrAbort, kSource, e.what());
+        throw qel::AutomationError(qel::kErrAbort, kReadSource, e.what());
     }
 }
 

@@ -34,11 +34,11 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "Config";
+constexpr const char* kWriteSource = "Config";
 constexpr int kTextNodeNameCut = 1357;
 
-[[noreturn]] void raise(const PluginState& state, int text) {
-    throw qel::AutomationError(qel::kErrAbort, kSource, state.Text(text));
+[[noreturn]] void raiseWriteError(const PluginState& state, int text) {
+    throw qel::AutomationError(qel::kErrAbort, kWriteSource, state.Text(text));
 }
 
 // The gateway's answer to a password: its first byte tells a locked download, its second a
@@ -46,7 +46,7 @@ constexpr int kTextNodeNameCut = 1357;
 bool downloadLocked(double answer) {
     return static_cast<int64_t>(answer) % 256 != 0;
 }
-bool uploadLocked(double answer) {
+bool uploadLockedForWrite(double answer) {
     return (static_cast<int64_t>(answer) / 256) % 256 != 0;
 }
 
@@ -114,7 +114,7 @@ void refusePastTransactionLimit(const PluginState& state, pugi::xml_node options
                                         {{"XXXX", std::to_string(written)},
                                          {"YYYY", std::to_string(limit)},
                                          {"ZZZZ", std::to_string(written - limit)}});
-    throw qel::AutomationError(qel::kErrAbort, kSource, text);
+    throw qel::AutomationError(qel::kErrAbort, kWriteSource, text);
 }
 
 // A node answers only the telegrams with its own slave address: the user learns which nodes share
@@ -178,7 +178,7 @@ bool keepOrRemovePasswords(PluginState& state, IPluginFront& front, Pointer& poi
                            double locks) {
     const auto removesProtection = [&] {
         return (downloadLocked(locks) && state.DownloadPassword.empty()) ||
-               (uploadLocked(locks) && state.UploadPassword.empty());
+               (uploadLockedForWrite(locks) && state.UploadPassword.empty());
     };
     while (removesProtection()) {
         pointer.normal();
@@ -223,10 +223,10 @@ bool unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer, d
 // ends with 6, which is no success either.
 void finishDownload(const PluginState& state, int16_t started, int16_t result) {
     if (started == 1) {
-        raise(state, configtext::Busy);
+        raiseWriteError(state, configtext::Busy);
     }
     if (result != 0) {
-        raise(state, configtext::DownloadFailed);
+        raiseWriteError(state, configtext::DownloadFailed);
     }
 }
 
@@ -255,7 +255,7 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
     }
     const int16_t statusResult = link.LastWaitResult();
     if (statusResult == 5) {
-        raise(state, configtext::Busy);
+        raiseWriteError(state, configtext::Busy);
     }
     if (statusResult != 0) {
         status = StatusRecord{};
@@ -352,7 +352,7 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         }
         Pointer pointer;
         if (CheckIOSizes(state, options, config)) {
-            raise(state, configtext::IOSizes);
+            raiseWriteError(state, configtext::IOSizes);
         }
         if (state.ConfigName.empty() || state.ConfigName == state.Text(configtext::NewName)) {
             std::string name =
@@ -377,7 +377,7 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         throw qel::AutomationError(qel::kErrAbort, e.source(), e.description());
     } catch (const std::exception& e) {
         state.LastErrorText = e.what();
-        throw qel::AutomationError(qel::kErrAbort, kSource, e.what());
+        throw qel::AutomationError(qel::kErrAbort, kWriteSource, e.what());
     }
 }
 

@@ -9,7 +9,7 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "ConfigurationDocument";
+constexpr const char* kDocumentSource = "ConfigurationDocument";
 
 bool isElement(pugi::xml_node n) {
     return n.type() == pugi::node_element;
@@ -17,7 +17,7 @@ bool isElement(pugi::xml_node n) {
 
 [[noreturn]] void raiseNotANumber(pugi::xml_node element, std::string_view what,
                                   std::string_view text) {
-    throw qel::AutomationError(qel::rterr::TypeMismatch, kSource,
+    throw qel::AutomationError(qel::rterr::TypeMismatch, kDocumentSource,
                                "Type mismatch: " + std::string(what) + " of \"" +
                                    DescribeElement(element) + "\" is \"" + std::string(text) +
                                    "\", which is no number");

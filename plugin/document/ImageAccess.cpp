@@ -14,15 +14,15 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "ConfigImage";
+constexpr const char* kImageSource = "ConfigImage";
 
 [[noreturn]] void overflow(const std::string& what) {
-    throw qel::AutomationError(qel::rterr::Overflow, kSource, "Overflow: " + what);
+    throw qel::AutomationError(qel::rterr::Overflow, kImageSource, "Overflow: " + what);
 }
 
 void requireWordOffset(int32_t offset) {
     if (offset < 0 || offset > kLastWordOffset) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kImageSource,
                                    "Subscript out of range: image offset " +
                                        std::to_string(offset));
     }
@@ -118,7 +118,7 @@ void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int3
     }
     if (index < 0 || count < 0 ||
         static_cast<size_t>(index) + static_cast<size_t>(count) > buffer.size()) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kImageSource,
                                    "Subscript out of range: " + std::to_string(count) +
                                        " bytes at " + std::to_string(index) + " of " +
                                        std::to_string(buffer.size()));

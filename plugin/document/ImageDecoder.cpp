@@ -1,4 +1,5 @@
 #include "plugin/document/ImageDecoder.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +28,7 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "LoadCfg";
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
+constexpr const char* kDecoderSource = "LoadCfg";
 constexpr int32_t kTextReplaced = 1350;
 constexpr int32_t kTextTooManyTransactions = 1193;
 constexpr int32_t kTextFieldbus = 1131;
@@ -43,7 +43,7 @@ std::string hex(int64_t value) {
 }
 
 [[noreturn]] void outsideArea(const std::string& what, int64_t from, int64_t to) {
-    throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+    throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kDecoderSource,
                                "Subscript out of range: " + what + " at " + hex(from) + " to " +
                                    hex(to) + " lies outside the transaction area");
 }
@@ -80,7 +80,7 @@ void decodeFrameObject(PluginState& state, ErrorRowSink& rows, const ImageLayout
                        int32_t areaStart, bool& changed) {
     const KindLayout* k = layout.Kind(kindName);
     if (k == nullptr) {
-        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kDecoderSource,
                                    "Object variable not set: the options have no folder for the "
                                    "frame object kind \"" +
                                        kindName + "\"");
@@ -220,7 +220,7 @@ private:
                     const int32_t id = GetImageWord(state_, frame);
                     progress_.frameObjectId = id;
                     if (FindKind(id) == nullptr) {
-                        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+                        throw qel::AutomationError(qel::rterr::ObjectNotSet, kDecoderSource,
                                                    "Object variable not set: no frame object "
                                                    "kind has the number " +
                                                        std::to_string(id));
@@ -435,7 +435,7 @@ DecodeConfigImage(PluginState& state, pugi::xml_document& options, ErrorRowSink&
         if (automation && IsDefinitionsFileError(*automation))
             throw;
         throw qel::AutomationError(
-            qel::kErrAbort, kSource,
+            qel::kErrAbort, kDecoderSource,
             "Cfg file corrupt  " +
                 (automation ? automation->description() : std::string(e.what())) +
                 decoder.progress().describe());

@@ -1,4 +1,5 @@
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,6 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 constexpr int32_t kTextAreaFull = 1275;
 constexpr int32_t kTextTitle = 1079;
 

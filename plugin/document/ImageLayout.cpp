@@ -1,4 +1,5 @@
 #include "plugin/document/ImageLayout.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
 
@@ -18,7 +19,6 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 constexpr const char* kErrorType = "[ErrorType]";
 
 // The transaction's value of a property: its own (first below it), else the transaction

@@ -20,7 +20,7 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kAreaEnd = imagemap::AreaEnd;
-constexpr int32_t kTextMailbox = 1134;
+constexpr int32_t kTextMailboxMessage = 1134;
 
 // The stored properties of a folder's definitions, with their defaults.
 void addProperties(pugi::xml_node element, pugi::xml_node folder) {
@@ -43,7 +43,7 @@ pugi::xml_node addElement(pugi::xml_node parent, const char* tag, const std::str
     return e;
 }
 
-void setValue(pugi::xml_node element, const std::string& property, const std::string& value) {
+void setProperty(pugi::xml_node element, const std::string& property, const std::string& value) {
     if (pugi::xml_node p = OwnProperty(element, property)) {
         p.attribute("Value").set_value(value.c_str());
     } else {
@@ -85,8 +85,9 @@ public:
 
         pugi::xml_node fieldbus = device(root, doctype::Fieldbus, state_.Text(1131));
         for (int i = 1; i <= PluginState::kMailboxSlots; ++i) {
-            pugi::xml_node m = addElement(fieldbus, "Mailbox", doctype::Mailbox,
-                                          state_.Text(kTextMailbox) + " " + std::to_string(i));
+            pugi::xml_node m =
+                addElement(fieldbus, "Mailbox", doctype::Mailbox,
+                           state_.Text(kTextMailboxMessage) + " " + std::to_string(i));
             m.append_attribute("MailBoxIndex").set_value(i);
             fillMailbox(i);
         }
@@ -113,7 +114,7 @@ public:
         if (handler) {
             pugi::xml_node h =
                 addElement(subNetwork, "ErrorHandler", doctype::ErrorHandler, state_.Text(1158));
-            setValue(h, "[SlaveAddress]", "1");
+            setProperty(h, "[SlaveAddress]", "1");
             for (int32_t i = 0; i < 1 + (broadcaster ? 0 : odd); ++i) {
                 transaction(h, kDirectionResponse, errorCommand());
             }
@@ -124,7 +125,7 @@ public:
         for (int32_t k = 0; k < nodeCount; ++k) {
             pugi::xml_node n = addElement(subNetwork, "Node", doctype::Node, state_.Text(1117));
             addProperties(n, OptionsFolder(options_, doctype::Node));
-            setValue(n, "[SlaveAddress]", std::to_string(k + 1));
+            setProperty(n, "[SlaveAddress]", std::to_string(k + 1));
             nodes.push_back(n);
         }
         // Transactions dealt out over the nodes in turn, a whole folder at a time.
@@ -196,9 +197,9 @@ private:
         pugi::xml_node t =
             addElement(parent, "Transaction", doctype::Transaction, doctype::Transaction);
         addProperties(t, folder(doctype::Transaction));
-        setValue(t, "[InstanceType]", std::to_string(direction));
+        setProperty(t, "[InstanceType]", std::to_string(direction));
         if (slaveAddress > 0) {
-            setValue(t, "[SlaveAddress]", std::to_string(slaveAddress));
+            setProperty(t, "[SlaveAddress]", std::to_string(slaveAddress));
         }
         transactions_.push_back(t);
         if (!state_.Commands) {
@@ -214,10 +215,10 @@ private:
             }
             pugi::xml_node o = frameObject(t, id);
             if (command > 0 && j - 1 == idPosition) {
-                setValue(o, "[Value]", std::to_string(state_.Commands->CommandID(command)));
+                setProperty(o, "[Value]", std::to_string(state_.Commands->CommandID(command)));
             }
             if (id == kind::Checksum && frame->Value(j) != -1) {
-                setValue(o, "[ChecksumType]", qel::FormatDouble(frame->Value(j)));
+                setProperty(o, "[ChecksumType]", qel::FormatDouble(frame->Value(j)));
             }
         }
     }

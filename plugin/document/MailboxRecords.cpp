@@ -27,7 +27,7 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "Mailbox";
+constexpr const char* kMailboxSource = "Mailbox";
 constexpr const char* kPreloadedPrefix = "PreloadedMailbox";
 constexpr char kListSeparator = '\x01';
 
@@ -35,7 +35,7 @@ constexpr char kListSeparator = '\x01';
 constexpr int32_t kTextAskFieldbusChange = 1126;
 constexpr int32_t kTextAskTitle = 1128;
 constexpr int32_t kTextUserMessage = 1134;
-constexpr int32_t kTextReplaced = 1350;
+constexpr int32_t kTextValueReplaced = 1350;
 constexpr int32_t kTextEarlyEnd = 1194;
 
 constexpr int32_t kEnableDisabled = 1;
@@ -47,7 +47,7 @@ using RecordBytes = std::array<uint8_t, mbximage::RecordSize>;
 void writeCustomFieldDefinitions(CmbxCustomFields& fields, pugi::xml_node options);
 
 [[noreturn]] void subscriptError(const std::string& what) {
-    throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource, what);
+    throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kMailboxSource, what);
 }
 
 // Adds <Mailbox Type="Mailbox" Name=".." MailBoxIndex=".."/> to the writer's current element.
@@ -230,7 +230,7 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
                        pugi::xml_node configuration) {
     pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
     if (!fieldbus)
-        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kMailboxSource,
                                    "the configuration has no Fieldbus device");
     if (state.MailboxCount != state.PreloadedCount) {
         const int answer =
@@ -458,7 +458,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
 
     int32_t n = image.GetImageWord(mbximage::CountOffset);
     if (n > kMbxMaxMessages) {
-        rows.AddRow(ReplacedValueRow(state.Text(kTextReplaced), std::to_string(n),
+        rows.AddRow(ReplacedValueRow(state.Text(kTextValueReplaced), std::to_string(n),
                                      state.Text(kTextUserMessage),
                                      std::to_string(kMbxMaxMessages)));
         n = kMbxMaxMessages;
@@ -470,9 +470,9 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         const int32_t a = mbximage::FirstRecord + mbximage::RecordSize * (j - 1);
         MbxMessageRecord r = readRecord(image, a);
         if (r.DataSize() > kMbxMaxDataSize) {
-            rows.AddRow(ReplacedValueRow(state.Text(kTextReplaced), std::to_string(r.DataSize()),
-                                         MbxHeaderCaption(mbxword::DataSize),
-                                         std::to_string(kMbxMaxDataSize)));
+            rows.AddRow(ReplacedValueRow(
+                state.Text(kTextValueReplaced), std::to_string(r.DataSize()),
+                MbxHeaderCaption(mbxword::DataSize), std::to_string(kMbxMaxDataSize)));
             r.Header[mbxword::DataSize] = kMbxMaxDataSize;
         }
         readEntries(image, a, r);

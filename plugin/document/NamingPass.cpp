@@ -1,4 +1,5 @@
 #include "plugin/document/NamingPass.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <optional>
 
@@ -22,9 +23,7 @@ constexpr int32_t kTextNode = 1117;
 constexpr int32_t kTextTransactionsFolder = 1017;
 constexpr int32_t kTextTransaction = 1016;
 constexpr const char* kSuffixMark = "####";
-constexpr const char* kInstanceType = "[InstanceType]";
 constexpr const char* kChecksumType = "[ChecksumType]";
-constexpr const char* kValue = "[Value]";
 
 bool hasSuffix(const std::string& name) {
     return name.find(kSuffixMark) != std::string::npos;

@@ -1,4 +1,5 @@
 #include "plugin/document/NodeSlaveAddress.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <string>
 
@@ -7,8 +8,6 @@
 
 namespace kiv {
 namespace {
-
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
 // The element's own address property; a new one stands after its other properties and before
 // its child elements, so that a look-up in document order meets it before theirs.

@@ -15,7 +15,7 @@ namespace {
 constexpr double kWordMax = 65535;
 constexpr double kDoubleWordMax = 4294967295.0;
 
-bool isElement(pugi::xml_node n) {
+bool isElementNode(pugi::xml_node n) {
     return n.type() == pugi::node_element;
 }
 
@@ -90,7 +90,7 @@ std::optional<PropertyMisfit> checkElement(pugi::xml_node element, pugi::xml_nod
         return std::nullopt;
     }
     for (pugi::xml_node c = element.first_child(); c; c = c.next_sibling()) {
-        if (isElement(c) && std::string_view(c.name()) == doctype::Property) {
+        if (isElementNode(c) && std::string_view(c.name()) == doctype::Property) {
             if (auto misfit = checkProperty(element, c, folder)) {
                 return misfit;
             }
@@ -104,7 +104,7 @@ std::optional<PropertyMisfit> checkElement(pugi::xml_node element, pugi::xml_nod
 std::optional<PropertyMisfit> FindPropertyMisfit(pugi::xml_node from, pugi::xml_node options) {
     // Walked without recursion: a file from outside may nest as deep as it likes.
     for (pugi::xml_node n = from; n;) {
-        if (isElement(n) && std::string_view(n.name()) != doctype::Property) {
+        if (isElementNode(n) && std::string_view(n.name()) != doctype::Property) {
             if (auto misfit = checkElement(n, options)) {
                 return misfit;
             }

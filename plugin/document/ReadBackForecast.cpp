@@ -1,4 +1,5 @@
 #include "plugin/document/ReadBackForecast.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@
 namespace kiv {
 
 namespace {
-
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
 // The naming counters drive the menus of the configuration shown; the forecast's pass must not
 // leave its own counts behind.

@@ -1,4 +1,5 @@
 #include "plugin/document/ShapeComparison.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
 #include <string_view>
@@ -13,8 +14,6 @@
 namespace kiv {
 
 namespace {
-
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
 
 // The name as the tree shows it.
 std::string shownName(pugi::xml_node element) {

@@ -1,4 +1,5 @@
 #include "plugin/document/TelegramAddresses.h"
+#include "plugin/document/PropertyNames.h"
 
 #include <memory>
 
@@ -12,10 +13,6 @@
 
 namespace kiv {
 namespace {
-
-constexpr const char* kSlaveAddress = "[SlaveAddress]";
-constexpr const char* kInstanceType = "[InstanceType]";
-constexpr const char* kValue = "[Value]";
 
 // The position (from 0) and kind of the object the layout links to the slave address; a negative
 // position when the layout links none.

@@ -14,7 +14,7 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "CmbxCustomFields";
+constexpr const char* kFieldsSource = "CmbxCustomFields";
 
 // Bytes of the smallest field block: four empty texts (4 bytes each) and eleven Longs.
 constexpr int64_t kMinFieldBlockBytes = 4 * 4 + 11 * 4;
@@ -168,10 +168,10 @@ double CmbxCustomFields::bytes(int32_t Code, pugi::xml_node Config, pugi::xml_no
 void CmbxCustomFields::Load(OCFileHandler& file) {
     const int32_t count = file.ReadLong();
     if (count < 0)
-        throw qel::AutomationError(kErrMbxCorrupt, kSource,
+        throw qel::AutomationError(kErrMbxCorrupt, kFieldsSource,
                                    "negative custom field count " + std::to_string(count));
     if (count > file.remaining() / kMinFieldBlockBytes)
-        throw qel::AutomationError(kErrMbxCorrupt, kSource,
+        throw qel::AutomationError(kErrMbxCorrupt, kFieldsSource,
                                    std::to_string(count) +
                                        " custom fields cannot fit into the rest of the file");
     std::vector<MbxCustomField> fields(static_cast<size_t>(count));
@@ -183,7 +183,7 @@ void CmbxCustomFields::Load(OCFileHandler& file) {
         field.ListItems = file.ReadString();
         field.NumOfBytes = file.ReadLong();
         if (!MbxFieldWidthValid(field.NumOfBytes))
-            throw qel::AutomationError(kErrMbxCorrupt, kSource,
+            throw qel::AutomationError(kErrMbxCorrupt, kFieldsSource,
                                        "custom field " + std::to_string(k + 1) + ": byte count " +
                                            std::to_string(field.NumOfBytes) + " (1, 2 or 4)");
         field.Value = qel::LongToUnsigned(file.ReadLong());
@@ -209,7 +209,7 @@ void CmbxCustomFields::Save(OCFileHandler& file) const {
     for (const auto& field : fields_) {
         // The next load would refuse the whole file.
         if (!MbxFieldWidthValid(field.NumOfBytes))
-            throw qel::AutomationError(qel::rterr::InvalidProperty, kSource,
+            throw qel::AutomationError(qel::rterr::InvalidProperty, kFieldsSource,
                                        "custom field \"" + field.Caption + "\": byte count " +
                                            std::to_string(field.NumOfBytes) + " (1, 2 or 4)");
         numbers.push_back({qel::UnsignedToLong(field.Value), qel::UnsignedToLong(field.Min),

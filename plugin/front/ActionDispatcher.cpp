@@ -41,8 +41,8 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextSplashCaption = 1270;
-constexpr int32_t kTextMessageTitle = 1079;
-constexpr int32_t kTextCaption = 1266;
+constexpr int32_t kTextDispatchTitle = 1079;
+constexpr int32_t kTextDispatchCaption = 1266;
 constexpr char kListSeparator = '\x01';
 
 // The name the caption shows: the configuration's file while it has one, so that after a Save As
@@ -151,7 +151,7 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
     case -46:
         return state_.Text(kTextSplashCaption);
     case -45:
-        return state_.Text(kTextMessageTitle);
+        return state_.Text(kTextDispatchTitle);
     case -42:
         return link_.IsOffline() ? "False" : "True";
     case -38:
@@ -208,7 +208,7 @@ std::string CQELGenericXMLConfig::Caption(const qel::XmlDocument& options) {
     } catch (const std::exception&) {
         protocol.clear();
     }
-    const std::string caption = state_.Text(kTextCaption);
+    const std::string caption = state_.Text(kTextDispatchCaption);
     if (caption.empty()) {
         return state_.ProductName + " " + protocol + " - " + shownName(state_);
     }

@@ -16,7 +16,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextConnectTitle = 1079;
 constexpr int32_t kTextFindingGateway = 1209;
 constexpr int32_t kTextNoGateway = 1257;
 
@@ -51,7 +51,7 @@ void retryOnline(PluginState& state, const std::function<bool()>& answered) {
         }
         const int answer =
             qel::msgBox(state.Text(kTextNoGateway), qel::mb::RetryCancel | qel::mb::Question,
-                        state.Text(kTextTitle));
+                        state.Text(kTextConnectTitle));
         if (answer != qel::mb::Retry) {
             link.SetOffline(true);
             return;

@@ -20,8 +20,8 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextHandshake = 1172;
-constexpr int32_t kTextWarningTitle = 1111;
-constexpr char kListSeparator = '\x01';
+constexpr int32_t kTextChecksWarningTitle = 1111;
+constexpr char kChecksListSeparator = '\x01';
 
 int32_t instanceTypeOfParent(pugi::xml_node element, pugi::xml_node options) {
     return qel::ToInt32(qel::GetPropertyValue("[InstanceType]", element.parent(), options));
@@ -102,7 +102,8 @@ bool CheckHandshakeAreas(PluginState& state, pugi::xml_node options, pugi::xml_n
     if (raiseError) {
         throw qel::AutomationError(qel::kErrAbort, "Action", state.Text(kTextHandshake));
     }
-    qel::msgBox(state.Text(kTextHandshake), qel::mb::Exclamation, state.Text(kTextWarningTitle));
+    qel::msgBox(state.Text(kTextHandshake), qel::mb::Exclamation,
+                state.Text(kTextChecksWarningTitle));
     return true;
 }
 
@@ -166,7 +167,7 @@ void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_
             cell.Max = qel::ChildNumber("Max", def);
             cell.FrameObjectID = KindID(std::string(TypeOf(object)));
             if (kind.booleanList) {
-                cell.List = cell.ListData = std::string("True") + kListSeparator + "False";
+                cell.List = cell.ListData = std::string("True") + kChecksListSeparator + "False";
                 cell.Value = qel::GetPropertyText(name, object, options);
             } else if (kind.editor == 6 || kind.editor == 8) {
                 cell.Value = qel::GetPropertyText(name, object, options);

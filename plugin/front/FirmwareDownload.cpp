@@ -12,7 +12,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextTransferFailed = 1059;
+constexpr int32_t kTextDownloadFailed = 1059;
 constexpr int32_t kTextBusy = 1074;
 constexpr int32_t kTextGatewayError = 1220;
 constexpr int32_t kTextModuleTitle = 1271;
@@ -67,7 +67,7 @@ std::optional<std::string> chooseFile(const PluginState& state, int32_t title, i
 
 // The request's start and final status as the user hears of them. A final status 6 (the
 // download failed in some other way) is a failure for the module as well as for the gateway.
-void finish(const PluginState& state, gwycfgDecl& link, int16_t started) {
+void finishDownload(const PluginState& state, gwycfgDecl& link, int16_t started) {
     if (started == 1) {
         fail(state, kTextBusy);
     }
@@ -76,7 +76,7 @@ void finish(const PluginState& state, gwycfgDecl& link, int16_t started) {
     case 3:
     case 4:
     case 6:
-        fail(state, kTextTransferFailed);
+        fail(state, kTextDownloadFailed);
     case 5:
         fail(state, kTextGatewayError);
     default:
@@ -105,7 +105,7 @@ void DownloadFirmware(PluginState& state, pugi::xml_node options, bool askForFil
         qel::WaitCursor hourglass;
         started = link.FirmwareDownloadRequest(path);
     }
-    finish(state, link, started);
+    finishDownload(state, link, started);
 }
 
 void DownloadFirmwareToModule(PluginState& state) {
@@ -119,7 +119,7 @@ void DownloadFirmwareToModule(PluginState& state) {
         qel::WaitCursor hourglass;
         started = link.FirmwareDownloadToKIVRequest(*chosen);
     }
-    finish(state, link, started);
+    finishDownload(state, link, started);
 }
 
 } // namespace kiv

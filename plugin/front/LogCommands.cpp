@@ -14,12 +14,12 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextTitle = 1079;
-constexpr int32_t kTextGatewayError = 1220;
+constexpr int32_t kTextLogTitle = 1079;
+constexpr int32_t kTextLogGatewayError = 1220;
 constexpr int32_t kTextNoLog = 1234;
-constexpr int16_t kBusy = 1;
+constexpr int16_t kLogBusy = 1;
 constexpr int16_t kGatewayError = 5;
-constexpr int16_t kOther = 6;
+constexpr int16_t kLogOther = 6;
 constexpr int16_t kLengthRefused = 9;
 
 } // namespace
@@ -28,7 +28,7 @@ int16_t GetCommandResponse(gwycfgDecl& link) {
     uint8_t length = 0;
     const uint8_t* data = nullptr;
     const int16_t status = link.GetResponse(length, data);
-    if (status == kOther) {
+    if (status == kLogOther) {
         throw qel::AutomationError(qel::kErrAbort, "GetResponse", "GWYCOM Other Error");
     }
     return status;
@@ -41,7 +41,7 @@ void ReadModuleLog(FrontContext& front) {
     while (log.size() < kLogReadLimit) {
         int16_t status = 0;
         // Another request still running: ask again once it has ended.
-        qel::waitUntil([&] { return (status = link.MonStopListenRequest()) != kBusy; },
+        qel::waitUntil([&] { return (status = link.MonStopListenRequest()) != kLogBusy; },
                        qel::WaitEvents::Run);
         qel::pumpEvents();
         if (status != 0) {
@@ -49,7 +49,7 @@ void ReadModuleLog(FrontContext& front) {
         }
         uint8_t length = 0;
         const uint8_t* data = nullptr;
-        qel::waitUntil([&] { return (status = link.GetResponse(length, data)) != kBusy; },
+        qel::waitUntil([&] { return (status = link.GetResponse(length, data)) != kLogBusy; },
                        qel::WaitEvents::Run);
         if (status != 0) {
             return;
@@ -62,7 +62,7 @@ void ReadModuleLog(FrontContext& front) {
     }
     if (log.empty()) {
         qel::msgBox(state.Text(kTextNoLog), qel::mb::OKOnly | qel::mb::Information,
-                    state.Text(kTextTitle));
+                    state.Text(kTextLogTitle));
         return;
     }
     front.windows->ShowLogMonitor(front.windowIcon(), log, state.LogLength, state.VendorName);
@@ -91,7 +91,7 @@ void StartLog(FrontContext& front, ActionCall& call) {
             const int16_t final = link.WaitResponseEvents();
             if (final == kGatewayError) {
                 state.LogMode = kNoLogMode;
-                call.Record(qel::kErrAbort, state.Text(kTextGatewayError));
+                call.Record(qel::kErrAbort, state.Text(kTextLogGatewayError));
                 break;
             }
             if (final != kLengthRefused) {

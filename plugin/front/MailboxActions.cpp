@@ -25,9 +25,9 @@ namespace kiv {
 namespace {
 
 constexpr const char* kSource = "Action";
-constexpr int32_t kTextMessageTitle = 1079;
+constexpr int32_t kTextMailboxTitle = 1079;
 constexpr int32_t kTextSaveDefinitions = 1303;
-constexpr int32_t kTextSaveTitle = 1060;
+constexpr int32_t kTextMailboxSaveTitle = 1060;
 constexpr const char* kIndexAttribute = "MailBoxIndex";
 
 bool allowEdit(const PluginState& state) {
@@ -121,7 +121,7 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
     if (FindFreeMailboxIndex(state, config) == 0) {
         qel::msgBox("All " + std::to_string(kMbxMaxMessages) +
                         " mailbox messages are in use: no message can be added.",
-                    qel::mb::Exclamation, state.Text(kTextMessageTitle));
+                    qel::mb::Exclamation, state.Text(kTextMailboxTitle));
         return;
     }
     MbxMessageRecord record;
@@ -187,7 +187,7 @@ std::string AskSaveMailboxDefinitions(PluginState& state, pugi::xml_node config)
     // configuration reads its own set and these would be gone.
     const int answer =
         qel::msgBox(state.Text(kTextSaveDefinitions), qel::mb::YesNoCancel | qel::mb::Question,
-                    state.Text(kTextSaveTitle));
+                    state.Text(kTextMailboxSaveTitle));
     if (answer == qel::mb::Cancel) {
         return reply::Cancel;
     }

@@ -30,13 +30,13 @@ constexpr int32_t kTextWrongFile = 1123;
 constexpr int32_t kTextUnusable = 1290;
 constexpr int32_t kTextNoXml = 1291;
 constexpr int32_t kTextNotANumber = 1292;
-constexpr int32_t kTextOutOfRange = 1293;
+constexpr int32_t kTextNodeOutOfRange = 1293;
 constexpr int32_t kTextMissing = 1361;
 constexpr int32_t kTextMisplaced = 1481;
 constexpr int32_t kTextLoneResponse = 1500;
 constexpr const char* kNodeFile = "NodeFile";
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
-constexpr const char* kInstanceType = "[InstanceType]";
+constexpr const char* kNodeInstanceType = "[InstanceType]";
 
 const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
                              const char* what) {
@@ -73,11 +73,11 @@ std::string misfitText(const PluginState& state, const PropertyMisfit& m) {
         return filledText(state.Text(kTextNotANumber),
                           {{"XXXX", m.value}, {"YYYY", m.displayName}, {"ZZZZ", m.element}});
     }
-    return filledText(state.Text(kTextOutOfRange), {{"XXXX", m.value},
-                                                    {"YYYY", m.displayName},
-                                                    {"ZZZZ", m.element},
-                                                    {"LLLL", qel::FormatDouble(m.low)},
-                                                    {"HHHH", qel::FormatDouble(m.high)}});
+    return filledText(state.Text(kTextNodeOutOfRange), {{"XXXX", m.value},
+                                                        {"YYYY", m.displayName},
+                                                        {"ZZZZ", m.element},
+                                                        {"LLLL", qel::FormatDouble(m.low)},
+                                                        {"HHHH", qel::FormatDouble(m.high)}});
 }
 
 // A node without a slave address of its own takes the default one, and so do its telegrams at the
@@ -153,7 +153,8 @@ std::optional<std::string> loneResponseText(const PluginState& state, pugi::xml_
         pugi::xml_node response;
         bool query = false;
         for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
-            const int32_t direction = qel::ToInt32(LookupPropertyValue(t, kInstanceType, options));
+            const int32_t direction =
+                qel::ToInt32(LookupPropertyValue(t, kNodeInstanceType, options));
             query = query || direction == kDirectionQuery;
             if (direction == kDirectionResponse && !response) {
                 response = t;

@@ -14,7 +14,7 @@ namespace kiv {
 
 namespace {
 
-constexpr int16_t kBusy = 1;
+constexpr int16_t kMonitorBusy = 1;
 
 struct ToolbarImage {
     const char* key;
@@ -29,7 +29,7 @@ constexpr ToolbarImage kImages[] = {{"Command", 11}, {"Start", 17},      {"Stop"
 bool NodeMonitorBlocked(FrontContext& front, ActionCall& call) {
     int16_t status = 0;
     call.Run([&] { status = GetCommandResponse(front.state.Link()); });
-    return status == kBusy && !front.state.PollPending;
+    return status == kMonitorBusy && !front.state.PollPending;
 }
 
 void OpenNodeMonitor(FrontContext& front, const std::function<qel::PicturePtr(int32_t)>& icon,

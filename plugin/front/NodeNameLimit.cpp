@@ -13,7 +13,7 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextNameTooLong = 1356;
-constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextNameLimitTitle = 1079;
 
 // The longest beginning of text, in whole UTF-8 characters, that a text field keeps.
 std::string fittedBeginning(const PluginState& state, std::string text) {
@@ -82,7 +82,7 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
                                                   {"ZZZZ", std::to_string(bytes)},
                                                   {"YYYY", std::to_string(kImageTextStored)},
                                                   {"NNNN", name}}),
-        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextTitle));
+        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
     return true;
 }
 

@@ -28,8 +28,8 @@ constexpr int32_t kTextBlockLabel = 1253;
 constexpr int32_t kTextBlock = 1254;
 constexpr int32_t kTextFatalLabel = 1255;
 constexpr int32_t kTextFatal = 1256;
-constexpr int32_t kTextFirmwareQuestion = 1264;
-constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextOptionsFirmwareQuestion = 1264;
+constexpr int32_t kTextOptionsTitle = 1079;
 
 constexpr int32_t kActionFactoryRestore = -28;
 constexpr int32_t kActionBlock = -30;
@@ -39,14 +39,14 @@ constexpr int32_t kActionModuleFirmware = -34;
 constexpr int32_t kMinLogLength = 1;
 constexpr int32_t kMaxLogLength = 512;
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption, int32_t textId) {
+QPushButton* optionsButton(QWidget* parent, const char* name, const char* caption, int32_t textId) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setProperty(qel::kTextIdProperty, textId);
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, const char* caption, int32_t textId) {
+QLabel* optionsLabel(QWidget* parent, const char* name, const char* caption, int32_t textId) {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
     l->setProperty(qel::kTextIdProperty, textId);
@@ -66,22 +66,23 @@ OptionsWindow::OptionsWindow(qel::Parlance& language, const gwycfgDecl& link, QW
     Frame1->setProperty(qel::kTextIdProperty, kTextFrame);
     Text1 = new QLineEdit(Frame1);
     Text1->setObjectName("Text1");
-    Command1 = button(Frame1, "Command1", "Apply", kTextApply);
+    Command1 = optionsButton(Frame1, "Command1", "Apply", kTextApply);
     auto* frameRow = new QHBoxLayout(Frame1);
     frameRow->addWidget(Text1);
     frameRow->addWidget(Command1);
 
-    Label6 = label(this, "Label6", "Download firmware to the Tavlin", kTextFirmwareLabel);
-    Command6 = button(this, "Command6", "Firmware download", kTextFirmware);
-    Label3 = label(this, "Label3",
-                   "You can reset the module to the factory default if a download failed and the "
-                   "module has locked.",
-                   kTextRestoreLabel);
-    Command3 = button(this, "Command3", "Factory restore", kTextRestore);
-    Label4 = label(this, "Label4", "Block the current configuration", kTextBlockLabel);
-    Command4 = button(this, "Command4", "Block Configuration ", kTextBlock);
-    Label5 = label(this, "Label5", "Create a Fatal Event log file", kTextFatalLabel);
-    Command5 = button(this, "Command5", "Create \"Fatal event\" log", kTextFatal);
+    Label6 = optionsLabel(this, "Label6", "Download firmware to the Tavlin", kTextFirmwareLabel);
+    Command6 = optionsButton(this, "Command6", "Firmware download", kTextFirmware);
+    Label3 =
+        optionsLabel(this, "Label3",
+                     "You can reset the module to the factory default if a download failed and the "
+                     "module has locked.",
+                     kTextRestoreLabel);
+    Command3 = optionsButton(this, "Command3", "Factory restore", kTextRestore);
+    Label4 = optionsLabel(this, "Label4", "Block the current configuration", kTextBlockLabel);
+    Command4 = optionsButton(this, "Command4", "Block Configuration ", kTextBlock);
+    Label5 = optionsLabel(this, "Label5", "Create a Fatal Event log file", kTextFatalLabel);
+    Command5 = optionsButton(this, "Command5", "Create \"Fatal event\" log", kTextFatal);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Frame1, 0, 0, 1, 2);
@@ -169,7 +170,7 @@ void OptionsWindow::showActionError(const std::string& description) {
                 box.setWindowIcon(QIcon(QPixmap::fromImage(*icon)));
             }
         }
-        box.ShowMe(options_, config_, description, language_.GetString(kTextTitle));
+        box.ShowMe(options_, config_, description, language_.GetString(kTextOptionsTitle));
     } catch (...) {
         // The error box is the last resort: nothing is left to report its own failure to.
     }
@@ -197,8 +198,9 @@ void OptionsWindow::onFactoryRestore() {
 void OptionsWindow::onFirmwareDownload() {
     int answer = qel::mb::No;
     try {
-        answer = qel::msgBox(language_.GetString(kTextFirmwareQuestion),
-                             qel::mb::YesNo | qel::mb::Question, language_.GetString(kTextTitle));
+        answer =
+            qel::msgBox(language_.GetString(kTextOptionsFirmwareQuestion),
+                        qel::mb::YesNo | qel::mb::Question, language_.GetString(kTextOptionsTitle));
     } catch (...) {
         answer = qel::mb::No;
     }

@@ -10,7 +10,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextPollTitle = 1079;
 constexpr int32_t kTextLogActive = 1242;
 constexpr int32_t kContinuousLog = 2;
 
@@ -83,7 +83,7 @@ void CollectPoll(FrontContext& front, ActionCall& call, std::string& nodeKey) {
         if (!wasConnected) {
             const int answer =
                 qel::msgBox(state.Text(kTextLogActive), qel::mb::YesNo | qel::mb::Question,
-                            state.Text(kTextTitle));
+                            state.Text(kTextPollTitle));
             if (answer == qel::mb::Yes) {
                 state.LogMode = kContinuousLog;
             } else {

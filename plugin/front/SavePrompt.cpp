@@ -7,7 +7,7 @@
 namespace kiv {
 namespace {
 constexpr int32_t kTextQuestion = 1045;
-constexpr int32_t kTextTitle = 1060;
+constexpr int32_t kTextSavePromptTitle = 1060;
 } // namespace
 
 std::string AskSaveChanges(PluginState& state) {
@@ -16,7 +16,7 @@ std::string AskSaveChanges(PluginState& state) {
     }
     const int answer =
         qel::msgBox(state.Text(kTextQuestion), qel::mb::YesNoCancel | qel::mb::Question,
-                    state.Text(kTextTitle));
+                    state.Text(kTextSavePromptTitle));
     if (answer == qel::mb::Yes) {
         return reply::Save;
     }

@@ -12,7 +12,7 @@ namespace kiv {
 
 namespace {
 constexpr int32_t kTextPastLimit = 1335;
-constexpr int32_t kTextTitle = 1079;
+constexpr int32_t kTextLimitTitle = 1079;
 } // namespace
 
 bool TransactionLimitPassed(PluginState& state, pugi::xml_node options, pugi::xml_node config,
@@ -25,7 +25,7 @@ bool TransactionLimitPassed(PluginState& state, pugi::xml_node options, pugi::xm
     const std::string text =
         filledText(state.Text(kTextPastLimit),
                    {{"XXXX", std::to_string(count)}, {"YYYY", std::to_string(limit)}});
-    qel::msgBox(text, qel::mb::Information, state.Text(kTextTitle));
+    qel::msgBox(text, qel::mb::Information, state.Text(kTextLimitTitle));
     return true;
 }
 

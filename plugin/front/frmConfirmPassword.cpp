@@ -10,12 +10,12 @@
 namespace kiv {
 namespace {
 
-constexpr int kTextCaption = 1216;
+constexpr int kTextPasswordCaption = 1216;
 constexpr int kTextMismatch = 1214;
 constexpr int kTextEnter = 1215;
-constexpr int kTextOK = 1000;
-constexpr int kTextCancel = 1202;
-constexpr int kTypedLength = 32767;
+constexpr int kTextPasswordOK = 1000;
+constexpr int kTextPasswordCancel = 1202;
+constexpr int kPasswordTypedLength = 32767;
 
 } // namespace
 
@@ -26,15 +26,15 @@ frmConfirmPassword::frmConfirmPassword(PluginState& state, QWidget* parent)
       state_(state) {
     setObjectName("frmConfirmPassword");
     setWindowTitle("Password");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextPasswordCaption);
     Label1 = forms::label(this, "Label1", kTextMismatch, "Password does not match configuration.",
                           120, 120, 4200, 255);
     Label2 = forms::label(this, "Label2", kTextEnter, "Enter new password:", 120, 480, 2000, 255);
     // Longer passwords are refused by OK, where the user learns why.
-    Text1 = forms::textBox(this, "Text1", kTypedLength, true, 2160, 450, 2160);
-    cmdOK = forms::button(this, "cmdOK", kTextOK, "OK", 2040, 1020);
+    Text1 = forms::textBox(this, "Text1", kPasswordTypedLength, true, 2160, 450, 2160);
+    cmdOK = forms::button(this, "cmdOK", kTextPasswordOK, "OK", 2040, 1020);
     cmdOK->setDefault(true);
-    cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3240, 1020);
+    cmdCancel = forms::button(this, "cmdCancel", kTextPasswordCancel, "Cancel", 3240, 1020);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         if (forms::passwordFits(state_, Text1, windowTitle(), kMaxPassword)) {
             accept();

@@ -14,16 +14,16 @@
 namespace kiv {
 namespace {
 
-constexpr int kTextCaption = 1115;
+constexpr int kTextNameCaption = 1115;
 constexpr int kTextPrompt = 1116;
 constexpr int kTextUploadPass = 1262;
 constexpr int kTextDownloadPass = 1263;
-constexpr int kTextOK = 1000;
-constexpr int kTextCancel = 1202;
+constexpr int kTextNameOK = 1000;
+constexpr int kTextNameCancel = 1202;
 constexpr int kTypedLength = 32767;
 
-constexpr int kWidth = 4605;
-constexpr int kHeight = 1935;
+constexpr int kNameFormWidth = 4605;
+constexpr int kNameFormHeight = 1935;
 constexpr int kButtonsY = 1440;
 // Without the password boxes the buttons move up and the window gets shorter.
 constexpr int kShortButtonsY = 840;
@@ -70,7 +70,7 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
       state_(state) {
     setObjectName("frmInputCfgName");
     setWindowTitle("Name");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextNameCaption);
     Label1 = forms::label(this, "Label1", kTextPrompt, "Enter the name of the configuration:", 120,
                           120, 4335, 255);
     Text1 = forms::textBox(this, "Text1", kMaxName, false, 120, 400, 4335);
@@ -79,9 +79,9 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
     Text2 = forms::textBox(this, "Text2", kTypedLength, true, 120, 1020, 2055);
     Label3 = forms::label(this, "Label3", kTextUploadPass, "Upload Pass", 2400, 780, 2055, 255);
     Text3 = forms::textBox(this, "Text3", kTypedLength, true, 2400, 1020, 2055);
-    cmdOK = forms::button(this, "cmdOK", kTextOK, "OK", 2280, kButtonsY);
+    cmdOK = forms::button(this, "cmdOK", kTextNameOK, "OK", 2280, kButtonsY);
     cmdOK->setDefault(true);
-    cmdCancel = forms::button(this, "cmdCancel", kTextCancel, "Cancel", 3480, kButtonsY);
+    cmdCancel = forms::button(this, "cmdCancel", kTextNameCancel, "Cancel", 3480, kButtonsY);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
         for (const auto& [box, label] : {std::pair{Text2, Label2}, std::pair{Text3, Label3}}) {
             if (!box->isHidden() &&
@@ -92,7 +92,7 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
         accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    forms::fixSize(this, kWidth, kHeight);
+    forms::fixSize(this, kNameFormWidth, kNameFormHeight);
     forms::centre(this);
 }
 
@@ -124,7 +124,7 @@ bool frmInputCfgName::SelectName(std::string& CfgName, std::string& UPass, std::
         }
         forms::place(cmdOK, 2280, kShortButtonsY, 1095, 375);
         forms::place(cmdCancel, 3480, kShortButtonsY, 1095, 375);
-        forms::fixSize(this, kWidth, kShortHeight);
+        forms::fixSize(this, kNameFormWidth, kShortHeight);
         forms::centre(this);
     }
     fitPrompt();

@@ -13,13 +13,13 @@
 namespace kiv {
 namespace {
 
-constexpr int kTextCaption = 1007;
+constexpr int kTextModuleCaption = 1007;
 constexpr int kTextTitle = 1079;
 constexpr int kTextReading = 1124;
 constexpr int kTextUnknown = 1125;
 
-constexpr int kWidth = 7440;
-constexpr int kHeight = 4245;
+constexpr int kModuleWidth = 7440;
+constexpr int kModuleHeight = 4245;
 
 struct Row {
     int y;
@@ -60,11 +60,11 @@ frmModule::frmModule(PluginState& state, QWidget* parent)
       state_(state) {
     setObjectName("frmModule");
     setWindowTitle("Module Info");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextModuleCaption);
     Image1 = new QLabel(this); // owned by the form
     Image1->setObjectName("Image1");
     Image1->setScaledContents(true);
-    forms::place(Image1, 0, 0, kWidth, kHeight);
+    forms::place(Image1, 0, 0, kModuleWidth, kModuleHeight);
     for (int i = 0; i < kRows; ++i) {
         const Row& r = kRowsLayout[i];
         const std::string caption = "lblCaption" + std::to_string(i + 1);
@@ -73,7 +73,7 @@ frmModule::frmModule(PluginState& state, QWidget* parent)
             forms::label(this, caption.c_str(), r.textId, r.caption, 3000, r.y, 2055, 240));
         values_[i] = transparent(forms::label(this, value.c_str(), 0, {}, 5160, r.y, 2295, 240));
     }
-    forms::fixSize(this, kWidth, kHeight);
+    forms::fixSize(this, kModuleWidth, kModuleHeight);
     forms::centre(this);
 }
 

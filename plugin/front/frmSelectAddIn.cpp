@@ -20,10 +20,10 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextBlank = 1199;
-constexpr int32_t kTextOK = 1201;
-constexpr int32_t kTextCancel = 1202;
+constexpr int32_t kTextSelectOK = 1201;
+constexpr int32_t kTextSelectCancel = 1202;
 constexpr int32_t kTextDontShow = 1207;
-constexpr int32_t kTextCaption = 1208;
+constexpr int32_t kTextSelectCaption = 1208;
 constexpr int32_t kTextDescription = 1210;
 constexpr int kKeyRole = Qt::UserRole;
 constexpr int kPictureSize = 32;
@@ -35,7 +35,7 @@ frmSelectAddIn::frmSelectAddIn(qel::Parlance& language, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setObjectName("frmSelectAddIn");
     setWindowTitle("Select Protocol");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextSelectCaption);
 
     ListView1 = new QListWidget(this);
     ListView1->setObjectName("ListView1");
@@ -63,12 +63,12 @@ frmSelectAddIn::frmSelectAddIn(qel::Parlance& language, QWidget* parent)
 
     cmdOK = new QPushButton("&OK", this);
     cmdOK->setObjectName("cmdOK");
-    cmdOK->setProperty(qel::kTextIdProperty, kTextOK);
+    cmdOK->setProperty(qel::kTextIdProperty, kTextSelectOK);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, [this] { choose(); });
     cmdCancel = new QPushButton("&Cancel", this);
     cmdCancel->setObjectName("cmdCancel");
-    cmdCancel->setProperty(qel::kTextIdProperty, kTextCancel);
+    cmdCancel->setProperty(qel::kTextIdProperty, kTextSelectCancel);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QVBoxLayout;

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSource = "CModbusCommands";
+constexpr const char* kCommandsSource = "CModbusCommands";
 constexpr int32_t kSaveFailedText = 1058;
 // Name, CommandID, TypeOfCommand, InstanceUsed and two entry counts.
 constexpr int64_t kMinCommandBytes = 24;
@@ -50,7 +50,7 @@ void readCommandFile(const fs::path& file, const std::string& interfaceName,
         if (e.description().find(file.string()) != std::string::npos) {
             throw;
         }
-        throw qel::AutomationError(e.number(), kSource,
+        throw qel::AutomationError(e.number(), kCommandsSource,
                                    "The file " + file.string() + " is corrupt: " + e.description());
     }
 }
@@ -66,7 +66,7 @@ CModbusCommands::CModbusCommands(TextLookup language)
 
 const ModbusCommand& CModbusCommands::at(int32_t index) const {
     if (index < 1 || index > Count()) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kCommandsSource,
                                    "Subscript out of range: command " + std::to_string(index));
     }
     return commands_[static_cast<size_t>(index - 1)];
@@ -87,7 +87,7 @@ int32_t CModbusCommands::IndexFromCommandNumber(double commandNumber) const {
 
 std::shared_ptr<CModbusTransaction> CModbusCommands::newFrame(bool query) const {
     if (!hasLayout_) {
-        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kCommandsSource,
                                    "Object variable not set: the protocol has no frame layout");
     }
     auto t = std::make_shared<CModbusTransaction>();
@@ -139,7 +139,7 @@ fs::path CModbusCommands::userWritePath() const {
 void CModbusCommands::readCommands(OCFileHandler& f, int32_t count,
                                    std::vector<ModbusCommand>& out) const {
     if (count < 0 || count * kMinCommandBytes > f.remaining()) {
-        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kCommandsSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
                                        std::to_string(count) + " commands announced");
     }

@@ -7,7 +7,7 @@
 namespace kiv {
 
 namespace {
-constexpr const char* kSource = "CModbusTransaction";
+constexpr const char* kTransactionSource = "CModbusTransaction";
 // Seven fields of at least four bytes each.
 constexpr int64_t kMinEntryBytes = 28;
 
@@ -18,7 +18,7 @@ bool readBool(OCFileHandler& f) {
 
 const TransactionEntry& CModbusTransaction::at(int16_t index) const {
     if (index < 1 || index > Count()) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kTransactionSource,
                                    "Subscript out of range: entry " + std::to_string(index));
     }
     return entries_[static_cast<size_t>(index - 1)];
@@ -27,7 +27,8 @@ const TransactionEntry& CModbusTransaction::at(int16_t index) const {
 void CModbusTransaction::Add(const std::string& name, int32_t id, bool isStatic,
                              const std::string& link, double value, int16_t master, bool editMode) {
     if (entries_.size() >= 32767) {
-        throw qel::AutomationError(qel::rterr::Overflow, kSource, "Overflow: too many entries");
+        throw qel::AutomationError(qel::rterr::Overflow, kTransactionSource,
+                                   "Overflow: too many entries");
     }
     entries_.push_back(TransactionEntry{name, id, isStatic, link, master, value, editMode});
 }
@@ -48,7 +49,7 @@ void CModbusTransaction::Save(OCFileHandler& f) const {
 void CModbusTransaction::LoadCustom(OCFileHandler& f) {
     const int32_t count = f.ReadLong();
     if (count < 0 || count > 32767 || count * kMinEntryBytes > f.remaining()) {
-        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kTransactionSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
                                        std::to_string(count) + " frame entries announced");
     }

@@ -15,7 +15,7 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "COptReader";
+constexpr const char* kOptReaderSource = "COptReader";
 
 bool isBracketLine(const std::string& line) {
     return !line.empty() && line[0] == '[';
@@ -80,16 +80,16 @@ bool COptReader::Load(const std::string& path, TextLookup language) {
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kOptReaderSource,
                                    "Cannot read the file " + path);
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        throw qel::AutomationError(qel::rterr::PathFileAccess, kSource,
+        throw qel::AutomationError(qel::rterr::PathFileAccess, kOptReaderSource,
                                    "Cannot read the file " + path);
     }
     if (bytes.empty()) {
-        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kSource,
+        throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kOptReaderSource,
                                    "The file " + path + " is empty");
     }
     std::string text = qel::toUtf8(bytes, codePage_);
@@ -142,7 +142,8 @@ int32_t COptReader::intValue(const std::string& line, const char* key) const {
     try {
         return qel::ToInt32(numberValue(line));
     } catch (const qel::AutomationError& e) {
-        throw qel::AutomationError(e.number(), std::string(kSource) + ": " + key + " in " + path_,
+        throw qel::AutomationError(e.number(),
+                                   std::string(kOptReaderSource) + ": " + key + " in " + path_,
                                    e.description() + " (" + key + " in " + path_ + ")");
     }
 }

@@ -11,7 +11,7 @@
 namespace kiv {
 
 namespace {
-constexpr const char* kSource = "FrameObjIDs";
+constexpr const char* kIdsSource = "FrameObjIDs";
 
 const std::array<FrameObjectKind, 10> kKinds = {{
     {1, 3, "Checksum", 3, 2, "[ChecksumObject]", 0, 2},
@@ -53,7 +53,7 @@ size_t usedLength(const FrameDataRecord& r) {
 
 const std::string& entryAt(const std::vector<std::string>& values, int32_t index) {
     if (index < 0 || static_cast<size_t>(index) >= values.size()) {
-        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kSource,
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kIdsSource,
                                    "Subscript out of range: value " + std::to_string(index));
     }
     return values[static_cast<size_t>(index)];

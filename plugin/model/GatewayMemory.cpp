@@ -14,12 +14,12 @@ namespace kiv {
 
 namespace {
 
-constexpr const char* kSource = "FrameObjIDs";
+constexpr const char* kMemorySource = "FrameObjIDs";
 
 pugi::xml_node requireElement(pugi::xml_node configuration, const char* type) {
     pugi::xml_node e = qel::FindByAttribute("Type", type, configuration);
     if (!e) {
-        throw qel::AutomationError(qel::rterr::ObjectNotSet, kSource,
+        throw qel::AutomationError(qel::rterr::ObjectNotSet, kMemorySource,
                                    std::string("The configuration has no ") + type + " element");
     }
     return e;

@@ -7,7 +7,7 @@
 
 namespace kiv {
 namespace {
-const char* const kSource = "gwycfgDecl";
+const char* const kTableSource = "gwycfgDecl";
 
 template <typename Fn> void bind(void* handle, Fn& slot, const char* name) {
     slot = reinterpret_cast<Fn>(dlsym(handle, name));
@@ -16,13 +16,13 @@ template <typename Fn> void bind(void* handle, Fn& slot, const char* name) {
 
 GwycomLibrary::GwycomLibrary(const std::filesystem::path& file) {
     if (!file.is_absolute()) {
-        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
+        throw qel::AutomationError(qel::rterr::FileNotFound, kTableSource,
                                    "File not found: " + file.string());
     }
     handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char* why = dlerror();
-        throw qel::AutomationError(qel::rterr::FileNotFound, kSource,
+        throw qel::AutomationError(qel::rterr::FileNotFound, kTableSource,
                                    "File not found: " + file.string() +
                                        (why ? std::string(" (") + why + ")" : ""));
     }
@@ -74,7 +74,7 @@ std::filesystem::path GwycomLibrary::besidePlugin() {
 }
 
 void raiseMissingEntry(const char* name) {
-    throw qel::AutomationError(qel::rterr::EntryPointNotFound, kSource,
+    throw qel::AutomationError(qel::rterr::EntryPointNotFound, kTableSource,
                                std::string("Can't find DLL entry point ") + name + " in gwycom");
 }
 

@@ -12,7 +12,7 @@
 namespace kiv {
 namespace {
 
-const char* const kSource = "gwycfgDecl";
+const char* const kLinkSource = "gwycfgDecl";
 
 constexpr int32_t kTitle = 1079;
 constexpr int32_t kLinkLost = 1161;
@@ -82,6 +82,19 @@ gwycfgDecl::gwycfgDecl(TextSource texts, const GwycomTable& table)
 
 gwycfgDecl::~gwycfgDecl() {
     delete listingForm_.data();
+    // The link library outlives this object and serves the next one in the process: a port left
+    // open here, with a request still running on it, would reach the next object as its own lost
+    // link. Quietly, as nobody is left to be told.
+    if (portOpened_ && table_ && table_->CommandResponse && table_->CloseComPort) {
+        try {
+            uint8_t length = 0;
+            const uint8_t* data = nullptr;
+            qel::waitUntil([&] { return table_->CommandResponse(&length, &data) != 1; },
+                           qel::WaitEvents::Hold);
+            table_->CloseComPort();
+        } catch (const std::exception&) {
+        }
+    }
 }
 
 const GwycomTable& gwycfgDecl::api() {
@@ -109,6 +122,7 @@ void gwycfgDecl::SetOffline(bool Mode) {
     WaitResponse();
     if (Mode) {
         GWY_CALL(CloseComPort)();
+        portOpened_ = false;
     } else {
         // An empty port list still tries the current port: going online without a port would
         // report success and then fail every request as a lost link.
@@ -117,6 +131,7 @@ void gwycfgDecl::SetOffline(bool Mode) {
             qel::msgBox(currentPort_ + " " + text(kCannotOpen), qel::mb::OKOnly, text(kTitle));
             return;
         }
+        portOpened_ = true;
     }
     offlineFlag_ = Mode;
 }
@@ -149,7 +164,7 @@ int16_t gwycfgDecl::MonStartListenRequest(int32_t Mode, int32_t Length) {
         return 2;
     }
     if (Mode < 0 || Mode > 255 || Length < INT16_MIN || Length > INT16_MAX) {
-        throw qel::AutomationError(qel::rterr::Overflow, kSource, "Overflow");
+        throw qel::AutomationError(qel::rterr::Overflow, kLinkSource, "Overflow");
     }
     return GWY_CALL(MonStartListenRequest)(static_cast<uint8_t>(Mode), Length);
 }

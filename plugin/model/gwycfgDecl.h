@@ -168,6 +168,8 @@ private:
     std::optional<GwycomTable> table_;
 
     bool offlineFlag_ = false;
+    // This object opened the link library's port and has not closed it.
+    bool portOpened_ = false;
     std::string currentPort_;
     bool linkLossReported_ = false;
     int16_t lastWaitResult_ = 0;

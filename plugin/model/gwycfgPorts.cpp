@@ -19,7 +19,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTitle = 1079;
+constexpr int32_t kTextPortsTitle = 1079;
 constexpr int32_t kSearching = 1084;
 
 bool haveWidgets() {
@@ -162,7 +162,7 @@ void gwycfgDecl::FindPorts(bool ShowDebug) {
     std::vector<std::string> accepted;
     if (haveWidgets()) {
         const std::string searching = text(kSearching);
-        PleaseWait box(text(kTitle), searching, "FindFieldbus");
+        PleaseWait box(text(kTextPortsTitle), searching, "FindFieldbus");
         accepted = acceptPorts(candidates, false,
                                [&](const std::string& name) { box.Update(searching + name); });
     } else {

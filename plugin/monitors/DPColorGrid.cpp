@@ -26,7 +26,7 @@ namespace kiv {
 
 namespace {
 
-constexpr int32_t kAreaTexts[3] = {1061, 1062, 1063};
+constexpr int32_t kColorAreaTexts[3] = {1061, 1062, 1063};
 constexpr int32_t kTextGeneral = 1094;
 constexpr int32_t kTextStatus = 1259;
 constexpr int32_t kTextOccupied = 1260;
@@ -50,7 +50,7 @@ std::vector<pugi::xml_node> descendantsOfType(pugi::xml_node from, const char* t
     return out;
 }
 
-bool triggered(pugi::xml_node transaction, pugi::xml_node options) {
+bool isTriggered(pugi::xml_node transaction, pugi::xml_node options) {
     try {
         return IsTriggered(transaction, options);
     } catch (const qel::AutomationError&) {
@@ -133,7 +133,7 @@ void DPColorGrid::Init(int32_t /*MessageScheme*/, pugi::xml_node CurrentOptions,
     model_ = PackedAreaOf(options_, config_);
     for (int i = 0; i < 3; ++i) {
         titles_[i]->setText(QString::fromStdString(
-            model_.Caption(static_cast<MemoryArea>(i), formText(kAreaTexts[i]))));
+            model_.Caption(static_cast<MemoryArea>(i), formText(kColorAreaTexts[i]))));
     }
     for (QTableWidget* g : grids_) {
         g->show();
@@ -195,7 +195,7 @@ void DPColorGrid::Fill(const std::vector<std::string>& NodeKeys, bool LastNode,
         }
     }
     for (pugi::xml_node t : descendantsOfType(Node, "Transaction")) {
-        if (triggered(t, options_)) {
+        if (isTriggered(t, options_)) {
             MarkBytes(static_cast<int32_t>(std::lround(property("[TriggerAddress]", t))), 1,
                       TriggerOrCounter, true);
         }

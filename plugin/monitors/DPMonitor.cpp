@@ -25,7 +25,7 @@ namespace kiv {
 
 namespace {
 
-constexpr int kRowTwips = 165;
+constexpr int kMonitorRowTwips = 165;
 constexpr int kMaxChunk = 255;
 constexpr int32_t kAreaTexts[3] = {1061, 1062, 1063};
 
@@ -363,7 +363,7 @@ void DPMonitor::PaintArea(MemoryArea area) {
     if (capacity <= 0) {
         return;
     }
-    const int rowPx = qel::twipsToPixels(kRowTwips);
+    const int rowPx = qel::twipsToPixels(kMonitorRowTwips);
     if (layout.rows * rowPx >= g->height() || g->verticalScrollBar()->value() > 0) {
         const int bar = g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g);
         layout = PackedAreaModel::LayoutAreaColumns(g->width(), bar, tpp, cellTwips, columnMode_,

@@ -44,7 +44,7 @@ int32_t instanceType(pugi::xml_node transaction, pugi::xml_node options) {
     }
 }
 
-std::vector<pugi::xml_node> descendantsOfType(pugi::xml_node from, const char* type) {
+std::vector<pugi::xml_node> nodesOfType(pugi::xml_node from, const char* type) {
     std::vector<pugi::xml_node> out;
     for (const pugi::xpath_node& n : qel::SelectNodes(from, qel::DescendantXPath("Type", type))) {
         out.push_back(n.node());
@@ -112,16 +112,16 @@ void NodeMonitor::Init(pugi::xml_node Node, int32_t MessageScheme, pugi::xml_nod
     };
     std::vector<Entry> entries;
     if (BroadCaster || MessageScheme == 3) {
-        for (pugi::xml_node t : descendantsOfType(Node, "Transaction")) {
+        for (pugi::xml_node t : nodesOfType(Node, "Transaction")) {
             const std::string name = t.attribute("Name").as_string();
             entries.push_back({t.attribute("NodeKey").as_string(),
                                BroadCaster ? name : withoutHashes(name),
                                transactionColour(instanceType(t, Opt))});
         }
     } else {
-        for (pugi::xml_node g : descendantsOfType(Node, "Transactions")) {
+        for (pugi::xml_node g : nodesOfType(Node, "Transactions")) {
             int32_t direction = 0;
-            for (pugi::xml_node t : descendantsOfType(g, "Transaction")) {
+            for (pugi::xml_node t : nodesOfType(g, "Transaction")) {
                 direction |= instanceType(t, Opt);
             }
             entries.push_back({g.attribute("NodeKey").as_string(),

@@ -18,12 +18,12 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextCaption = 1075;
-constexpr int32_t kTextWaitCaption = 1079;
-constexpr int32_t kTextWaitMessage = 1129;
+constexpr int32_t kTextAboutCaption = 1075;
+constexpr int32_t kTextAboutWaitCaption = 1079;
+constexpr int32_t kTextAboutWaitMessage = 1129;
 constexpr int kNameLeft = 480;
 constexpr int kValueLeft = 3480;
-constexpr int kRowTwips = 240;
+constexpr int kAboutRowTwips = 240;
 constexpr int kSeparatorTops[] = {1050, 2505, 3945, 5625};
 
 QString paddedVersion(int32_t major, int32_t minor) {
@@ -48,7 +48,7 @@ frmAbout::frmAbout(QWidget* parent, PluginFileVersion version)
       HyperLabel2(new HyperLabel(this, "HyperLabel2")), cmdClose(new QPushButton("Close", this)) {
     setObjectName("frmAbout");
     setWindowTitle("About");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextAboutCaption);
 
     QLabel* product = addLabel("lblProductName", kNameLeft, 120, 6375, 0, "Product Name");
     QFont big = product->font();
@@ -83,7 +83,7 @@ frmAbout::frmAbout(QWidget* parent, PluginFileVersion version)
     HyperLabel2->setObjectName("HyperLabel2");
     setVendorURL("");
     HyperLabel2->setGeometry(qel::twipsToPixels(kNameLeft), qel::twipsToPixels(6120),
-                             qel::twipsToPixels(5160), qel::twipsToPixels(kRowTwips + 60));
+                             qel::twipsToPixels(5160), qel::twipsToPixels(kAboutRowTwips + 60));
     makeBold(HyperLabel2);
 
     cmdClose->setObjectName("cmdClose");
@@ -110,7 +110,8 @@ QLabel* frmAbout::addLabel(const char* name, int left, int top, int width, int32
     if (textId != 0) {
         label->setProperty(qel::kTextIdProperty, textId);
     }
-    const int height = name == QStringLiteral("lblProductName") ? 2 * kRowTwips : kRowTwips;
+    const int height =
+        name == QStringLiteral("lblProductName") ? 2 * kAboutRowTwips : kAboutRowTwips;
     label->setGeometry(qel::twipsToPixels(left), qel::twipsToPixels(top), qel::twipsToPixels(width),
                        qel::twipsToPixels(height));
     return label;
@@ -175,7 +176,7 @@ void frmAbout::ShowModuleIdentity(gwycfgDecl& link) {
     int32_t fieldbusType = 0;
     std::vector<uint8_t> status;
     if (!link.IsOffline()) {
-        const PleaseWait wait(formText(kTextWaitCaption), formText(kTextWaitMessage),
+        const PleaseWait wait(formText(kTextAboutWaitCaption), formText(kTextAboutWaitMessage),
                               "FindFieldbus");
         fieldbusType = link.ReadFieldbusType();
         label("lblFieldbusType").setText(listed("[FieldbusType]", fieldbusType));

@@ -14,14 +14,14 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextCaption = 1178;
+constexpr int32_t kTextSubNetCaption = 1178;
 constexpr int32_t kTextUpdate = 1179;
-constexpr int32_t kTextClose = 1231;
-constexpr int32_t kTextWaitCaption = 1079;
-constexpr int32_t kTextWaitMessage = 1180;
-constexpr int kStatusBytes = 16;
+constexpr int32_t kTextSubNetClose = 1231;
+constexpr int32_t kTextSubNetWaitCaption = 1079;
+constexpr int32_t kTextSubNetWaitMessage = 1180;
+constexpr int kSubNetStatusBytes = 16;
 
-QRect twipsRect(int left, int top, int width, int height) {
+QRect subNetTwipsRect(int left, int top, int width, int height) {
     return {qel::twipsToPixels(left), qel::twipsToPixels(top), qel::twipsToPixels(width),
             qel::twipsToPixels(height)};
 }
@@ -35,15 +35,15 @@ frmAboutSubNet::frmAboutSubNet(gwycfgDecl& link, QWidget* parent)
       cmdClose(new QPushButton("Close", this)) {
     setObjectName("frmAboutSubNet");
     setWindowTitle("Sub Network Status");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextSubNetCaption);
     for (int i = 0; i < kItems; ++i) {
         const int top = 240 + 240 * i;
         auto* name = new QLabel(this);
         name->setObjectName(QString("lblName%1").arg(i));
-        name->setGeometry(twipsRect(240, top, 2055, 255));
+        name->setGeometry(subNetTwipsRect(240, top, 2055, 255));
         auto* value = new QLabel(this);
         value->setObjectName(QString("lblValue%1").arg(i));
-        value->setGeometry(twipsRect(2520, top, 2175, 255));
+        value->setGeometry(subNetTwipsRect(2520, top, 2175, 255));
         for (QLabel* label : {name, value}) {
             label->setTextFormat(Qt::PlainText);
         }
@@ -52,11 +52,11 @@ frmAboutSubNet::frmAboutSubNet(gwycfgDecl& link, QWidget* parent)
     }
     cmdUpdate->setObjectName("cmdUpdate");
     cmdUpdate->setProperty(qel::kTextIdProperty, kTextUpdate);
-    cmdUpdate->setGeometry(twipsRect(2400, 2640, 975, 375));
+    cmdUpdate->setGeometry(subNetTwipsRect(2400, 2640, 975, 375));
     cmdUpdate->setAutoDefault(false);
     cmdClose->setObjectName("cmdClose");
-    cmdClose->setProperty(qel::kTextIdProperty, kTextClose);
-    cmdClose->setGeometry(twipsRect(3480, 2640, 975, 375));
+    cmdClose->setProperty(qel::kTextIdProperty, kTextSubNetClose);
+    cmdClose->setGeometry(subNetTwipsRect(3480, 2640, 975, 375));
     cmdClose->setDefault(true);
     connect(cmdUpdate, &QPushButton::clicked, this, &frmAboutSubNet::ReadSubNetStatus);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
@@ -76,7 +76,8 @@ void frmAboutSubNet::Fill(pugi::xml_node CurrentOptions) {
         return;
     }
     cmdUpdate->setEnabled(true);
-    const PleaseWait wait(formText(kTextWaitCaption), formText(kTextWaitMessage), "FindFieldbus");
+    const PleaseWait wait(formText(kTextSubNetWaitCaption), formText(kTextSubNetWaitMessage),
+                          "FindFieldbus");
     ReadSubNetStatus();
 }
 
@@ -101,7 +102,7 @@ void frmAboutSubNet::ReadSubNetStatus() {
         return;
     }
     showUnknown();
-    const auto block = FitBlock(answer, kStatusBytes);
+    const auto block = FitBlock(answer, kSubNetStatusBytes);
     if (!block) {
         return;
     }

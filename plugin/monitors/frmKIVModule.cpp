@@ -17,7 +17,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextCaption = 1177;
+constexpr int32_t kTextModuleCaption = 1177;
 constexpr int32_t kNameTexts[] = {1177, 1217, 1218, 1219};
 constexpr int32_t kTextWaitCaption = 1079;
 constexpr int32_t kTextWaitMessage = 1129;
@@ -39,7 +39,7 @@ frmKIVModule::frmKIVModule(gwycfgDecl& link, QWidget* parent)
       link_(link), Image1(new QLabel(this)) {
     setObjectName("frmKIVModule");
     setWindowTitle("Module Info");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextModuleCaption);
     Image1->setObjectName("Image1");
     Image1->setGeometry(twipsRect(120, 3600, 7440, 4245));
     Image1->setScaledContents(true);

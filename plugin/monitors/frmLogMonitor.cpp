@@ -27,7 +27,7 @@
 namespace kiv {
 namespace {
 
-constexpr int32_t kTextCaption = 1239;
+constexpr int32_t kTextLogCaption = 1239;
 constexpr int32_t kTextClose = 1231;
 constexpr int32_t kTextCreate = 1237;
 constexpr int32_t kTextFilter = 1238;
@@ -75,7 +75,7 @@ frmLogMonitor::frmLogMonitor(QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       clock_([] { return QDateTime::currentDateTime(); }) {
     setObjectName("frmLogMonitor");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextLogCaption);
     setWindowTitle("Log");
 
     Picture1_ = new QWidget(this);

@@ -33,7 +33,7 @@ namespace kiv {
 
 namespace {
 
-constexpr int32_t kTextCaption = 1053;
+constexpr int32_t kTextNodeCaption = 1053;
 constexpr int32_t kTipPollingOn = 1092;
 constexpr int32_t kTipPollingOff = 1091;
 constexpr int kWidthTwips = 11880;
@@ -77,7 +77,7 @@ frmMonitorNode::frmMonitorNode(gwycfgDecl& link, CommandChooser chooser, QWidget
           link, [](int32_t n) { return formText(n); }, client_)),
       formBorder_(new CFormBorder(this)) {
     setObjectName("frmMonitorNode");
-    setProperty(qel::kTextIdProperty, kTextCaption);
+    setProperty(qel::kTextIdProperty, kTextNodeCaption);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     setSizeGripEnabled(false);
     client_->setObjectName("Client");

@@ -70,20 +70,31 @@ Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_u
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     manager_->setProcessEnvironment(env);
-    manager_->start("openbox", {});
-    if (!manager_->waitForStarted(5000)) {
-        why_ = "openbox does not start: " + manager_->errorString().toStdString();
-        return;
-    }
-    for (QDeadlineTimer until(15000);; QThread::msleep(50)) {
-        const Result r = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
-            break;
-        if (until.hasExpired() || manager_->state() != QProcess::Running) {
-            why_ = "openbox did not take the screen of " + display_.toStdString();
+    // On a loaded machine openbox can take long to settle, or give up at its start while the new
+    // server is still busy: it gets a second start and time, and its own words when it fails.
+    std::string managerSaid;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        manager_->start("openbox", {});
+        if (!manager_->waitForStarted(5000)) {
+            why_ = "openbox does not start: " + manager_->errorString().toStdString();
             return;
         }
+        for (QDeadlineTimer until(30000);; QThread::msleep(50)) {
+            const Result r = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+            if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
+                return;
+            if (manager_->state() != QProcess::Running) {
+                managerSaid = manager_->readAllStandardError().trimmed().toStdString();
+                break;
+            }
+            if (until.hasExpired()) {
+                why_ =
+                    "openbox did not take the screen of " + display_.toStdString() + " within 30 s";
+                return;
+            }
+        }
     }
+    why_ = "openbox did not take the screen of " + display_.toStdString() + ": " + managerSaid;
 }
 
 Desktop::~Desktop() {

@@ -23,7 +23,6 @@ using namespace kivtest;
 namespace {
 
 // Colours of the fixture table: 0 red, 1 green, 2 blue, 3 white.
-const std::vector<Rgb> kFour = {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255}, Rgb{255, 255, 255}};
 constexpr uint32_t kCyan = 0x00FFFF00u; // OLE colour 0x00BBGGRR
 
 class AnimatedGifCtlTest : public ::testing::Test {

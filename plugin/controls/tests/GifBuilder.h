@@ -11,6 +11,10 @@ namespace kivtest {
 
 using Rgb = std::array<uint8_t, 3>;
 
+// A four-colour table: red, green, blue, white.
+inline const std::vector<Rgb> kFour = {Rgb{255, 0, 0}, Rgb{0, 255, 0}, Rgb{0, 0, 255},
+                                       Rgb{255, 255, 255}};
+
 struct GifFrameSpec {
     uint16_t left = 0, top = 0, width = 1, height = 1;
     std::vector<uint8_t> pixels; // colour indexes, row by row (width x height)

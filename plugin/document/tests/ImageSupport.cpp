@@ -69,7 +69,7 @@ std::string def(const std::string& name, const std::string& type, int offset, in
            std::to_string(min) + "</Min><Max>" + std::to_string(max) + "</Max></Property>";
 }
 
-std::string folder(const std::string& tag, const std::string& type, const std::string& body) {
+std::string element(const std::string& tag, const std::string& type, const std::string& body) {
     return "<" + tag + " Type=\"" + type + "\">" + body + "</" + tag + ">";
 }
 
@@ -78,29 +78,29 @@ std::string folder(const std::string& tag, const std::string& type, const std::s
 std::shared_ptr<pugi::xml_document> layoutOptions() {
     return parse(
         "<Options>" +
-        folder("Device", "Fieldbus",
-               def("[FieldbusType]", "List", 2, 1, 6, 1) +
-                   def("[FieldbusAddress]", "Numeric", 4, 0, 125, 3)) +
-        folder("Device", "GWY",
-               def("[Protocol]", "List", 20, 1, 3, 1) +
-                   def("[PhysicalInterface]", "List", 22, 1, 3, 1)) +
-        folder("Device", "Sub-network",
-               def("[Baudrate]", "Numeric", 40, 0, 0, 9600) +
-                   def("[TransactionLimit]", "Numeric", -1, 0, 0, 50)) +
-        folder("Node", "Node", def("[SlaveAddress]", "Numeric", -1, 0, 247, 1)) +
-        folder("Transaction", "Transaction",
-               def("[SlaveAddress]", "Numeric", 0, 0, 247, 1) +
-                   def("[InstanceType]", "List", 2, 1, 2, 1) +
-                   def("[ErrorType]", "List", 4, 0, 3, 0) +
-                   def("[NumberOfFrameObjects]", "Numeric", 6, 0, 50, 0)) +
-        folder("Byte", "Byte", def("[Value]", "Hex", 2, 0, 255, 0)) +
-        folder("Word", "Word", def("[Value]", "Hex", 2, 0, 65535, 0)) +
-        folder("DWord", "DWord", def("[Value]", "Numeric", 2, 0, 0, 0)) +
-        folder("DWordInterval", "DWordInterval",
-               def("[Low]", "Numeric", 2, 0, 0, 0) + def("[High]", "Numeric", 6, 0, 0, 0)) +
-        folder("Data", "Data",
-               def("[Address]", "Numeric", 2, 0, 0, 0) + def("[Length]", "Numeric", 4, 0, 0, 0)) +
-        folder("ByteInterval", "ByteInterval", def("[Value]", "Numeric", 3, 0, 0, 0)) +
+        element("Device", "Fieldbus",
+                def("[FieldbusType]", "List", 2, 1, 6, 1) +
+                    def("[FieldbusAddress]", "Numeric", 4, 0, 125, 3)) +
+        element("Device", "GWY",
+                def("[Protocol]", "List", 20, 1, 3, 1) +
+                    def("[PhysicalInterface]", "List", 22, 1, 3, 1)) +
+        element("Device", "Sub-network",
+                def("[Baudrate]", "Numeric", 40, 0, 0, 9600) +
+                    def("[TransactionLimit]", "Numeric", -1, 0, 0, 50)) +
+        element("Node", "Node", def("[SlaveAddress]", "Numeric", -1, 0, 247, 1)) +
+        element("Transaction", "Transaction",
+                def("[SlaveAddress]", "Numeric", 0, 0, 247, 1) +
+                    def("[InstanceType]", "List", 2, 1, 2, 1) +
+                    def("[ErrorType]", "List", 4, 0, 3, 0) +
+                    def("[NumberOfFrameObjects]", "Numeric", 6, 0, 50, 0)) +
+        element("Byte", "Byte", def("[Value]", "Hex", 2, 0, 255, 0)) +
+        element("Word", "Word", def("[Value]", "Hex", 2, 0, 65535, 0)) +
+        element("DWord", "DWord", def("[Value]", "Numeric", 2, 0, 0, 0)) +
+        element("DWordInterval", "DWordInterval",
+                def("[Low]", "Numeric", 2, 0, 0, 0) + def("[High]", "Numeric", 6, 0, 0, 0)) +
+        element("Data", "Data",
+                def("[Address]", "Numeric", 2, 0, 0, 0) + def("[Length]", "Numeric", 4, 0, 0, 0)) +
+        element("ByteInterval", "ByteInterval", def("[Value]", "Numeric", 3, 0, 0, 0)) +
         "</Options>");
 }
 

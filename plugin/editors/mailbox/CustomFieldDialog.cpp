@@ -22,7 +22,7 @@ namespace {
 
 // The fields' texts go to the mailbox file whole; a line box's default limit would cut them.
 constexpr int kNoLengthLimit = INT_MAX;
-constexpr int32_t kTextWarning = 1111;
+constexpr int32_t kTextFieldWarning = 1111;
 
 } // namespace
 
@@ -157,7 +157,7 @@ void CustomFieldDialog::refuse(QWidget* box, int32_t textNumber,
         fills.emplace_back(marks[i], values[i]);
     }
     const std::string text = filledText(formText(textNumber), fills);
-    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
+    qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextFieldWarning));
     box->setFocus();
     if (auto* line = qobject_cast<QLineEdit*>(box)) {
         line->selectAll();

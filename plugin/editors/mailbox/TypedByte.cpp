@@ -10,7 +10,7 @@
 namespace kiv {
 namespace {
 
-constexpr int kTextWarning = 1111;
+constexpr int kTextByteWarning = 1111;
 constexpr int kTextNoByte = 1340;
 constexpr int kTextNoByteNorReference = 1341;
 constexpr int kTextNoNumberInRange = 1420;
@@ -18,7 +18,7 @@ constexpr int kTextNoNumberInRange = 1420;
 bool refuseTyped(FrameObject& editor, int textNumber, const std::vector<TextFill>& fills) {
     const QString typed = editor.Text();
     qel::msgBox(filledText(formText(textNumber), fills), qel::mb::OKOnly | qel::mb::Exclamation,
-                formText(kTextWarning));
+                formText(kTextByteWarning));
     editor.ShowTyped(typed);
     // Mended by typing over it.
     editor.HighLight();

@@ -14,7 +14,7 @@
 namespace kiv {
 namespace {
 
-constexpr char kSeparator = '\x01';
+constexpr char kChoiceSeparator = '\x01';
 constexpr int32_t kTextCountsDiffer = 1301;
 constexpr int32_t kTextValueBeyondBytes = 1320;
 constexpr int32_t kTextDefaultNoValue = 1321;
@@ -95,8 +95,8 @@ bool frmChoiceListInput::Edit(std::string& sName, std::string& Description, std:
                               int32_t& NumOfBytes, bool& Visible) {
     fillCommon(sName, Description, Category, Visible);
     txtValue->setText(QString::fromStdString(qel::FormatDouble(Value)));
-    setBoxText(*txtChoices, replaced(Choices, kSeparator, kShownSeparator));
-    setBoxText(*txtValues, replaced(Values, kSeparator, kShownSeparator));
+    setBoxText(*txtChoices, replaced(Choices, kChoiceSeparator, kShownSeparator));
+    setBoxText(*txtValues, replaced(Values, kChoiceSeparator, kShownSeparator));
     selectByteCount(*cboNumOfBytes, NumOfBytes);
     if (!run()) {
         return false;
@@ -106,8 +106,8 @@ bool frmChoiceListInput::Edit(std::string& sName, std::string& Description, std:
     if (const auto number = wholeNumber(txtValue->text(), largestNumber(*cboNumOfBytes))) {
         Value = *number;
     }
-    Choices = replaced(boxText(*txtChoices), kShownSeparator, kSeparator);
-    Values = replaced(boxText(*txtValues), kShownSeparator, kSeparator);
+    Choices = replaced(boxText(*txtChoices), kShownSeparator, kChoiceSeparator);
+    Values = replaced(boxText(*txtValues), kShownSeparator, kChoiceSeparator);
     NumOfBytes = selectedByteCount(*cboNumOfBytes);
     return true;
 }

@@ -24,13 +24,13 @@
 namespace kiv {
 namespace {
 
-constexpr int kTextOK = 1000;
+constexpr int kTextDataOK = 1000;
 constexpr int kInnerHeightTwips = 5175;
 constexpr int kBorder = 1;
 
 // A whole number from the value editor's decimal text; empty counts as 0 and a half goes to the
 // even neighbour.
-int wholeValue(const QString& text, int max) {
+int wholeByteValue(const QString& text, int max) {
     const double v = qel::TryParseDecimal(text.toStdString()).value_or(0);
     return std::clamp<int>(qel::ToInt32(std::clamp<double>(v, 0, max)), 0, max);
 }
@@ -64,7 +64,7 @@ public:
         editor->hide();
         ok = new QPushButton("OK", this);
         ok->setObjectName("cmdOK");
-        ok->setProperty(qel::kTextIdProperty, kTextOK);
+        ok->setProperty(qel::kTextIdProperty, kTextDataOK);
         // Enter belongs to the value editor: on the count row it must not close the pop-up.
         ok->setAutoDefault(false);
         ok->setDefault(false);
@@ -83,7 +83,7 @@ public:
         connect(&flex, &CFlexEdit::EnterRow, this, [this] { enterRow(); });
         connect(&flex, &CFlexEdit::LeaveRow, this, [this] { leaveRow(); });
         connect(editor, &FrameObject::Change, this,
-                [this] { applyCount(wholeValue(editor->Value(), kMaxCount)); });
+                [this] { applyCount(wholeByteValue(editor->Value(), kMaxCount)); });
         connect(ok, &QPushButton::clicked, this, [this] {
             raiseEvent([this] {
                 editor->setFocus(Qt::OtherFocusReason);
@@ -153,10 +153,10 @@ private:
     void leaveRow() {
         const int row = grid->row();
         if (row == 0) {
-            applyCount(wholeValue(editor->Value(), kMaxCount));
+            applyCount(wholeByteValue(editor->Value(), kMaxCount));
             return;
         }
-        const int value = wholeValue(editor->Value(), 255);
+        const int value = wholeByteValue(editor->Value(), 255);
         data_[static_cast<size_t>(row - 1)] = static_cast<uint8_t>(value);
         grid->setText(row, 1, byteText(value));
     }

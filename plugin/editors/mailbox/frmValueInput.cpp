@@ -14,7 +14,7 @@
 namespace kiv {
 namespace {
 
-constexpr double kAllBits = 4294967295.0;
+constexpr double kAllBitsValue = 4294967295.0;
 constexpr int32_t kTextBeyondBytes = 1322;
 constexpr int32_t kTextMinAboveMax = 1323;
 constexpr int32_t kTextDefaultOutside = 1324;
@@ -62,7 +62,7 @@ void frmValueInput::setUpEditors() {
     const int16_t digits = frame::HexDigits(largestNumber(*cboNumOfBytes));
     for (auto [editor, stored] :
          {std::pair{objValue, value_}, std::pair{objMin, min_}, std::pair{objMax, max_}}) {
-        editor->Init({}, kind, QString::fromStdString(qel::FormatDouble(stored)), 0, kAllBits);
+        editor->Init({}, kind, QString::fromStdString(qel::FormatDouble(stored)), 0, kAllBitsValue);
         editor->SetHexDigits(digits);
     }
     settingUp_ = false;

@@ -14,15 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t kAddTransactionsFolder = 15;
-constexpr int32_t kNewNode = 2;
-constexpr int32_t kRenamed = -32;
-constexpr int32_t kApply = -6;
-
-const char* const kSubNetwork = "//*[@Type='Sub-network']";
-const char* const kNode = "//*[@Type='Node']";
-const char* const kFolder = "//*[@Type='Transactions']";
-
 // The building steps are public: the table's rows call them.
 class ApplyRefusal : public LinkFixture {
 public:

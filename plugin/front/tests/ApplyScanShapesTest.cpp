@@ -34,9 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The menus' action numbers.
-constexpr int32_t kNewNode = 2;
 constexpr int32_t kNewTransaction = 4;
-constexpr int32_t kAddTransactionsFolder = 15;
 constexpr int32_t kSaveNodeFile = 27;
 constexpr int32_t kLoadNodeFile = 28;
 constexpr int32_t kLoadNodeFileBefore = 29;
@@ -46,11 +44,6 @@ constexpr int32_t kPaste = -14;
 constexpr int32_t kCopy = -15;
 constexpr int32_t kCut = -16;
 constexpr int32_t kDelete = -17;
-constexpr int32_t kRenamed = -32;
-constexpr int32_t kApply = -6;
-
-const char* const kNode = "//*[@Type='Node']";
-const char* const kSubNetwork = "//*[@Type='Sub-network']";
 
 std::string nth(const char* xpath, int n) {
     return "(" + std::string(xpath) + ")[" + std::to_string(n) + "]";
@@ -446,7 +439,6 @@ std::string telegramAddresses(const qel::XmlDocument& written, pugi::xml_node op
 
 constexpr int32_t kNewReadHoldingRegisters = 10003; // Node > New Command, command number 3
 constexpr int32_t kInsertErrorHandlerCommand = 36;
-const char* const kFolder = "//*[@Type='Transactions']";
 const char* const kErrorHandler = "//*[@Type='ErrorHandler']";
 
 struct TelegramRoute {
@@ -720,7 +712,6 @@ public:
 constexpr int32_t kNewCommand = 17;
 constexpr int32_t kInsertCommandBefore = 24;
 constexpr int32_t kNewByte = 11;
-const char* const kBroadcaster = "//*[@Type='Broadcaster']";
 const char* const kBroadcast = "//*[@Type='Broadcaster']/*[@Type='Transaction']";
 const char* const kFirstQuery =
     "(//*[@Type='Node'])[1]/*[@Type='Transactions']/*[@Type='Transaction'][2]";

@@ -87,6 +87,17 @@ pugi::xml_node addDefinition(pugi::xml_node folder, const char* name, const char
     return d;
 }
 
+qel::PromptAnswer file(const fs::path& p) {
+    qel::PromptAnswer a;
+    a.text = p.string();
+    return a;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 std::string xmlText(pugi::xml_node node) {
     std::ostringstream out;
     node.print(out, "  ", pugi::format_indent);

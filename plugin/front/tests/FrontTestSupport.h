@@ -6,6 +6,7 @@
 // configurations written as XML text.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "interfaces/IQELGenericXMLConfig.h"
+#include "platform/Prompts.h"
 #include "plugin/front/CQELGenericXMLConfig.h"
 #include "testing/PluginDriver.h"
 #include "testing/TestEnvironment.h"
@@ -61,6 +63,23 @@ protected:
     qel::ComPtr<kiv::CQELGenericXMLConfig> object;
     std::unique_ptr<qel::test::PluginDriver> driver;
 };
+
+// XPaths of the configuration's parts that many tests select.
+inline constexpr const char* kSubNetwork = "//*[@Type='Sub-network']";
+inline constexpr const char* kNode = "//*[@Type='Node']";
+inline constexpr const char* kBroadcaster = "//*[@Type='Broadcaster']";
+inline constexpr const char* kFolder = "//*[@Type='Transactions']";
+
+// Node actions as the host numbers them.
+inline constexpr int32_t kNewNode = 2;
+inline constexpr int32_t kAddTransactionsFolder = 15;
+inline constexpr int32_t kApply = -6;
+inline constexpr int32_t kRenamed = -32;
+
+// A file dialog's answer choosing this file.
+qel::PromptAnswer file(const std::filesystem::path& p);
+// The file's bytes; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& p);
 
 // Appends a property definition (DisplayName and Type texts) to an options folder.
 pugi::xml_node addDefinition(pugi::xml_node folder, const char* name, const char* type,

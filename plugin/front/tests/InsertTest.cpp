@@ -22,9 +22,6 @@ const std::string kNodeBody =
     "<Transaction Type=\"Transaction\" Name=\"Answer\"><Property Name=\"[InstanceType]\" "
     "Value=\"2\"/></Transaction>";
 
-const char* const kSubNetwork = "//*[@Type='Sub-network']";
-const char* const kNode = "//*[@Type='Node']";
-const char* const kBroadcaster = "//*[@Type='Broadcaster']";
 const char* const kQuery = "//*[@Name='Query']";
 const char* const kAnswer = "//*[@Name='Answer']";
 const char* const kByte = "//*[@Name='Byte']";

@@ -21,20 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = qel::Prompt::Kind;
 
-qel::PromptAnswer file(const fs::path& p) {
-    qel::PromptAnswer a;
-    a.text = p.string();
-    return a;
-}
 qel::PromptAnswer cancelled() {
     qel::PromptAnswer a;
     a.text = std::nullopt;
     return a;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // The texts that name what is wrong with a node file, as the shipped language has them.

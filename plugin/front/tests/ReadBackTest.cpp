@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSubNetwork = "//*[@Type='Sub-network']";
 const char* const kFirstNode = "//*[@Type='Node']";
 const char* const kLastNode = "(//*[@Type='Node'])[last()]";
 

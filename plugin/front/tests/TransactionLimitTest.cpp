@@ -14,9 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = qel::Prompt::Kind;
 
-const char* const kSubNetwork = "//*[@Type='Sub-network']";
 const char* const kPump = "//*[@Name='Pump']";
-const char* const kBroadcaster = "//*[@Type='Broadcaster']";
 const char* const kLastQuery = "(//*[@Name='Pump']//*[@Type='Transaction'])[last()]";
 const char* const kLastFolder = "(//*[@Name='Pump']/*[@Type='Transactions'])[last()]";
 
@@ -49,12 +47,6 @@ std::string configuration(int pairs, int broadcasts) {
            "<Device Type=\"GWY\" Name=\"GWY\"/>"
            "<Device Type=\"Sub-network\" Name=\"Sub-network\">" +
            broadcaster + node(pairs) + "</Device></Config>";
-}
-
-qel::PromptAnswer file(const fs::path& p) {
-    qel::PromptAnswer a;
-    a.text = p.string();
-    return a;
 }
 
 class TransactionLimit : public InProcessFixture {

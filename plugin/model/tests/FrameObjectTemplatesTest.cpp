@@ -14,19 +14,19 @@ using kivtest::fixture;
 
 namespace {
 
-std::string texts(int32_t n) {
+std::string numberedTexts(int32_t n) {
     return "T" + std::to_string(n);
 }
 
 // Builds the kind folders and a transaction's add menus from a protocol file.
 std::string build(const std::string& opt, FrameKindTable& table) {
     COptReader reader;
-    EXPECT_TRUE(reader.Load(fixture(opt).string(), texts));
+    EXPECT_TRUE(reader.Load(fixture(opt).string(), numberedTexts));
     qel::CXMLWriter w;
     w.Create("Options", "test");
-    AddKindFolders(reader, w, table, texts);
+    AddKindFolders(reader, w, table, numberedTexts);
     w.AddFolder("Transaction", "Type", "Transaction");
-    AddFrameObjectMenus(w, table, texts);
+    AddFrameObjectMenus(w, table, numberedTexts);
     w.MoveBack();
     std::ostringstream out;
     w.Document()->save(out, "  ", pugi::format_indent, pugi::encoding_utf8);

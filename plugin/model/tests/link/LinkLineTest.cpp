@@ -9,8 +9,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/EventPump.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/frmMessage.h"
+#include "testing/TestFolders.h"
 
 using namespace kiv;
 
@@ -138,5 +140,24 @@ TEST_F(LinkOnTheLine, PortThatVanishesWhileOnlineIsALostLink) {
     const int16_t status = link->WaitResponseEvents();
     EXPECT_TRUE(status == 2 || status == 3 || status == 4) << status;
     EXPECT_TRUE(link->IsOffline());
+    expectDone(answers);
+}
+
+TEST_F(LinkOnTheLine, AnObjectThatEndsOnlineLeavesNoRequestToTheNext) {
+    goOnline();
+    auto next = std::make_unique<kiv::gwycfgDecl>([this](int32_t n) { return lang.GetString(n); });
+    next->bindLibrary(qel::test::binDir() / "libgwycom.so");
+    EXPECT_EQ(link->PollRequest(), 0) << "a request still running when the object ends";
+    link.reset();
+    sim.closeLine();
+
+    qel::ScriptedAnswerer answers; // the next object is told of no lost link that is not its own
+    uint8_t length = 0;
+    const uint8_t* data = nullptr;
+    int16_t status = 1;
+    qel::waitUntil([&] { return (status = next->GetResponse(length, data)) != 1; },
+                   qel::WaitEvents::Hold);
+    EXPECT_FALSE(status == 2 || status == 3 || status == 4) << status;
+    next->SetOffline(true);
     expectDone(answers);
 }

@@ -21,7 +21,7 @@ using namespace kivtest;
 
 namespace {
 
-std::string texts(int32_t n) {
+std::string bracketedTexts(int32_t n) {
     return "<" + std::to_string(n) + ">";
 }
 
@@ -66,7 +66,7 @@ std::vector<SerialPortEntry> entries(const std::vector<std::string>& names) {
 
 class PortList : public ::testing::Test {
 protected:
-    PortList() : link(texts, fake.table()) {}
+    PortList() : link(bracketedTexts, fake.table()) {}
     void source(std::vector<std::string> names) {
         link.setPortSource([names] { return entries(names); });
     }
