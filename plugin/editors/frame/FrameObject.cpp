@@ -564,7 +564,8 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         // cell it covers: the click that brings the keys into it selects the value, as a click on
         // a row does, so that typing replaces it. A drag selects what it covers, and a click on
         // the box that already holds the keys places the cursor.
-        selectOnRelease_ = why == Qt::MouseFocusReason && qobject_cast<QLineEdit*>(watched);
+        // The editable list takes the focus for its text box, which then gets the click.
+        selectOnRelease_ = why == Qt::MouseFocusReason && (inner == text1_ || inner == combo2_);
         break;
     }
     case QEvent::MouseButtonRelease:
