@@ -554,15 +554,27 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         break;
     case QEvent::FocusIn: {
         // Come back from elsewhere in the window (a click on the current row, the owner handing
-        // the keyboard over): the value is selected again, as when the editor opened on it. A
-        // click into the box itself places the cursor where it was clicked.
+        // the keyboard over): the value is selected again, as when the editor opened on it.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (!initialising_ && (why == Qt::OtherFocusReason || why == Qt::TabFocusReason ||
                                why == Qt::BacktabFocusReason)) {
             HighLight();
         }
+        // The box stays open over its row while the keys are elsewhere, where it looks like the
+        // cell it covers: the click that brings the keys into it selects the value, as a click on
+        // a row does, so that typing replaces it. A drag selects what it covers, and a click on
+        // the box that already holds the keys places the cursor.
+        // The editable list takes the focus for its text box, which then gets the click.
+        selectOnRelease_ = why == Qt::MouseFocusReason && (inner == text1_ || inner == combo2_);
         break;
     }
+    case QEvent::MouseButtonRelease:
+        if (auto* edit = qobject_cast<QLineEdit*>(watched);
+            edit != nullptr && selectOnRelease_ && !edit->hasSelectedText()) {
+            edit->selectAll();
+        }
+        selectOnRelease_ = false;
+        break;
     case QEvent::FocusOut:
         if (inner == text1_ && !initialising_ && text1_->isVisible() &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {

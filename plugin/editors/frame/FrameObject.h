@@ -122,6 +122,7 @@ private:
     bool initialising_ = false;
     bool border_ = false;
     bool keepRefused_ = false;
+    bool selectOnRelease_ = false;
 };
 
 } // namespace kiv

@@ -326,5 +326,80 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
     EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0x34, 0}));
 }
 
+// The value boxes of both panes stay open over their current rows, so a user who clicks on a
+// value shown in the other pane clicks into its box. That click brings the keyboard over with the
+// value selected, so that typing replaces it as on any row first clicked; a second click on the
+// box, already holding the keys, places the cursor. In the "mbxedit" start a data byte is an
+// editable list, whose text box takes the click in the same way.
+TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
+    for (const char* start : {"", "mbxedit"}) {
+        SCOPED_TRACE(std::string("start options \"") + start + "\"");
+        std::string mode = start;
+        driver->action(-11, mode);
+        driveModal(
+            "frmMailboxEdit",
+            [&](QWidget* w) {
+                w->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor([w] {
+                    const QWidget* f = QApplication::focusWidget();
+                    return f != nullptr && f->window() == w;
+                }));
+                // The text box the editor shows: its own, or that of its editable list.
+                auto valueBox = [w](const char* editor) -> QLineEdit* {
+                    for (QLineEdit* box :
+                         w->findChild<QWidget*>(editor)->findChildren<QLineEdit*>())
+                        if (box->isVisible())
+                            return box;
+                    return nullptr;
+                };
+                auto clickIn = [](QLineEdit* box) {
+                    QTest::mouseClick(box, Qt::LeftButton, {},
+                                      QPoint(box->width() - 4, box->height() / 2));
+                };
+                auto type = [](const QString& text) {
+                    QTest::keyClicks(QApplication::focusWidget(), text);
+                };
+                auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+                QLineEdit* header = valueBox("HeaderEditor");
+                ASSERT_NE(header, nullptr);
+                for (int i = 0; i < 3; ++i)
+                    QTest::keyClick(header, Qt::Key_Down); // Data size
+                type("2");
+                enter();
+                QLineEdit* message = valueBox("MessageEditor");
+                ASSERT_NE(message, nullptr) << "data byte 0 shows its value box";
+                ASSERT_EQ(message->text(), "0x00");
+
+                clickIn(message);
+                type("0x12");
+                ASSERT_EQ(message->text(), "0x12") << "the click from the header selected it";
+                enter();
+
+                clickIn(header);
+                type("3");
+                ASSERT_EQ(header->text(), "3") << "the click from the message selected it";
+                enter();
+                EXPECT_EQ(header->text(), "0x0003");
+
+                clickIn(header);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                type("2");
+                EXPECT_EQ(header->text(), "0x0002") << "a click on the box holding the keys "
+                                                       "places the cursor where it was clicked";
+                enter();
+                w->findChild<QAction*>("mnuOK")->trigger();
+            },
+            [&] { driver->nodeAction(20, fieldbus()); });
+
+        const std::filesystem::path written = writeMailboxFile();
+        ASSERT_FALSE(written.empty());
+        kiv::CmbxHandler file({}, folder.path());
+        file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+        const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
+        EXPECT_EQ(added.Header[kiv::mbxword::DataSize], 2);
+        EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0, 0}));
+    }
+}
+
 } // namespace
 } // namespace kivfront
