@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -50,14 +51,18 @@ protected:
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
         QApplication::sendEvent(target, &release);
     }
-    // Writes the mailbox file (action 31) and gives its path, empty when none was written.
-    std::filesystem::path writeMailboxFile() {
+    // Writes the mailbox file (action 31) and reads it back; none when no file was written.
+    std::unique_ptr<kiv::CmbxHandler> writtenMailboxFile() {
         driver->nodeAction(31, fieldbus());
         std::filesystem::path written;
         for (const auto& entry :
              std::filesystem::directory_iterator(qel::userDataDir() / "Mailbox"))
             written = entry.path();
-        return written;
+        if (written.empty())
+            return nullptr;
+        auto file = std::make_unique<kiv::CmbxHandler>(kiv::TextLookup{}, folder.path());
+        file->Load(std::stoi(written.stem().string(), nullptr, 16), false);
+        return file;
     }
     // The value editor's text box of a window's editor.
     static QLineEdit* textBox(QWidget* window, const char* editor) {
@@ -99,11 +104,9 @@ TEST_F(MailboxWindows, NewMessageAndFieldReachTheMailboxFile) {
         },
         [&] { driver->nodeAction(59, fieldbus()); });
 
-    const std::filesystem::path written = writeMailboxFile();
-    ASSERT_FALSE(written.empty());
-    const int32_t type = std::stoi(written.stem().string(), nullptr, 16);
-    kiv::CmbxHandler file({}, folder.path());
-    file.Load(type, false);
+    const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
+    ASSERT_TRUE(written);
+    const kiv::CmbxHandler& file = *written;
     ASSERT_EQ(static_cast<size_t>(file.Count()), mailboxes());
     const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
     EXPECT_EQ(added.DataSize(), 2);
@@ -252,10 +255,9 @@ TEST_F(MailboxWindows, AFieldThatAMessageUsesIsNotDeleted) {
         },
         [&] { driver->nodeAction(59, fieldbus()); });
 
-    const std::filesystem::path written = writeMailboxFile();
-    ASSERT_FALSE(written.empty());
-    kiv::CmbxHandler file({}, folder.path());
-    file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+    const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
+    ASSERT_TRUE(written);
+    const kiv::CmbxHandler& file = *written;
     const kiv::CmbxCustomFields& fields = file.CustomMessages();
     ASSERT_EQ(fields.Count(), 1);
     EXPECT_EQ(fields.Caption(1), "Speed");
@@ -316,10 +318,9 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
         },
         [&] { driver->nodeAction(20, fieldbus()); });
 
-    const std::filesystem::path written = writeMailboxFile();
-    ASSERT_FALSE(written.empty());
-    kiv::CmbxHandler file({}, folder.path());
-    file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+    const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
+    ASSERT_TRUE(written);
+    const kiv::CmbxHandler& file = *written;
     const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
     EXPECT_EQ(added.Header[kiv::mbxword::MessageId], 0x42);
     EXPECT_EQ(added.Header[kiv::mbxword::Command], 0x10);
@@ -391,10 +392,9 @@ TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
             },
             [&] { driver->nodeAction(20, fieldbus()); });
 
-        const std::filesystem::path written = writeMailboxFile();
-        ASSERT_FALSE(written.empty());
-        kiv::CmbxHandler file({}, folder.path());
-        file.Load(std::stoi(written.stem().string(), nullptr, 16), false);
+        const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
+        ASSERT_TRUE(written);
+        const kiv::CmbxHandler& file = *written;
         const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
         EXPECT_EQ(added.Header[kiv::mbxword::DataSize], 2);
         EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0, 0}));
