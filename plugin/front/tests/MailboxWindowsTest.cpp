@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +64,13 @@ protected:
         auto file = std::make_unique<kiv::CmbxHandler>(kiv::TextLookup{}, folder.path());
         file->Load(std::stoi(written.stem().string(), nullptr, 16), false);
         return file;
+    }
+    // The last message of the mailbox file written (action 31); none when no file was written.
+    std::optional<kiv::MbxMessageRecord> lastWrittenMessage() {
+        const std::unique_ptr<kiv::CmbxHandler> file = writtenMailboxFile();
+        if (!file)
+            return std::nullopt;
+        return file->GetMessageRecord(file->Count());
     }
     // The value editor's text box of a window's editor.
     static QLineEdit* textBox(QWidget* window, const char* editor) {
@@ -318,13 +326,11 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
         },
         [&] { driver->nodeAction(20, fieldbus()); });
 
-    const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
-    ASSERT_TRUE(written);
-    const kiv::CmbxHandler& file = *written;
-    const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
-    EXPECT_EQ(added.Header[kiv::mbxword::MessageId], 0x42);
-    EXPECT_EQ(added.Header[kiv::mbxword::Command], 0x10);
-    EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0x34, 0}));
+    const std::optional<kiv::MbxMessageRecord> added = lastWrittenMessage();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->Header[kiv::mbxword::MessageId], 0x42);
+    EXPECT_EQ(added->Header[kiv::mbxword::Command], 0x10);
+    EXPECT_EQ(added->Entries, (std::vector<int16_t>{0x12, 0x34, 0}));
 }
 
 // The value boxes of both panes stay open over their current rows, so a user who clicks on a
@@ -392,12 +398,10 @@ TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
             },
             [&] { driver->nodeAction(20, fieldbus()); });
 
-        const std::unique_ptr<kiv::CmbxHandler> written = writtenMailboxFile();
-        ASSERT_TRUE(written);
-        const kiv::CmbxHandler& file = *written;
-        const kiv::MbxMessageRecord added = file.GetMessageRecord(file.Count());
-        EXPECT_EQ(added.Header[kiv::mbxword::DataSize], 2);
-        EXPECT_EQ(added.Entries, (std::vector<int16_t>{0x12, 0, 0}));
+        const std::optional<kiv::MbxMessageRecord> added = lastWrittenMessage();
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added->Header[kiv::mbxword::DataSize], 2);
+        EXPECT_EQ(added->Entries, (std::vector<int16_t>{0x12, 0, 0}));
     }
 }
 
