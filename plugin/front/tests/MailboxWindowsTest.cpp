@@ -72,6 +72,14 @@ protected:
             return std::nullopt;
         return file->GetMessageRecord(file->Count());
     }
+    // Brings the window to the front and waits until the keyboard is in it.
+    static bool activated(QWidget* w) {
+        w->activateWindow();
+        return QTest::qWaitFor([w] {
+            const QWidget* f = QApplication::focusWidget();
+            return f != nullptr && f->window() == w;
+        });
+    }
     // The value editor's text box of a window's editor.
     static QLineEdit* textBox(QWidget* window, const char* editor) {
         return window->findChild<QWidget*>(editor)->findChild<QLineEdit*>("Text1");
@@ -285,11 +293,7 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
     driveModal(
         "frmMailboxEdit",
         [&](QWidget* w) {
-            w->activateWindow();
-            ASSERT_TRUE(QTest::qWaitFor([w] {
-                const QWidget* f = QApplication::focusWidget();
-                return f != nullptr && f->window() == w;
-            }));
+            ASSERT_TRUE(activated(w)) << "the editor never got the keyboard";
             QLineEdit* header = textBox(w, "HeaderEditor");
             ASSERT_EQ(QApplication::focusWidget(), header) << "the Message ID's value has the keys";
             QTest::keyClicks(header, "0x0042");
@@ -346,11 +350,7 @@ TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
         driveModal(
             "frmMailboxEdit",
             [&](QWidget* w) {
-                w->activateWindow();
-                ASSERT_TRUE(QTest::qWaitFor([w] {
-                    const QWidget* f = QApplication::focusWidget();
-                    return f != nullptr && f->window() == w;
-                }));
+                ASSERT_TRUE(activated(w)) << "the editor never got the keyboard";
                 // The text box the editor shows: its own, or that of its editable list.
                 auto valueBox = [w](const char* editor) -> QLineEdit* {
                     for (QLineEdit* box :
