@@ -54,6 +54,20 @@ protected:
         }
         return false;
     }
+    // Each window that showed, with what the driver read in it when it showed: why a start went
+    // another way than expected.
+    std::string windowsShown(const Run& run) const {
+        std::string out;
+        for (const std::string& e : run.events()) {
+            if (e.rfind("shown ", 0) != 0)
+                continue;
+            out += e + '\n';
+            std::ifstream said(shots / (e.substr(6) + ".txt"));
+            for (std::string line; std::getline(said, line);)
+                out += "  " + line + '\n';
+        }
+        return out;
+    }
     static int finish(Run& run, int timeoutMs = 30000) {
         EXPECT_TRUE(run.process->waitForFinished(timeoutMs)) << "the program did not end";
         return run.process->exitStatus() == QProcess::NormalExit ? run.process->exitCode() : -1;
@@ -117,6 +131,9 @@ TEST_F(RealProgram, WithoutAPlugInOnlyTheErrorBoxShowsAndTheStartEnds) {
     // The event loop never ran: nothing but the box.
     EXPECT_THAT(eventsOf(run), ::testing::ElementsAre("shown frmError"));
     EXPECT_TRUE(fs::exists(shots / "frmError.png"));
+    // The box says why the start ends.
+    EXPECT_THAT(windowsShown(run),
+                ::testing::HasSubstr("text Text1 No configuration plug-in was found"));
 }
 
 TEST_F(RealProgram, TheUserChoosesBetweenTwoPlugInsWithTheKeyboard) {
@@ -137,7 +154,8 @@ TEST_F(RealProgram, StartsWithTheRealPlugIn) {
         GTEST_SKIP() << "KIVVRNConfig.so is not built yet";
     Run run = start({}, "frmMain", {}, qel::test::binDir() / "Configurator");
     EXPECT_EQ(finish(run), 0);
-    EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}));
+    EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}))
+        << windowsShown(run);
     // Every window seen showed its texts whole; the main window at its default size shows every
     // toolbar command.
     ASSERT_TRUE(fs::exists(shots / "textfits.txt")) << "the driver checked no window";
@@ -155,7 +173,8 @@ TEST_F(RealProgram, OpensTheConfigurationNamedOnTheCommandLine) {
     ASSERT_TRUE(fs::exists(cfg));
     Run run = start({cfg.string()}, "frmMain", {}, qel::test::binDir() / "Configurator");
     EXPECT_EQ(finish(run), 0);
-    EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}));
+    EXPECT_THAT(eventsOf(run), ::testing::IsSupersetOf({"shown frmSplash", "shown frmMain"}))
+        << windowsShown(run);
     std::ifstream shown(shots / "frmMain-final.txt");
     std::vector<std::string> lines;
     for (std::string line; std::getline(shown, line);)

@@ -4,15 +4,17 @@
 //   QEL_DRIVER_LOG     file to append "<ms since the epoch> <event> <objectName>" lines to:
 //                      "shown" when a window first shows, "closing" when it closes the main
 //                      window, "quit" when the application ends
-//   QEL_DRIVER_SHOTS   folder for a PNG of each window when it first shows ("<name>.png"; the
-//                      main window again before it is closed, "<name>-final.png", with what it
-//                      shows in "<name>-final.txt": "title <caption>", one "tree <widget> <text>"
-//                      line per tree item (indented two spaces a level) and "rows <widget> <n>"
-//                      for each widget with a rowCount property, "grid <widget> <row>: <cell> |
-//                      <cell>..." for each FlexGrid row); "textfits.txt" there gets one
-//                      line for each text a window does not show whole (testing/TextFits.h),
-//                      checked when a window shows, when it hides and before the main window
-//                      closes: an empty file means every window seen showed its texts whole
+//   QEL_DRIVER_SHOTS   folder for a PNG of each window when it first shows ("<name>.png", a
+//                      window without a name by its class; the main window again before it is
+//                      closed, "<name>-final.png"), with what it shows in "<name>.txt" and
+//                      "<name>-final.txt": "title <caption>", one "tree <widget> <text>" line per
+//                      tree item (indented two spaces a level), "rows <widget> <n>" for each widget
+//                      with a rowCount property, "grid <widget> <row>: <cell> | <cell>..." for each
+//                      FlexGrid row and "text <widget> <text>" for each label and text box that
+//                      shows a text (its lines joined by " / "); "textfits.txt" there gets one line
+//                      for each text a window does not show whole (testing/TextFits.h), checked
+//                      when a window shows, when it hides and before the main window closes: an
+//                      empty file means every window seen showed its texts whole
 //   QEL_DRIVER_ANSWER  "<objectName>:<step>,<step>...;..." answers a window when it shows (a
 //                      window without a name by its class, "QMessageBox"): a step is a key name
 //                      (Return, Down, Escape, or one letter) sent to the window's focus, or
@@ -53,10 +55,13 @@
 #include <QFile>
 #include <QGenericPlugin>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
+#include <QTextEdit>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
@@ -134,13 +139,13 @@ private:
     void shot(QWidget* w, const QString& suffix) {
         const QString dir = env("QEL_DRIVER_SHOTS");
         if (!dir.isEmpty())
-            w->grab().save(dir + "/" + w->objectName() + suffix + ".png");
+            w->grab().save(dir + "/" + nameOf(w) + suffix + ".png");
     }
 
     // What the window shows, for tests that cannot look inside the program.
     void dump(QWidget* w, const QString& suffix) {
         const QString dir = env("QEL_DRIVER_SHOTS");
-        QFile f(dir + "/" + w->objectName() + suffix + ".txt");
+        QFile f(dir + "/" + nameOf(w) + suffix + ".txt");
         if (dir.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Text))
             return;
         QTextStream out(&f);
@@ -168,6 +173,19 @@ private:
             if (rows.isValid() && !qobject_cast<QTreeWidget*>(child))
                 out << "rows " << child->objectName() << ' ' << rows.toInt() << '\n';
         }
+        // What a message or error window says, so that a test can tell why it showed.
+        for (QWidget* child : w->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child))
+                text = label->text();
+            else if (auto* plain = qobject_cast<QPlainTextEdit*>(child))
+                text = plain->toPlainText();
+            else if (auto* rich = qobject_cast<QTextEdit*>(child))
+                text = rich->toPlainText();
+            if (!text.isEmpty())
+                out << "text " << child->objectName() << ' '
+                    << text.split('\n').join(QStringLiteral(" / ")) << '\n';
+        }
     }
 
     void checkTexts(const QWidget* w) {
@@ -191,12 +209,9 @@ private:
         seen_.insert(w);
         log("shown", w->objectName());
         shot(w, "");
+        dump(w, "");
         checkTexts(w);
-        // A window without a name (a message box) is answered by its class.
-        const QString name = w->objectName().isEmpty()
-                                 ? QString::fromLatin1(w->metaObject()->className())
-                                 : w->objectName();
-        if (auto it = answers_.find(name); it != answers_.end())
+        if (auto it = answers_.find(nameOf(w)); it != answers_.end())
             QTimer::singleShot(100, this, [this, p = QPointer<QWidget>(w), steps = *it] {
                 if (p)
                     answer(p, steps);
@@ -382,6 +397,7 @@ private:
         main_->close();
     }
 
+    // A window without a name (a message box) goes by its class.
     static QString nameOf(const QWidget* w) {
         return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
                                          : w->objectName();
