@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 void setTestEnvironment() {
     ::setenv("QEL_BIN_DIR", QEL_TEST_BIN_DIR, 0);
     ::setenv("QEL_SOURCE_DIR", QEL_TEST_SOURCE_DIR, 0);
+    ::setenv("QEL_BUILD_DIR", QEL_TEST_BUILD_DIR, 0);
     ::setenv("QEL_ARTIFACT_DIR", QEL_TEST_ARTIFACT_DIR, 0);
 }
 

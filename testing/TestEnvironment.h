@@ -10,9 +10,9 @@
 
 namespace qel::test {
 
-// Tests find the build's output, the sources and the artefact folder through QEL_BIN_DIR,
-// QEL_SOURCE_DIR and QEL_ARTIFACT_DIR (see TestFolders.h); a run by hand or through CTest gets the
-// build's own folders unless they are set already.
+// Tests find the build's output, the build and source trees and the artefact folder through
+// QEL_BIN_DIR, QEL_BUILD_DIR, QEL_SOURCE_DIR and QEL_ARTIFACT_DIR (see TestFolders.h); a run by
+// hand or through CTest gets the build's own folders unless they are set already.
 void setTestEnvironment();
 
 // Widget tests see the screen a user has: unless QT_QPA_PLATFORM names another platform, Qt's

@@ -1,6 +1,7 @@
 #pragma once
 // The build's folders as the test mains publish them (see TestEnvironment.h): the output folder
-// with the deliverables and data files, and the folder for artefacts a person may look at.
+// with the deliverables and data files, the build and source trees, and the folder for artefacts a
+// person may look at.
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -17,6 +18,20 @@ inline std::filesystem::path folderFromEnvironment(const char* name) {
 
 inline std::filesystem::path binDir() {
     return folderFromEnvironment("QEL_BIN_DIR");
+}
+
+// The build and source trees. Tests name the fixtures, expected files and test libraries below
+// them rather than being compiled with their full paths, so that a test compiles to the same in
+// every clone and a compiler cache filled by one clone serves another.
+inline std::filesystem::path buildDir() {
+    return folderFromEnvironment("QEL_BUILD_DIR");
+}
+inline std::filesystem::path sourceDir() {
+    return folderFromEnvironment("QEL_SOURCE_DIR");
+}
+// A file the build made, named below the build tree.
+inline std::filesystem::path built(const std::filesystem::path& belowBuild) {
+    return buildDir() / belowBuild;
 }
 
 // Created on first use.

@@ -34,7 +34,7 @@ public:
 void BM_RebuildAfterEdit(benchmark::State& bench) {
     auto& engine =
         kivbench::engineFor<kivbench::LargestEngine>(static_cast<int32_t>(bench.range(0)));
-    host::frmMain main({}, fs::path(KIV_PRODUCT_DATA));
+    host::frmMain main({}, kivbench::productData());
     main.resize(900, 700);
     main.DeviceConfig = qel::makeObject<RebuildingPlugIn>();
     main.OptionsDoc = engine.options;

@@ -71,7 +71,8 @@ public:
                const std::string& answer = {}, const std::string& script = {}) {
         ASSERT_TRUE(desktop_.ok()) << desktop_.why();
         QProcessEnvironment env = desktop_.environment();
-        env.insert("QT_PLUGIN_PATH", QEL_QT_TEST_PLUGINS);
+        env.insert("QT_PLUGIN_PATH",
+                   QString::fromStdString(qel::test::built(QEL_QT_TEST_PLUGINS).string()));
         env.insert("QT_QPA_GENERIC_PLUGINS", "qeltestdriver");
         env.insert("QEL_DRIVER_LOG", QString::fromStdString((shots_ / "driver.log").string()));
         env.insert("QEL_DRIVER_SHOTS", QString::fromStdString(shots_.string()));

@@ -148,7 +148,8 @@ TEST(CAddIn, EachCreationOffersThePreviousLibraryForUnloading) {
     again.reset();
     finder.UnloadDll();
     EXPECT_FALSE(mapped("libSecond.so"));
-    EXPECT_FALSE(finder.CreateDllObject(QEL_LIB_PLAIN)) << "no class, no object";
+    EXPECT_FALSE(finder.CreateDllObject(qel::test::built(QEL_LIB_PLAIN).string()))
+        << "no class, no object";
 }
 
 TEST(CAddIn, WithTheRegistryTakesRegisteredNamesHoldingTheClassNameInItsCase) {

@@ -41,7 +41,7 @@ public:
     void addPlugIn(const std::string& stem, const std::string& name, const std::string& extra = {},
                    const std::string& attributes = {},
                    const std::string& options = kDefaultOptions) {
-        fs::copy_file(QEL_TEST_PLUGIN, prog() / ("lib" + stem + ".so"));
+        fs::copy_file(qel::test::built(QEL_TEST_PLUGIN), prog() / ("lib" + stem + ".so"));
         writeScenario(stem, name, extra, attributes, options);
     }
     void writeScenario(const std::string& stem, const std::string& name,
@@ -56,11 +56,11 @@ public:
     // class (which leaves a trace when loaded), garbage, a truncated plug-in, and one that
     // declares the class but exports no class factory.
     void addNonPlugIns() {
-        fs::copy_file(QEL_LIB_PLAIN, prog() / "libPlain.so");
-        fs::copy_file(QEL_LIB_MARKER, prog() / "libMarker.so");
-        fs::copy_file(QEL_LIB_NOEXPORTS, prog() / "libNoExports.so");
+        fs::copy_file(qel::test::built(QEL_LIB_PLAIN), prog() / "libPlain.so");
+        fs::copy_file(qel::test::built(QEL_LIB_MARKER), prog() / "libMarker.so");
+        fs::copy_file(qel::test::built(QEL_LIB_NOEXPORTS), prog() / "libNoExports.so");
         std::ofstream(prog() / "libGarbage.so") << std::string(3000, '\x7f') << "garbage";
-        std::ifstream full(QEL_TEST_PLUGIN, std::ios::binary);
+        std::ifstream full(qel::test::built(QEL_TEST_PLUGIN), std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(full)), {});
         // Cut halfway through what the loader maps: the debug sections after it can make up
         // most of the file, so a cut by file size could leave every segment whole.
@@ -86,7 +86,7 @@ public:
     // A copy of the program with symbolic links to its libraries, but no plug-in: each test
     // brings its own.
     void addProgram() {
-        fs::copy_file(QEL_PROGRAM, prog() / "Configurator");
+        fs::copy_file(qel::test::built(QEL_PROGRAM), prog() / "Configurator");
         for (const auto& e : fs::directory_iterator(qel::test::binDir()))
             if (e.path().extension() == ".so" && e.path().filename() != "KIVVRNConfig.so")
                 fs::create_symlink(e.path(), prog() / e.path().filename());
@@ -160,7 +160,8 @@ inline ProgramRun startProgram(const fs::path& exe, const std::vector<std::strin
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The test program's own platform: offscreen with a desktop's screen (GuiTestMain.cpp).
     env.insert("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", "offscreen"));
-    env.insert("QT_PLUGIN_PATH", QEL_QT_TEST_PLUGINS);
+    env.insert("QT_PLUGIN_PATH",
+               QString::fromStdString(qel::test::built(QEL_QT_TEST_PLUGINS).string()));
     env.insert("QT_QPA_GENERIC_PLUGINS", "qeltestdriver");
     env.insert("QEL_DRIVER_LOG", QString::fromStdString(log.string()));
     env.insert("QEL_DRIVER_SHOTS", QString::fromStdString(shots.string()));

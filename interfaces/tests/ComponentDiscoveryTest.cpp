@@ -4,6 +4,7 @@
 #include "platform/Settings.h"
 #include "platform/TypeLibrary.h"
 #include "testing/TestEnvironment.h"
+#include "testing/TestFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,11 @@ class ComponentFolder : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* lib : {QEL_LIB_GENERIC_CONFIG, QEL_LIB_GUIDOR, QEL_LIB_PLAIN})
-            fs::copy_file(lib, dir / fs::path(lib).filename());
-        fs::copy_file(QEL_LIB_MARKER, dir / "libMarker.so");
+            fs::copy_file(qel::test::built(lib), dir / fs::path(lib).filename());
+        fs::copy_file(qel::test::built(QEL_LIB_MARKER), dir / "libMarker.so");
         fs::create_directories(dir / "Wizards" / "deep");
-        fs::copy_file(QEL_LIB_GUIDOR, dir / "Wizards" / "deep" / "libWizardCopy.so");
+        fs::copy_file(qel::test::built(QEL_LIB_GUIDOR),
+                      dir / "Wizards" / "deep" / "libWizardCopy.so");
         std::ofstream(dir / "readme.so") << "not a library";
     }
 

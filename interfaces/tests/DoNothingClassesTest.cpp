@@ -1,6 +1,7 @@
 #include "interfaces/IGWYWizard.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/ComponentLibrary.h"
+#include "testing/TestFolders.h"
 
 #include <QLibrary>
 
@@ -12,7 +13,8 @@ namespace {
 
 // The exports of a library, resolved by hand as a client without our helpers would.
 struct Exports {
-    explicit Exports(const char* file) : lib(file) {
+    explicit Exports(const char* belowBuild)
+        : lib(QString::fromStdString(qel::test::built(belowBuild).string())) {
         EXPECT_TRUE(lib.load()) << lib.errorString().toStdString();
         getClassObject = reinterpret_cast<DllGetClassObjectFn>(lib.resolve("DllGetClassObject"));
         canUnloadNow = reinterpret_cast<DllCanUnloadNowFn>(lib.resolve("DllCanUnloadNow"));
@@ -130,7 +132,7 @@ TEST(DoNothingClasses, CanUnloadOnlyWhenNoObjectLives) {
 TEST(DoNothingClasses, LibraryStaysLoadedWhileObjectsLive) {
     ComPtr<IQELGenericXMLConfig> survivor;
     {
-        auto lib = ComponentLibrary::load(QEL_LIB_GENERIC_CONFIG);
+        auto lib = ComponentLibrary::load(qel::test::built(QEL_LIB_GENERIC_CONFIG));
         survivor = lib->create<IQELGenericXMLConfig>(CLSID_IQELGenericXMLConfig);
         ASSERT_TRUE(survivor);
         EXPECT_FALSE(lib->canUnloadNow());

@@ -2,7 +2,7 @@
 // What the engine benchmarks share: the plug-in's objects over the shipped product files, the
 // options and named largest configuration of one shipped protocol (1 Modbus, 2 Generic, 3 Ascii),
 // one engine per protocol built on first use and kept for every case, and the label naming its
-// largest configuration. An includer defines KIV_PRODUCT_DATA, the shipped product folder.
+// largest configuration.
 #include "language/Parlance.h"
 #include "plugin/document/LargestConfiguration.h"
 #include "plugin/document/NamingPass.h"
@@ -21,6 +21,11 @@
 
 namespace kivbench {
 
+// The shipped product files, in the source tree.
+inline std::filesystem::path productData() {
+    return qel::test::sourceDir() / "data";
+}
+
 // The plug-in's objects over the shipped product files and the English texts, with no serial
 // port offered. The per-user command files stay out of the measurement: the benchmark's sandbox
 // gives it an empty per-user data folder. withLinkLibrary binds the link wrappers to the real
@@ -29,9 +34,9 @@ struct ShippedState {
     explicit ShippedState(bool withLinkLibrary = false)
         : link([](int32_t) { return std::string(); }), state(language, kinds, link) {
         language.setAppID(qel::kPluginAppID);
-        language.setPath((std::filesystem::path(KIV_PRODUCT_DATA) / "lang").string());
+        language.setPath((productData() / "lang").string());
         language.setLCID(0x409);
-        state.PluginFolder = KIV_PRODUCT_DATA;
+        state.PluginFolder = productData();
         link.setPortSource([] { return std::vector<kiv::SerialPortEntry>{}; });
         if (withLinkLibrary) {
             link.bindLibrary(qel::test::binDir() / "libgwycom.so");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "plugin/model/TextLookup.h"
+#include "testing/TestFolders.h"
 
 namespace kivdoc {
 
@@ -27,15 +28,15 @@ TempDir::~TempDir() {
 }
 
 fs::path fixture(const std::string& name) {
-    return fs::path(KIV_DOCUMENT_FIXTURES) / name;
+    return qel::test::sourceDir() / "plugin/document/tests/fixtures" / name;
 }
 
 fs::path golden(const std::string& name) {
-    return fs::path(KIV_DOCUMENT_GOLDEN) / name;
+    return qel::test::sourceDir() / "plugin/document/tests/golden" / name;
 }
 
 fs::path productData() {
-    return fs::path(KIV_PRODUCT_DATA);
+    return qel::test::sourceDir() / "data";
 }
 
 std::string readText(const fs::path& p) {

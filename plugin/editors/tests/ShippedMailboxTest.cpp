@@ -8,14 +8,13 @@
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/generator/ShippedMailbox.h"
 #include "plugin/editors/tests/MailboxTestSupport.h"
+#include "testing/TestFolders.h"
 
 namespace kiv::test {
 namespace {
 
 fs::path sourceData() {
-    if (const char* source = std::getenv("QEL_SOURCE_DIR"))
-        return fs::path(source) / "data";
-    return KIV_SOURCE_DATA_DIR;
+    return qel::test::sourceDir() / "data";
 }
 
 TEST(ShippedMailbox, FileIsWhatTheGeneratorWrites) {

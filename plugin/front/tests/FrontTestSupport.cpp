@@ -4,6 +4,7 @@
 #include "plugin/controls/PluginFolder.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
+#include "testing/TestFolders.h"
 
 #include <algorithm>
 #include <fstream>
@@ -118,7 +119,7 @@ std::string contentOf(const pugi::xml_document& doc) {
 namespace kivfront {
 
 void expectGolden(const std::string& name, const std::string& text) {
-    const fs::path file = fs::path(KIV_FRONT_GOLDEN) / name;
+    const fs::path file = qel::test::sourceDir() / "plugin/front/tests/golden" / name;
     if (const char* update = std::getenv("QEL_UPDATE_GOLDEN"); update && *update == '1') {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;

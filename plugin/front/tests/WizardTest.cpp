@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path fixture(const std::string& target) {
-    return fs::path(KIV_WIZARD_FIXTURES) / ("lib" + target + ".so");
+    return qel::test::buildDir() / "tests/fixtures/wizards" / ("lib" + target + ".so");
 }
 
 class Wizards : public InProcessFixture {

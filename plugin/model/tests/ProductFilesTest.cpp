@@ -19,7 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kData = KIV_PRODUCT_DATA;
+// The product files as shipped, in the source tree.
+fs::path productData() {
+    return qel::test::sourceDir() / "data";
+}
 
 std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;
@@ -83,7 +86,7 @@ void expectDisjointOffsets(const std::map<std::string, Definition>& defs, int wo
 
 class ProductFiles : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(ini.Load((kData / "radova.ini").string())); }
+    void SetUp() override { ASSERT_TRUE(ini.Load((productData() / "radova.ini").string())); }
     COptReader ini;
 };
 
@@ -134,7 +137,7 @@ TEST_F(ProductFiles, EveryProtocolOfEveryInterfaceIsComplete) {
         for (const auto& protocol : protocols) {
             const std::string base = path + protocol;
             SCOPED_TRACE(base);
-            const auto optFile = qel::findProductFile(kData, base + ".opt");
+            const auto optFile = qel::findProductFile(productData(), base + ".opt");
             ASSERT_TRUE(optFile);
             COptReader opt;
             ASSERT_TRUE(opt.Load(optFile->string()));
@@ -171,7 +174,7 @@ TEST_F(ProductFiles, EveryProtocolOfEveryInterfaceIsComplete) {
             EXPECT_TRUE(kinds.KindPresent(kind::Data));
             EXPECT_TRUE(kinds.KindPresent(kind::VariableDataObject));
 
-            const auto cmdFile = qel::findProductFile(kData, base + ".cmd");
+            const auto cmdFile = qel::findProductFile(productData(), base + ".cmd");
             ASSERT_TRUE(cmdFile);
             CModbusCommands commands;
             commands.EditStandard = true; // the shipped list alone

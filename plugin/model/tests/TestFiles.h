@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/TestFolders.h"
+
 namespace kivtest {
 
 namespace fs = std::filesystem;
@@ -48,7 +50,7 @@ inline void writeBytes(const fs::path& p, const std::string& bytes) {
 }
 
 inline fs::path fixture(const std::string& name) {
-    return fs::path(KIV_MODEL_FIXTURES) / name;
+    return qel::test::sourceDir() / "plugin/model/tests/fixtures" / name;
 }
 
 // Little-endian integer bytes, as the binary files hold them.

@@ -141,7 +141,7 @@ TEST_F(LogThroughPlugin, ALogReadByStopFillsTheWindowAndItsTextFile) {
         written.find(before) != std::string::npos ? written.find(before) : written.find(after);
     ASSERT_NE(stampAt, std::string::npos) << written.substr(0, 80);
     written.replace(stampAt, written.find("\r\n", stampAt) - stampAt, "<clock>");
-    const fs::path golden = fs::path(KIV_MONITORS_GOLDEN) / "log-plugin.txt";
+    const fs::path golden = qel::test::sourceDir() / "plugin/monitors/tests/golden/log-plugin.txt";
     if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
         std::ofstream(golden, std::ios::binary) << written;
     }

@@ -186,10 +186,12 @@ TEST_F(LogWindow, ANewFileEqualsTheGoldenOne) {
     window.CreateTextFile();
     EXPECT_TRUE(answers.failures().empty());
     const std::string written = readFile(target);
-    const std::string golden = readFile(fs::path(KIV_MONITORS_GOLDEN) / "log-export.txt");
+    const std::string golden =
+        readFile(qel::test::sourceDir() / "plugin/monitors/tests/golden/log-export.txt");
     EXPECT_EQ(written, golden);
     if (std::getenv("QEL_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream(fs::path(KIV_MONITORS_GOLDEN) / "log-export.txt", std::ios::binary)
+        std::ofstream(qel::test::sourceDir() / "plugin/monitors/tests/golden/log-export.txt",
+                      std::ios::binary)
             << written;
     }
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
