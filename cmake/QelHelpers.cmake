@@ -15,6 +15,10 @@ function(qel_add_test)
   # The test code itself is not optimised: it drives the program's code, which is built as shipped,
   # and optimising it only costs compile time on every run.
   target_compile_options(${T_NAME} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  # A test program starts once per case. Linked at a fixed address it starts without relocating
+  # its data: a sanitized test program, position-independent, applied a million relocations at
+  # each start, a third of a second of a case that runs in a second.
+  target_link_options(${T_NAME} PRIVATE -no-pie)
   # Only one variable survives test discovery as an environment list; the test mains set the
   # folder variables (QEL_BIN_DIR, QEL_SOURCE_DIR, QEL_ARTIFACT_DIR) themselves.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
