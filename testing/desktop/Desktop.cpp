@@ -1,24 +1,13 @@
 #include "testing/desktop/Desktop.h"
 
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 
-#include <unistd.h>
-
 namespace qel::test {
 
 namespace {
-
-constexpr int kFirstDisplay = 200;
-constexpr int kDisplays = 300;
-
-bool displayTaken(int n) {
-    return QFile::exists(QString("/tmp/.X11-unix/X%1").arg(n)) ||
-           QFile::exists(QString("/tmp/.X%1-lock").arg(n));
-}
 
 unsigned long windowId(const QString& text) {
     bool ok = false;
@@ -29,37 +18,28 @@ unsigned long windowId(const QString& text) {
 } // namespace
 
 Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
-    // Test programs run side by side: each takes a display that no server holds, starting at a
-    // place that differs between processes, and moves on when another server won the race.
-    const int start = kFirstDisplay + static_cast<int>(getpid() % kDisplays);
-    for (int i = 0; i < kDisplays && display_.isEmpty(); ++i) {
-        const int n = kFirstDisplay + (start - kFirstDisplay + i) % kDisplays;
-        if (displayTaken(n))
-            continue;
-        server_->start("Xvfb", {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten",
-                                "tcp", "-nolisten", "unix-abstract"});
-        if (!server_->waitForStarted(5000)) {
-            why_ = "Xvfb does not start: " + server_->errorString().toStdString();
-            return;
-        }
-        const QString socket = QString("/tmp/.X11-unix/X%1").arg(n);
-        for (QDeadlineTimer until(10000); !until.hasExpired(); QThread::msleep(50)) {
-            if (server_->state() != QProcess::Running)
-                break;
-            if (QFile::exists(socket)) {
-                display_ = QString(":%1").arg(n);
-                break;
-            }
-        }
-        if (display_.isEmpty() && server_->state() == QProcess::Running) {
-            server_->kill();
-            server_->waitForFinished(2000);
-        }
-    }
-    if (display_.isEmpty()) {
-        why_ = "no free X display for Xvfb";
+    // Test programs run side by side. The server takes the first display that no other server
+    // holds and names it once it listens: choosing a free one here raced with another test, and two
+    // tests then shared one screen, each with a window manager.
+    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                            "-nolisten", "unix-abstract"});
+    if (!server_->waitForStarted(5000)) {
+        why_ = "Xvfb does not start: " + server_->errorString().toStdString();
         return;
     }
+    QByteArray named;
+    for (QDeadlineTimer until(15000); !named.contains('\n') && !until.hasExpired();) {
+        if (!server_->waitForReadyRead(static_cast<int>(until.remainingTime())))
+            break;
+        named += server_->readAllStandardOutput();
+    }
+    bool isNumber = false;
+    const int number = named.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        why_ = "Xvfb named no display: " + server_->readAllStandardError().trimmed().toStdString();
+        return;
+    }
+    display_ = QString(":%1").arg(number);
     // The server answers only once it has set its screen up.
     for (QDeadlineTimer until(10000);
          run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}).exitCode != 0; QThread::msleep(50))
