@@ -6,7 +6,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include <pty.h>
 #include <unistd.h>
 
 #include "plugin/model/TextLookup.h"
@@ -148,22 +147,6 @@ std::string noText(int32_t number) {
 }
 
 } // namespace
-
-Pty::Pty() {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-        path_ = name;
-    }
-}
-
-Pty::~Pty() {
-    if (slave_ >= 0) {
-        ::close(slave_);
-    }
-    if (master_ >= 0) {
-        ::close(master_);
-    }
-}
 
 EngineFixture::EngineFixture() : link(noText), state(language, kinds, link) {
     language.setAppID(qel::kPluginAppID);

@@ -15,6 +15,7 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/model/FrameKindTable.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "testing/PseudoTerminal.h"
 
 namespace kivdoc {
 
@@ -65,23 +66,10 @@ inline std::string T(int n) {
     return "T" + std::to_string(n);
 }
 
+using Pty = qel::test::PseudoTerminal;
+
 // The plug-in's objects as a test needs them: the numbered language, a kind table, link wrappers
 // whose port list the test sets, and the state over them with the shipped product files.
-// A pseudo-terminal whose slave path serves as a serial port.
-class Pty {
-public:
-    Pty();
-    ~Pty();
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-};
-
 class EngineFixture : public ::testing::Test {
 protected:
     EngineFixture();

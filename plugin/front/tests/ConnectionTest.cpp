@@ -8,13 +8,6 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/model/gwycfgDecl.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
-
 namespace kivfront {
 namespace {
 
@@ -91,25 +84,6 @@ TEST_F(Connection, ConnectDisconnectAndReleaseOpenAndCloseTheLine) {
     driver->release();
     EXPECT_TRUE(portIsFree(gateway().path())) << "the object's end closes the link library";
     EXPECT_TRUE(prompts.seen.empty());
-}
-
-// Another program checking the same port holds its lock for a moment: the port is still free,
-// where a machine with one serial port was left without any. A lock that stays is a port in use.
-TEST(PortCheck, ALockLetGoAtOnceIsNoPortInUse) {
-    Gateway gateway;
-    const int other = ::open(gateway.path().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    std::thread checkEnds([other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ::flock(other, LOCK_UN);
-    });
-    EXPECT_TRUE(portIsFree(gateway.path())) << "a lock let go at once";
-    checkEnds.join();
-
-    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    EXPECT_FALSE(portIsFree(gateway.path())) << "a lock kept";
-    ::close(other);
 }
 
 TEST_F(Connection, ALostLinkIsReconnectedOnceTheGatewayAnswersAgain) {

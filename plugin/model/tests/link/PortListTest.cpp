@@ -3,17 +3,16 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 
+#include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/file.h>
-#include <unistd.h>
+#include <thread>
 
 #include "FakeGwycom.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/frmMessage.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "testing/PseudoTerminal.h"
 #include "testing/TestEnvironment.h"
 
 using namespace kiv;
@@ -25,36 +24,7 @@ std::string bracketedTexts(int32_t n) {
     return "<" + std::to_string(n) + ">";
 }
 
-// A pseudo-terminal whose slave path serves as a serial port.
-class Pty {
-public:
-    Pty() {
-        char name[256] = {};
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-            path_ = name;
-        }
-    }
-    ~Pty() {
-        if (held_ >= 0) {
-            ::close(held_);
-        }
-        ::close(slave_);
-        ::close(master_);
-    }
-    Pty(const Pty&) = delete;
-    Pty& operator=(const Pty&) = delete;
-    const std::string& path() const { return path_; }
-    // Holds the port as the link library does when it has it open.
-    void hold() {
-        held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY);
-        ASSERT_GE(held_, 0);
-        ASSERT_EQ(::flock(held_, LOCK_EX | LOCK_NB), 0);
-    }
-
-private:
-    int master_ = -1, slave_ = -1, held_ = -1;
-    std::string path_;
-};
+using Pty = qel::test::PseudoTerminal;
 
 std::vector<SerialPortEntry> entries(const std::vector<std::string>& names) {
     std::vector<SerialPortEntry> out;
@@ -98,6 +68,19 @@ TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
     EXPECT_TRUE(gwycfgDecl::PortExists(free.path()));
     EXPECT_FALSE(gwycfgDecl::PortExists(held.path()));
     EXPECT_FALSE(gwycfgDecl::PortExists("/dev/nonexistent-port"));
+}
+
+// Another program checking the same port holds its lock for a moment: the port is still free,
+// where a machine with one serial port was left without any.
+TEST_F(PortList, ALockLetGoAtOnceIsNoPortInUse) {
+    Pty port;
+    port.hold();
+    std::thread checkEnds([&port] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        port.letGo();
+    });
+    EXPECT_TRUE(gwycfgDecl::PortExists(port.path()));
+    checkEnds.join();
 }
 
 TEST_F(PortList, NoPortsAtAllLeavesAnEmptyListWithoutError) {
