@@ -8,8 +8,6 @@
 
 #include <string>
 
-#include <gtest/gtest.h>
-
 namespace qel::test {
 
 class PseudoTerminal {
@@ -29,11 +27,10 @@ public:
 
     // "" when no pseudo-terminal could be made.
     const std::string& path() const { return path_; }
-    // Holds the port as the link library does while it has it open.
-    void hold() {
+    // Holds the port as the link library does while it has it open; false when it cannot.
+    [[nodiscard]] bool hold() {
         held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-        ASSERT_GE(held_, 0);
-        ASSERT_EQ(::flock(held_, LOCK_EX | LOCK_NB), 0);
+        return held_ >= 0 && ::flock(held_, LOCK_EX | LOCK_NB) == 0;
     }
     // Lets go of the port as the link library does when it closes it.
     void letGo() { ::flock(held_, LOCK_UN); }

@@ -30,6 +30,11 @@ ProgramSandbox::ProgramSandbox() {
     const FolderVariable ownFolders[] = {
         {"TMPDIR", "tmp"}, {"TEST_TMPDIR", "tmp"}, {"XDG_RUNTIME_DIR", "runtime"}};
     pointFoldersInto(root_, ownFolders);
+    // A serial port of the program's own, for the plug-in and the programs the tests start (they
+    // inherit it): without a free port a start names that in a box, and the tests would depend
+    // on the machine's ports, which it may not have and other programs may hold.
+    if (std::getenv("QELCONFIG_EXTRA_PORTS") == nullptr && !sparePort_.path().empty())
+        ::setenv("QELCONFIG_EXTRA_PORTS", sparePort_.path().c_str(), 1);
 }
 
 bool removeFolder(const fs::path& folder) {

@@ -2,6 +2,8 @@
 // For tests only: the environment a test program sets up before its first test, a temporary
 // folder removed at the end, and environment variables set for a scope (the settings store and the
 // per-user data folder follow XDG_CONFIG_HOME, XDG_CONFIG_DIRS and XDG_DATA_HOME at each call).
+#include "testing/PseudoTerminal.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -28,6 +30,8 @@ void useDesktopScreen(const std::filesystem::path& folder);
 // never reads or writes the user's own files, programs running side by side never meet, and nothing
 // is left in /tmp. Each test of the program then gets user folders of its own (TestIsolation.h).
 // The folder lies in the build tree, so a crashed run leaves its remains there for a look.
+// Unless QELCONFIG_EXTRA_PORTS is set, it names a pseudo-terminal of the program's own as a serial
+// port, so that no test depends on the machine's serial ports.
 class ProgramSandbox {
 public:
     ProgramSandbox();
@@ -39,6 +43,7 @@ public:
 
 private:
     std::filesystem::path root_;
+    PseudoTerminal sparePort_;
 };
 
 // A folder the environment names, made below a root folder under the name given here.

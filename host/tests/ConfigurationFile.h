@@ -3,8 +3,6 @@
 // real plug-in of the build. Needs a QApplication: the plug-in asks for the configuration's name,
 // and the proposed one is taken.
 #include "testing/PluginDriver.h"
-#include "testing/PseudoTerminal.h"
-#include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
 #include <QApplication>
@@ -35,9 +33,6 @@ private:
 // A new configuration, changed by edit (when given), saved as file.
 inline void writeConfigurationFile(const std::filesystem::path& file,
                                    const std::function<void(pugi::xml_node)>& edit = {}) {
-    // A port of its own: without a free serial port on the machine the start options raise.
-    const qel::test::PseudoTerminal port;
-    const qel::test::ScopedEnv ports("QELCONFIG_EXTRA_PORTS", port.path());
     qel::test::PluginDriver plugin(qel::test::binDir() / "KIVVRNConfig.so");
     plugin.start();
     std::string startOptions; // -11 also opens the plug-in's link library, which writes the file

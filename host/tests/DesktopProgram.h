@@ -80,9 +80,8 @@ public:
         env.insert("QEL_DRIVER_CLOSE", QString::fromStdString("file:" + closeFile().string()));
         env.insert("QEL_DRIVER_ANSWER", QString::fromStdString(answer));
         env.insert("QEL_DRIVER_SCRIPT", QString::fromStdString(script));
-        // A port of its own when the test names none (see startProgram in ProgramFolder.h).
-        env.insert("QELCONFIG_EXTRA_PORTS",
-                   QString::fromStdString(ports.empty() ? sparePort_.path() : ports));
+        if (!ports.empty())
+            env.insert("QELCONFIG_EXTRA_PORTS", QString::fromStdString(ports));
         process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         QStringList qargs;
@@ -163,8 +162,6 @@ private:
 
     qel::test::Desktop desktop_;
     fs::path shots_;
-    // Outlives the process, which may have it open.
-    qel::test::PseudoTerminal sparePort_;
     QProcess process_;
 };
 

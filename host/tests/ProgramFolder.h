@@ -2,7 +2,6 @@
 // A program folder for the host's tests: the "lang" folder, copies of the test plug-in, each
 // with its scenario file, and libraries that are no usable plug-in. Settings and the per-user
 // folders point into the same temporary folder.
-#include "testing/PseudoTerminal.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
@@ -119,8 +118,6 @@ private:
 
 // One start of the real program with the window driver (see testing/qtdriver).
 struct ProgramRun {
-    // Outlives the process, which may have it open.
-    std::unique_ptr<qel::test::PseudoTerminal> sparePort;
     std::unique_ptr<QProcess> process;
     fs::path log;
     long long startedMs = 0; // milliseconds since the epoch, as the driver logs them
@@ -170,13 +167,6 @@ inline ProgramRun startProgram(const fs::path& exe, const std::vector<std::strin
     env.insert("QEL_DRIVER_SHOTS", QString::fromStdString(shots.string()));
     env.insert("QEL_DRIVER_CLOSE", QString::fromStdString(close));
     env.insert("QEL_DRIVER_ANSWER", QString::fromStdString(answer));
-    // A port of its own unless the test names the ports: a start with the real plug-in then never
-    // depends on the serial ports of the machine the tests run on (it may have none, and other
-    // programs may hold them), which it would name in a box the test does not answer.
-    if (!env.contains("QELCONFIG_EXTRA_PORTS")) {
-        run.sparePort = std::make_unique<qel::test::PseudoTerminal>();
-        env.insert("QELCONFIG_EXTRA_PORTS", QString::fromStdString(run.sparePort->path()));
-    }
     run.process->setProcessEnvironment(env);
     run.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList qargs;

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "GatewaySimulator.h"
 #include "common/XMLFunctions.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/OptionsDocument.h"
+#include "testing/TestEnvironment.h"
 
 namespace kivdoc {
 namespace {
@@ -45,10 +47,9 @@ size_t checkedMarks(const pugi::xml_document& doc) {
 
 class PortsMenu : public EngineFixture {
 protected:
-    void TearDown() override { ::unsetenv("QELCONFIG_EXTRA_PORTS"); }
     // The machine's ports, with the simulator's as an extra one.
     std::vector<std::string> systemPortsWithSimulator() {
-        ::setenv("QELCONFIG_EXTRA_PORTS", sim.devicePath().c_str(), 1);
+        simulatorPort.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
         link.setPortSource({});
         link.FindPorts(false);
         std::vector<std::string> ports;
@@ -58,6 +59,7 @@ protected:
         return ports;
     }
     qel::sim::GatewaySimulator sim;
+    std::optional<qel::test::ScopedEnv> simulatorPort;
 };
 
 TEST_F(PortsMenu, SimulatorPortIsListedAndMarked) {

@@ -64,7 +64,7 @@ TEST_F(PortList, EnumerationIsSortedOrdinally) {
 TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
     Pty free, held;
     ASSERT_FALSE(free.path().empty());
-    held.hold();
+    ASSERT_TRUE(held.hold());
     EXPECT_TRUE(gwycfgDecl::PortExists(free.path()));
     EXPECT_FALSE(gwycfgDecl::PortExists(held.path()));
     EXPECT_FALSE(gwycfgDecl::PortExists("/dev/nonexistent-port"));
@@ -74,7 +74,7 @@ TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
 // where a machine with one serial port was left without any.
 TEST_F(PortList, ALockLetGoAtOnceIsNoPortInUse) {
     Pty port;
-    port.hold();
+    ASSERT_TRUE(port.hold());
     std::thread checkEnds([&port] {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         port.letGo();
@@ -93,7 +93,7 @@ TEST_F(PortList, NoPortsAtAllLeavesAnEmptyListWithoutError) {
 
 TEST_F(PortList, FindPortsKeepsOpenablePortsAndUnloadsTheBox) {
     Pty a, b, busy;
-    busy.hold();
+    ASSERT_TRUE(busy.hold());
     source({b.path(), "/dev/nonexistent-port", busy.path(), a.path()});
     qel::ScriptedAnswerer answers; // the box asks nothing
     link.FindPorts(false);
@@ -119,7 +119,7 @@ TEST_F(PortList, RefreshKeepsTheOpenPortOnlyWhileOnline) {
     ASSERT_EQ(link.PortCount(), 2);
 
     link.setCurrentPort(mine.path());
-    mine.hold(); // the link holds it open
+    ASSERT_TRUE(mine.hold()); // the link holds it open
     link.RefreshPorts(false);
     EXPECT_EQ(list(), (std::vector<std::string>{std::min(mine.path(), other.path()),
                                                 std::max(mine.path(), other.path())}));
