@@ -1,5 +1,7 @@
 #include "SerialPort.h"
 
+#include "platform/PortLock.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,7 +35,7 @@ std::unique_ptr<SerialPort> SerialPort::open(const std::string& name, std::strin
         return fail(fd, "not a terminal device");
     // Exclusive: TIOCEXCL keeps out other openers without privileges, the lock keeps out another
     // instance of this library even when it runs as root.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (!qel::lockSerialPort(fd))
         return fail(fd, "port in use");
     if (ioctl(fd, TIOCEXCL) != 0)
         return fail(fd, "exclusive access");

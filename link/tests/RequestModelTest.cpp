@@ -1,9 +1,12 @@
 // The request model where no line timing is involved.
 #include "LinkTestSupport.h"
 #include "SerialPort.h"
+#include "testing/PseudoTerminal.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -75,6 +78,19 @@ TEST(SerialPortOpen, PortIsHeldExclusivelyUntilClosed) {
     EXPECT_EQ(GWYCOM_OpenComPort("/nonexistent"), 0);
     EXPECT_FALSE(GWYCOM_CloseComPort());
     GWYCOM_Close();
+}
+
+// A program that only checks whether the port is free holds its lock for an instant: the open
+// waits for it, where a connect failed naming another program that uses the port.
+TEST(SerialPortOpen, ALockLetGoAtOnceKeepsNoOneOut) {
+    qel::test::PseudoTerminal port;
+    ASSERT_TRUE(port.hold());
+    std::thread checkEnds([&port] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        port.letGo();
+    });
+    EXPECT_NE(gwycom::SerialPort::open(port.path()), nullptr);
+    checkEnds.join();
 }
 
 } // namespace

@@ -6,16 +6,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 #include "platform/AutomationError.h"
 #include "platform/EventPump.h"
+#include "platform/PortLock.h"
 #include "plugin/controls/frmMessage.h"
 #include "plugin/model/gwycfgDecl.h"
 
@@ -135,15 +132,8 @@ bool gwycfgDecl::PortExists(const std::string& Name) {
     if (fd < 0) {
         return false;
     }
-    // The link library holds its port with an exclusive lock: a port in use fails here. A program
-    // checking the same port at the same moment holds that lock too, but only for an instant:
-    // taken for a port in use, it left a machine with one serial port without any. A lock still
-    // held after a tenth of a second is a port in use.
-    bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    for (int retry = 0; retry < 5 && !free && errno == EWOULDBLOCK; ++retry) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    }
+    // The link library holds its port with an exclusive lock: a port in use fails here.
+    const bool free = qel::lockSerialPort(fd);
     ::close(fd);
     return free;
 }
