@@ -20,9 +20,10 @@ unsigned long windowId(const QString& text) {
 Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
     // Test programs run side by side. The server takes the first display that no other server
     // holds and names it once it listens: choosing a free one here raced with another test, and two
-    // tests then shared one screen, each with a window manager.
-    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                            "-nolisten", "unix-abstract"});
+    // tests then shared one screen, each with a window manager. It listens where clients look first
+    // too (the abstract socket), so a display that a server of another folder tree holds there is
+    // passed over rather than shared.
+    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!server_->waitForStarted(5000)) {
         why_ = "Xvfb does not start: " + server_->errorString().toStdString();
         return;
@@ -50,8 +51,9 @@ Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_u
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display_);
     manager_->setProcessEnvironment(env);
-    // On a loaded machine openbox can take long to settle, or give up at its start while the new
-    // server is still busy: it gets a second start and time, and its own words when it fails.
+    // On a loaded machine openbox can take long to settle, give up at its start while the new
+    // server is still busy, or hang there: it gets a second start and time, and its own words when
+    // it fails.
     std::string managerSaid;
     for (int attempt = 0; attempt < 2; ++attempt) {
         manager_->start("openbox", {});
@@ -63,14 +65,16 @@ Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_u
             const Result r = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
             if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
                 return;
-            if (manager_->state() != QProcess::Running) {
-                managerSaid = manager_->readAllStandardError().trimmed().toStdString();
+            if (manager_->state() != QProcess::Running || until.hasExpired()) {
+                if (manager_->state() == QProcess::Running) {
+                    manager_->kill();
+                    manager_->waitForFinished(2000);
+                    managerSaid = "no window manager after 30 s (xprop: " + r.out + ")";
+                }
+                const std::string said = manager_->readAllStandardError().trimmed().toStdString();
+                if (!said.empty())
+                    managerSaid += (managerSaid.empty() ? "" : "; ") + said;
                 break;
-            }
-            if (until.hasExpired()) {
-                why_ =
-                    "openbox did not take the screen of " + display_.toStdString() + " within 30 s";
-                return;
             }
         }
     }
