@@ -29,6 +29,8 @@ public:
     const std::string& path() const { return path_; }
     // Holds the port as the link library does while it has it open; false when it cannot.
     [[nodiscard]] bool hold() {
+        if (held_ >= 0)
+            ::close(held_);
         held_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
         return held_ >= 0 && ::flock(held_, LOCK_EX | LOCK_NB) == 0;
     }
