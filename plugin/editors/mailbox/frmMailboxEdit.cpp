@@ -302,6 +302,8 @@ void frmMailboxEdit::checkDataSize() {
         Grid2.EnterCell();
         if (unsettled && Grid2Grid->row() == row && Grid2Grid->text(row, 1) != kNA) {
             MessageEditor->ShowTyped(typed);
+            // Its cell shows it too while the keys are in the header and its box is closed.
+            Grid2Grid->setText(row, 1, typed);
         }
     }
 }
