@@ -335,7 +335,8 @@ private:
     bool openFirstConfiguration();
     // Command wiring of the tree, the grid and the toolbar.
     void connectCommands();
-    // Runs work; on an error answers what ErrorResume answers.
+    // The error wrapper of every command and handler: runs work and answers true; on an error,
+    // the error routine (ErrorResume) shows it and the answer is whether the command goes on.
     bool resumes(const std::function<void()>& work);
     // Help Contents and Search: any reply means the help could not be shown.
     void helpAction(int32_t ActionIndex);
