@@ -133,39 +133,6 @@ bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
     return resumes([&] { goOn = announce(index, reply); }) && goOn;
 }
 
-bool frmMain::laterWhenActionEnds(std::function<void()> command) {
-    // Behind commands still kept, a new one waits its turn; the one taken from them runs now.
-    if (!commandRunning() && (keptCommands_.empty() || runningKeptCommand_))
-        return false;
-    keptCommands_.push_back(std::move(command));
-    keptCommandRetry_.start();
-    return true;
-}
-
-void frmMain::runCommandKeptForLater() {
-    if (keptCommands_.empty())
-        return;
-    if (commandRunning()) {
-        keptCommandRetry_.start();
-        return;
-    }
-    const std::function<void()> command = std::move(keptCommands_.front());
-    keptCommands_.pop_front();
-    // The next one waits for this one, which may start an action of its own.
-    if (!keptCommands_.empty())
-        keptCommandRetry_.start();
-    const bool outer = std::exchange(runningKeptCommand_, true);
-    resumes(command);
-    runningKeptCommand_ = outer;
-}
-
-std::function<void()> frmMain::clickedCommand(std::function<void()> command) {
-    return [this, command = std::move(command)] {
-        if (!laterWhenActionEnds(command))
-            resumes(command);
-    };
-}
-
 bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
     int16_t device = static_cast<int16_t>(Device);
     std::string path = Path;
@@ -275,8 +242,11 @@ void frmMain::mnuFileOpen_Click() {
 void frmMain::mnuFileMRU_Click(int Index) {
     if (Index < 0 || Index > RecentLast)
         return;
-    const std::string path =
-        mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString();
+    openRecentFile(mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString());
+}
+
+void frmMain::openRecentFile(const std::string& Path) {
+    const std::string path = Path;
     if (!fileExists(path)) {
         forgetMissingRecentFile(path);
         return;
@@ -542,9 +512,7 @@ void frmMain::InsertRecentFile(const std::string& Path) {
         if (RecentLast >= static_cast<int32_t>(mnuFileMRU.size())) {
             auto* item = new QAction(this);
             item->setObjectName(QStringLiteral("mnuFileMRU%1").arg(RecentLast));
-            const int index = RecentLast;
-            connect(item, &QAction::triggered, this,
-                    clickedCommand([this, index] { mnuFileMRU_Click(index); }));
+            connectRecentItem(item);
             mnuFile->insertAction(mnuFilemnuExit, item);
             mnuFileMRU.push_back(item);
         }

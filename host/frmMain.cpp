@@ -734,8 +734,11 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A value held while a command ran belongs to the configuration closed with the window.
+    // A value held while a command ran belongs to the configuration closed with the window, and
+    // so do the commands chosen after the closing while an action ran.
     heldGridChanges_.clear();
+    keptCommands_.clear();
+    keptCommandRetry_.stop();
     StopPolling();
     Form_Unload();
     event->accept();
@@ -790,7 +793,7 @@ void frmMain::initCommands() {
     auto* first = new QAction(this);
     first->setObjectName("mnuFileMRU0");
     first->setVisible(false);
-    connect(first, &QAction::triggered, this, clickedCommand([this] { mnuFileMRU_Click(0); }));
+    connectRecentItem(first);
     mnuFile->insertAction(mnuFilemnuExit, first);
     mnuFileMRU.push_back(first);
     mruSeparator->setVisible(false);

@@ -279,12 +279,8 @@ void frmMain::connectCommands() {
     connect(tbTabulon, &qel::Tabulon::EditorClosed, this, [this] {
         QTimer::singleShot(0, this, [this] { resumes([this] { applyHeldPollReply(); }); });
     });
-    // What a button commands is read at the click: a rebuild while its command waits may take
-    // the button away.
-    connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction* button) {
-        clickedCommand([this, key = button->objectName().toStdString(),
-                        tag = button->data().toString()] { runToolbarButton(key, tag); })();
-    });
+    connect(tbToolBar, &QToolBar::actionTriggered, this,
+            [this](QAction* button) { toolbarButtonChosen(button); });
 }
 
 std::string frmMain::keyOf(const QTreeWidgetItem* node) {
@@ -308,15 +304,28 @@ void frmMain::selectNode(QTreeWidgetItem* node) {
     selecting_ = false;
 }
 
+pugi::xml_node frmMain::elementOf(const QTreeWidgetItem* node) const {
+    const std::string key = keyOf(node);
+    if (key.empty() || !ConfigDoc)
+        return {};
+    return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
+}
+
+QTreeWidgetItem* frmMain::nodeOf(pugi::xml_node element) const {
+    if (!element)
+        return nullptr;
+    // A key is the node's only while its element is the first to carry it: an element no longer
+    // shown keeps the key it had at an earlier build.
+    QTreeWidgetItem* node = nodeByKey(element.attribute("NodeKey").value());
+    return elementOf(node) == element ? node : nullptr;
+}
+
 pugi::xml_node frmMain::configRoot() const {
     return ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node();
 }
 
 pugi::xml_node frmMain::selectedElement() const {
-    const std::string key = selectedKey();
-    if (key.empty() || !ConfigDoc)
-        return {};
-    return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
+    return elementOf(tvTreeView->currentItem());
 }
 
 pugi::xml_node frmMain::nodeTypeOf(pugi::xml_node element) const {
