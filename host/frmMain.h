@@ -371,6 +371,9 @@ private:
     pugi::xml_node elementOf(const QTreeWidgetItem* node) const;
     // The node of an element; null when the element is none or has no node in the tree.
     QTreeWidgetItem* nodeOf(pugi::xml_node element) const;
+    // A right press on the tree while a node is being named: the name goes in, then the node
+    // under the pointer is selected and its menu opens.
+    void rightPressWhileNaming(const QPoint& at);
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
