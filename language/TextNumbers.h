@@ -354,6 +354,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1510, kHostText,
+     "a command chosen while another ran is dropped: its node is gone (XXXX the command, YYYY "
+     "the node)"},
+    {1511, kHostText,
+     "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
+     "command, YYYY the node)"},
 };
 
 } // namespace qel
