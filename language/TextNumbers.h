@@ -354,6 +354,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
 };
 
 } // namespace qel

@@ -50,6 +50,7 @@ constexpr int NodeWithPlace = 1342;
 constexpr int NodesSharingAddress = 1343;
 constexpr int DamagedFile = 1370;
 constexpr int UnreadableFile = 1480;
+constexpr int NotAppliedOffline = 1560;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user
