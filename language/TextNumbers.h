@@ -360,6 +360,7 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1511, kHostText,
      "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
      "command, YYYY the node)"},
+    {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
 };
 
 } // namespace qel
