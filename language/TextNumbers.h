@@ -354,6 +354,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1540, kPluginText,
+     "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
+     "property, YYYY: broadcast, ZZZZ: typed)"},
 };
 
 } // namespace qel

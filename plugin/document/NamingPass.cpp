@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
@@ -521,26 +522,26 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
     return changed;
 }
 
-void NamingPass::markBroadcast(pugi::xml_node transaction) const {
-    const std::string link = state_.Commands ? state_.Commands->BroadcastLink() : std::string();
-    if (link.empty()) {
+void NamingPass::markBroadcast(pugi::xml_node transaction, pugi::xml_node options) const {
+    const BroadcastMark mark = BroadcastMarkOf(state_.Commands.get(), transaction, options);
+    if (mark.property.empty()) {
         return;
     }
     // Whatever brought the transaction here (a paste of a node's transaction carries the node's
     // address), it reaches every device: the file and the gateway keep a transaction in the
     // Broadcaster only by that value.
-    pugi::xml_node mark = OwnProperty(transaction, link);
-    if (!mark) {
-        mark = transaction.append_child(doctype::Property);
-        mark.append_attribute("Type").set_value(doctype::Property);
-        mark.append_attribute("Name").set_value(link.c_str());
+    pugi::xml_node property = OwnProperty(transaction, mark.property);
+    if (!property) {
+        property = transaction.append_child(doctype::Property);
+        property.append_attribute("Type").set_value(doctype::Property);
+        property.append_attribute("Name").set_value(mark.property.c_str());
     }
-    setAttribute(mark, "Value", qel::FormatDouble(state_.Commands->BroadcastValue).c_str());
+    setAttribute(property, "Value", qel::FormatDouble(mark.broadcastValue).c_str());
 }
 
 bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options) {
     ++state_.TransactionCount;
-    markBroadcast(transaction);
+    markBroadcast(transaction, options);
     const int32_t command = IdentifyBroadcastCommand(state_.Commands.get(), transaction, options);
     ResetFrameObjectUserNames(transaction, command);
     return nameOwnTransaction(transaction, command, options);

@@ -72,10 +72,10 @@ private:
     bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);
     bool nameFolder(pugi::xml_node folder, pugi::xml_node options);
     bool nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options);
-    // Gives a transaction of the Broadcaster the property the protocol marks broadcasts with, at
-    // the broadcast value, so that its block and the telegram objects linked to that property
-    // reach every device, whatever built the transaction.
-    void markBroadcast(pugi::xml_node transaction) const;
+    // Gives a transaction of the Broadcaster the property its frame marks broadcasts with, at the
+    // broadcast value, so that its block and the telegram objects linked to that property reach
+    // every device, whatever built the transaction.
+    void markBroadcast(pugi::xml_node transaction, pugi::xml_node options) const;
     bool nameErrorHandler(pugi::xml_node handler, pugi::xml_node options);
     // A transaction of the Broadcaster or the Error Handler, its command identified: the user's
     // name kept (the command's name behind it), else the command's name or a running number.

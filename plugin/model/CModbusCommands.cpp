@@ -98,15 +98,6 @@ std::shared_ptr<CModbusTransaction> CModbusCommands::newFrame(bool query) const 
     return t;
 }
 
-std::string CModbusCommands::BroadcastLink() const {
-    const auto& entries = layout_.entries();
-    if (!hasLayout_ || BroadcastReference < 0 ||
-        static_cast<size_t>(BroadcastReference) >= entries.size()) {
-        return {};
-    }
-    return entries[static_cast<size_t>(BroadcastReference)].Link;
-}
-
 std::shared_ptr<CModbusTransaction> CModbusCommands::Query(int32_t index) {
     return index > 0 ? at(index).Query : newFrame(true);
 }

@@ -49,10 +49,6 @@ public:
     std::shared_ptr<CModbusTransaction> Response(int32_t index);
     const std::string& Name(int32_t index) const { return at(index).Name; }
     int16_t CommandIDRef() const { return commandIdPosition_; }
-    // The property the frame layout's broadcast reference entry is bound to: a transaction that
-    // holds it at BroadcastValue is sent to every device. Empty when the protocol marks no
-    // broadcast (no reference, no layout, or an entry bound to nothing).
-    std::string BroadcastLink() const;
     int32_t Count() const { return static_cast<int32_t>(commands_.size()); }
 
     // Reads the layout from the protocol file's "[FrameLayout]" and the commands from the
