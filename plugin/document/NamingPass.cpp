@@ -163,6 +163,55 @@ int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node tr
                     [&](int32_t i) { return IsErrorHandlerType(commands->TypeOfCommand(i)); });
 }
 
+int32_t IdentifyFolderCommand(CModbusCommands* commands, pugi::xml_node folder,
+                              pugi::xml_node options) {
+    int32_t command = 0;
+    bool first = true;
+    bool agree = true;
+    // Every transaction is identified, so that a value that is no number is told wherever it
+    // stands.
+    for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
+        const int32_t identified = IdentifyCommand(commands, t, options, false);
+        agree = agree && (first || identified == command);
+        command = identified;
+        first = false;
+    }
+    return agree ? command : 0;
+}
+
+std::vector<pugi::xml_node> CommandNamedElements(pugi::xml_node config, int32_t messageScheme) {
+    std::vector<pugi::xml_node> named;
+    const auto add = [&named](const std::vector<pugi::xml_node>& elements) {
+        named.insert(named.end(), elements.begin(), elements.end());
+    };
+    for (const pugi::xml_node node : DescendantsOfType(config, doctype::Node)) {
+        add(messageScheme == 3 ? DescendantsOfType(node, doctype::Transaction)
+                               : ChildrenOfType(node, doctype::Transactions));
+    }
+    for (const char* holder : {doctype::Broadcaster, doctype::ErrorHandler}) {
+        for (const pugi::xml_node h : DescendantsOfType(config, holder)) {
+            add(DescendantsOfType(h, doctype::Transaction));
+        }
+    }
+    return named;
+}
+
+int32_t CommandOfNamedElement(CModbusCommands* commands, pugi::xml_node element,
+                              pugi::xml_node options) {
+    if (HasType(element, doctype::Transactions)) {
+        return IdentifyFolderCommand(commands, element, options);
+    }
+    for (pugi::xml_node holder = element.parent(); holder; holder = holder.parent()) {
+        if (HasType(holder, doctype::Broadcaster)) {
+            return IdentifyBroadcastCommand(commands, element, options);
+        }
+        if (HasType(holder, doctype::ErrorHandler)) {
+            return IdentifyErrorHandlerCommand(commands, element, options);
+        }
+    }
+    return IdentifyCommand(commands, element, options, false);
+}
+
 std::string StripNameSuffix(const std::string& name) {
     return name.substr(0, name.find(kSuffixMark));
 }
@@ -467,20 +516,9 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
     state_.TransactionCount += 2;
     ++state_.FolderCount;
     const std::vector<pugi::xml_node> transactions = ChildrenOfType(folder, doctype::Transaction);
-    // The folder stands for one command only when all its transactions identify the same one.
-    int32_t command = 0;
-    bool agree = true;
-    for (size_t i = 0; i < transactions.size(); ++i) {
-        const int32_t identified = IdentifyCommand(transactions[i], options, false);
-        if (i == 0) {
-            command = identified;
-        } else {
-            agree = agree && identified == command;
-        }
-        NameTransaction(transactions[i], options);
-    }
-    if (!agree) {
-        command = 0;
+    const int32_t command = IdentifyFolderCommand(state_.Commands.get(), folder, options);
+    for (const pugi::xml_node t : transactions) {
+        NameTransaction(t, options);
     }
     for (const pugi::xml_node t : transactions) {
         ResetFrameObjectUserNames(t, command);
