@@ -360,6 +360,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1511, kHostText,
      "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
      "command, YYYY the node)"},
+    {1540, kPluginText,
+     "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
+     "property, YYYY: broadcast, ZZZZ: typed)"},
     {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
 };
 

@@ -3,6 +3,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/MessageScheme.h"
@@ -104,15 +105,6 @@ CModbusCommands& commands(PluginState& state) {
     return *state.Commands;
 }
 
-// The name of the property a frame's broadcast reference entry is bound to; empty when none.
-std::string broadcastLink(const CModbusCommands& list, const CModbusTransaction& frame) {
-    const int32_t entry = list.BroadcastReference + 1;
-    if (entry < 1 || entry > frame.Count()) {
-        return {};
-    }
-    return frame.Link(static_cast<int16_t>(entry));
-}
-
 } // namespace
 
 std::shared_ptr<pugi::xml_document> CopyDocument(const pugi::xml_document& from) {
@@ -177,8 +169,8 @@ pugi::xml_node BuildTransactionFromCommand(PluginState& state, pugi::xml_node in
         addProperty(t, "[ErrorType]", list.TypeOfCommand(commandIndex), true);
     }
     if (withBroadcast) {
-        if (const std::string link = broadcastLink(list, *frame); !link.empty()) {
-            addProperty(t, link, list.BroadcastValue, true);
+        if (const BroadcastMark mark = BroadcastMarkOfFrame(list, *frame); !mark.property.empty()) {
+            addProperty(t, mark.property, mark.broadcastValue, true);
         }
     }
     return t;
@@ -200,8 +192,8 @@ void AddTransaction(PluginState& state, std::string& nodeKey, pugi::xml_node con
     pugi::xml_node t = newElement(s.holder, doctype::Transaction, doctype::Transaction);
     if (broadcast) {
         CModbusCommands& list = commands(state);
-        if (const std::string link = broadcastLink(list, *list.Query(0)); !link.empty()) {
-            addProperty(t, link, list.BroadcastValue, true);
+        if (const BroadcastMark mark = BroadcastMarkOfCommand(list, 0); !mark.property.empty()) {
+            addProperty(t, mark.property, mark.broadcastValue, true);
         }
     }
     if (instanceType > 0) {
