@@ -354,6 +354,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1551, kPluginText,
+     "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
 };
 
 } // namespace qel

@@ -5,6 +5,7 @@
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/NamingPass.h"
+#include "plugin/document/NodeLimit.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
@@ -111,7 +112,7 @@ public:
     void folderRules(pugi::xml_node selected, pugi::xml_node folder) {
         const std::string_view type = TypeOf(folder);
         const bool online = !state_.Link().IsOffline();
-        const bool moreNodes = state_.NodeCount < state_.MaxNodes;
+        const bool moreNodes = NodeLimitAllows(state_, state_.NodeCount + 1);
         if (type == doctype::Gateway) {
             caption(folder, text::Disconnect, online);
             caption(folder, text::Connect, !online);

@@ -6,6 +6,7 @@
 #include "platform/SaveFile.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/MessageScheme.h"
+#include "plugin/document/NodeLimit.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
@@ -226,6 +227,10 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     if (before && !target.parent()) {
         throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
                                    "Nothing can be inserted in front of the configuration's root");
+    }
+    // Told before a file is chosen: no file could be inserted.
+    if (NodeLimitRefused(state, config, 1)) {
+        return;
     }
     const auto chosen = qel::openFileDialog(state.Text(kTextOpenTitle), filter(state));
     if (!chosen || chosen->empty()) {
