@@ -351,9 +351,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1481, kPluginText,
      "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
      "the element holding it)"},
-    {1500, kPluginText,
-     "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
-     "folder)"},
+    {1550, kPluginText,
+     "node file refused: a folder that reading back would regroup (XXXX the folder, YYYY the node, "
+     "NNNN its transactions, MMMM a folder's transactions)"},
     {1551, kPluginText,
      "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
 };
