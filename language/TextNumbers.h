@@ -351,9 +351,6 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1481, kPluginText,
      "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
      "the element holding it)"},
-    {1500, kPluginText,
-     "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
-     "folder)"},
     {1510, kHostText,
      "a command chosen while another ran is dropped: its node is gone (XXXX the command, YYYY "
      "the node)"},
@@ -363,6 +360,11 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1540, kPluginText,
      "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
      "property, YYYY: broadcast, ZZZZ: typed)"},
+    {1550, kPluginText,
+     "node file refused: a folder that reading back would regroup (XXXX the folder, YYYY the node, "
+     "NNNN its transactions, MMMM a folder's transactions)"},
+    {1551, kPluginText,
+     "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
     {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
 };
 

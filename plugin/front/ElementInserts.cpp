@@ -7,6 +7,7 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/MessageScheme.h"
+#include "plugin/document/NodeLimit.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
@@ -179,6 +180,11 @@ pugi::xml_node BuildTransactionFromCommand(PluginState& state, pugi::xml_node in
 void AddNode(PluginState& state, std::string& nodeKey, pugi::xml_node config,
              const std::string& typeName, bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
+    // The menus hide New Node at the limit, but a command kept from a click made earlier, or sent
+    // without the menu, must not pass it either.
+    if (typeName == doctype::Node && NodeLimitRefused(state, config, 1)) {
+        return;
+    }
     Scratch s;
     newElement(s.holder, typeName, typeName);
     insert(target, s.holder, before ? Place::Before : Place::LastChild);
