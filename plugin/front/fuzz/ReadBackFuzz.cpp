@@ -274,7 +274,8 @@ private:
             if (!isNode) {
                 return;
             }
-            SetPropertyValue(target, "[SlaveAddress]", in_.byte() % 6);
+            // The grid takes only what the node's definition allows (1 to 247).
+            SetPropertyValue(target, "[SlaveAddress]", 1 + in_.byte() % 5);
             ActionCall call(state());
             PropertyChanged(
                 state(), call, key, config, options,
