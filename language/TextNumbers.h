@@ -354,6 +354,18 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1520, kPluginText,
+     "paste or new mailbox message refused: it would stand after the message that ends the "
+     "initialisation (XXXX that message's name)"},
+    {1521, kPluginText,
+     "warning before writing: a mailbox message (XXXX its name, YYYY its place among the "
+     "messages)"},
+    {1522, kPluginText,
+     "warning before writing: a mailbox message after the one that ends the initialisation (XXXX "
+     "its name, YYYY its place, ZZZZ the message that ends it)"},
+    {1523, kPluginText,
+     "warning before writing: a mailbox message reading puts back switched off (XXXX its name, "
+     "YYYY its place after reading)"},
 };
 
 } // namespace qel
