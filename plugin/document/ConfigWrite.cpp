@@ -1,6 +1,7 @@
 #include "plugin/document/ConfigWrite.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -230,8 +231,20 @@ void finishDownload(const PluginState& state, int16_t started, int16_t result) {
     }
 }
 
+// The words an encoding for the gateway wrote, but the passwords: a gateway may keep those to
+// itself, and they tell nothing of the configuration.
+std::map<int32_t, uint16_t> configurationWords(const ImageWriteRecord& record) {
+    std::map<int32_t, uint16_t> words = record.Words();
+    std::erase_if(words, [](const auto& w) {
+        return w.first + 1 >= imagemap::DownloadPassword && w.first < imagemap::PasswordAreaEnd;
+    });
+    return words;
+}
+
+// `downloaded` receives the image words the download wrote (configurationWords).
 bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
-                  pugi::xml_node config, Pointer& pointer) {
+                  pugi::xml_node config, Pointer& pointer,
+                  std::map<int32_t, uint16_t>& downloaded) {
     gwycfgDecl& link = state.Link();
     if (link.CheckOffline(false)) {
         return false;
@@ -285,7 +298,11 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         !unlockDownload(state, front, pointer, locks)) {
         return false;
     }
-    EncodeConfigImage(state, config, options, true);
+    {
+        const ImageWriteRecord record(state);
+        EncodeConfigImage(state, config, options, true);
+        downloaded = configurationWords(record);
+    }
 
     const std::string base =
         ProtocolFileBase(state, state.InterfaceIndex, state.ProtocolIndex, options);
@@ -366,11 +383,14 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (device == qel::DevDisk) {
             return writeFile(state, front, options, path, config);
         }
-        if (device != qel::DevModule || !writeGateway(state, front, options, config, pointer)) {
+        std::map<int32_t, uint16_t> downloaded;
+        if (device != qel::DevModule ||
+            !writeGateway(state, front, options, config, pointer, downloaded)) {
             return false;
         }
         state.KeptDocument =
             announced ? announced : BuildNameExtensionDocument(state, options, config);
+        state.KeptImage = std::move(downloaded);
         return true;
     } catch (const qel::AutomationError& e) {
         state.LastErrorText = e.description();

@@ -1154,5 +1154,33 @@ TEST_F(MailboxNames, MessagesAfterTheEndOfTheInitialisationAreNamedBeforeApplyin
     }
 }
 
+// Names given in the editor belong to the configuration they were applied with: scanned back
+// they come, but once the gateway holds another configuration (applied from another computer,
+// with as many messages and transactions), none of them shows on its messages.
+TEST_F(MailboxNames, NamesReachOnlyTheConfigurationTheyWereAppliedWith) {
+    const std::string preloaded = messages();
+    // The other computer's configuration: only the preloaded messages, a name of its own.
+    state().ConfigName = "Plant B";
+    const fs::path other = folder.path() / "other.cfg";
+    EXPECT_EQ(save(other), std::vector<std::string>{});
+    const std::string otherImage = readFile(other);
+    ASSERT_EQ(otherImage.size(), 16368u);
+
+    newConfiguration();
+    nameInEditor(kEditMessage, nth(kMailbox, mailboxCount()), "Finish init");
+    const std::string named = messages();
+    ASSERT_NE(named, preloaded);
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(messages(), named) << "the gateway holds the configuration they were applied with";
+
+    gateway().sim.lock()->image.assign(otherImage.begin(), otherImage.end());
+    const qel::XmlDocument scanned = scan();
+    ASSERT_TRUE(scanned);
+    driver->config = scanned;
+    validate();
+    EXPECT_EQ(state().ConfigName, "Plant B");
+    EXPECT_EQ(messages(), preloaded);
+}
+
 } // namespace
 } // namespace kivfront
