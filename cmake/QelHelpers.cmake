@@ -22,9 +22,6 @@ function(qel_add_test)
   # Only one variable survives test discovery as an environment list; the test mains set the
   # folder variables (QEL_BIN_DIR, QEL_SOURCE_DIR, QEL_ARTIFACT_DIR) themselves.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  if(T_LABELS)
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
   # With a resource spec (scripts/test writes one) a line-timed case, which mostly waits on the
   # line, takes half the processor share of a case that computes, so that more of them run at once.
   if("line" IN_LIST T_LABELS)
@@ -34,6 +31,17 @@ function(qel_add_test)
   endif()
   gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ${props} TIMEOUT 300)
+  # Labels go on once the cases are discovered: among the discovery's PROPERTIES a list falls
+  # apart, so that "LABELS line desktop" gave the label line alone and took the resource group and
+  # the time-out of the cases with it, as property names and values.
+  if(T_LABELS)
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+    file(WRITE ${labels_file}
+         "if(${T_NAME}_TESTS)\n"
+         "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
   add_dependencies(${T_NAME} QelData)
 endfunction()
 

@@ -98,16 +98,6 @@ void printListing(QPrinter& printer, const std::string& text) {
 
 } // namespace
 
-// Runs one step of a command under the error routine; false when the command must end.
-template <class F> static bool attempt(frmMain& m, F&& work) {
-    try {
-        work();
-        return true;
-    } catch (...) {
-        return m.ErrorResume(frmMain::currentError(), m.OptionsDoc, m.ConfigDoc);
-    }
-}
-
 std::string frmMain::hideDialog() const {
     return OptionsDoc ? qel::ChildText("HideDialog", OptionsDoc->document_element()) : "";
 }
@@ -137,52 +127,10 @@ bool frmMain::announce(int32_t index, std::string& reply) {
 
 // Ends what is being typed and announces the command; true when the command goes on.
 bool frmMain::validateAndAnnounce(int32_t index, std::string& reply) {
-    if (!attempt(*this, [&] { endEdits(); }))
+    if (!resumes([&] { endEdits(); }))
         return false;
     bool goOn = true;
-    return attempt(*this, [&] { goOn = announce(index, reply); }) && goOn;
-}
-
-bool frmMain::laterWhenActionEnds(std::function<void()> command) {
-    // Behind commands still kept, a new one waits its turn; the one taken from them runs now.
-    if (!commandRunning() && (keptCommands_.empty() || runningKeptCommand_))
-        return false;
-    keptCommands_.push_back(std::move(command));
-    keptCommandRetry_.start();
-    return true;
-}
-
-void frmMain::runCommandKeptForLater() {
-    if (keptCommands_.empty())
-        return;
-    if (commandRunning()) {
-        keptCommandRetry_.start();
-        return;
-    }
-    const std::function<void()> command = std::move(keptCommands_.front());
-    keptCommands_.pop_front();
-    // The next one waits for this one, which may start an action of its own.
-    if (!keptCommands_.empty())
-        keptCommandRetry_.start();
-    const bool outer = std::exchange(runningKeptCommand_, true);
-    try {
-        command();
-    } catch (...) {
-        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-    }
-    runningKeptCommand_ = outer;
-}
-
-std::function<void()> frmMain::clickedCommand(std::function<void()> command) {
-    return [this, command = std::move(command)] {
-        if (laterWhenActionEnds(command))
-            return;
-        try {
-            command();
-        } catch (...) {
-            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-        }
-    };
+    return resumes([&] { goOn = announce(index, reply); }) && goOn;
 }
 
 bool frmMain::LoadConfiguration(int32_t Device, const std::string& Path) {
@@ -215,7 +163,7 @@ bool frmMain::newConfiguration() {
     if (!validateAndAnnounce(-1, reply))
         return false;
     bool loaded = false;
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             pointerBusy();
             loaded = LoadConfiguration(qel::DevNewDocument, "");
         }))
@@ -225,7 +173,7 @@ bool frmMain::newConfiguration() {
         pointerNormal();
         return false;
     }
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             FilePath.clear();
             LoadTree();
             SetCaption(true);
@@ -237,7 +185,7 @@ bool frmMain::newConfiguration() {
 
 void frmMain::runNewWizard() {
     std::string reply;
-    attempt(*this, [&] {
+    resumes([&] {
         ExecuteAction(-33, ConfigDoc, OptionsDoc, reply);
         if (replyHasWord(reply, "NoWizardInNewMenu"))
             NoWizardInNewMenu = true;
@@ -253,7 +201,7 @@ void frmMain::mnuFileOpen_Click() {
         return;
     if (hideDialog() != "FileOpen") {
         std::string path;
-        if (!attempt(*this, [&] {
+        if (!resumes([&] {
                 const auto chosen = qel::openFileDialog(
                     Parlance1.GetString(1021), fileFilter() + ";;" + Parlance1.GetString(1082));
                 if (!chosen)
@@ -268,7 +216,7 @@ void frmMain::mnuFileOpen_Click() {
             return;
         }
         bool loaded = false;
-        const bool resumed = attempt(*this, [&] {
+        const bool resumed = resumes([&] {
             pointerBusy();
             Busy = true;
             repaint();
@@ -280,7 +228,7 @@ void frmMain::mnuFileOpen_Click() {
             return;
         FilePath = path;
     }
-    attempt(*this, [&] {
+    resumes([&] {
         // The plug-in opened nothing with a path of its own when it showed no dialog.
         if (!FilePath.empty())
             AddRecentFile(FilePath);
@@ -294,8 +242,11 @@ void frmMain::mnuFileOpen_Click() {
 void frmMain::mnuFileMRU_Click(int Index) {
     if (Index < 0 || Index > RecentLast)
         return;
-    const std::string path =
-        mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString();
+    openRecentFile(mnuFileMRU[static_cast<size_t>(Index)]->data().toString().toStdString());
+}
+
+void frmMain::openRecentFile(const std::string& Path) {
+    const std::string path = Path;
     if (!fileExists(path)) {
         forgetMissingRecentFile(path);
         return;
@@ -310,7 +261,7 @@ void frmMain::mnuFileMRU_Click(int Index) {
         return;
     }
     bool loaded = false;
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             pointerBusy();
             loaded = LoadConfiguration(qel::DevDisk, path);
             repaint();
@@ -319,7 +270,7 @@ void frmMain::mnuFileMRU_Click(int Index) {
         return;
     if (!loaded)
         return;
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             FilePath = path;
             LoadTree();
             SetCaption(false);
@@ -336,7 +287,7 @@ void frmMain::mnuFileMRU_Click(int Index) {
 // Stores the configuration as the file path; true when the plug-in wrote it.
 bool frmMain::saveTo(const std::string& path) {
     bool saved = false;
-    attempt(*this, [&] {
+    resumes([&] {
         Busy = true;
         pointerBusy();
         repaint();
@@ -365,9 +316,9 @@ bool frmMain::SaveFile() {
     const std::string path = FilePath;
     if (Busy)
         return false;
-    if (!attempt(*this, [&] { endEdits(); }))
+    if (!resumes([&] { endEdits(); }))
         return false;
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             std::string key;
             ExecuteAction(-3, ConfigDoc, OptionsDoc, key);
         }))
@@ -377,20 +328,20 @@ bool frmMain::SaveFile() {
     // A save that failed changes neither the path nor the recent list, even when resumed.
     if (!saveTo(path))
         return false;
-    attempt(*this, [&] { AddRecentFile(FilePath); });
+    resumes([&] { AddRecentFile(FilePath); });
     return true;
 }
 
 bool frmMain::SaveFileAs() {
     if (Busy)
         return false;
-    if (!attempt(*this, [&] { endEdits(); }))
+    if (!resumes([&] { endEdits(); }))
         return false;
     if (hideDialog() == "FileSaveas")
         return false;
     std::string path;
     for (;;) {
-        if (!attempt(*this, [&] {
+        if (!resumes([&] {
                 if (FilePath.empty()) {
                     const pugi::xml_node root = OptionsDoc->document_element();
                     saveAsName_ =
@@ -422,7 +373,7 @@ bool frmMain::SaveFileAs() {
     // Path, caption and recent list follow only a file that was written.
     if (!saveTo(path))
         return false;
-    attempt(*this, [&] {
+    resumes([&] {
         FilePath = path;
         AddRecentFile(FilePath);
         SetCaption(false);
@@ -435,12 +386,12 @@ bool frmMain::SaveFileAs() {
 }
 
 void frmMain::mnuFilePrint_Click() {
-    if (!attempt(*this, [&] { endEdits(); }))
+    if (!resumes([&] { endEdits(); }))
         return;
     if (!printer_)
         printer_ = std::make_unique<QPrinter>();
     if (hideDialog() != "FilePrint") {
-        if (!attempt(*this, [&] {
+        if (!resumes([&] {
                 if (!qel::printDialog(Parlance1.GetString(1025), *printer_))
                     throw AutomationError(qel::kErrDialogCancelled, "Print", "Cancel");
                 repaint();
@@ -448,18 +399,18 @@ void frmMain::mnuFilePrint_Click() {
             return;
     }
     std::string listing;
-    if (!attempt(*this, [&] {
+    if (!resumes([&] {
             pointerBusy();
             repaint();
             ExecuteAction(-24, ConfigDoc, OptionsDoc, listing);
         }))
         return;
-    attempt(*this, [&] { printListing(*printer_, listing); });
+    resumes([&] { printListing(*printer_, listing); });
     pointerNormal();
 }
 
 void frmMain::mnuFileProperties_Click() {
-    attempt(*this, [&] {
+    resumes([&] {
         std::string key;
         ExecuteAction(-26, ConfigDoc, OptionsDoc, key);
     });
@@ -474,14 +425,14 @@ void frmMain::mnuFileScan_Click() {
     StopPolling();
     setEnabled(false);
     bool loaded = false;
-    const bool resumed = attempt(*this, [&] { loaded = LoadConfiguration(qel::DevModule, ""); });
+    const bool resumed = resumes([&] { loaded = LoadConfiguration(qel::DevModule, ""); });
     setEnabled(true);
     if (isVisible())
         activateWindow();
     repaint();
     // A scan that brought no configuration keeps the open one's file and caption.
     if (resumed && loaded) {
-        attempt(*this, [&] {
+        resumes([&] {
             FilePath.clear();
             LoadTree();
             SetCaption(true);
@@ -496,18 +447,18 @@ void frmMain::mnuFileApply_Click() {
     if (Busy)
         return;
     // A name still being typed belongs to what goes down; once busy, it would wait until after.
-    attempt(*this, [&] { enterTypedName(); });
+    resumes([&] { enterTypedName(); });
     Busy = true;
     pointerBusy();
     StopPolling();
-    const bool announced = attempt(*this, [&] {
+    const bool announced = resumes([&] {
         tbTabulon->Validate();
         std::string key;
         ExecuteAction(-6, ConfigDoc, OptionsDoc, key);
     });
     if (announced) {
         setEnabled(false);
-        attempt(*this, [&] {
+        resumes([&] {
             int16_t device = qel::DevModule;
             std::string path = FilePath;
             std::string language;
@@ -561,9 +512,7 @@ void frmMain::InsertRecentFile(const std::string& Path) {
         if (RecentLast >= static_cast<int32_t>(mnuFileMRU.size())) {
             auto* item = new QAction(this);
             item->setObjectName(QStringLiteral("mnuFileMRU%1").arg(RecentLast));
-            const int index = RecentLast;
-            connect(item, &QAction::triggered, this,
-                    clickedCommand([this, index] { mnuFileMRU_Click(index); }));
+            connectRecentItem(item);
             mnuFile->insertAction(mnuFilemnuExit, item);
             mnuFileMRU.push_back(item);
         }

@@ -31,6 +31,11 @@ int32_t actionIndexOf(pugi::xml_node element) {
     return static_cast<int32_t>(std::nearbyint(qel::ChildNumber("ActionIndex", element)));
 }
 
+// A Ports item's action index: 16 bits, as its Tag holds it.
+int32_t portActionOf(pugi::xml_node port) {
+    return static_cast<int16_t>(actionIndexOf(port));
+}
+
 bool isMenu(pugi::xml_node element) {
     return std::string_view(element.attribute("Type").value()) == "Menu";
 }
@@ -222,7 +227,7 @@ void frmMain::BuildPortsMenu() {
             if (n >= mnuPortsChild.size())
                 newArrayItem(mnuPortsChild, mnuPorts, "mnuPortsChild", nullptr);
             QAction* item = mnuPortsChild[n];
-            item->setData(QString::number(static_cast<int16_t>(actionIndexOf(port))));
+            item->setData(QString::number(portActionOf(port)));
             item->setVisible(true);
             item->setCheckable(true);
             item->setChecked(qel::ChildBool("Checked", port));
@@ -303,6 +308,49 @@ void frmMain::RebuildOptionCommands() {
     ApplyHiddenMenus();
 }
 
+std::vector<frmMain::MenuOffer> frmMain::menuOffers(pugi::xml_node NodeType) const {
+    std::vector<MenuOffer> offers;
+    auto shown = [](pugi::xml_node element) {
+        return isMenu(element) && !qel::ChildBool("Hidden", element);
+    };
+    for (pugi::xml_node element : NodeType.children()) {
+        if (!shown(element))
+            continue;
+        const int32_t index = actionIndexOf(element);
+        // The fixed edit items are never disabled offline: they do not read DisableOnOffline.
+        if (editKeyOf(index) != nullptr)
+            offers.push_back({MenuOffer::Place::EditItem, element, index, false});
+        else
+            offers.push_back({MenuOffer::Place::NodeItem, element, index,
+                              qel::ChildBool("DisableOnOffline", element)});
+    }
+    for (pugi::xml_node element : elementsOfType(OptionsDoc, "Menu")) {
+        const int32_t index = actionIndexOf(element);
+        if (shown(element) && index >= 9000 && index <= 9999)
+            offers.push_back({MenuOffer::Place::ToolsItem, element, index,
+                              qel::ChildBool("DisableOnOffline", element)});
+    }
+    const pugi::xml_node root = OptionsDoc ? OptionsDoc->document_element() : pugi::xml_node();
+    for (pugi::xml_node element : qel::FindDescendant("GlobalMenu", root).children())
+        if (shown(element))
+            offers.push_back({MenuOffer::Place::GlobalButton, element, actionIndexOf(element),
+                              qel::ChildBool("DisableOnOffline", element)});
+    return offers;
+}
+
+bool frmMain::commandOffered(pugi::xml_node NodeType, int32_t ActionIndex) const {
+    // An item that takes a place without an action offers nothing.
+    if (ActionIndex == 0)
+        return false;
+    for (const MenuOffer& offer : menuOffers(NodeType))
+        if (offer.index == ActionIndex && !(offer.disableOnOffline && !Online))
+            return true;
+    for (pugi::xml_node port : elementsOfType(OptionsDoc, "PortsMenu"))
+        if (portActionOf(port) == ActionIndex)
+            return true;
+    return false;
+}
+
 void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName) {
     tbToolBar->setUpdatesEnabled(false);
     ResetNodeMenus();
@@ -311,59 +359,53 @@ void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeNam
                            {mnuCut, mnuRCCut},
                            {mnuCopy, mnuRCCopy},
                            {mnuPaste, mnuRCPaste}};
-    for (pugi::xml_node element : NodeType.children()) {
-        if (!isMenu(element) || qel::ChildBool("Hidden", element))
-            continue;
-        const std::string name = element.attribute("Name").value();
-        const int32_t index = actionIndexOf(element);
-        if (const char* key = editKeyOf(index)) {
+    for (const MenuOffer& offer : menuOffers(NodeType)) {
+        const std::string name = offer.element.attribute("Name").value();
+        switch (offer.place) {
+        case MenuOffer::Place::EditItem:
             for (size_t i = 0; i < std::size(kEditButtons); ++i)
-                if (kEditButtons[i].key == std::string_view(key))
+                if (kEditButtons[i].action == offer.index)
                     for (QAction* item : fixed[i])
-                        SetMenuItem(item, name, index, false);
-            continue;
+                        SetMenuItem(item, name, offer.index, false);
+            break;
+        case MenuOffer::Place::NodeItem: {
+            ++NodeMenuCount;
+            const size_t n = static_cast<size_t>(NodeMenuCount);
+            if (n >= mnuCustom1Child.size()) {
+                newArrayItem(mnuCustom1Child, mnuCustom1, "mnuCustom1Child", nullptr);
+                newArrayItem(mnuCustomRCChild, mnuCustomRC, "mnuCustomRCChild", nullptr);
+            }
+            if (offer.index != 0) {
+                SetMenuItem(mnuCustom1Child[n], name, offer.index, offer.disableOnOffline);
+                SetMenuItem(mnuCustomRCChild[n], name, offer.index, offer.disableOnOffline);
+            }
+            if (NodeMenuCount == 1) {
+                SetMenuItem(
+                    mnuCustom1->menuAction(),
+                    ChooseAccelerator(NodeName, AcceleratorChar(mnuPorts->title().toStdString())),
+                    0, false);
+                mnuCustom1Child[0]->setVisible(false);
+                mnuCustomRCChild[0]->setVisible(false);
+            }
+            break;
         }
-        ++NodeMenuCount;
-        const size_t n = static_cast<size_t>(NodeMenuCount);
-        if (n >= mnuCustom1Child.size()) {
-            newArrayItem(mnuCustom1Child, mnuCustom1, "mnuCustom1Child", nullptr);
-            newArrayItem(mnuCustomRCChild, mnuCustomRC, "mnuCustomRCChild", nullptr);
+        case MenuOffer::Place::ToolsItem: {
+            ++ToolsMenuCount;
+            const size_t n = static_cast<size_t>(ToolsMenuCount);
+            if (n >= mnuToolsChild.size())
+                newArrayItem(mnuToolsChild, mnuTools, "mnuToolsChild", toolsSeparator_);
+            SetMenuItem(mnuToolsChild[n], name, offer.index, offer.disableOnOffline);
+            break;
         }
-        if (index != 0) {
-            const bool disable = qel::ChildBool("DisableOnOffline", element);
-            SetMenuItem(mnuCustom1Child[n], name, index, disable);
-            SetMenuItem(mnuCustomRCChild[n], name, index, disable);
+        case MenuOffer::Place::GlobalButton:
+            // Global commands get no menu item here, only their button's state.
+            try {
+                if (QAction* button = optionButton(offer.index))
+                    button->setEnabled(!(offer.disableOnOffline && !Online));
+            } catch (...) {
+            }
+            break;
         }
-        if (NodeMenuCount == 1) {
-            SetMenuItem(
-                mnuCustom1->menuAction(),
-                ChooseAccelerator(NodeName, AcceleratorChar(mnuPorts->title().toStdString())), 0,
-                false);
-            mnuCustom1Child[0]->setVisible(false);
-            mnuCustomRCChild[0]->setVisible(false);
-        }
-    }
-    for (pugi::xml_node element : elementsOfType(OptionsDoc, "Menu")) {
-        const int32_t index = actionIndexOf(element);
-        if (qel::ChildBool("Hidden", element) || index < 9000 || index > 9999)
-            continue;
-        ++ToolsMenuCount;
-        const size_t n = static_cast<size_t>(ToolsMenuCount);
-        if (n >= mnuToolsChild.size())
-            newArrayItem(mnuToolsChild, mnuTools, "mnuToolsChild", toolsSeparator_);
-        SetMenuItem(mnuToolsChild[n], element.attribute("Name").value(), index,
-                    qel::ChildBool("DisableOnOffline", element));
-    }
-    try {
-        const pugi::xml_node root = OptionsDoc ? OptionsDoc->document_element() : pugi::xml_node();
-        pugi::xml_node global = qel::FindDescendant("GlobalMenu", root);
-        for (pugi::xml_node element : global.children()) {
-            if (!isMenu(element) || qel::ChildBool("Hidden", element))
-                continue;
-            if (QAction* button = optionButton(actionIndexOf(element)))
-                button->setEnabled(!(qel::ChildBool("DisableOnOffline", element) && !Online));
-        }
-    } catch (...) {
     }
     for (QAction* a : {toolButton("Scan"), toolButton("Apply"), mnuFileApply, mnuFileScan})
         if (a != nullptr)

@@ -35,13 +35,11 @@ template <class F> void ignoringErrors(F&& work) {
 } // namespace
 
 void frmMain::StartPollCycle() {
-    try {
-        std::string key;
-        ExecuteAction(-18, ConfigDoc, OptionsDoc, key);
-    } catch (...) {
-        if (!ErrorResume(currentError(), OptionsDoc, ConfigDoc))
-            return;
-    }
+    if (!resumes([&] {
+            std::string key;
+            ExecuteAction(-18, ConfigDoc, OptionsDoc, key);
+        }))
+        return;
     PollTimer.setEnabled(true);
     PollTimer.setInterval(PollFirstTryTime);
 }

@@ -336,17 +336,10 @@ bool frmMain::ErrorResume(const AutomationError& e, const XmlDocument& options,
 }
 
 bool frmMain::step(const std::function<void()>& work) {
-    try {
-        work();
+    if (resumes(work))
         return true;
-    } catch (...) {
-        const AutomationError e = currentError();
-        normalPointer();
-        if (ErrorResume(e, OptionsDoc, ConfigDoc))
-            return true;
-        StartAborted = true;
-        return false;
-    }
+    StartAborted = true;
+    return false;
 }
 
 qel::IQELGenericXMLConfig& frmMain::plugIn() const {
@@ -604,14 +597,9 @@ bool frmMain::openFirstConfiguration() {
         Busy = true;
         repaint();
         bool loaded = false;
-        try {
-            loaded = LoadConfiguration(qel::DevDisk, CommandPath);
-        } catch (...) {
-            // A file that cannot be opened ends its opening, not the program: its error is
-            // shown and a new configuration takes its place, as File Open leaves the program
-            // running.
-            ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-        }
+        // A file that cannot be opened ends its opening, not the program: its error is shown
+        // and a new configuration takes its place, as File Open leaves the program running.
+        resumes([&] { loaded = LoadConfiguration(qel::DevDisk, CommandPath); });
         repaint();
         normalPointer();
         Busy = false;
@@ -672,27 +660,22 @@ void frmMain::ShowConnectionState() {
 
 void frmMain::mnuViewOptions_Click() {
     frmOptions dialog(Parlance1);
-    bool goOn = true;
-    try {
+    const bool goOn = resumes([&] {
         dialog.setWindowIcon(windowIcon());
         setEnabled(false);
         dialog.ShowOptions(WarningOnDelete, WarningOnUnsaved, NoWizardInNewMenu, Lcid, OptionsDoc,
                            ConfigDoc, plugIn());
-    } catch (...) {
-        goOn = ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-    }
+    });
     setEnabled(true);
     if (isVisible())
         activateWindow();
     if (!goOn)
         return;
-    try {
+    resumes([&] {
         PushHostSettings(false);
         std::string key;
         plugIn().Validate(OptionsDoc, ConfigDoc, key);
-    } catch (...) {
-        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-    }
+    });
 }
 
 void frmMain::mnuViewToolbar_Click() {
@@ -716,34 +699,25 @@ void frmMain::closeEvent(QCloseEvent* event) {
     }
     // An error that is not resumed ends these steps and the close goes on.
     const bool refused = [&] {
-        auto resumed = [&] { return ErrorResume(currentError(), OptionsDoc, ConfigDoc); };
-        try {
-            endEdits();
-        } catch (...) {
-            if (!resumed())
-                return false;
-        }
+        if (!resumes([&] { endEdits(); }))
+            return false;
         // An abandoned start never showed the window nor gave the plug-in a configuration:
         // there is nothing to ask it about.
         if (!DeviceConfig || StartAborted)
             return false;
         std::string reply;
-        try {
-            if (PollTimer.interval() == 0) {
-                ExecuteAction(-19, ConfigDoc, OptionsDoc, reply);
-                if (reply == "Busy")
-                    return true;
-            }
-        } catch (...) {
-            if (!resumed())
-                return false;
-        }
-        try {
-            ExecuteAction(-7, ConfigDoc, OptionsDoc, reply);
-        } catch (...) {
-            if (!resumed())
-                return false;
-        }
+        bool pollBusy = false;
+        if (!resumes([&] {
+                if (PollTimer.interval() == 0) {
+                    ExecuteAction(-19, ConfigDoc, OptionsDoc, reply);
+                    pollBusy = reply == "Busy";
+                }
+            }))
+            return false;
+        if (pollBusy)
+            return true;
+        if (!resumes([&] { ExecuteAction(-7, ConfigDoc, OptionsDoc, reply); }))
+            return false;
         const QString words = QString::fromStdString(reply);
         // Changes the user wanted kept and that did not reach the file keep the window open.
         if (words.contains("Save", Qt::CaseInsensitive) && !SaveFile()) {
@@ -760,15 +734,18 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A value held while a command ran belongs to the configuration closed with the window.
+    // A value held while a command ran belongs to the configuration closed with the window, and
+    // so do the commands chosen after the closing while an action ran.
     heldGridChanges_.clear();
+    keptCommands_.clear();
+    keptCommandRetry_.stop();
     StopPolling();
     Form_Unload();
     event->accept();
 }
 
 void frmMain::Form_Unload() {
-    try {
+    resumes([&] {
         // Settings never read (an abandoned start) are not written over with defaults.
         if (settingsRead_) {
             Settings.SaveSetting(false, "Options", "WarningOnDelete", WarningOnDelete ? "1" : "0");
@@ -778,26 +755,14 @@ void frmMain::Form_Unload() {
                                  NoWizardInNewMenu ? "1" : "0");
             Settings.SaveSetting(false, "Options", "Language", std::to_string(Lcid));
         }
-    } catch (...) {
-        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-    }
-    try {
-        SaveRecentFiles();
-    } catch (...) {
-        ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-    }
+    });
+    resumes([&] { SaveRecentFiles(); });
     unloadSplash();
 }
 
 void frmMain::initCommands() {
     auto guarded = [this](void (frmMain::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (...) {
-                ErrorResume(currentError(), OptionsDoc, ConfigDoc);
-            }
-        };
+        return [this, handler] { resumes([&] { (this->*handler)(); }); };
     };
     designedButtons_ = tbToolBar->actions().size();
     Timer1.onTimer = guarded(&frmMain::Timer1_Timer);
@@ -828,7 +793,7 @@ void frmMain::initCommands() {
     auto* first = new QAction(this);
     first->setObjectName("mnuFileMRU0");
     first->setVisible(false);
-    connect(first, &QAction::triggered, this, clickedCommand([this] { mnuFileMRU_Click(0); }));
+    connectRecentItem(first);
     mnuFile->insertAction(mnuFilemnuExit, first);
     mnuFileMRU.push_back(first);
     mruSeparator->setVisible(false);

@@ -5,6 +5,7 @@
 // ErrorResume, which shows the error box and says whether the command goes on.
 #include "common/COutlookBorder.h"
 #include "common/CRegSettings.h"
+#include "host/CommandTarget.h"
 #include "host/HostTimer.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "language/Parlance.h"
@@ -115,6 +116,8 @@ public:
     void mnuFilePrint_Click();
     void mnuFileProperties_Click();
     void mnuFileMRU_Click(int Index);
+    // Opens a recent file by its path, as its item named it when chosen.
+    void openRecentFile(const std::string& Path);
     void mnuFileScan_Click();
     void mnuFileApply_Click();
     void AddRecentFile(const std::string& Path);
@@ -140,6 +143,22 @@ public:
     // Removes the option buttons, then BuildToolbar, BuildPortsMenu and ApplyHiddenMenus.
     void RebuildOptionCommands();
     void BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName);
+    // A command that the options document offers for a node type, where BuildNodeMenus shows it.
+    struct MenuOffer {
+        enum class Place { EditItem, NodeItem, ToolsItem, GlobalButton };
+        Place place;
+        pugi::xml_node element;
+        int32_t index;
+        // Disabled while offline; the edit items never are.
+        bool disableOnOffline;
+    };
+    // What the menus and the toolbar offer for a node of that type, in the order BuildNodeMenus
+    // fills them in: the node type's own items, the Tools items, the global buttons. Hidden
+    // commands are left out; the handles are valid until the options document changes.
+    std::vector<MenuOffer> menuOffers(pugi::xml_node NodeType) const;
+    // Whether the menus, the toolbar or the Ports menu, as they are built from the options
+    // document now, offer ActionIndex for a node of that type and let it run (online or not).
+    bool commandOffered(pugi::xml_node NodeType, int32_t ActionIndex) const;
     void SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
                      bool DisableOnOffline);
     void ResetNodeMenus();
@@ -181,7 +200,8 @@ public:
     void RunTaggedItem(QAction* item);
     // A node menu item's command by the tag it had when clicked.
     void runTaggedCommand(const QString& tag);
-    // Connects a node menu item so that its click runs as a clicked command.
+    // Connects a node, right-click, Tools or Ports item so that choosing it runs its command for
+    // the selected node, now or once the action that runs has ended (frmMainClicks.cpp).
     void connectTaggedItem(QAction* item);
     void tbToolBar_ButtonClick(QAction* Button);
     void mnuCustom1_Click();
@@ -335,7 +355,8 @@ private:
     bool openFirstConfiguration();
     // Command wiring of the tree, the grid and the toolbar.
     void connectCommands();
-    // Runs work; on an error answers what ErrorResume answers.
+    // The error wrapper of every command and handler: runs work and answers true; on an error,
+    // the error routine (ErrorResume) shows it and the answer is whether the command goes on.
     bool resumes(const std::function<void()>& work);
     // Help Contents and Search: any reply means the help could not be shown.
     void helpAction(int32_t ActionIndex);
@@ -346,6 +367,13 @@ private:
                      const std::function<pugi::xml_node(const std::string&)>& typeOf);
     // Selects a node without it counting as the user's click.
     void selectNode(QTreeWidgetItem* node);
+    // The element of a node; none for no node or when no element has its key.
+    pugi::xml_node elementOf(const QTreeWidgetItem* node) const;
+    // The node of an element; null when the element is none or has no node in the tree.
+    QTreeWidgetItem* nodeOf(pugi::xml_node element) const;
+    // A right press on the tree while a node is being named: the name goes in, then the node
+    // under the pointer is selected and its menu opens.
+    void rightPressWhileNaming(const QPoint& at);
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
@@ -376,22 +404,57 @@ private:
     void forgetMissingRecentFile(const std::string& path);
     bool announce(int32_t index, std::string& reply);
     bool validateAndAnnounce(int32_t index, std::string& reply);
-    // A command or closing, chosen while an action runs (the poll's among them, or one that
-    // lets window events run while it waits for the gateway): the one-at-a-time guard would drop
-    // it without a word, and the plug-in would not hear what it tells inside that action while
-    // the host went on as if it had been heard. True when the command is kept to run once
-    // nothing runs any more, after those kept before it; false when it may run now.
+
+    // ---- Commands chosen while another runs (frmMainClicks.cpp) ----
+    // Whether a command chosen now must wait: an action runs (the poll's among them, or one that
+    // lets window events run while it waits for the gateway), or commands kept before it wait.
+    bool commandMustWait() const;
+    // Keeps a command to run once nothing runs any more, after those kept before it.
+    void keepCommand(std::function<void()> command);
+    // A command or closing, chosen while an action runs: the one-at-a-time guard would drop it
+    // without a word, and the plug-in would not hear what it tells inside that action while the
+    // host went on as if it had been heard. True when the command is kept; false when it may
+    // run now.
     bool laterWhenActionEnds(std::function<void()> command);
     void runCommandKeptForLater();
     std::deque<std::function<void()>> keptCommands_;
     bool runningKeptCommand_ = false;
     QTimer keptCommandRetry_;
-    // The slot of a clicked menu item or button: the command runs now or, while an action runs,
-    // once it has ended; its error goes to the error box.
+    // The slot of a clicked menu item or button that acts on no node: the command runs now or,
+    // while an action runs, once it has ended; its error goes to the error box.
     std::function<void()> clickedCommand(std::function<void()> command);
+    // What a command kept for later acts on, taken when it was chosen; the texts as the user saw
+    // them, for the message when it cannot run.
+    struct ChosenFor {
+        CommandTarget element;
+        std::string command;
+        std::string node;
+    };
+    // A command chosen for the selected node, named as its item or button shows it: it runs now
+    // or, while an action runs, once it has ended, on the node it was chosen for. offered tells,
+    // with that node selected again, whether the command is still offered for it.
+    void chosenForSelectedNode(const QString& name, std::function<bool()> offered,
+                               std::function<void()> command);
+    // A kept command for a node: the node selected again and the command run when the node is
+    // still there and the command still offered for it; otherwise the command is dropped with a
+    // message naming both, and the selection stays where the user left it.
+    void runOnChosenNode(const ChosenFor& chosen, const std::function<bool()>& offered,
+                         const std::function<void()>& command);
+    // Whether the selected node's menus offer the command of that tag (a tag that is no number
+    // counts as offered: running it tells its error).
+    std::function<bool()> offeredByTag(const QString& tag);
+    // A toolbar button clicked: its key and tag are read at the click (a rebuild while its command
+    // waits may take the button away).
+    void toolbarButtonChosen(QAction* button);
+    // Connects a recent-file item so that choosing it opens the path it shows then.
+    void connectRecentItem(QAction* item);
+    // Whether a toolbar button runs a node command by its tag: an option button, or a designed
+    // edit button re-keyed with a negative tag.
+    static bool isOptionButton(const std::string& key, const QString& tag);
     // The toolbar button's command by its key and tag, read when it was clicked (the button may
     // be gone by the time the command runs).
     void runToolbarButton(const std::string& key, const QString& tagText);
+
     bool saveTo(const std::string& path);
     void setRecentItem(int32_t n, const QString& path);
     // The name the save dialog proposes: that of its last use.

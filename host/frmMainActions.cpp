@@ -282,12 +282,6 @@ void frmMain::RunTaggedItem(QAction* item) {
     runTaggedCommand(item->data().toString());
 }
 
-void frmMain::connectTaggedItem(QAction* item) {
-    connect(item, &QAction::triggered, this, [this, item] {
-        clickedCommand([this, tag = item->data().toString()] { runTaggedCommand(tag); })();
-    });
-}
-
 void frmMain::runTaggedCommand(const QString& tag) {
     // A name still being typed goes in first: the command's rebuild of the tree would drop it.
     if (!resumes([&] { endEdits(); }))
@@ -314,20 +308,10 @@ void frmMain::runToolbarButton(const std::string& key, const QString& tagText) {
                 endEdits();
         }))
         return;
-    bool optionCommand = false;
-    int32_t tag = 0;
-    if (!resumes([&] {
-            if (key.find("ToolbarKey") != std::string::npos) {
-                tag = tagOf(tagText);
-                optionCommand = true;
-            } else if (!tagText.isEmpty()) {
-                tag = tagOf(tagText);
-                optionCommand = tag < 0;
-            }
-        }))
-        return;
-    if (optionCommand) {
-        RunNodeAction(tag);
+    if (isOptionButton(key, tagText)) {
+        int32_t tag = 0;
+        if (resumes([&] { tag = tagOf(tagText); }))
+            RunNodeAction(tag);
         return;
     }
     if (key == "Up One Level") {

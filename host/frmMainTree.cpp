@@ -228,7 +228,14 @@ void frmMain::connectCommands() {
     });
     tvTreeView->viewport()->installEventFilter(new EventHook(this, [this](QEvent* e) {
         if (e->type() == QEvent::MouseButtonPress) {
-            const auto b = static_cast<QMouseEvent*>(e)->button();
+            const auto* m = static_cast<QMouseEvent*>(e);
+            const auto b = m->button();
+            // The press is handled here: the view would act on the tree as it stood before the
+            // name went in.
+            if (b == Qt::RightButton && namingInPlace()) {
+                resumes([&] { rightPressWhileNaming(m->position().toPoint()); });
+                return true;
+            }
             TreeMouseButton = b == Qt::RightButton ? 2 : b == Qt::MiddleButton ? 4 : 1;
             currentAtPress_ = tvTreeView->currentItem();
         } else if (e->type() == QEvent::MouseButtonRelease) {
@@ -279,12 +286,8 @@ void frmMain::connectCommands() {
     connect(tbTabulon, &qel::Tabulon::EditorClosed, this, [this] {
         QTimer::singleShot(0, this, [this] { resumes([this] { applyHeldPollReply(); }); });
     });
-    // What a button commands is read at the click: a rebuild while its command waits may take
-    // the button away.
-    connect(tbToolBar, &QToolBar::actionTriggered, this, [this](QAction* button) {
-        clickedCommand([this, key = button->objectName().toStdString(),
-                        tag = button->data().toString()] { runToolbarButton(key, tag); })();
-    });
+    connect(tbToolBar, &QToolBar::actionTriggered, this,
+            [this](QAction* button) { toolbarButtonChosen(button); });
 }
 
 std::string frmMain::keyOf(const QTreeWidgetItem* node) {
@@ -308,15 +311,28 @@ void frmMain::selectNode(QTreeWidgetItem* node) {
     selecting_ = false;
 }
 
+pugi::xml_node frmMain::elementOf(const QTreeWidgetItem* node) const {
+    const std::string key = keyOf(node);
+    if (key.empty() || !ConfigDoc)
+        return {};
+    return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
+}
+
+QTreeWidgetItem* frmMain::nodeOf(pugi::xml_node element) const {
+    if (!element)
+        return nullptr;
+    // A key is the node's only while its element is the first to carry it: an element no longer
+    // shown keeps the key it had at an earlier build.
+    QTreeWidgetItem* node = nodeByKey(element.attribute("NodeKey").value());
+    return elementOf(node) == element ? node : nullptr;
+}
+
 pugi::xml_node frmMain::configRoot() const {
     return ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node();
 }
 
 pugi::xml_node frmMain::selectedElement() const {
-    const std::string key = selectedKey();
-    if (key.empty() || !ConfigDoc)
-        return {};
-    return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
+    return elementOf(tvTreeView->currentItem());
 }
 
 pugi::xml_node frmMain::nodeTypeOf(pugi::xml_node element) const {
@@ -506,6 +522,31 @@ void frmMain::showSelectedNodeMenu() {
     const QRect shown = tvTreeView->visualItemRect(node);
     mnuCustomRC->popup(
         tvTreeView->viewport()->mapToGlobal(QPoint(shown.left() + shown.height(), shown.bottom())));
+}
+
+void frmMain::rightPressWhileNaming(const QPoint& at) {
+    // The node under the pointer, as it can be found again once the name has rebuilt the tree.
+    // The node being named is the selected one: with its new name it is the node the naming
+    // leaves selected.
+    QTreeWidgetItem* pressed = tvTreeView->itemAt(at);
+    const bool onNamedNode = pressed != nullptr && pressed == tvTreeView->currentItem();
+    const CommandTarget clicked(ConfigDoc, elementOf(pressed));
+    // The release opens no menu of its own.
+    currentAtPress_ = nullptr;
+    enterTypedName();
+    // A name that waits for a running command to end would rebuild the tree and select its own
+    // node under an open menu: no menu opens until it is in.
+    if (namingInPlace())
+        return;
+    QTreeWidgetItem* node =
+        onNamedNode ? tvTreeView->currentItem() : nodeOf(clicked.find(ConfigDoc));
+    if (node == nullptr)
+        return;
+    TreeMouseButton = 2;
+    if (tvTreeView->currentItem() == node)
+        tvTreeView_NodeClick(node);
+    else
+        tvTreeView->setCurrentItem(node);
 }
 
 void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {

@@ -354,6 +354,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
+    {1510, kHostText,
+     "a command chosen while another ran is dropped: its node is gone (XXXX the command, YYYY "
+     "the node)"},
+    {1511, kHostText,
+     "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
+     "command, YYYY the node)"},
     {1520, kPluginText,
      "paste or new mailbox message refused: it would stand after the message that ends the "
      "initialisation (XXXX that message's name)"},
@@ -366,6 +372,15 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1523, kPluginText,
      "warning before writing: a mailbox message reading puts back switched off (XXXX its name, "
      "YYYY its place after reading)"},
+    {1540, kPluginText,
+     "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
+     "property, YYYY: broadcast, ZZZZ: typed)"},
+    {1550, kPluginText,
+     "node file refused: a folder that reading back would regroup (XXXX the folder, YYYY the node, "
+     "NNNN its transactions, MMMM a folder's transactions)"},
+    {1551, kPluginText,
+     "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
+    {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
 };
 
 } // namespace qel

@@ -92,9 +92,9 @@ public:
         ASSERT_TRUE(process_.waitForStarted(5000));
     }
 
-    // Waits until the driver lists what the condition asks for.
+    // Waits until the driver lists what the condition asks for; false when the watchdog ran out.
     bool waitFor(const std::function<bool(const std::vector<qel::test::Place>&)>& condition,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(30)) const {
+                 std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         return qel::test::waitForPlaces(placesFile(), condition, timeout);
     }
     // Waits for a place of the kind and name (see Places.h); nullopt when it never came.

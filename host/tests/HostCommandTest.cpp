@@ -1,11 +1,14 @@
 // Commands, reply words, the tree and the grid binding of the main window, driven against the
 // scripted test plug-in: the reply and Validate's answer go in; the calls the plug-in sees, the
 // selection, expansion, renaming, the grid and the file path come out.
+#include "MenuChoice.h"
 #include "ProgramFolder.h"
+#include "RecordingPlugIn.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/CExpandList.h"
+#include "host/CommandTarget.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
@@ -25,10 +28,13 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 
 using namespace hosttest;
 using host::frmMain;
+using hosttest::RecordingPlugIn;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
@@ -351,26 +357,104 @@ TEST_F(Commands, ACallDuringAnActionIsDroppedButTheRefreshStillAsks) {
     EXPECT_EQ(main->Label1->text(), " ");
 }
 
-TEST_F(Commands, ClicksDuringAWaitingActionReachThePlugInAndLeaveTheDocumentsWhole) {
-    click("Gateway\\Pump 1");
-    script(R"(<Answer Action="58" Pump="300" Reply="Rebuild"/>)");
-    std::ostringstream before;
-    main->ConfigDoc->save(before);
-    const size_t from = mark();
-    // While the plug-in waits, the user clicks another node and then a menu command.
-    QTimer::singleShot(50, main.get(), [&] { click("Gateway\\Valve"); });
-    QTimer::singleShot(100, main.get(), [&] { main->RunNodeAction(-15); });
-    EXPECT_EQ(main->RunNodeAction(58), "Rebuild");
-    EXPECT_THAT(callsSince(from),
-                ElementsAre("Action 58 key=Node-2", "Validate", "Action -42 key=", "Validate",
-                            "Validate", "Action -42 key=", "Validate", "Validate"))
-        << "the click and the dropped command still ask the plug-in";
-    std::ostringstream after;
-    main->ConfigDoc->save(after);
-    EXPECT_EQ(before.str(), after.str());
-    EXPECT_EQ(selected(), "Gateway\\Pump 1") << "the rebuild goes back to the action's node";
-    EXPECT_THAT(gridNames(), ElementsAre("Address", "Mask", "Mode", "On", "Note", "Odd"));
-    EXPECT_FALSE(main->InAction);
+// Commands chosen while an action lets window events run (a wait on the gateway) wait for its end,
+// each on the node it was chosen for: a right click and an item of its menu, a click and an item
+// of the node menu, then a click elsewhere. The action renumbers the nodes as it removes one of
+// them, or hides the item: what runs goes to its own node under the key that node has by then,
+// what cannot run is dropped with a message naming the command and its node.
+TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnTheNodeTheyWereChosenFor) {
+    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    const std::string gone = "Check was chosen for Pump 1 while another command ran. Pump 1 no "
+                             "longer exists, so Check was not carried out.";
+    auto notOffered = [](const std::string& node) {
+        return "Check was chosen for " + node +
+               " while another command ran. It is no longer "
+               "offered for " +
+               node + ", so it was not carried out.";
+    };
+    const struct {
+        const char* what;
+        // The waiting action's answer: it removes the node it runs for (Pump 1), or the plug-in
+        // hides the item meanwhile.
+        const char* answer;
+        bool hidesCheck;
+        std::vector<std::string> messages;
+        const char* checked; // the node that Check ran for, none: ""
+    } cases[] = {
+        {"the action removes Pump 1", "<Remove/>", false, {gone}, "Gateway\\Valve"},
+        {"the action hides Check", "", true, {notOffered("Valve"), notOffered("Pump 1")}, ""},
+    };
+    auto rightClickThenItem = [&](const std::string& path, const QString& item) {
+        QWidget* viewport = main->tvTreeView->viewport();
+        const QPoint at = main->tvTreeView->visualItemRect(node(path)).center();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
+        ASSERT_TRUE(main->mnuCustomRC->isVisible()) << path;
+        QAction* chosen = hosttest::visibleItem(main->mnuCustomRC, item);
+        ASSERT_NE(chosen, nullptr);
+        QTest::mouseClick(main->mnuCustomRC, Qt::LeftButton, {},
+                          main->mnuCustomRC->actionGeometry(chosen).center());
+    };
+    auto leftClick = [&](const std::string& path) {
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                          main->tvTreeView->visualItemRect(node(path)).center());
+        ASSERT_EQ(selected(), path);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->ConfigDoc->load_string(kConfig);
+        main->LoadTree();
+        node("Gateway")->setExpanded(true);
+        click("Gateway\\Pump 1");
+        script(std::string(R"(<Answer Action="58" Reply="Rebuild">)") + c.answer + "</Answer>");
+        bool clicked = false;
+        recorder->during = [&](int32_t index) {
+            ASSERT_EQ(index, 58);
+            ASSERT_TRUE(main->InAction);
+            clicked = true;
+            rightClickThenItem("Gateway\\Valve", "Check");
+            leftClick("Gateway\\Pump 1");
+            hosttest::choose(*main, main->mnuCustom1,
+                             hosttest::visibleItem(main->mnuCustom1, "Check"));
+            leftClick("Gateway");
+            if (c.hidesCheck)
+                qel::FindByAttribute("Name", "Check", main->OptionsDoc->document_element())
+                    .append_child("Hidden")
+                    .text()
+                    .set("True");
+        };
+        const size_t from = mark();
+        {
+            qel::ExpectPrompts prompts;
+            for (const std::string& m : c.messages)
+                prompts.expectMessage(m);
+            main->RunNodeAction(58);
+            ASSERT_TRUE(clicked);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.pending() == 0; }, 20000));
+        }
+        std::vector<std::string> checks;
+        for (const std::string& call : callsSince(from))
+            if (call.rfind("Action 77 ", 0) == 0)
+                checks.push_back(call);
+        if (*c.checked == 0) {
+            EXPECT_THAT(checks, ::testing::IsEmpty());
+        } else {
+            ASSERT_EQ(checks.size(), 1u);
+            const QTreeWidgetItem* checked = node(c.checked);
+            ASSERT_NE(checked, nullptr);
+            EXPECT_EQ(checks.front(), "Action 77 key=" + frmMain::keyOf(checked))
+                << "the key the node has after the action";
+        }
+        if (c.hidesCheck) {
+            EXPECT_EQ(selected(), "Gateway\\Pump 1")
+                << "a dropped command leaves the selection where the action put it";
+        }
+        if (pugi::xml_node hidden =
+                qel::FindByAttribute("Name", "Check", main->OptionsDoc->document_element())
+                    .child("Hidden"))
+            hidden.parent().remove_child(hidden);
+    }
 }
 
 TEST_F(Commands, AnActionErrorIsShownAndLeavesTreeAndGridInStep) {
@@ -790,4 +874,64 @@ TEST(SetPropertyValue, SetsOrCreatesTheNamedChild) {
     EXPECT_STREQ(b.attribute("Name").value(), "[B]");
     EXPECT_STREQ(b.attribute("Value").value(), "2.5");
     EXPECT_EQ(std::distance(e.children().begin(), e.children().end()), 2);
+}
+
+// The element a command was chosen for is found again where it still stands, whatever was added
+// or removed around it; a rename on its way down, its removal or another configuration leave
+// nothing to find. Among siblings alike, one added or taken away leaves it unknown rather than
+// found in another's place.
+TEST(CommandTarget, FindsItsElementAgainOnlyWhereItStillStands) {
+    const char* kNet = R"(<C><Net Type="Sub" Name="Net">
+      <Node Type="Node" Name="A"/><Node Type="Node" Name="B"/><Node Type="Node" Name="B"/>
+    </Net></C>)";
+    auto parseXml = [](const char* text) {
+        auto doc = std::make_shared<pugi::xml_document>();
+        doc->load_string(text);
+        return doc;
+    };
+    const struct {
+        const char* what;
+        std::function<void(pugi::xml_node net, qel::XmlDocument& config)> change;
+        bool found;
+    } cases[] = {
+        {"nothing changed", [](pugi::xml_node, qel::XmlDocument&) {}, true},
+        {"a node alike added in front",
+         [](pugi::xml_node net, qel::XmlDocument&) {
+             pugi::xml_node z = net.prepend_child("Node");
+             z.append_attribute("Type") = "Node";
+             z.append_attribute("Name") = "B";
+         },
+         false},
+        {"another node added in front",
+         [](pugi::xml_node net, qel::XmlDocument&) {
+             net.prepend_child("Node").append_attribute("Name") = "Z";
+         },
+         true},
+        {"A removed",
+         [](pugi::xml_node net, qel::XmlDocument&) { net.remove_child(net.first_child()); }, true},
+        {"the first B removed",
+         [](pugi::xml_node net, qel::XmlDocument&) {
+             net.remove_child(net.first_child().next_sibling());
+         },
+         false},
+        {"renamed",
+         [](pugi::xml_node net, qel::XmlDocument&) { net.last_child().attribute("Name") = "C"; },
+         false},
+        {"the folder above renamed",
+         [](pugi::xml_node net, qel::XmlDocument&) { net.attribute("Name") = "Line"; }, false},
+        {"another configuration alike",
+         [&](pugi::xml_node, qel::XmlDocument& config) { config = parseXml(kNet); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qel::XmlDocument config = parseXml(kNet);
+        const pugi::xml_node net = config->child("C").child("Net");
+        const pugi::xml_node second = net.last_child();
+        const host::CommandTarget target(config, second);
+        ASSERT_FALSE(target.empty());
+        c.change(net, config);
+        // Found as itself, or not at all: never another element in its place.
+        EXPECT_EQ(target.find(config), c.found ? second : pugi::xml_node());
+    }
+    EXPECT_TRUE(host::CommandTarget(parseXml(kNet), pugi::xml_node()).empty());
 }

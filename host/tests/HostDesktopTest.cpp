@@ -197,7 +197,7 @@ TEST(ProgramOnTheDesktop, ConnectClickedAsSoonAsTheWindowShowsGoesOnline) {
         const auto b = qel::test::findPlace(ps, "button", "tbToolBar/Go Offline");
         return b && b->has('e');
     };
-    ASSERT_TRUE(program.waitFor(online, std::chrono::seconds(15))) << program.placesText();
+    ASSERT_TRUE(program.waitFor(online)) << program.placesText();
     // A poll answers meanwhile: the link it finds is up.
     QThread::sleep(6);
     EXPECT_TRUE(online(program.places())) << program.placesText();

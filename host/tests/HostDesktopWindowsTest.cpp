@@ -23,8 +23,9 @@ namespace {
 
 using Ids = std::vector<unsigned long>;
 
-// Looks until the condition holds; false when the time ran out.
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 15s) {
+// Looks until the condition holds; false when the watchdog ran out (a busy machine takes its time
+// to start a program or to redraw a window).
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 60s) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition())

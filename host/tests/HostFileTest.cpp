@@ -683,6 +683,56 @@ TEST_F(RealHost, ANodeFileWithoutTheNodesSlaveAddressIsRefused) {
     EXPECT_EQ(after.str(), before);
 }
 
+// A node file whose first folder keeps only its query, as such files were accepted before: a
+// configuration read back would pair that query with the next folder's response, so Insert Node
+// from File refuses the file with one message naming it and the folder, and inserts nothing.
+TEST_F(RealHost, ANodeFileWhoseFolderWouldReadBackRegroupedIsRefused) {
+    clickNode("Node");
+    hosttest::expectNoModal([&] { chooseFromElementMenu("Add Transactions Folder"); });
+    // The folder's name editor is left as it came.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    const fs::path nodeFile = dir.path() / "pair.xml";
+    clickNode("Node");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::SaveFile, "Save Node", chosenFile(nodeFile));
+        hosttest::expectNoModal([&] { chooseFromElementMenu("Save Node to File..."); });
+    }
+    // A copy of the folder put first without its response (first in this protocol's folders).
+    {
+        pugi::xml_document file;
+        ASSERT_TRUE(file.load_file(nodeFile.c_str()));
+        pugi::xml_node node = file.select_node("/NodeFile/*[4]").node();
+        pugi::xml_node first =
+            node.prepend_copy(node.select_node("*[@Type='Transactions']").node());
+        first.attribute("Name").set_value("Read");
+        const pugi::xml_node response = first.select_node("*[@Type='Transaction'][1]").node();
+        ASSERT_STREQ(response.attribute("Name").value(), "Response");
+        ASSERT_TRUE(first.remove_child(response));
+        ASSERT_TRUE(file.save_file(nodeFile.c_str(), "\t"));
+    }
+
+    const std::string tree = hosttest::treeText(main->tvTreeView);
+    clickNode("Node");
+    std::string shown;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(PK::OpenFile, "Load Node", chosenFile(nodeFile));
+        qel::test::driveModal(
+            "frmError",
+            [&](QWidget* w) {
+                shown = w->findChild<QPlainTextEdit*>("Text1")->toPlainText().toStdString();
+                screenshot(*w, "frmError_node_file_folder_regrouped.png");
+                w->findChild<QPushButton*>("Command1")->click();
+            },
+            [&] { chooseFromElementMenu("Insert Node from File..."); });
+    }
+    EXPECT_THAT(shown, ::testing::HasSubstr(nodeFile.string()));
+    EXPECT_THAT(shown, ::testing::HasSubstr("Number of transactions in Read of Node: 1."));
+    EXPECT_EQ(nodes(), 1u);
+    EXPECT_EQ(hosttest::treeText(main->tvTreeView), tree);
+}
+
 // ---- recent files ----------------------------------------------------------------------------
 
 // A recent file deleted since: clicking it names it in a message, and it leaves the menu and,

@@ -426,6 +426,72 @@ TEST_F(RealPlugIn, ANewElementIsNamedByTypingIntoTheEditorThatOpens) {
     }
 }
 
+// A right click while a new folder's name is still being typed, on another node or on the folder
+// itself: the name goes in, and the node under the pointer is selected and offers its own menu,
+// whose Delete asks about that node.
+TEST_F(RealPlugIn, ARightClickWhileNamingOpensTheMenuOfTheNodeUnderThePointer) {
+    main->WarningOnDelete = true;
+    auto nameTheNewElement = [&](const char* command, const char* name, bool enter) {
+        chooseFromNodeMenu(command);
+        waitForKeyboardIn<QLineEdit>();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr) << command;
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, name);
+        if (enter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            waitForName(name);
+        }
+    };
+    // A second node, so that a node may be deleted.
+    mouseClick(nodeOfType("Sub-network"));
+    hosttest::expectNoModal([&] { nameTheNewElement("Add Node", "Valve", true); });
+    const pugi::xml_node root = main->ConfigDoc->document_element();
+    const struct {
+        const char* typed;
+        // The node right-clicked; none: the folder being named.
+        const char* clicked;
+    } cases[] = {{"Flow", "Valve"}, {"Return", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        // A folder of the first node, its name typed without Enter.
+        mouseClick(nodeOfType("Node"));
+        ASSERT_STRNE(selectedElement().attribute("Name").value(), "Valve");
+        hosttest::expectNoModal(
+            [&] { nameTheNewElement("Add Transactions Folder", c.typed, false); });
+        ASSERT_NE(labelEditor(), nullptr);
+        QTreeWidgetItem* clicked =
+            c.clicked != nullptr ? nodeOfType("Node", 1) : main->tvTreeView->currentItem();
+        ASSERT_NE(clicked, nullptr);
+        const std::string expected = c.clicked != nullptr ? c.clicked : c.typed;
+        main->tvTreeView->scrollToItem(clicked);
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::RightButton, {},
+                          main->tvTreeView->visualItemRect(clicked).center());
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return qel::FindByAttribute("Name", c.typed, root); }, 10000))
+            << "the name typed went in";
+        EXPECT_EQ(labelEditor(), nullptr);
+        ASSERT_NE(main->tvTreeView->currentItem(), nullptr);
+        EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), expected);
+        EXPECT_EQ(selectedElement().attribute("Name").value(), expected);
+        ASSERT_TRUE(main->mnuCustomRC->isVisible());
+        main->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "frmMain_right_click_while_naming.png").string()));
+        main->mnuCustomRC->grab().save(QString::fromStdString(
+            (qel::test::artifactDir() / "frmMain_right_click_while_naming_menu.png").string()));
+        QAction* remove = hosttest::visibleItem(main->mnuCustomRC, "Delete");
+        ASSERT_NE(remove, nullptr);
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expectMessage("Do you really want to delete " + expected + "?", qel::mb::No);
+            QTest::mouseClick(main->mnuCustomRC, Qt::LeftButton, {},
+                              main->mnuCustomRC->actionGeometry(remove).center());
+        }
+        EXPECT_TRUE(qel::FindByAttribute("Name", "Valve", root));
+        EXPECT_TRUE(qel::FindByAttribute("Name", c.typed, root));
+    }
+}
+
 // Rename chosen with the keys from the node menu that the menu key opens: the reply comes as the
 // menu closes, and the editor has the keyboard once the window has it back.
 TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {

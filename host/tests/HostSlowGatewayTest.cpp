@@ -1,87 +1,312 @@
-// The main window with the real plug-in on a simulated gateway that answers slowly: what the user
-// does while the plug-in waits.
+// The main window with the real plug-in on a simulated gateway that does not answer: what the user
+// clicks while Connect waits for it under its wait box, which does not keep the main window from
+// taking clicks and keys.
+#include "MenuChoice.h"
 #include "NoModal.h"
-#include "RecordingPlugIn.h"
 
 #include "GatewaySimulator.h"
 #include "common/XMLFunctions.h"
 #include "host/frmMain.h"
+#include "platform/Prompts.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
-#include <QLabel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
 
-#include <sstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 using host::frmMain;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 
-// While the plug-in waits for a slow gateway and lets window events run, the user clicks another
-// node and a menu command: the click fills the grid, the plug-in's Validate and online query run
-// inside the action, the command itself is dropped, and the documents come out whole.
-TEST(RealPlugInOnGateway, AClickWhileConnectingIsServedAndTheDocumentsStayWhole) {
+namespace {
+
+constexpr int kConnect = 58;
+constexpr int kCut = -16;
+constexpr int kDelete = -17;
+
+// Prompts answered as the user answers them, each noted: Retry to the question whether to try the
+// gateway again until the clicks meant for the wait are made (a watchdog gives up after many
+// tries), then Cancel; Yes to a question, OK to a message.
+class Answers {
+public:
+    explicit Answers(const bool& clicked) {
+        qel::setPromptHandler([this, &clicked](const qel::Prompt& p) {
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind != qel::Prompt::Kind::Message)
+                return a;
+            const int buttons = p.style & 0xF;
+            if (buttons == qel::mb::RetryCancel) {
+                a.button = clicked || ++retries > 30 ? qel::mb::Cancel : qel::mb::Retry;
+                return a;
+            }
+            seen.push_back(p.text);
+            if (buttons == qel::mb::YesNo || buttons == qel::mb::YesNoCancel)
+                a.button = qel::mb::Yes;
+            return a;
+        });
+    }
+    ~Answers() { qel::setPromptHandler({}); }
+    Answers(const Answers&) = delete;
+    Answers& operator=(const Answers&) = delete;
+    // Every prompt but the retry question, in order.
+    std::vector<std::string> seen;
+
+private:
+    int retries = 0;
+};
+
+// Two nodes "Pump" and "Valve" named by typing, the gateway's port chosen while offline (which
+// only remembers it), a gateway that stays silent.
+class WhileConnecting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.start()) << sim.errorText();
+        ports.emplace("QELCONFIG_EXTRA_PORTS", sim.devicePath());
+        qel::sim::FaultRule silent;
+        silent.silent = true;
+        sim.addFault(silent);
+        main = std::make_unique<frmMain>(std::vector<std::string>{}, qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        // The poll is an action too: only Connect waits here.
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
+            t->setManual(true);
+        main->WarningOnDelete = true;
+        main->resize(900, 600);
+        activate();
+        main->mnuPorts_Click();
+        main->Timer2.fire();
+        QAction* port = nullptr;
+        for (QAction* a : main->mnuPortsChild)
+            if (a->isVisible() && a->text().toStdString() == sim.devicePath())
+                port = a;
+        ASSERT_NE(port, nullptr) << "the simulator's port is in the Ports menu";
+        hosttest::expectNoModal([&] { port->trigger(); });
+        ASSERT_NO_FATAL_FAILURE(nameNode(nodeOfType("Node"), "Pump"));
+        ASSERT_NO_FATAL_FAILURE(addNode("Valve"));
+    }
+    void TearDown() override {
+        if (!main || !main->isVisible())
+            return;
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { main->close(); });
+    }
+
+    // The main window active, as a click into it makes it with a window manager.
+    void activate() {
+        main->show();
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    QTreeWidgetItem* nodeOfType(const char* type) const {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
+            if (std::string_view(type) == main->ConfigDoc->document_element()
+                                              .find_node([&](pugi::xml_node n) {
+                                                  return frmMain::keyOf(*it) ==
+                                                         n.attribute("NodeKey").value();
+                                              })
+                                              .attribute("Type")
+                                              .value())
+                return *it;
+        return nullptr;
+    }
+    QTreeWidgetItem* nodeNamed(const char* name) const {
+        for (QTreeWidgetItemIterator it(main->tvTreeView); *it != nullptr; ++it)
+            if ((*it)->text(0) == name)
+                return *it;
+        return nullptr;
+    }
+    // Whether the configuration holds an element of that name.
+    bool holds(const char* name) const {
+        return qel::FindByAttribute("Name", name, main->ConfigDoc->document_element());
+    }
+    void click(QTreeWidgetItem* node, Qt::MouseButton button = Qt::LeftButton) {
+        ASSERT_NE(node, nullptr);
+        main->tvTreeView->scrollToItem(node);
+        QTest::mouseClick(main->tvTreeView->viewport(), button, {},
+                          main->tvTreeView->visualItemRect(node).center());
+    }
+    void clickButton(int action) {
+        QAction* button = main->optionButton(action);
+        ASSERT_NE(button, nullptr) << action;
+        ASSERT_TRUE(button->isEnabled()) << action;
+        QTest::mouseClick(main->tbToolBar->widgetForAction(button), Qt::LeftButton);
+    }
+    void chooseFromNodeMenu(const char* text) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text;
+        hosttest::choose(*main, main->mnuCustom1, item);
+    }
+    // A right click on the node, then its menu's item of that text.
+    void chooseFromRightClickMenu(QTreeWidgetItem* node, const char* text) {
+        ASSERT_NO_FATAL_FAILURE(click(node, Qt::RightButton));
+        ASSERT_TRUE(main->mnuCustomRC->isVisible());
+        QAction* item = hosttest::visibleItem(main->mnuCustomRC, text);
+        ASSERT_NE(item, nullptr) << text;
+        QTest::mouseClick(main->mnuCustomRC, Qt::LeftButton, {},
+                          main->mnuCustomRC->actionGeometry(item).center());
+    }
+    void pressDel() { QTest::keyClick(main->tvTreeView, Qt::Key_Delete); }
+    // The tree's open name editor; null when none.
+    QLineEdit* labelEditor() const {
+        for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    }
+    // Types the name into the tree's editor that has just opened (or that F2 opens), then Enter.
+    void typeName(const char* name) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000))
+            << "the name editor opens";
+        // A closed menu leaves the activation with it; a window manager hands it back.
+        activate();
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_EQ(editor, labelEditor()) << "the name editor has the keyboard";
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nodeNamed(name) != nullptr; }, 10000)) << name;
+    }
+    void nameNode(QTreeWidgetItem* node, const char* name) {
+        ASSERT_NO_FATAL_FAILURE(click(node));
+        hosttest::expectNoModal([&] {
+            QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+            typeName(name);
+        });
+    }
+    void addNode(const char* name) {
+        ASSERT_NO_FATAL_FAILURE(click(nodeOfType("Sub-network")));
+        hosttest::expectNoModal([&] {
+            chooseFromNodeMenu("Add Node");
+            typeName(name);
+        });
+    }
+    // Clicks Connect on the toolbar; once the plug-in waits for the gateway with its wait box
+    // up, clicks runs, all at once, the main window active as the user's first click makes it.
+    // Back when Connect has ended, Cancelled.
+    void clickConnectWhile(const std::function<void()>& clicks) {
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (clicked || !main->InAction)
+                return;
+            bool waitBox = false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
+            if (!waitBox)
+                return;
+            clicked = true;
+            QApplication::setActiveWindow(main.get());
+            clicks();
+        });
+        watch.start(20);
+        clicked = false;
+        ASSERT_NO_FATAL_FAILURE(clickButton(kConnect));
+        ASSERT_TRUE(clicked) << "Connect ended before its wait box showed";
+        EXPECT_FALSE(main->Online);
+    }
+
     qel::sim::GatewaySimulator sim;
-    ASSERT_TRUE(sim.start()) << sim.errorText();
-    const qel::test::ScopedEnv ports("QELCONFIG_EXTRA_PORTS", sim.devicePath());
-    qel::sim::FaultRule slow;
-    slow.delay = std::chrono::milliseconds(400);
-    sim.addFault(slow);
+    std::optional<qel::test::ScopedEnv> ports;
+    std::unique_ptr<frmMain> main;
+    bool clicked = false;
+};
 
-    frmMain main({}, qel::test::binDir());
-    hosttest::expectNoModal([&] {
-        main.Load();
-        main.unloadSplash();
-    });
-    ASSERT_FALSE(main.StartAborted);
-    auto* recorder = new hosttest::RecordingPlugIn(main.DeviceConfig);
-    main.DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
-    int16_t device = qel::DevNewDocument;
-    std::string path, language, startOptions;
-    main.ConfigDoc = main.DeviceConfig->Config(device, main.OptionsDoc, path, language);
-    main.LoadTree();
-    main.show();
-    qel::XmlDocument none;
-    main.ExecuteAction(-11, none, main.OptionsDoc, startOptions);
-    // The gateway's port is chosen while offline, which only remembers it.
-    main.mnuPorts_Click();
-    const pugi::xml_node item =
-        qel::FindByAttribute("Name", sim.devicePath(), main.OptionsDoc->document_element());
-    ASSERT_TRUE(item) << "the simulator's port is not in the Ports menu";
-    main.RunNodeAction(static_cast<int32_t>(qel::ChildNumber("ActionIndex", item)));
+} // namespace
 
-    QTreeWidgetItem* first = main.tvTreeView->topLevelItem(0);
-    QTreeWidgetItem* last = main.tvTreeView->topLevelItem(main.tvTreeView->topLevelItemCount() - 1);
-    main.tvTreeView->setCurrentItem(last);
-    std::ostringstream before;
-    main.ConfigDoc->save(before);
-    bool clickedDuringAction = false;
-    QString shownDuringAction;
-    int validatedDuringAction = 0;
-    std::vector<int32_t> sentDuringAction;
-    QTimer::singleShot(100, &main, [&] {
-        clickedDuringAction = main.InAction;
-        const int validations = recorder->validations;
-        const size_t sent = recorder->actions.size();
-        main.tvTreeView->setCurrentItem(first);
-        shownDuringAction = main.findChild<QLabel*>("StatusText")->text();
-        main.RunNodeAction(-15);
-        validatedDuringAction = recorder->validations - validations;
-        sentDuringAction.assign(recorder->actions.begin() + static_cast<std::ptrdiff_t>(sent),
-                                recorder->actions.end());
-    });
-    hosttest::expectNoModal([&] { main.RunNodeAction(58); });
-    EXPECT_TRUE(clickedDuringAction) << "the connection attempt let no window events run";
-    EXPECT_EQ(shownDuringAction, first->text(0)) << "the click filled the grid at once";
-    EXPECT_GE(validatedDuringAction, 2) << "the click and the dropped command validate";
-    EXPECT_THAT(sentDuringAction, ::testing::Each(-42)) << "only the online query goes through";
-    EXPECT_FALSE(sentDuringAction.empty());
-    EXPECT_TRUE(main.Online);
-    std::ostringstream after;
-    main.ConfigDoc->save(after);
-    EXPECT_EQ(before.str(), after.str());
-    main.close();
+// Pump clicked, a command chosen for it, then Valve clicked, all while Connect waits: once Connect
+// has been cancelled the command runs on Pump, chosen on the toolbar, in the node menu, in the
+// right-click menu or with the Del key; Delete asks about Pump.
+TEST_F(WhileConnecting, ACommandChosenForANodeRunsOnItAfterTheWait) {
+    const struct {
+        const char* how;
+        std::function<void()> choose;
+        std::vector<std::string> prompts;
+    } cases[] = {
+        {"Cut on the toolbar", [&] { clickButton(kCut); }, {}},
+        {"Delete in the node menu",
+         [&] { chooseFromNodeMenu("Delete"); },
+         {"Do you really want to delete Pump?"}},
+        {"Delete in the right-click menu",
+         [&] { chooseFromRightClickMenu(nodeNamed("Pump"), "Delete"); },
+         {"Do you really want to delete Pump?"}},
+        {"the Del key", [&] { pressDel(); }, {"Do you really want to delete Pump?"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!holds("Pump")) {
+            ASSERT_NO_FATAL_FAILURE(addNode("Pump"));
+        }
+        ASSERT_TRUE(holds("Valve"));
+        Answers answers(clicked);
+        ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+            click(nodeNamed("Pump"));
+            c.choose();
+            click(nodeNamed("Valve"));
+            EXPECT_EQ(main->tvTreeView->currentItem(), nodeNamed("Valve"));
+            EXPECT_TRUE(holds("Pump")) << "nothing runs while Connect waits";
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Pump"); }, 20000)) << "Pump is gone";
+        EXPECT_TRUE(holds("Valve"));
+        EXPECT_EQ(answers.seen, c.prompts);
+    }
+}
+
+// Three commands chosen while Connect waits: Delete for Pump on the toolbar, Cut for Pump in its
+// right-click menu, Del on Valve. Delete takes Pump away; Cut finds no Pump and Delete is no longer
+// offered for the last node: each is dropped with a message naming it and its node.
+TEST_F(WhileConnecting, AKeptCommandWhoseNodeIsGoneOrThatIsNoLongerOfferedIsDropped) {
+    Answers answers(clicked);
+    ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+        click(nodeNamed("Pump"));
+        clickButton(kDelete);
+        chooseFromRightClickMenu(nodeNamed("Pump"), "Cut");
+        click(nodeNamed("Valve"));
+        pressDel();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() >= 3; }, 20000));
+    EXPECT_THAT(answers.seen,
+                ElementsAre("Do you really want to delete Pump?",
+                            "Cut was chosen for Pump while another command ran. Pump no longer "
+                            "exists, so Cut was not carried out.",
+                            "Delete was chosen for Valve while another command ran. It is no "
+                            "longer offered for Valve, so it was not carried out."));
+    EXPECT_FALSE(holds("Pump"));
+    EXPECT_TRUE(holds("Valve"));
+    EXPECT_EQ(main->tvTreeView->currentItem(), nodeNamed("Valve"));
+}
+
+// The window closed while Connect waits, then Del on Pump: the closing runs once Connect has been
+// cancelled, and the command chosen after it goes with the window.
+TEST_F(WhileConnecting, ACommandChosenAfterTheClosingGoesWithTheWindow) {
+    main->WarningOnUnsaved = false;
+    main->PushHostSettings(false);
+    Answers answers(clicked);
+    ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+        main->close();
+        EXPECT_TRUE(main->isVisible()) << "the closing waits for Connect";
+        click(nodeNamed("Pump"));
+        pressDel();
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 20000));
+    // A Delete that still ran would ask about Pump a moment after the closing.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return !answers.seen.empty(); }, 3000))
+        << answers.seen.front();
+    EXPECT_TRUE(holds("Pump"));
 }

@@ -1,12 +1,12 @@
 // The request model where no line timing is involved.
 #include "LinkTestSupport.h"
 #include "SerialPort.h"
+#include "testing/HeldLockWatch.h"
 #include "testing/PseudoTerminal.h"
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 namespace {
 
@@ -80,17 +80,28 @@ TEST(SerialPortOpen, PortIsHeldExclusivelyUntilClosed) {
     GWYCOM_Close();
 }
 
-// A program that only checks whether the port is free holds its lock for an instant: the open
-// waits for it, where a connect failed naming another program that uses the port.
-TEST(SerialPortOpen, ALockLetGoAtOnceKeepsNoOneOut) {
-    qel::test::PseudoTerminal port;
-    ASSERT_TRUE(port.hold());
-    std::thread checkEnds([&port] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        port.letGo();
-    });
-    EXPECT_NE(gwycom::SerialPort::open(port.path()), nullptr);
-    checkEnds.join();
+// A program that only checks whether the port is free holds its lock for an instant, where a
+// connect failed naming another program that uses the port. That program lets go only once the
+// open has found the lock held, so no scheduling of the threads changes what is tried: the open
+// waits for a lock let go while it still tries again, and is kept out by one held all the while,
+// after the tenth of a second it tries it for.
+TEST(SerialPortOpen, ALockLetGoWhileTheOpenTriesAgainKeepsNoOneOut) {
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go once the open found it held" : "held throughout");
+        qel::test::PseudoTerminal port;
+        ASSERT_TRUE(port.hold());
+        qel::test::HeldLockWatch watch([&] {
+            if (letGo)
+                port.letGo();
+        });
+        std::string why;
+        EXPECT_EQ(gwycom::SerialPort::open(port.path(), &why) != nullptr, letGo) << why;
+        const auto& tries = watch.heldTries();
+        ASSERT_FALSE(tries.empty()) << "the open never met the lock held";
+        if (!letGo) {
+            EXPECT_GE(tries.back() - tries.front(), std::chrono::milliseconds(100));
+        }
+    }
 }
 
 } // namespace

@@ -64,10 +64,7 @@ void CFlexEdit::Init(qel::FlexGrid& grid, QScrollBar& scroll, IRowEditor& editor
 
     connect(&grid, &qel::FlexGrid::enterCell, this, &CFlexEdit::enterStep);
     connect(&grid, &qel::FlexGrid::leaveCell, this, &CFlexEdit::leaveStep);
-    connect(&grid, &qel::FlexGrid::gotFocus, this, [this] {
-        if (frameObj_ && frameObj_->isVisible())
-            frameObj_->setFocus(Qt::OtherFocusReason);
-    });
+    connect(&grid, &qel::FlexGrid::gotFocus, this, &CFlexEdit::gridFocused);
     // Value changes cover the thumb being dragged too: the scroll bar tracks.
     connect(&scroll, &QScrollBar::valueChanged, this, &CFlexEdit::scrolled);
     connect(qApp, &QApplication::focusChanged, this, &CFlexEdit::focusChanged);
@@ -91,10 +88,81 @@ void CFlexEdit::Clear() {
         scroll_->disconnect(this);
     if (qApp)
         qApp->disconnect(this);
+    if (onlyWithKeys_ && grid_)
+        grid_->setFocusPolicy(Qt::ClickFocus);
     grid_ = nullptr;
     scroll_ = nullptr;
     frameObj_ = nullptr;
     frameObj1_ = nullptr;
+    entered_ = false;
+}
+
+void CFlexEdit::setOpenOnlyWithKeys(bool only) {
+    onlyWithKeys_ = only;
+    if (grid_)
+        grid_->setFocusPolicy(Qt::ClickFocus);
+    updateGridFocus();
+}
+
+void CFlexEdit::updateGridFocus() {
+    if (!onlyWithKeys_ || !grid_ || !frameObj_)
+        return;
+    if (grid_->Rows() == 0)
+        grid_->setFocusPolicy(Qt::NoFocus);
+    else
+        grid_->setFocusPolicy(frameObj_->isHidden() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool CFlexEdit::keysElsewhere() const {
+    // The window's own focus widget: it holds the keys the window gets back from a message box,
+    // and it is set already before the window first shows.
+    const QWidget* keys = grid_->window()->focusWidget();
+    return keys != nullptr && keys != grid_ && !within(keys, frameObj_);
+}
+
+void CFlexEdit::closeEditor() {
+    if (entered_ && grid_->Rows() > 0)
+        grid_->setText(grid_->row(), 1, frameObj1_->Text());
+    frameObj_->hide();
+    updateGridFocus();
+}
+
+void CFlexEdit::gridFocused() {
+    if (!grid_ || !frameObj_)
+        return;
+    if (!onlyWithKeys_) {
+        if (frameObj_->isVisible())
+            frameObj_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A step under way places the keys itself (a left row's editor parks them here).
+    if (busy_ || grid_->Rows() == 0)
+        return;
+    raiseEvent([this] { TakeKeys(); });
+}
+
+void CFlexEdit::TakeKeys() {
+    requireBound();
+    if (grid_->Rows() == 0)
+        return;
+    if (!entered_) {
+        if (busy_)
+            return;
+        const FlagScope busy(busy_);
+        enterRow(true);
+        return;
+    }
+    openWithKeys();
+}
+
+void CFlexEdit::openWithKeys() {
+    clampCurrentRow();
+    placeEditor();
+    frameObj_->show();
+    updateGridFocus();
+    // A hidden window keeps the focus for the editor until it is shown.
+    frameObj_->setFocus(Qt::OtherFocusReason);
+    paintCaption(Caption::Selected);
 }
 
 bool CFlexEdit::eventFilter(QObject* watched, QEvent* e) {
@@ -156,6 +224,7 @@ void CFlexEdit::Move(int Left, int Top, int Width, int Height) {
     grid_->setColWidth(1, gw - col0 + 1);
     grid_->resize(gw, contentH);
     placeEditor();
+    updateGridFocus();
 }
 
 void CFlexEdit::scrolled(int value) {
@@ -200,13 +269,21 @@ void CFlexEdit::enterStep() {
     if (busy_ || !grid_ || !frameObj_)
         return;
     const FlagScope busy(busy_);
+    enterRow(false);
+}
+
+void CFlexEdit::enterRow(bool takeKeys) {
     clampCurrentRow();
     placeEditor();
+    updateGridFocus();
     if (grid_->Rows() == 0)
         return;
     clampCurrentRow();
     emit EnterRow();
-    frameObj_->show();
+    entered_ = true;
+    const bool open = !onlyWithKeys_ || takeKeys || !keysElsewhere();
+    if (open)
+        frameObj_->show();
     // Into view: the editor's bottom to the area's bottom when it ends below the area, or one
     // editor height down from where it was when it starts above the area.
     const int top = frameObj_->y();
@@ -220,9 +297,12 @@ void CFlexEdit::enterStep() {
     v = std::clamp(v, scroll_->minimum(), scroll_->maximum());
     if (v != scroll_->value())
         scroll_->setValue(v);
-    // A hidden window keeps the focus for the editor until it is shown.
-    frameObj_->setFocus(Qt::OtherFocusReason);
-    paintCaption(Caption::Selected);
+    if (!open) {
+        closeEditor();
+        paintCaption(Caption::Inactive);
+        return;
+    }
+    openWithKeys();
 }
 
 void CFlexEdit::LeaveCell() {
@@ -237,10 +317,17 @@ void CFlexEdit::leaveStep() {
     if (grid_->Rows() == 0)
         return;
     emit LeaveRow();
+    entered_ = false;
     // After the owner's handler, so the cell shows what the editor shows.
     grid_->setText(grid_->row(), 1, frameObj1_->Text());
-    if (!navigating_)
+    if (!navigating_) {
+        // Hiding the editor that holds the keys would hand them on to the next control of the
+        // window, where they open another editor; the grid keeps them for this one.
+        if (onlyWithKeys_ && within(grid_->window()->focusWidget(), frameObj_))
+            grid_->setFocus(Qt::OtherFocusReason);
         frameObj_->hide();
+        updateGridFocus();
+    }
     paintCaption(Caption::Plain);
 }
 
@@ -249,9 +336,15 @@ void CFlexEdit::focusChanged(QWidget* old, QWidget* now) {
         return;
     const bool was = within(old, frameObj_);
     const bool is = within(now, frameObj_);
-    if (was == is)
+    // The keys went to another control of this window (a message box or a list's pop-up gives
+    // them back), also when this editor was opened before the window first got them.
+    const bool close = onlyWithKeys_ && !is && now != nullptr && now->window() == grid_->window() &&
+                       now != grid_ && !frameObj_->isHidden();
+    if (was == is && !close)
         return;
     const FlagScope busy(busy_);
+    if (close)
+        closeEditor();
     if (grid_->Rows() == 0)
         return;
     clampCurrentRow();

@@ -1,7 +1,8 @@
 #pragma once
 // Turns a two-column grid, a vertical scroll bar and one value editor, siblings in one container,
 // into a list of named values edited in place: column 0 shows each row's caption, column 1 its
-// value, and the editor always sits over the value cell of the current row. Moving to another row
+// value, and the editor sits over the value cell of the current row (where a window has several
+// bindings, only while it holds the window's keys: setOpenOnlyWithKeys). Moving to another row
 // (mouse, or Up, Down, Page Up and Page Down inside the editor) raises LeaveRow for the old row and
 // EnterRow for the new one, each while the grid's current row is the row concerned. The grid is
 // made as tall as its rows plus one and slides up and down inside its area under the scroll bar,
@@ -53,6 +54,15 @@ public:
     // row with the editor as it is (the check has told the user why). Without one every move
     // goes. Kept across Clear and Init.
     void setRowLeaveCheck(std::function<bool()> check) { leaveCheck_ = std::move(check); }
+    // For a window with more than one binding: the editor shows only while the window's keys are
+    // in it, so that one value box at a time looks open and the keys go where the user sees one;
+    // meanwhile its value stands in its cell. The grid then takes Tab and clicks, which open the
+    // editor on the current row with the keys. Rows are entered and left as without it. Kept
+    // across Clear and Init.
+    void setOpenOnlyWithKeys(bool only);
+    // Opens the editor on the current row and gives it the keys; the row's editing goes on as it
+    // was. Nothing without rows.
+    void TakeKeys();
 
 signals:
     void EnterRow();
@@ -66,6 +76,19 @@ private:
     void placeEditor();
     void enterStep();
     void leaveStep();
+    // Enters the current row; the editor opens with the keys unless they are elsewhere in the
+    // window while only the editor with the keys may be open.
+    void enterRow(bool takeKeys);
+    void openWithKeys();
+    // The value stands in its cell while the editor is hidden.
+    void closeEditor();
+    // The window's keys (its focus widget, also while another window is active) are in another
+    // control of the window.
+    bool keysElsewhere() const;
+    void gridFocused();
+    // Tab reaches the grid only while its editor is closed and it has rows: from the open editor
+    // it would lead straight back into it.
+    void updateGridFocus();
     enum class Caption { Selected, Plain, Inactive };
     void paintCaption(Caption look);
     void scrolled(int value);
@@ -81,6 +104,9 @@ private:
     std::function<bool()> leaveCheck_;
     bool busy_ = false;
     bool navigating_ = false;
+    bool onlyWithKeys_ = false;
+    // The current row is entered: the editor holds its value.
+    bool entered_ = false;
     int areaTop_ = 0;
     int areaHeight_ = 0;
 };

@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace kiv {
 
@@ -138,6 +139,46 @@ private:
     IPluginFront& front_;
     ErrorRowRecorder rows_;
     bool dropped_ = false;
+};
+
+// The image follows the configuration the host holds. A new one starts from zeros, as at the
+// program's start, so that nothing of a file, a gateway or a configuration met before reaches its
+// file or its gateway; one read keeps the bytes of its file or gateway that the program does not
+// write. A read that replaced the image but brings no configuration puts back those of the one
+// still open: its next Save or Apply would write the refused file's or gateway's bytes otherwise.
+class ImageFollowsConfiguration {
+public:
+    ImageFollowsConfiguration(PluginState& state, int16_t device)
+        : state_(state), reads_(device == qel::DevDisk || device == qel::DevModule) {}
+    ImageFollowsConfiguration(const ImageFollowsConfiguration&) = delete;
+    ImageFollowsConfiguration& operator=(const ImageFollowsConfiguration&) = delete;
+    ~ImageFollowsConfiguration() {
+        if (adopted_ || !reads_ || state_.ImageBase.empty()) {
+            return;
+        }
+        try {
+            WriteWholeImage(state_, state_.ImageBase);
+        } catch (...) {
+            // The read's own outcome is what the user is told.
+        }
+    }
+    // The configuration returned is the one the host holds from now on.
+    void adopt() {
+        if (reads_) {
+            // The library holds the valid image just read.
+            state_.ImageBase = ReadWholeImage(state_);
+        } else {
+            std::vector<uint8_t> zeros(kImageBytes, 0);
+            WriteWholeImage(state_, zeros);
+            state_.ImageBase = std::move(zeros);
+        }
+        adopted_ = true;
+    }
+
+private:
+    PluginState& state_;
+    bool reads_;
+    bool adopted_ = false;
 };
 
 using DamageReport = std::function<void(const qel::AutomationError&)>;
@@ -308,6 +349,7 @@ XmlDocumentPtr ConfigGet(PluginState& state, IPluginFront& front, int16_t& devic
     const pugi::xml_node current = options ? pugi::xml_node(*options) : pugi::xml_node();
     try {
         StateBackup backup(state);
+        ImageFollowsConfiguration image(state, device);
         XmlDocumentPtr newOptions;
         XmlDocumentPtr doc;
         switch (device) {
@@ -327,6 +369,7 @@ XmlDocumentPtr ConfigGet(PluginState& state, IPluginFront& front, int16_t& devic
             return nullptr;
         }
         adoptDocument(state, front, doc, *newOptions);
+        image.adopt();
         backup.keep();
         options = newOptions;
         return doc;

@@ -2,11 +2,14 @@
 // Reading a configuration (the contract member Config get): a new default one, the one in the
 // gateway (upload, behind its password), or one from a ".cfg" file with the names file beside it.
 // Each comes with the options document built for its protocol and interface. Also the new
-// configuration of a protocol change and of a wizard.
+// configuration of a protocol change and of a wizard. The link library's image follows the
+// configuration returned: a new one starts from an image of zeros, whatever was open or read
+// before; one read keeps the image it was read from.
 //
 // Errors are AutomationError 0x80040201 with the source and description of the failure (the
 // description is also kept as the state's last error text); a failed read leaves the caller's
-// documents and the plug-in's values as they were.
+// documents, the plug-in's values and the image bytes the open configuration does not write as
+// they were.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,6 +50,7 @@ constexpr int NodeWithPlace = 1342;
 constexpr int NodesSharingAddress = 1343;
 constexpr int DamagedFile = 1370;
 constexpr int UnreadableFile = 1480;
+constexpr int NotAppliedOffline = 1560;
 } // namespace configtext
 
 // Config get. device: DevNewDocument, DevModule or DevDisk (path); set to DevCancel when the user

@@ -199,25 +199,29 @@ bool keepOrRemovePasswords(PluginState& state, IPluginFront& front, Pointer& poi
     return true;
 }
 
-// Unlocks the gateway for the download; false when the user gave up.
-bool unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer, double locks) {
+// How the gateway's checks and questions before a download ended.
+enum class GatewayReady { Yes, Stopped, LinkLost };
+
+// Unlocks the gateway for the download.
+GatewayReady unlockDownload(PluginState& state, IPluginFront& front, Pointer& pointer,
+                            double locks) {
     gwycfgDecl& link = state.Link();
     if (!downloadLocked(locks)) {
-        return true;
+        return GatewayReady::Yes;
     }
     double answer = link.PasswordCfg("", state.DownloadPassword);
-    while (downloadLocked(answer)) {
+    while (!link.IsOffline() && downloadLocked(answer)) {
         // A password entered here opens this download only; it is not kept.
         std::string entered;
         pointer.normal();
         const bool ok = front.NewPassword(entered);
         pointer.busy();
         if (!ok) {
-            return false;
+            return GatewayReady::Stopped;
         }
         answer = link.PasswordCfg("", entered);
     }
-    return true;
+    return link.IsOffline() ? GatewayReady::LinkLost : GatewayReady::Yes;
 }
 
 // Only a final status of 0 is a finished download: a refused or cancelled firmware download
@@ -241,30 +245,30 @@ std::map<int32_t, uint16_t> configurationWords(const ImageWriteRecord& record) {
     return words;
 }
 
-// `downloaded` receives the image words the download wrote (configurationWords).
-bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
-                  pugi::xml_node config, Pointer& pointer,
-                  std::map<int32_t, uint16_t>& downloaded) {
+// The gateway's checks and questions before a download, in their fixed order: the product, the
+// fieldbus, the configuration's download password, the gateway's own passwords. status gets the
+// gateway's status record (all zero when it was not read). Every request may find the link gone.
+GatewayReady prepareGateway(PluginState& state, IPluginFront& front, Pointer& pointer,
+                            StatusRecord& status) {
     gwycfgDecl& link = state.Link();
-    if (link.CheckOffline(false)) {
-        return false;
-    }
-    bool found = false;
-    front.CheckHandshakeAreas(options, config, true, found);
-
     const InformationRecord info = link.ReadInformation();
+    if (link.IsOffline()) {
+        return GatewayReady::LinkLost;
+    }
     if (link.LastWaitResult() == 0 && info.ProductType > 0 && info.ProductType != state.GWYType) {
         pointer.normal();
         qel::msgBox(state.Text(configtext::OtherProduct), qel::mb::OKOnly | qel::mb::Exclamation,
                     state.Text(configtext::Warning));
-        return false;
+        return GatewayReady::Stopped;
     }
 
-    StatusRecord status;
     {
         PleaseWait box(state.Text(doctext::SearchCaption), state.Text(doctext::SearchingFieldbus),
                        "FindFieldbus");
         status = link.ReadStatus();
+    }
+    if (link.IsOffline()) {
+        return GatewayReady::LinkLost;
     }
     const int16_t statusResult = link.LastWaitResult();
     if (statusResult == 5) {
@@ -277,7 +281,7 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         if (qel::msgBox(state.Text(configtext::OtherFieldbus),
                         qel::mb::YesNo | qel::mb::Exclamation,
                         state.Text(configtext::Question)) != qel::mb::Yes) {
-            return false;
+            return GatewayReady::Stopped;
         }
         pointer.busy();
     }
@@ -289,14 +293,51 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
                         state.Text(configtext::Question)) != qel::mb::Yes &&
             !front.SelectName(state.ConfigName, state.UploadPassword, state.DownloadPassword,
                               state.NoPassword)) {
-            return false;
+            return GatewayReady::Stopped;
         }
         pointer.busy();
     }
     const double locks = link.PasswordCfg("", "");
-    if (!keepOrRemovePasswords(state, front, pointer, locks) ||
-        !unlockDownload(state, front, pointer, locks)) {
+    if (link.IsOffline()) {
+        return GatewayReady::LinkLost;
+    }
+    if (!keepOrRemovePasswords(state, front, pointer, locks)) {
+        return GatewayReady::Stopped;
+    }
+    return unlockDownload(state, front, pointer, locks);
+}
+
+// `downloaded` receives the image words the download wrote (configurationWords).
+bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
+                  pugi::xml_node config, Pointer& pointer,
+                  std::map<int32_t, uint16_t>& downloaded) {
+    gwycfgDecl& link = state.Link();
+    if (link.CheckOffline(false)) {
         return false;
+    }
+    bool found = false;
+    front.CheckHandshakeAreas(options, config, true, found);
+
+    StatusRecord status;
+    for (;;) {
+        const GatewayReady ready = prepareGateway(state, front, pointer, status);
+        if (ready == GatewayReady::Yes) {
+            break;
+        }
+        if (ready == GatewayReady::Stopped) {
+            return false;
+        }
+        // The link went away on the way (the link has told the user once): what was read or
+        // answered since says nothing of the gateway. Connected again, the gateway is asked
+        // afresh; otherwise the Apply ends here, saying so, before anything takes silence for
+        // an answer.
+        pointer.normal();
+        if (link.CheckOffline(false)) {
+            throw qel::AutomationError(
+                qel::kErrAbort, kWriteSource,
+                filledText(state.Text(configtext::NotAppliedOffline), {{"%n", "\n"}}));
+        }
+        pointer.busy();
     }
     {
         const ImageWriteRecord record(state);

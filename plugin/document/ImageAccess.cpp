@@ -95,6 +95,28 @@ int32_t GetImageWord(PluginState& state, int32_t offset) {
         requireEntry(api.iGetConfigValue, "GWYCOM_iGetConfigValue")(offset));
 }
 
+std::vector<uint8_t> ReadWholeImage(PluginState& state) {
+    std::vector<uint8_t> bytes(kImageBytes, 0);
+    for (int32_t offset = 0; offset < kImageBytes; offset += 2) {
+        const int32_t word = GetImageWord(state, offset);
+        bytes[static_cast<size_t>(offset)] = static_cast<uint8_t>(word >> 8);
+        bytes[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(word & 0xFF);
+    }
+    return bytes;
+}
+
+void WriteWholeImage(PluginState& state, std::span<const uint8_t> bytes) {
+    if (bytes.size() != static_cast<size_t>(kImageBytes)) {
+        throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kImageSource,
+                                   "Subscript out of range: an image of " +
+                                       std::to_string(bytes.size()) + " bytes");
+    }
+    for (int32_t offset = 0; offset < kImageBytes; offset += 2) {
+        const auto at = static_cast<size_t>(offset);
+        SetImageWord(state, offset, bytes[at] * 256.0 + bytes[at + 1]);
+    }
+}
+
 void WriteImageText(PluginState& state, int32_t offset, const std::string& text) {
     requireWordOffset(offset);
     requireWordOffset(offset + kImageTextBytes - 2);

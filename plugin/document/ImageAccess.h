@@ -8,6 +8,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace kiv {
 
@@ -32,6 +33,14 @@ void SetImageWord(PluginState& state, int32_t offset, double value);
 // The word at Offset, 0 to 65535; 0 when the library holds no valid image (it has told the user).
 // An offset outside 0 to 16366 raises AutomationError 9.
 int32_t GetImageWord(PluginState& state, int32_t offset);
+
+// The whole image, byte by byte. Only while the library holds a valid image (right after a file
+// read or an upload): without one, the library tells the user at every word.
+std::vector<uint8_t> ReadWholeImage(PluginState& state);
+
+// Stores bytes as the whole image: exactly kImageBytes of them, else AutomationError 9 and nothing
+// is written.
+void WriteWholeImage(PluginState& state, std::span<const uint8_t> bytes);
 
 // Writes the text field at Offset: the text cut to 20 characters, converted to the code page of
 // the language control's LCID, and its first 18 bytes stored pair by pair (byte 2m+1 before

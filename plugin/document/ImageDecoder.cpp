@@ -15,7 +15,7 @@
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
 #include "plugin/document/MailboxRecords.h"
-#include "plugin/document/MessageScheme.h"
+#include "plugin/document/NodeShape.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
@@ -358,16 +358,18 @@ void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml
                           state.Text(kTextErrorHandler));
     }
     pugi::xml_node node;
-    pugi::xml_node open; // a Transactions folder waiting for its second transaction
+    pugi::xml_node open; // a Transactions folder waiting for more transactions
+    int32_t inOpen = 0;
     const auto closeOpen = [&] {
         if (open) {
             node.append_move(open);
             open = {};
+            inOpen = 0;
         }
     };
     int32_t nodes = 0;
     double previous = -1;
-    const bool paired = PairsTransactions(state.MessageScheme);
+    const int32_t perFolder = TransactionsPerFolder(state.MessageScheme);
     for (const pugi::xml_node t : transactions) {
         const Placement where = PlacementOf(state, t, options);
         if (where == Placement::Broadcaster) {
@@ -395,14 +397,16 @@ void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml
             SetPropertyValue(node, kSlaveAddress, address);
             previous = address;
         }
-        if (!paired) {
+        if (perFolder == 0) {
             node.append_move(t);
-        } else if (open) {
-            open.append_move(t);
-            closeOpen();
-        } else {
+            continue;
+        }
+        if (!open) {
             open = element(holder, "Transactions", doctype::Transactions, doctype::Transactions);
-            open.append_move(t);
+        }
+        open.append_move(t);
+        if (++inOpen == perFolder) {
+            closeOpen();
         }
     }
     // An odd last transaction keeps a folder of its own rather than getting lost.

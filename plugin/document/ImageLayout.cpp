@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/NamingPass.h"
@@ -20,16 +21,6 @@ namespace kiv {
 namespace {
 
 constexpr const char* kErrorType = "[ErrorType]";
-
-// The transaction's value of a property: its own (first below it), else the transaction
-// folder's default.
-double transactionValue(pugi::xml_node transaction, const std::string& name, pugi::xml_node options,
-                        double slaveAddress) {
-    if (name == kSlaveAddress && slaveAddress >= 0) {
-        return slaveAddress;
-    }
-    return LookupPropertyValue(transaction, name, options);
-}
 
 } // namespace
 
@@ -109,28 +100,9 @@ Placement PlacementOf(PluginState& state, pugi::xml_node transaction, pugi::xml_
     CModbusCommands* commands = state.Commands.get();
     const int32_t command =
         commands != nullptr ? IdentifyCommand(commands, transaction, options, false) : 0;
-    if (commands != nullptr && commands->BroadcastReference >= 0) {
-        std::shared_ptr<CModbusTransaction> query;
-        try {
-            query = commands->Query(command);
-        } catch (const qel::AutomationError& e) {
-            // No command and no frame layout: nothing marks a broadcast.
-            if (e.number() != qel::rterr::ObjectNotSet) {
-                throw;
-            }
-        }
-        const int32_t position = commands->BroadcastReference + 1;
-        // A frame shorter than the reference holds no broadcast mark.
-        if (query && position <= query->Count()) {
-            const auto entry = static_cast<int16_t>(position);
-            const std::string& link = query->Link(entry);
-            const double value = link.empty()
-                                     ? query->Value(entry)
-                                     : transactionValue(transaction, link, options, slaveAddress);
-            if (value == commands->BroadcastValue) {
-                return Placement::Broadcaster;
-            }
-        }
+    if (commands != nullptr &&
+        BroadcastMarkOfCommand(*commands, command).Holds(transaction, options, slaveAddress)) {
+        return Placement::Broadcaster;
     }
     if (state.MessageScheme != 2) {
         return Placement::Node;

@@ -6,6 +6,7 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
@@ -160,6 +161,55 @@ int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node tr
                                     pugi::xml_node options) {
     return identify(commands, transaction, options, true,
                     [&](int32_t i) { return IsErrorHandlerType(commands->TypeOfCommand(i)); });
+}
+
+int32_t IdentifyFolderCommand(CModbusCommands* commands, pugi::xml_node folder,
+                              pugi::xml_node options) {
+    int32_t command = 0;
+    bool first = true;
+    bool agree = true;
+    // Every transaction is identified, so that a value that is no number is told wherever it
+    // stands.
+    for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
+        const int32_t identified = IdentifyCommand(commands, t, options, false);
+        agree = agree && (first || identified == command);
+        command = identified;
+        first = false;
+    }
+    return agree ? command : 0;
+}
+
+std::vector<pugi::xml_node> CommandNamedElements(pugi::xml_node config, int32_t messageScheme) {
+    std::vector<pugi::xml_node> named;
+    const auto add = [&named](const std::vector<pugi::xml_node>& elements) {
+        named.insert(named.end(), elements.begin(), elements.end());
+    };
+    for (const pugi::xml_node node : DescendantsOfType(config, doctype::Node)) {
+        add(messageScheme == 3 ? DescendantsOfType(node, doctype::Transaction)
+                               : ChildrenOfType(node, doctype::Transactions));
+    }
+    for (const char* holder : {doctype::Broadcaster, doctype::ErrorHandler}) {
+        for (const pugi::xml_node h : DescendantsOfType(config, holder)) {
+            add(DescendantsOfType(h, doctype::Transaction));
+        }
+    }
+    return named;
+}
+
+int32_t CommandOfNamedElement(CModbusCommands* commands, pugi::xml_node element,
+                              pugi::xml_node options) {
+    if (HasType(element, doctype::Transactions)) {
+        return IdentifyFolderCommand(commands, element, options);
+    }
+    for (pugi::xml_node holder = element.parent(); holder; holder = holder.parent()) {
+        if (HasType(holder, doctype::Broadcaster)) {
+            return IdentifyBroadcastCommand(commands, element, options);
+        }
+        if (HasType(holder, doctype::ErrorHandler)) {
+            return IdentifyErrorHandlerCommand(commands, element, options);
+        }
+    }
+    return IdentifyCommand(commands, element, options, false);
 }
 
 std::string StripNameSuffix(const std::string& name) {
@@ -466,20 +516,9 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
     state_.TransactionCount += 2;
     ++state_.FolderCount;
     const std::vector<pugi::xml_node> transactions = ChildrenOfType(folder, doctype::Transaction);
-    // The folder stands for one command only when all its transactions identify the same one.
-    int32_t command = 0;
-    bool agree = true;
-    for (size_t i = 0; i < transactions.size(); ++i) {
-        const int32_t identified = IdentifyCommand(transactions[i], options, false);
-        if (i == 0) {
-            command = identified;
-        } else {
-            agree = agree && identified == command;
-        }
-        NameTransaction(transactions[i], options);
-    }
-    if (!agree) {
-        command = 0;
+    const int32_t command = IdentifyFolderCommand(state_.Commands.get(), folder, options);
+    for (const pugi::xml_node t : transactions) {
+        NameTransaction(t, options);
     }
     for (const pugi::xml_node t : transactions) {
         ResetFrameObjectUserNames(t, command);
@@ -521,26 +560,26 @@ bool NamingPass::nameFolder(pugi::xml_node folder, pugi::xml_node options) {
     return changed;
 }
 
-void NamingPass::markBroadcast(pugi::xml_node transaction) const {
-    const std::string link = state_.Commands ? state_.Commands->BroadcastLink() : std::string();
-    if (link.empty()) {
+void NamingPass::markBroadcast(pugi::xml_node transaction, pugi::xml_node options) const {
+    const BroadcastMark mark = BroadcastMarkOf(state_.Commands.get(), transaction, options);
+    if (mark.property.empty()) {
         return;
     }
     // Whatever brought the transaction here (a paste of a node's transaction carries the node's
     // address), it reaches every device: the file and the gateway keep a transaction in the
     // Broadcaster only by that value.
-    pugi::xml_node mark = OwnProperty(transaction, link);
-    if (!mark) {
-        mark = transaction.append_child(doctype::Property);
-        mark.append_attribute("Type").set_value(doctype::Property);
-        mark.append_attribute("Name").set_value(link.c_str());
+    pugi::xml_node property = OwnProperty(transaction, mark.property);
+    if (!property) {
+        property = transaction.append_child(doctype::Property);
+        property.append_attribute("Type").set_value(doctype::Property);
+        property.append_attribute("Name").set_value(mark.property.c_str());
     }
-    setAttribute(mark, "Value", qel::FormatDouble(state_.Commands->BroadcastValue).c_str());
+    setAttribute(property, "Value", qel::FormatDouble(mark.broadcastValue).c_str());
 }
 
 bool NamingPass::nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options) {
     ++state_.TransactionCount;
-    markBroadcast(transaction);
+    markBroadcast(transaction, options);
     const int32_t command = IdentifyBroadcastCommand(state_.Commands.get(), transaction, options);
     ResetFrameObjectUserNames(transaction, command);
     return nameOwnTransaction(transaction, command, options);

@@ -8,6 +8,7 @@
 // raised; names already set stay.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -32,6 +33,20 @@ int32_t IdentifyBroadcastCommand(CModbusCommands* commands, pugi::xml_node trans
 // answer, and reading it back places it by its own identifier.
 int32_t IdentifyErrorHandlerCommand(CModbusCommands* commands, pugi::xml_node transaction,
                                     pugi::xml_node options);
+
+// The command a transaction folder stands for: the one all its transactions identify; 0 when
+// none does, when they differ, or without transactions.
+int32_t IdentifyFolderCommand(CModbusCommands* commands, pugi::xml_node folder,
+                              pugi::xml_node options);
+
+// The elements the naming pass names after the command they stand for, in document order: the
+// nodes' transaction folders (with message scheme 3 the nodes' transactions, which stand in no
+// folder) and the transactions of the Broadcaster and of the Error Handler.
+std::vector<pugi::xml_node> CommandNamedElements(pugi::xml_node config, int32_t messageScheme);
+// The command such an element stands for, identified as the naming pass identifies it where it
+// stands; 0 when none. A value that is no number raises AutomationError 13.
+int32_t CommandOfNamedElement(CModbusCommands* commands, pugi::xml_node element,
+                              pugi::xml_node options);
 
 // The text before the first "####", or the whole text.
 std::string StripNameSuffix(const std::string& name);
@@ -72,10 +87,10 @@ private:
     bool nameDirectTransaction(pugi::xml_node transaction, pugi::xml_node options);
     bool nameFolder(pugi::xml_node folder, pugi::xml_node options);
     bool nameBroadcasterTransaction(pugi::xml_node transaction, pugi::xml_node options);
-    // Gives a transaction of the Broadcaster the property the protocol marks broadcasts with, at
-    // the broadcast value, so that its block and the telegram objects linked to that property
-    // reach every device, whatever built the transaction.
-    void markBroadcast(pugi::xml_node transaction) const;
+    // Gives a transaction of the Broadcaster the property its frame marks broadcasts with, at the
+    // broadcast value, so that its block and the telegram objects linked to that property reach
+    // every device, whatever built the transaction.
+    void markBroadcast(pugi::xml_node transaction, pugi::xml_node options) const;
     bool nameErrorHandler(pugi::xml_node handler, pugi::xml_node options);
     // A transaction of the Broadcaster or the Error Handler, its command identified: the user's
     // name kept (the command's name behind it), else the command's name or a running number.

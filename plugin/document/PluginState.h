@@ -115,6 +115,9 @@ public:
     std::vector<std::string> OutLinks; // custom Out property names; entry 0 empty
     std::string ErrorTypeList;         // "[ErrorType]" List, entries separated by code 1
     std::string ErrorTypeListData;     // ... its ListData
+    // The image bytes the open configuration does not write itself: those of the file or the
+    // gateway it was read from, all zero for a new one; empty before the first configuration.
+    std::vector<uint8_t> ImageBase;
     // The names of the configuration last written into the gateway, merged into the next Scan.
     std::shared_ptr<pugi::xml_document> KeptDocument;
     // The names of the configuration an Apply is about to write: they become the kept ones only

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
@@ -73,9 +74,12 @@ std::vector<TelegramAddress> TelegramsOffTheirNode(PluginState& state, pugi::xml
     for (const pugi::xml_node node : DescendantsOfType(root, doctype::Node)) {
         addOffTransactions(commands, node, NodeSlaveAddress(node, options), false, options, off);
     }
-    if (commands.BroadcastLink() == kSlaveAddress) {
+    // Where the protocol's frame marks broadcasts by the slave address, a telegram of the
+    // Broadcaster addresses every device.
+    if (const BroadcastMark mark = BroadcastMarkOfCommand(commands, 0);
+        mark.property == kSlaveAddress) {
         for (const pugi::xml_node b : DescendantsOfType(root, doctype::Broadcaster)) {
-            addOffTransactions(commands, b, commands.BroadcastValue, true, options, off);
+            addOffTransactions(commands, b, mark.broadcastValue, true, options, off);
         }
     }
     return off;

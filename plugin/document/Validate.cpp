@@ -1,11 +1,15 @@
 #include "plugin/document/Validate.h"
 
+#include <algorithm>
+
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NamingPass.h"
+#include "plugin/document/NodeLimit.h"
+#include "plugin/document/NodeShape.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/CModbusCommands.h"
@@ -76,7 +80,7 @@ public:
     Run(PluginState& state, pugi::xml_node options, pugi::xml_node config)
         : state_(state), options_(options), config_(config),
           room_(TransactionLimit(options) - state.TransactionCount),
-          pairRoom_(room_ >= (state.MessageScheme == 1 || state.MessageScheme == 2 ? 2 : 1)) {}
+          pairRoom_(room_ >= std::max(1, TransactionsPerFolder(state.MessageScheme))) {}
 
     bool menus = false;
     bool definitions = false;
@@ -111,7 +115,7 @@ public:
     void folderRules(pugi::xml_node selected, pugi::xml_node folder) {
         const std::string_view type = TypeOf(folder);
         const bool online = !state_.Link().IsOffline();
-        const bool moreNodes = state_.NodeCount < state_.MaxNodes;
+        const bool moreNodes = NodeLimitAllows(state_, state_.NodeCount + 1);
         if (type == doctype::Gateway) {
             caption(folder, text::Disconnect, online);
             caption(folder, text::Connect, !online);
@@ -128,8 +132,8 @@ public:
         } else if (type == doctype::SubNetwork) {
             caption(folder, text::AddNode, moreNodes);
             caption(folder, text::LoadNode, moreNodes);
-            menus |=
-                ShowMenuByText(state_, moreNodes && clipboardFits(), doctype::Node, "", folder);
+            menus |= ShowMenuByText(state_, moreNodes && clipboardFits(), clipboardNodeType(), "",
+                                    folder);
             caption(folder, text::AddBroadcaster,
                     !FirstDescendantOfType(RootElement(config_), doctype::Broadcaster) &&
                         state_.Broadcasting);
@@ -137,23 +141,29 @@ public:
             const bool aboveMinimum = state_.MinNodes < state_.NodeCount;
             caption(folder, text::Cut, aboveMinimum);
             caption(folder, text::Delete, aboveMinimum);
-            caption(folder, text::AddTransaction, room_ >= 1);
-            caption(folder, text::AddTransactionsFolder, pairRoom_);
-            caption(folder, text::NewCommand, pairRoom_);
-            menus |= ShowMenuByText(state_, clipboardFits(), doctype::Transaction,
-                                    doctype::Transactions, folder);
+            // New transactions go last: behind a short folder they would read back regrouped.
+            const bool lastFits = ReadsBackWithNewTransactions(selected, {}, state_.MessageScheme);
+            caption(folder, text::AddTransaction, room_ >= 1 && lastFits);
+            caption(folder, text::AddTransactionsFolder, pairRoom_ && lastFits);
+            caption(folder, text::NewCommand, pairRoom_ && lastFits);
+            menus |= ShowMenuByText(state_, clipboardFits() && clipboardReadsBack(selected, {}),
+                                    doctype::Transaction, doctype::Transactions, folder);
             caption(folder, text::LoadNodeBefore, moreNodes);
             menus |= ShowMenusByAction(state_, action::AddNodeBefore, 0, 0, moreNodes,
-                                       doctype::Node, folder);
+                                       clipboardNodeType(), folder);
         } else if (type == doctype::Broadcaster) {
             caption(folder, text::AddTransaction, room_ >= 1);
             caption(folder, text::NewCommand, room_ >= 1);
         } else if (type == doctype::ErrorHandler) {
             caption(folder, text::ErrorHandlerCommand, room_ >= 1);
         } else if (type == doctype::Transactions) {
-            menus |=
-                ShowMenusByAction(state_, action::AddFolderBefore, action::InsertCommandBefore, 0,
-                                  pairRoom_ && clipboardFits(), doctype::Transactions, folder);
+            const pugi::xml_node node = selected.parent();
+            const bool fits = ReadsBackWithNewTransactions(node, selected, state_.MessageScheme);
+            // Paste Before asks for a Transactions element that reads back in front of this one.
+            const std::string pasted =
+                clipboardReadsBack(node, selected) ? doctype::Transactions : "";
+            menus |= ShowMenusByAction(state_, action::AddFolderBefore, action::InsertCommandBefore,
+                                       0, pairRoom_ && clipboardFits() && fits, pasted, folder);
         } else if (type == doctype::Transaction && HasType(selected, doctype::Transaction)) {
             transaction(selected, folder);
         } else if (IsKindName(std::string(type))) {
@@ -255,6 +265,22 @@ private:
             menus |= ShowMenusByName(state_, insertTransaction, insertCommand, "", false,
                                      doctype::Transaction, folder);
         }
+    }
+
+    // Whether the node, with the clipboard's element pasted in front of `before` (null: last),
+    // reads back as it then stands.
+    bool clipboardReadsBack(pugi::xml_node node, pugi::xml_node before) const {
+        return ReadsBackWithInsert(node, state_.ClipboardElement.Element(), before,
+                                   state_.MessageScheme);
+    }
+
+    // The type a paste of a node asks of the clipboard: none when the node there would not read
+    // back as it stands (copied where another protocol arranged its transactions otherwise).
+    std::string clipboardNodeType() const {
+        const pugi::xml_node clip = state_.ClipboardElement.Element();
+        return HasType(clip, doctype::Node) && !FindNodeShapeFault(clip, state_.MessageScheme)
+                   ? doctype::Node
+                   : "";
     }
 
     // Whether the element on the clipboard, pasted, keeps the transactions within the limit.

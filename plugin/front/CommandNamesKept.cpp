@@ -5,53 +5,61 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/model/CModbusCommands.h"
 
 namespace kiv {
 
 CommandNamesKept::CommandNamesKept(PluginState& state, pugi::xml_node config,
                                    pugi::xml_node options)
     : state_(state), options_(options) {
-    // With message scheme 3 the transactions stand under the node without folders.
-    if (!config || !state_.Commands || state_.MessageScheme == 3) {
+    if (!config || !state_.Commands) {
         return;
     }
-    for (const pugi::xml_node node : DescendantsOfType(config, doctype::Node)) {
-        for (const pugi::xml_node folder : ChildrenOfType(node, doctype::Transactions)) {
-            if (UserNameOf(folder) == namedby::System && matchedCommand(folder) > 0) {
-                matched_.push_back(folder);
-            }
+    for (const pugi::xml_node element : CommandNamedElements(config, state_.MessageScheme)) {
+        if (UserNameOf(element) != namedby::System) {
+            continue;
+        }
+        if (const int32_t command = commandOf(element); command > 0) {
+            noted_.push_back({element, state_.Commands->Serial(command)});
         }
     }
 }
 
-int32_t CommandNamesKept::matchedCommand(pugi::xml_node folder) const {
-    int32_t command = 0;
-    bool first = true;
+int32_t CommandNamesKept::commandOf(pugi::xml_node element) const {
     try {
-        for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
-            const int32_t identified = IdentifyCommand(state_.Commands.get(), t, options_, false);
-            if (!first && identified != command) {
-                return 0;
-            }
-            command = identified;
-            first = false;
-        }
+        return CommandOfNamedElement(state_.Commands.get(), element, options_);
     } catch (const std::exception&) {
-        // A value that is no number: the naming pass tells of it; no name is kept for it here.
         return 0;
     }
-    return command;
 }
 
 void CommandNamesKept::Keep() const {
     if (!state_.Commands) {
         return;
     }
-    for (const pugi::xml_node folder : matched_) {
-        if (UserNameOf(folder) == namedby::System && matchedCommand(folder) == 0) {
-            SetUserName(folder, namedby::User);
+    for (const Noted& n : noted_) {
+        if (UserNameOf(n.element) != namedby::System) {
+            continue;
+        }
+        const int32_t now = commandOf(n.element);
+        if (now == 0 || state_.Commands->Serial(now) != n.command) {
+            SetUserName(n.element, namedby::User);
         }
     }
+}
+
+int32_t CommandNamesKept::Across(PluginState& state, pugi::xml_node config, pugi::xml_node options,
+                                 const std::function<int32_t()>& visit) {
+    const CommandNamesKept names(state, config, options);
+    int32_t chosen = 0;
+    try {
+        chosen = visit();
+    } catch (...) {
+        names.Keep();
+        throw;
+    }
+    names.Keep();
+    return chosen;
 }
 
 } // namespace kiv

@@ -210,18 +210,19 @@ void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_
 }
 
 int32_t ChooseCommand(FrontContext& front, bool editOnDblClick, int32_t typeOfCommand,
-                      pugi::xml_node config, pugi::xml_node options) {
+                      pugi::xml_node config, pugi::xml_node options, bool withErrorTypes) {
     PluginState& s = front.state;
     if (!s.Commands) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action",
                                    "The command list of the protocol has not been loaded");
     }
-    const CommandNamesKept names(s, config, options);
-    const int32_t chosen = front.windows->SelectCommand(
-        front.windowIcon(), *s.Commands, s.InLinks, s.OutLinks, s.MessageScheme, editOnDblClick,
-        typeOfCommand, s.ErrorTypeList, s.ErrorTypeListData, options);
-    names.Keep();
-    return chosen;
+    const std::string none;
+    return CommandNamesKept::Across(s, config, options, [&] {
+        return front.windows->SelectCommand(front.windowIcon(), *s.Commands, s.InLinks, s.OutLinks,
+                                            s.MessageScheme, editOnDblClick, typeOfCommand,
+                                            withErrorTypes ? s.ErrorTypeList : none,
+                                            withErrorTypes ? s.ErrorTypeListData : none, options);
+    });
 }
 
 } // namespace kiv

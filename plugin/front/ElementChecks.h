@@ -35,10 +35,11 @@ bool CheckAddressValue(pugi::xml_node addressProperty, pugi::xml_node options);
 // definitions raises before the dialog opens.
 void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_node config,
                      pugi::xml_node options);
-// The command list: the 1-based index of the chosen command, 0 when none was chosen. The folders
-// of config named after a command whose change in the list leaves them matching none keep their
-// names.
+// The command list, whichever window opens it: the 1-based index of the chosen command, 0 when
+// none was chosen. The elements of config named after a command keep their names whatever the
+// user changes in the list (CommandNamesKept). withErrorTypes hands the list the protocol's error
+// types, which only its Error Handler commands use (the node monitor's list has none).
 int32_t ChooseCommand(FrontContext& front, bool editOnDblClick, int32_t typeOfCommand,
-                      pugi::xml_node config, pugi::xml_node options);
+                      pugi::xml_node config, pugi::xml_node options, bool withErrorTypes = true);
 
 } // namespace kiv

@@ -3,9 +3,11 @@
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/MessageScheme.h"
+#include "plugin/document/NodeLimit.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
@@ -104,15 +106,6 @@ CModbusCommands& commands(PluginState& state) {
     return *state.Commands;
 }
 
-// The name of the property a frame's broadcast reference entry is bound to; empty when none.
-std::string broadcastLink(const CModbusCommands& list, const CModbusTransaction& frame) {
-    const int32_t entry = list.BroadcastReference + 1;
-    if (entry < 1 || entry > frame.Count()) {
-        return {};
-    }
-    return frame.Link(static_cast<int16_t>(entry));
-}
-
 } // namespace
 
 std::shared_ptr<pugi::xml_document> CopyDocument(const pugi::xml_document& from) {
@@ -177,8 +170,8 @@ pugi::xml_node BuildTransactionFromCommand(PluginState& state, pugi::xml_node in
         addProperty(t, "[ErrorType]", list.TypeOfCommand(commandIndex), true);
     }
     if (withBroadcast) {
-        if (const std::string link = broadcastLink(list, *frame); !link.empty()) {
-            addProperty(t, link, list.BroadcastValue, true);
+        if (const BroadcastMark mark = BroadcastMarkOfFrame(list, *frame); !mark.property.empty()) {
+            addProperty(t, mark.property, mark.broadcastValue, true);
         }
     }
     return t;
@@ -187,6 +180,11 @@ pugi::xml_node BuildTransactionFromCommand(PluginState& state, pugi::xml_node in
 void AddNode(PluginState& state, std::string& nodeKey, pugi::xml_node config,
              const std::string& typeName, bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
+    // The menus hide New Node at the limit, but a command kept from a click made earlier, or sent
+    // without the menu, must not pass it either.
+    if (typeName == doctype::Node && NodeLimitRefused(state, config, 1)) {
+        return;
+    }
     Scratch s;
     newElement(s.holder, typeName, typeName);
     insert(target, s.holder, before ? Place::Before : Place::LastChild);
@@ -200,8 +198,8 @@ void AddTransaction(PluginState& state, std::string& nodeKey, pugi::xml_node con
     pugi::xml_node t = newElement(s.holder, doctype::Transaction, doctype::Transaction);
     if (broadcast) {
         CModbusCommands& list = commands(state);
-        if (const std::string link = broadcastLink(list, *list.Query(0)); !link.empty()) {
-            addProperty(t, link, list.BroadcastValue, true);
+        if (const BroadcastMark mark = BroadcastMarkOfCommand(list, 0); !mark.property.empty()) {
+            addProperty(t, mark.property, mark.broadcastValue, true);
         }
     }
     if (instanceType > 0) {

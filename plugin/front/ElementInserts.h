@@ -15,6 +15,8 @@ namespace kiv {
 
 class PluginState;
 
+// A Node past the configuration's node limit is refused with the limit's box (NodeLimit.h):
+// nothing changes and the key stays as it was.
 void AddNode(PluginState& state, std::string& nodeKey, pugi::xml_node config,
              const std::string& typeName, bool before);
 void AddTransaction(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before,

@@ -112,7 +112,8 @@ void FrontWindows::ShowNodeMonitor(const qel::PicturePtr&,
                                    const std::map<std::string, qel::PicturePtr>&, gwycfgDecl&,
                                    std::shared_ptr<CModbusCommands>,
                                    const std::vector<std::string>&, const std::vector<std::string>&,
-                                   int32_t, pugi::xml_node, pugi::xml_node, const std::string&) {
+                                   int32_t, pugi::xml_node, pugi::xml_node, const std::string&,
+                                   const std::function<int32_t()>&) {
     RaiseMissingWindow("frmMonitorNode");
 }
 

@@ -5,6 +5,7 @@
 // error 0x80040201 naming the window, so an action never takes a missing window for a user's
 // Cancel.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,14 +109,17 @@ public:
                                     int32_t messageScheme, const std::string& inName,
                                     const std::string& outName);
     // The node monitor of the element nodeKey, shown modally. images is its toolbar's image list
-    // by key; commands is the plug-in's own command list, shared while the window is open.
+    // by key; commands is the plug-in's own command list, shared while the window is open;
+    // chooseCommand opens the command list from the window's Command button and gives the
+    // 1-based index of the chosen command, 0 for none.
     virtual void ShowNodeMonitor(const qel::PicturePtr& icon,
                                  const std::map<std::string, qel::PicturePtr>& images,
                                  gwycfgDecl& link, std::shared_ptr<CModbusCommands> commands,
                                  const std::vector<std::string>& inLinks,
                                  const std::vector<std::string>& outLinks, int32_t messageScheme,
                                  pugi::xml_node options, pugi::xml_node config,
-                                 const std::string& nodeKey);
+                                 const std::string& nodeKey,
+                                 const std::function<int32_t()>& chooseCommand);
 };
 
 // The windows a new plug-in object starts with. The plug-in library installs the maker of its

@@ -5,12 +5,12 @@
 #include "platform/Prompts.h"
 #include "platform/SaveFile.h"
 #include "plugin/document/ConfigurationDocument.h"
-#include "plugin/document/MessageScheme.h"
+#include "plugin/document/NodeLimit.h"
+#include "plugin/document/NodeShape.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
 #include "plugin/front/FrontContext.h"
-#include "plugin/model/GatewayMemory.h"
 #include "plugin/model/TextUtil.h"
 
 #include <filesystem>
@@ -33,10 +33,9 @@ constexpr int32_t kTextNotANumber = 1292;
 constexpr int32_t kTextNodeOutOfRange = 1293;
 constexpr int32_t kTextMissing = 1361;
 constexpr int32_t kTextMisplaced = 1481;
-constexpr int32_t kTextLoneResponse = 1500;
+constexpr int32_t kTextRegrouped = 1550;
 constexpr const char* kNodeFile = "NodeFile";
 constexpr const char* kSlaveAddress = "[SlaveAddress]";
-constexpr const char* kNodeInstanceType = "[InstanceType]";
 
 const std::string& listEntry(const std::vector<std::string>& list, int32_t index,
                              const char* what) {
@@ -105,67 +104,27 @@ std::optional<std::string> missingAddressText(const PluginState& state, pugi::xm
     return std::nullopt;
 }
 
-// Whether the menus ever put an element of this type into one of parentType. Only scheme 3 puts
-// transactions straight into a node; every other scheme keeps them in Transactions folders.
-bool placedByMenus(std::string_view type, std::string_view parentType, bool paired) {
-    if (type == doctype::Transactions) {
-        return paired && parentType == doctype::Node;
-    }
-    if (type == doctype::Transaction) {
-        return parentType == (paired ? doctype::Transactions : doctype::Node);
-    }
-    for (const char* above : {doctype::Node, doctype::Broadcaster, doctype::ErrorHandler,
-                              doctype::SubNetwork, doctype::Gateway, doctype::Fieldbus}) {
-        if (type == above) {
-            return false;
-        }
-    }
-    // A frame object: always in a transaction.
-    return parentType == doctype::Transaction;
-}
-
-// An element of the node that stands where no menu puts it, such as a response left alone in the
-// node once its query and their folder were deleted by hand: the engine would read it as a shape
-// the user never built, and it could not be built again from the tree.
-std::optional<std::string> misplacedText(const PluginState& state, pugi::xml_node node) {
-    const bool paired = PairsTransactions(state.MessageScheme);
-    for (const pugi::xpath_node found : node.select_nodes(".//*[@Type]")) {
-        const pugi::xml_node e = found.node();
-        const std::string_view type = TypeOf(e);
-        if (type == doctype::Property || placedByMenus(type, TypeOf(e.parent()), paired)) {
-            continue;
-        }
-        return filledText(state.Text(kTextMisplaced), {{"XXXX", DescribeElement(e)},
-                                                       {"YYYY", std::string(type)},
-                                                       {"ZZZZ", DescribeElement(e.parent())}});
-    }
-    return std::nullopt;
-}
-
-// A folder whose response lost its query by a hand edit: the tree deletes no transaction of a
-// folder, and the gateway would wait for an answer to a query it never sends.
-std::optional<std::string> loneResponseText(const PluginState& state, pugi::xml_node node,
-                                            pugi::xml_node options) {
-    if (!PairsTransactions(state.MessageScheme)) {
+// An element of the node that reading back would not bring back where it stands, such as a
+// transaction taken out of its folder by hand, or a folder that keeps a query whose response
+// follows in the next one: the image keeps no folders, so the engine would read the node as a
+// shape the user never built, and a node file saved from that shape would differ again.
+std::optional<std::string> shapeFaultText(const PluginState& state, pugi::xml_node node) {
+    const auto fault = FindNodeShapeFault(node, state.MessageScheme);
+    if (!fault) {
         return std::nullopt;
     }
-    for (const pugi::xml_node folder : ChildrenOfType(node, doctype::Transactions)) {
-        pugi::xml_node response;
-        bool query = false;
-        for (const pugi::xml_node t : ChildrenOfType(folder, doctype::Transaction)) {
-            const int32_t direction =
-                qel::ToInt32(LookupPropertyValue(t, kNodeInstanceType, options));
-            query = query || direction == kDirectionQuery;
-            if (direction == kDirectionResponse && !response) {
-                response = t;
-            }
-        }
-        if (response && !query) {
-            return filledText(state.Text(kTextLoneResponse), {{"XXXX", DescribeElement(response)},
-                                                              {"YYYY", DescribeElement(folder)}});
-        }
+    const pugi::xml_node e = fault->element;
+    if (fault->kind == NodeShapeFault::Kind::Misplaced) {
+        const std::string type(TypeOf(e));
+        return filledText(
+            state.Text(kTextMisplaced),
+            {{"XXXX", DescribeElement(e)}, {"YYYY", type}, {"ZZZZ", DescribeElement(e.parent())}});
     }
-    return std::nullopt;
+    return filledText(state.Text(kTextRegrouped),
+                      {{"XXXX", DescribeElement(e)},
+                       {"YYYY", DescribeElement(node)},
+                       {"NNNN", std::to_string(fault->transactions)},
+                       {"MMMM", std::to_string(TransactionsPerFolder(state.MessageScheme))}});
 }
 
 } // namespace
@@ -227,6 +186,10 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
         throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
                                    "Nothing can be inserted in front of the configuration's root");
     }
+    // Told before a file is chosen: no file could be inserted.
+    if (NodeLimitRefused(state, config, 1)) {
+        return;
+    }
     const auto chosen = qel::openFileDialog(state.Text(kTextOpenTitle), filter(state));
     if (!chosen || chosen->empty()) {
         return;
@@ -250,11 +213,8 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     if (!node || FirstDescendantOfType(node, doctype::Mailbox)) {
         refuse(state, path, state.Text(kTextWrongFile));
     }
-    if (const auto misplaced = misplacedText(state, node)) {
-        refuse(state, path, *misplaced);
-    }
-    if (const auto lone = loneResponseText(state, node, options)) {
-        refuse(state, path, *lone);
+    if (const auto misshapen = shapeFaultText(state, node)) {
+        refuse(state, path, *misshapen);
     }
     // Checked whole here: a value the engine cannot use would otherwise sit in the configuration
     // and fail every later save.

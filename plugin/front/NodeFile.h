@@ -21,12 +21,15 @@ class PluginState;
 void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string& nodeKey);
 
 // Asks for a node file and inserts its Node before the element (reply "Rebuild") or as its last
-// child (reply "Expanded" "Rebuild"); sets Changed. Cancel ends silently. The file is checked
-// whole before anything is inserted: one that is no complete XML document, one of another kind,
-// interface or protocol, one without a Node, a Node that holds Mailbox elements, one with a value
-// that does not fit its definition in `options`, or a Node without a slave address of its own
-// whose transactions carry another than the default it would take raises error 0x80040200
-// (source "LoadNodeFromDisk") whose text names the file and what is wrong, and changes nothing.
+// child (reply "Expanded" "Rebuild"); sets Changed. Cancel ends silently. A configuration at its
+// node limit gets the limit's box (NodeLimit.h) before any file is asked for, and nothing changes.
+// The file is checked whole before anything is inserted: one that is no complete XML document,
+// one of another kind, interface or protocol, one without a Node, a Node that holds Mailbox
+// elements, one whose shape reading a configuration back would not bring back as it stands
+// (NodeShape.h), one with a value that does not fit its definition in `options`, or a Node
+// without a slave address of its own whose transactions carry another than the default it would
+// take raises error 0x80040200 (source "LoadNodeFromDisk") whose text names the file and what is
+// wrong, and changes nothing.
 void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
                       pugi::xml_node options, bool before);
 

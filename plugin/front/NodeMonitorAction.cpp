@@ -6,6 +6,7 @@
 #include "platform/Prompts.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/ActionCall.h"
+#include "plugin/front/ElementChecks.h"
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/FrontWindows.h"
 #include "plugin/front/LogCommands.h"
@@ -49,9 +50,14 @@ void OpenNodeMonitor(FrontContext& front, const std::function<qel::PicturePtr(in
             images[image.key] = icon(image.icon);
         }
     }
+    // The window's Command button opens the list as the tree's commands do: an edit there renames
+    // none of the configuration's elements either.
+    const auto chooseCommand = [&front, config, options] {
+        return ChooseCommand(front, false, 0, config, options, false);
+    };
     front.windows->ShowNodeMonitor(front.windowIcon(), images, state.Link(), state.Commands,
                                    state.InLinks, state.OutLinks, state.MessageScheme, options,
-                                   config, nodeKey);
+                                   config, nodeKey, chooseCommand);
 }
 
 } // namespace kiv

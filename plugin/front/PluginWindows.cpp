@@ -189,16 +189,17 @@ void PluginWindows::ShowNodeMonitor(const qel::PicturePtr& icon,
                                     const std::vector<std::string>& inLinks,
                                     const std::vector<std::string>& outLinks, int32_t messageScheme,
                                     pugi::xml_node options, pugi::xml_node config,
-                                    const std::string& nodeKey) {
+                                    const std::string& nodeKey,
+                                    const std::function<int32_t()>& chooseCommand) {
     std::optional<qel::WaitCursor> busy(std::in_place);
     // Owned here, never deleted on close: it goes only after exec has returned, that is after
-    // every wait of the window has ended.
+    // every wait of the window has ended. The list it opens is the plug-in's, with what the
+    // plug-in opens it with.
     frmMonitorNode window(
         link,
-        [this, icon](CModbusCommands& list, const std::vector<std::string>& in,
-                     const std::vector<std::string>& out, int32_t scheme, pugi::xml_node opts) {
-            return SelectCommand(icon, list, in, out, scheme, false, 0, {}, {}, opts);
-        },
+        [chooseCommand](CModbusCommands&, const std::vector<std::string>&,
+                        const std::vector<std::string>&, int32_t,
+                        pugi::xml_node) { return chooseCommand(); },
         QApplication::activeWindow());
     SetDialogIcon(window, icon);
     window.setImages(images);

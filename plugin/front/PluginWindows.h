@@ -32,8 +32,8 @@ public:
                          std::shared_ptr<CModbusCommands> commands,
                          const std::vector<std::string>& inLinks,
                          const std::vector<std::string>& outLinks, int32_t messageScheme,
-                         pugi::xml_node options, pugi::xml_node config,
-                         const std::string& nodeKey) override;
+                         pugi::xml_node options, pugi::xml_node config, const std::string& nodeKey,
+                         const std::function<int32_t()>& chooseCommand) override;
 
     // The command list, shown modally.
     int32_t SelectCommand(const qel::PicturePtr& icon, CModbusCommands& commands,

@@ -4,12 +4,14 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
+#include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/document/PropertyNames.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/front/ActionCall.h"
 #include "plugin/front/ElementChecks.h"
@@ -32,6 +34,7 @@ constexpr int32_t kTextOutOfRange = 1170;
 constexpr int32_t kTextMessageTitle = 1079;
 constexpr int32_t kTextReplaceQuestion = 1351;
 constexpr int32_t kTextBroadcastAddress = 1440;
+constexpr int32_t kTextBroadcastMark = 1540;
 
 // An address the gateway can take: four decimal parts of 0 to 255 separated by ".". Anything
 // else would be sent as a different address than the one shown.
@@ -243,24 +246,40 @@ struct Change {
         }
     }
 
-    // A transaction of the broadcaster goes to every slave with the broadcast address, which an
-    // edit cannot change: a value typed there is refused, naming what the address follows. True
-    // when refused.
-    bool broadcastAddressTyped(pugi::xml_node transaction) {
+    // A transaction of the broadcaster reaches every device by the value of its broadcast mark,
+    // which an edit cannot change: another value typed there is refused, naming what the mark
+    // follows. True when refused.
+    bool broadcastMarkTyped(pugi::xml_node transaction) {
         bool inBroadcaster = false;
         for (pugi::xml_node e = transaction.parent(); e && !inBroadcaster; e = e.parent()) {
             inBroadcaster = TypeOf(e) == doctype::Broadcaster;
         }
-        if (!inBroadcaster || !OwnProperty(transaction, "[SlaveAddress]")) {
+        if (!inBroadcaster) {
             return false;
         }
-        const int32_t broadcast = state.Commands ? state.Commands->BroadcastValue : 0;
-        const double typed = PropertyValue(transaction, "[SlaveAddress]", opts());
-        if (typed == broadcast) {
+        const BroadcastMark mark = BroadcastMarkOf(state.Commands.get(), transaction, opts());
+        if (mark.property.empty() || !OwnProperty(transaction, mark.property)) {
             return false;
         }
-        refuse(filledText(state.Text(kTextBroadcastAddress), {{"XXXX", std::to_string(broadcast)},
-                                                              {"YYYY", qel::FormatDouble(typed)}}));
+        const double typed = PropertyValue(transaction, mark.property, opts());
+        if (typed == mark.broadcastValue) {
+            return false;
+        }
+        const std::string broadcast = qel::FormatDouble(mark.broadcastValue);
+        if (mark.property == kSlaveAddress) {
+            refuse(filledText(state.Text(kTextBroadcastAddress),
+                              {{"XXXX", broadcast}, {"YYYY", qel::FormatDouble(typed)}}));
+            return true;
+        }
+        const pugi::xml_node definition =
+            PropertyDefinition(OptionsFolder(opts(), doctype::Transaction), mark.property);
+        std::string shown = definition ? qel::ChildText("DisplayName", definition) : std::string();
+        if (shown.empty()) {
+            shown = mark.property;
+        }
+        refuse(
+            filledText(state.Text(kTextBroadcastMark),
+                       {{"XXXX", shown}, {"YYYY", broadcast}, {"ZZZZ", qel::FormatDouble(typed)}}));
         return true;
     }
 
@@ -334,7 +353,7 @@ void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey,
     } else if (type == doctype::Transaction) {
         // A refused edit leaves the configuration as it was: nothing to offer for saving.
         bool refused = false;
-        call.Run([&] { refused = c.broadcastAddressTyped(element); });
+        call.Run([&] { refused = c.broadcastMarkTyped(element); });
         if (refused) {
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/NodeLimit.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/MailboxActions.h"
@@ -63,6 +64,12 @@ void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, 
     if (before && !target.parent()) {
         throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
                                    "Nothing can be pasted in front of the configuration's root");
+    }
+    // Also where no menu offered the paste: a node past the limit is refused whatever sent it.
+    const auto nodes = static_cast<int32_t>(CountDescendantsOfType(clip, doctype::Node)) +
+                       (HasType(clip, doctype::Node) ? 1 : 0);
+    if (NodeLimitRefused(state, config, nodes)) {
+        return;
     }
     int16_t index = 0;
     if (isMailbox(clip)) {

@@ -98,15 +98,6 @@ std::shared_ptr<CModbusTransaction> CModbusCommands::newFrame(bool query) const 
     return t;
 }
 
-std::string CModbusCommands::BroadcastLink() const {
-    const auto& entries = layout_.entries();
-    if (!hasLayout_ || BroadcastReference < 0 ||
-        static_cast<size_t>(BroadcastReference) >= entries.size()) {
-        return {};
-    }
-    return entries[static_cast<size_t>(BroadcastReference)].Link;
-}
-
 std::shared_ptr<CModbusTransaction> CModbusCommands::Query(int32_t index) {
     return index > 0 ? at(index).Query : newFrame(true);
 }
@@ -137,7 +128,7 @@ fs::path CModbusCommands::userWritePath() const {
 }
 
 void CModbusCommands::readCommands(OCFileHandler& f, int32_t count,
-                                   std::vector<ModbusCommand>& out) const {
+                                   std::vector<ModbusCommand>& out) {
     if (count < 0 || count * kMinCommandBytes > f.remaining()) {
         throw qel::AutomationError(qel::rterr::InputPastEndOfFile, kCommandsSource,
                                    "The file " + f.path() + " is truncated or corrupt: " +
@@ -153,6 +144,7 @@ void CModbusCommands::readCommands(OCFileHandler& f, int32_t count,
         c.Query->LoadCustom(f);
         c.Response = std::make_shared<CModbusTransaction>();
         c.Response->LoadCustom(f);
+        c.Serial = ++lastSerial_;
         out.push_back(std::move(c));
     }
 }
@@ -292,7 +284,7 @@ void CModbusCommands::AddCustomCommand(const std::string& name, int32_t id, int3
                                        std::shared_ptr<CModbusTransaction> response,
                                        int32_t instanceUsed) {
     commands_.push_back(ModbusCommand{name, typeOfCommand, id, std::move(query),
-                                      std::move(response), instanceUsed});
+                                      std::move(response), instanceUsed, ++lastSerial_});
     if (EditStandard) {
         NumberOfStandardCommands = Count();
     }
@@ -306,8 +298,9 @@ void CModbusCommands::ReplaceCustomCommand(int32_t index, const std::string& nam
     if (index <= NumberOfStandardCommands && !EditStandard) {
         return;
     }
-    at(index) =
-        ModbusCommand{name, typeOfCommand, id, std::move(query), std::move(response), instanceUsed};
+    ModbusCommand& command = at(index);
+    command = ModbusCommand{name,         typeOfCommand, id, std::move(query), std::move(response),
+                            instanceUsed, command.Serial};
 }
 
 void CModbusCommands::DeleteCustomCommand(int32_t index) {

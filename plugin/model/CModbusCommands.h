@@ -23,6 +23,8 @@ struct ModbusCommand {
     std::shared_ptr<CModbusTransaction> Query;
     std::shared_ptr<CModbusTransaction> Response;
     int32_t InstanceUsed = 0; // 1 output, 2 input
+    // Set by the list (Serial below).
+    uint64_t Serial = 0;
 };
 
 class CModbusCommands {
@@ -41,6 +43,9 @@ public:
     int32_t CommandID(int32_t index) const { return at(index).CommandID; }
     int32_t TypeOfCommand(int32_t index) const { return at(index).TypeOfCommand; }
     int32_t InstanceUsed(int32_t index) const { return at(index).InstanceUsed; }
+    // A number that stays with the command while the list lives, whatever is edited in it and
+    // wherever a deletion moves it; no two commands of the list share one. Not stored.
+    uint64_t Serial(int32_t index) const { return at(index).Serial; }
     // The lowest index whose CommandID equals the number; 0 when none.
     int32_t IndexFromCommandNumber(double commandNumber) const;
     // Index above 0: the stored frame itself. Otherwise a new frame from the layout; without a
@@ -49,10 +54,6 @@ public:
     std::shared_ptr<CModbusTransaction> Response(int32_t index);
     const std::string& Name(int32_t index) const { return at(index).Name; }
     int16_t CommandIDRef() const { return commandIdPosition_; }
-    // The property the frame layout's broadcast reference entry is bound to: a transaction that
-    // holds it at BroadcastValue is sent to every device. Empty when the protocol marks no
-    // broadcast (no reference, no layout, or an entry bound to nothing).
-    std::string BroadcastLink() const;
     int32_t Count() const { return static_cast<int32_t>(commands_.size()); }
 
     // Reads the layout from the protocol file's "[FrameLayout]" and the commands from the
@@ -86,7 +87,7 @@ private:
     ModbusCommand& at(int32_t index);
     std::shared_ptr<CModbusTransaction> newFrame(bool query) const;
     std::string userRelativeName() const;
-    void readCommands(OCFileHandler& f, int32_t count, std::vector<ModbusCommand>& out) const;
+    void readCommands(OCFileHandler& f, int32_t count, std::vector<ModbusCommand>& out);
     void writeCommand(OCFileHandler& f, const ModbusCommand& c) const;
     void writeFile(const std::filesystem::path& target, bool standard) const;
 
@@ -94,6 +95,7 @@ private:
     std::filesystem::path productBase_;
     int16_t commandIdPosition_ = -1;
     std::vector<ModbusCommand> commands_;
+    uint64_t lastSerial_ = 0;
     CModbusTransaction layout_;
     bool hasLayout_ = false;
     std::string standardPath_;

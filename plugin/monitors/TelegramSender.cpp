@@ -2,7 +2,6 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <exception>
 
 #include "platform/EventPump.h"
@@ -23,12 +22,19 @@ TelegramSender::TelegramSender(gwycfgDecl& link, DPMonitor& monitor, ResponseMon
 }
 
 void TelegramSender::RequestSend() {
-    ++requested_;
+    // The values as the user saw them at the click: a send kept waiting must not take what was
+    // typed after it.
+    std::optional<std::vector<uint8_t>> telegram = builder_ ? builder_() : std::nullopt;
+    if (!telegram || telegram->empty()) {
+        emit sendFinished();
+        return;
+    }
+    waiting_.push_back(std::move(*telegram));
     timer_->start(1);
 }
 
 void TelegramSender::DropRequests() {
-    requested_ = 0;
+    waiting_.clear();
     timer_->stop();
 }
 
@@ -38,24 +44,20 @@ void TelegramSender::SendStep() {
         return;
     }
     timer_->stop();
-    if (sending_) {
-        return; // the send under way starts this one when it ends
+    if (sending_ || waiting_.empty()) {
+        return; // the send under way starts the next one when it ends
     }
-    requested_ = std::max(requested_ - 1, 0);
+    const std::vector<uint8_t> telegram = std::move(waiting_.front());
+    waiting_.pop_front();
     // A click that came while this step sent (its waits let window events run) sends next.
     struct NextWhenDone {
         TelegramSender& sender;
         ~NextWhenDone() {
-            if (sender.requested_ > 0) {
+            if (!sender.waiting_.empty()) {
                 sender.timer_->start(1);
             }
         }
     } next{*this};
-    const std::optional<std::vector<uint8_t>> telegram = builder_ ? builder_() : std::nullopt;
-    if (!telegram || telegram->empty()) {
-        emit sendFinished();
-        return;
-    }
     {
         // Cleared on every way out of the step, and only after the data monitor has resumed: its
         // first read lets window events run, and a close then must still wait.
@@ -69,7 +71,7 @@ void TelegramSender::SendStep() {
         monitor_.Suspend();
         const SendingFlag sending(sending_);
         try {
-            send(*telegram);
+            send(telegram);
         } catch (const std::exception&) {
             // An error ends the step without a message; the data monitor resumes as after a send.
         }

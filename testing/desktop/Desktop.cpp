@@ -1,13 +1,28 @@
 #include "testing/desktop/Desktop.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qel::test {
 
 namespace {
+
+// Desktops take :0 and the numbers after it, xvfb-run takes 99: the tests keep far above.
+constexpr int kFirstDisplay = 200;
+constexpr int kDisplays = 800;
+// Watchdogs only: each wait ends as soon as what it waits for has happened.
+constexpr int kStartMs = 120000;
+constexpr int kToolStartMs = 60000;
 
 unsigned long windowId(const QString& text) {
     bool ok = false;
@@ -15,70 +30,186 @@ unsigned long windowId(const QString& text) {
     return ok ? id : 0;
 }
 
+std::string lockPath(int number) {
+    return "/tmp/.X" + std::to_string(number) + "-lock";
+}
+
+// The process whose id a lock file holds, 0 when it holds none.
+pid_t lockHolder(const std::string& path) {
+    char text[12] = {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 ? static_cast<pid_t>(std::atoi(text)) : 0;
+}
+
 } // namespace
 
-Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
-    // Test programs run side by side. The server takes the first display that no other server
-    // holds and names it once it listens: choosing a free one here raced with another test, and two
-    // tests then shared one screen, each with a window manager. It listens where clients look first
-    // too (the abstract socket), so a display that a server of another folder tree holds there is
-    // passed over rather than shared.
-    server_->start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    if (!server_->waitForStarted(5000)) {
-        why_ = "Xvfb does not start: " + server_->errorString().toStdString();
-        return;
-    }
-    QByteArray named;
-    for (QDeadlineTimer until(15000); !named.contains('\n') && !until.hasExpired();) {
-        if (!server_->waitForReadyRead(static_cast<int>(until.remainingTime())))
-            break;
-        named += server_->readAllStandardOutput();
-    }
-    bool isNumber = false;
-    const int number = named.trimmed().toInt(&isNumber);
-    if (!isNumber) {
-        why_ = "Xvfb named no display: " + server_->readAllStandardError().trimmed().toStdString();
-        return;
-    }
-    display_ = QString(":%1").arg(number);
-    // The server answers only once it has set its screen up.
-    for (QDeadlineTimer until(10000);
-         run("xprop", {"-root", "_NET_NUMBER_OF_DESKTOPS"}).exitCode != 0; QThread::msleep(50))
-        if (until.hasExpired()) {
-            why_ = "Xvfb on " + display_.toStdString() + " does not answer";
-            return;
-        }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display_);
-    manager_->setProcessEnvironment(env);
-    // On a loaded machine openbox can take long to settle, give up at its start while the new
-    // server is still busy, or hang there: it gets a second start and time, and its own words when
-    // it fails.
-    std::string managerSaid;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        manager_->start("openbox", {});
-        if (!manager_->waitForStarted(5000)) {
-            why_ = "openbox does not start: " + manager_->errorString().toStdString();
-            return;
-        }
-        for (QDeadlineTimer until(30000);; QThread::msleep(50)) {
-            const Result r = run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-            if (r.exitCode == 0 && r.out.find("window id") != std::string::npos)
-                return;
-            if (manager_->state() != QProcess::Running || until.hasExpired()) {
-                if (manager_->state() == QProcess::Running) {
-                    manager_->kill();
-                    manager_->waitForFinished(2000);
-                    managerSaid = "no window manager after 30 s (xprop: " + r.out + ")";
-                }
-                const std::string said = manager_->readAllStandardError().trimmed().toStdString();
-                if (!said.empty())
-                    managerSaid += (managerSaid.empty() ? "" : "; ") + said;
+// A display number claimed the way X servers claim theirs: /tmp/.X<n>-lock made at once (a link
+// either appears whole or fails) with the id of a live process in it. A server started with
+// -displayfd neither makes nor reads that file, so the test holds it while its server runs.
+class DisplayLock {
+public:
+    // Null when another live process holds the number, or the file cannot be made. A lock whose
+    // process is gone is taken over, as an X server takes it over.
+    static std::unique_ptr<DisplayLock> claim(int number) {
+        const std::string path = lockPath(number);
+        char spare[] = "/tmp/.tXqel-XXXXXX";
+        const int fd = ::mkstemp(spare);
+        if (fd < 0)
+            return nullptr;
+        char text[16];
+        const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
+        const bool written = ::write(fd, text, length) == length && ::fchmod(fd, 0444) == 0;
+        ::close(fd);
+        std::unique_ptr<DisplayLock> lock;
+        for (int attempt = 0; written && attempt < 2; ++attempt) {
+            if (::link(spare, path.c_str()) == 0) {
+                lock = std::make_unique<DisplayLock>(path);
                 break;
             }
+            if (errno != EEXIST)
+                break;
+            const pid_t holder = lockHolder(path);
+            if (holder <= 0 || ::kill(holder, 0) == 0 || errno != ESRCH)
+                break;
+            ::unlink(path.c_str());
+        }
+        ::unlink(spare);
+        return lock;
+    }
+    // Owns a lock file that claim() made.
+    explicit DisplayLock(std::string path) : path_(std::move(path)) {}
+    ~DisplayLock() { ::unlink(path_.c_str()); }
+    DisplayLock(const DisplayLock&) = delete;
+    DisplayLock& operator=(const DisplayLock&) = delete;
+
+private:
+    std::string path_;
+};
+
+Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
+    if (!logs_.isValid()) {
+        why_ = "no folder for the desktop's logs: " + logs_.errorString().toStdString();
+        return;
+    }
+    if (startServer())
+        startManager();
+}
+
+bool Desktop::startServer() {
+    // What the server says goes to a file: a pipe that nobody reads while the tests run would
+    // stop the server once it is full.
+    server_->setStandardErrorFile(logs_.filePath("Xvfb.log"));
+    std::string passedOver;
+    for (int number = kFirstDisplay; number < kFirstDisplay + kDisplays; ++number) {
+        std::unique_ptr<DisplayLock> lock = DisplayLock::claim(number);
+        if (!lock)
+            continue;
+        // The server names its display on stdout once it takes clients. It keeps its state when
+        // its last client leaves: a reset re-initialises it and compiles its keymap anew with
+        // xkbcomp, and whoever connects meanwhile waits for that (or, half connected, is cut off).
+        server_->start("Xvfb", {QString(":%1").arg(number), "-displayfd", "1", "-noreset",
+                                "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        if (!server_->waitForStarted(kToolStartMs)) {
+            why_ = "Xvfb does not start: " + server_->errorString().toStdString();
+            return false;
+        }
+        QByteArray named;
+        for (QDeadlineTimer until(kStartMs); !named.contains('\n');) {
+            if (server_->waitForReadyRead(1000))
+                named += server_->readAllStandardOutput();
+            else if (server_->state() != QProcess::Running || until.hasExpired())
+                break;
+        }
+        if (named.trimmed() == QByteArray::number(number)) {
+            display_ = QString(":%1").arg(number);
+            lock_ = std::move(lock);
+            return true;
+        }
+        if (server_->state() == QProcess::Running) {
+            server_->kill();
+            server_->waitForFinished(kToolStartMs);
+            why_ = "Xvfb on :" + std::to_string(number) + " did not come up within " +
+                   std::to_string(kStartMs / 1000) + " s: " + said("Xvfb.log");
+            return false;
+        }
+        // Another server holds the display's socket without a lock file (one of another mount
+        // namespace sharing this network's sockets): the next number.
+        passedOver = said("Xvfb.log");
+        server_->waitForFinished(kToolStartMs);
+    }
+    why_ = "no free display from :" + std::to_string(kFirstDisplay) + " (" + passedOver + ")";
+    return false;
+}
+
+void Desktop::startManager() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display_);
+    // The manager is waited for by what it does to the screen, not by asking again and again: a
+    // spy lists each change of the root window's properties as it happens. openbox takes the
+    // screen (_NET_SUPPORTING_WM_CHECK), then loads its theme and fonts and sets its desktop up
+    // (_NET_WORKAREA), then handles windows.
+    QProcess spy;
+    spy.setProcessEnvironment(env);
+    spy.start("xprop", {"-root", "-spy"});
+    if (!spy.waitForStarted(kToolStartMs)) {
+        why_ = "xprop does not start: " + spy.errorString().toStdString();
+        return;
+    }
+    manager_->setProcessEnvironment(env);
+    manager_->setProcessChannelMode(QProcess::MergedChannels);
+    manager_->setStandardOutputFile(logs_.filePath("openbox.log"));
+    // Not a session's window manager: a session manager that the environment names (a test run
+    // from a desktop's terminal) is none of its business.
+    manager_->start("openbox", {"--sm-disable"});
+    if (!manager_->waitForStarted(kToolStartMs)) {
+        why_ = "openbox does not start: " + manager_->errorString().toStdString();
+        return;
+    }
+    bool tookScreen = false;
+    bool setUp = false;
+    QByteArray seen;
+    for (QDeadlineTimer until(kStartMs);;) {
+        if (spy.waitForReadyRead(1000))
+            seen += spy.readAllStandardOutput();
+        for (qsizetype end = seen.indexOf('\n'); end >= 0; end = seen.indexOf('\n')) {
+            const QByteArray line = seen.left(end);
+            seen.remove(0, end + 1);
+            // A spy that comes late lists what is already set, newest first.
+            tookScreen =
+                tookScreen || line.startsWith("_NET_SUPPORTING_WM_CHECK(WINDOW): window id");
+            setUp = setUp || line.startsWith("_NET_WORKAREA(CARDINAL) =");
+        }
+        if (tookScreen && setUp)
+            break;
+        // The manager's end is noticed only when asked for.
+        if (manager_->waitForFinished(0) || manager_->state() != QProcess::Running) {
+            why_ = "openbox ended at its start on " + display_.toStdString() + ": " +
+                   said("openbox.log");
+            break;
+        }
+        if (spy.state() != QProcess::Running || until.hasExpired()) {
+            why_ = "openbox did not " +
+                   std::string(tookScreen ? "set its desktop up" : "take the screen") + " of " +
+                   display_.toStdString() + " within " + std::to_string(kStartMs / 1000) +
+                   " s (xprop " + (spy.state() == QProcess::Running ? "watched" : "ended") +
+                   "): " + said("openbox.log");
+            break;
         }
     }
-    why_ = "openbox did not take the screen of " + display_.toStdString() + ": " + managerSaid;
+    spy.kill();
+    spy.waitForFinished(kToolStartMs);
+}
+
+std::string Desktop::said(const QString& logName) const {
+    QFile log(logs_.filePath(logName));
+    if (!log.open(QIODevice::ReadOnly))
+        return "(no " + logName.toStdString() + ")";
+    const std::string text = log.readAll().trimmed().toStdString();
+    return text.empty() ? "(" + logName.toStdString() + " is empty)" : text;
 }
 
 Desktop::~Desktop() {
@@ -109,7 +240,7 @@ Desktop::Result Desktop::run(const QString& program, const QStringList& args, in
     p.setProcessEnvironment(env);
     p.start(program, args);
     Result r;
-    if (!p.waitForStarted(5000)) {
+    if (!p.waitForStarted(kToolStartMs)) {
         r.out = p.errorString().toStdString();
         return r;
     }

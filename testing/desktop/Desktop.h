@@ -2,13 +2,16 @@
 // For tests only: a private X desktop with a window manager, on which the real program meets what
 // the offscreen platform never shows it: window frames, minimising and restoring through the window
 // manager, maximising, focus moving between windows, real key and mouse events from the X server.
-// An Xvfb server on a free display and openbox on it live as long as the object; xdotool, xprop
-// and xwininfo act and look as a user's desktop would.
+// An Xvfb server on a display of its own and openbox on it live as long as the object; xdotool,
+// xprop and xwininfo act and look as a user's desktop would. The display is claimed as X servers
+// claim theirs (its lock file in /tmp), far above the numbers desktops take, so that neither a
+// user's desktop nor another test's shares it.
 //
 // Programs started through environment() draw on that display with Qt's xcb platform.
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <filesystem>
 #include <memory>
@@ -19,10 +22,13 @@ class QProcess;
 
 namespace qel::test {
 
+class DisplayLock;
+
 class Desktop {
 public:
-    // Starts the server and the window manager and waits until the manager has taken the screen.
-    // ok() tells whether that worked, why() what failed.
+    // Starts the server and the window manager and waits until the manager has taken the screen
+    // and set its desktop up, however long a busy machine takes (a watchdog of minutes ends the
+    // wait). ok() tells whether that worked, why() what failed, with the programs' own words.
     Desktop();
     ~Desktop();
     Desktop(const Desktop&) = delete;
@@ -41,7 +47,8 @@ public:
         std::string out;
     };
     // Runs a tool (xdotool, xprop, xwininfo, import) on this display and returns what it printed.
-    Result run(const QString& program, const QStringList& args, int timeoutMs = 10000) const;
+    // The time-out is a watchdog: a tool ended by it has not done its work.
+    Result run(const QString& program, const QStringList& args, int timeoutMs = 60000) const;
     std::string xdotool(const QStringList& args) const { return run("xdotool", args).out; }
 
     // X window ids of the shown windows whose title matches the regular expression (xdotool's
@@ -67,8 +74,15 @@ public:
     bool shot(const std::filesystem::path& file) const;
 
 private:
+    bool startServer();
+    void startManager();
+    std::string said(const QString& logName) const;
+
     QString display_;
     std::string why_;
+    QTemporaryDir logs_; // what the server and the manager print, read when they fail
+    // Declared before the server: the display is let go only after the server has ended.
+    std::unique_ptr<DisplayLock> lock_;
     std::unique_ptr<QProcess> server_;
     std::unique_ptr<QProcess> manager_;
 };

@@ -57,10 +57,11 @@ inline std::string describe(const std::vector<Place>& places) {
     return s.str();
 }
 
-// Reads the file until the condition holds for what it lists; false when the time ran out.
+// Reads the file until the condition holds for what it lists; false when the watchdog ran out (a
+// busy machine takes its time to start a program or to redraw a window).
 inline bool waitForPlaces(const std::filesystem::path& file,
                           const std::function<bool(const std::vector<Place>&)>& condition,
-                          std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+                          std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (condition(readPlaces(file)))

@@ -385,7 +385,13 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
         }
         state.ClipboardElement.Clear();
         if (!row.clip.empty()) {
-            const auto clip = parse("<" + row.clip + " Type=\"" + row.clip + "\"/>");
+            // A folder as the tree holds one: its pair.
+            const std::string body =
+                row.clip == "Transactions"
+                    ? "<Transaction Type=\"Transaction\"/><Transaction Type=\"Transaction\"/>"
+                    : "";
+            const auto clip = parse("<" + row.clip + " Type=\"" + row.clip + "\">" + body + "</" +
+                                    row.clip + ">");
             state.ClipboardElement.Keep(clip->document_element());
         }
         state.PreloadedCount = static_cast<int16_t>(row.preloaded);

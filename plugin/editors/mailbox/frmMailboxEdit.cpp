@@ -1,6 +1,5 @@
 #include "plugin/editors/mailbox/frmMailboxEdit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -164,6 +163,9 @@ frmMailboxEdit::frmMailboxEdit(QWidget* parent)
     messageFrame_.Init(this, picMessage);
     Grid1.Init(*Grid1Grid, *Grid1Scroll, *HeaderEditor);
     Grid2.Init(*Grid2Grid, *Grid2Scroll, *MessageEditor);
+    // Two value boxes open at once would leave the user guessing which one takes the keys.
+    Grid1.setOpenOnlyWithKeys(true);
+    Grid2.setOpenOnlyWithKeys(true);
     HeaderEditor->KeepRefusedText(true);
     MessageEditor->KeepRefusedText(true);
     Grid1.setRowLeaveCheck([this] { return headerValueTyped(); });
@@ -228,8 +230,10 @@ bool frmMailboxEdit::EditMessage(MbxMessageRecord& Record, bool AllowEdit,
     }
     picBottom->setVisible(allowEdit_);
     layOut();
-    Grid1.EnterCell();
+    // The keys start in the first data byte when the message has one, else in the header: the
+    // editor entered first opens with them, the other stays closed.
     Grid2.EnterCell();
+    Grid1.EnterCell();
 
     cancelled_ = true;
     exec();
@@ -290,10 +294,6 @@ void frmMailboxEdit::checkDataSize() {
     const int row = Grid2Grid->row();
     const bool unsettled = messageTextUnsettled();
     const QString typed = MessageEditor->Text();
-    // The rows are entered again below, which hands the keyboard to the message editor: the
-    // user who typed the size keeps it where the typing went on.
-    QWidget* const typing = QApplication::focusWidget();
-    const bool inHeader = HeaderEditor->holds(typing);
     Grid2.LeaveCell();
     dataSize_ = size;
     Grid2Grid->setRows(dataSize_);
@@ -302,10 +302,9 @@ void frmMailboxEdit::checkDataSize() {
         Grid2.EnterCell();
         if (unsettled && Grid2Grid->row() == row && Grid2Grid->text(row, 1) != kNA) {
             MessageEditor->ShowTyped(typed);
+            // Its cell shows it too while the keys are in the header and its box is closed.
+            Grid2Grid->setText(row, 1, typed);
         }
-    }
-    if (inHeader) {
-        typing->setFocus(Qt::OtherFocusReason);
     }
 }
 
@@ -375,10 +374,15 @@ bool frmMailboxEdit::messageTextUnsettled() const {
 }
 
 bool frmMailboxEdit::messageByteTyped() {
-    return !messageTextUnsettled() ||
-           TypedByteAccepted(*MessageEditor,
-                             QString::fromStdString(qel::FormatHex(2, Grid2Grid->row())),
-                             offeredReferences());
+    if (!messageTextUnsettled() ||
+        TypedByteAccepted(*MessageEditor,
+                          QString::fromStdString(qel::FormatHex(2, Grid2Grid->row())),
+                          offeredReferences())) {
+        return true;
+    }
+    // Mended where it is typed, also when OK was chosen with the keys in the other pane.
+    Grid2.TakeKeys();
+    return false;
 }
 
 bool frmMailboxEdit::headerValueTyped() {
@@ -386,7 +390,11 @@ bool frmMailboxEdit::headerValueTyped() {
         return true;
     }
     const HeaderRow& row = header_[static_cast<size_t>(Grid1Grid->row())];
-    return TypedNumberAccepted(*HeaderEditor, row.caption, row.Min, row.Max);
+    if (TypedNumberAccepted(*HeaderEditor, row.caption, row.Min, row.Max)) {
+        return true;
+    }
+    Grid1.TakeKeys();
+    return false;
 }
 
 void frmMailboxEdit::refuseReference(int row) {
@@ -398,6 +406,7 @@ void frmMailboxEdit::refuseReference(int row) {
                                                       {"ZZZZ", std::to_string(dataSize_)}});
     qel::msgBox(text, qel::mb::OKOnly | qel::mb::Exclamation, formText(kTextWarning));
     Grid2Grid->setCurrent(row, 1);
+    Grid2.TakeKeys();
 }
 
 void frmMailboxEdit::store(MbxMessageRecord& record) const {

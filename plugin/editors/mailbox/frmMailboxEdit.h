@@ -5,6 +5,8 @@
 // reference covers after its first show "NA". In the extended mode (the "mbxedit" start switch)
 // a list offers the references on every data row, "Message information" may be edited, and a
 // panel at the bottom takes the message's property name, category, description and user-enable.
+// One value editor is open at a time, the one that holds the keys; the other pane shows its
+// current row's value in the cell until a click or Tab takes the keys there.
 //
 // The record changes only on OK; Exit and the close box leave it as it was. The data working
 // copy holds 257 entries: a record's data beyond that is neither read nor written.

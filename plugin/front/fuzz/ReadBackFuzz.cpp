@@ -8,6 +8,7 @@
 // an element that comes back holding more must be named or hold something named, and nothing it
 // named comes back as it was. Every telegram written carries its node's slave address where its
 // command links that address. A file that reads back without a repair saves again byte for byte.
+// Every node file saved from the tree, or from the configuration as it was read, loads again.
 #include "ShippedEngine.h"
 #include "common/XMLFunctions.h"
 #include "interfaces/IQELGenericXMLConfig.h"
@@ -46,6 +47,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -432,7 +434,13 @@ private:
         fs::remove(scratch / "node.xml", ignored);
         SaveNodeToFile(state(), *config, saved.attribute("NodeKey").value());
         key = place.attribute("NodeKey").value();
-        LoadNodeFromFile(state(), key, *config, *options, before);
+        try {
+            LoadNodeFromFile(state(), key, *config, *options, before);
+        } catch (const qel::AutomationError& e) {
+            QEL_FUZZ_CHECK(e.number() != qel::kErrShowAndGoOn,
+                           "a node file saved from the tree is refused: " + e.description());
+            throw;
+        }
     }
 
     // A command of the list edited as its editor does it, through the list: a frame object taken
@@ -570,6 +578,49 @@ void checkSavedAgainAsRead(PluginState& state, IPluginFront& front, pugi::xml_do
                        std::to_string(at - first.begin()) + ": " +
                        std::to_string(static_cast<uint8_t>(*at)) + " became " +
                        std::to_string(static_cast<uint8_t>(second[at - first.begin()])));
+}
+
+// The element's text without the keys the host gives it.
+std::string withoutKeys(pugi::xml_node element) {
+    pugi::xml_document copy;
+    copy.append_copy(element);
+    for (const pugi::xpath_node& keyed : copy.select_nodes("//*[@NodeKey]")) {
+        keyed.node().remove_attribute("NodeKey");
+    }
+    std::ostringstream text;
+    copy.save(text);
+    return text.str();
+}
+
+// Every node a reading gives is saved to a node file that loads again, into the same
+// configuration without its nodes, as it was saved.
+void checkNodeFilesLoad(PluginState& state, pugi::xml_document& options,
+                        const pugi::xml_document& opened) {
+    const NodeFileAnswers answers;
+    const bool changed = state.Changed;
+    for (const pugi::xml_node node :
+         ChildrenOfType(DeviceElement(opened, doctype::SubNetwork), doctype::Node)) {
+        pugi::xml_document into;
+        into.reset(opened);
+        pugi::xml_node sub = DeviceElement(into, doctype::SubNetwork);
+        for (const pugi::xml_node n : ChildrenOfType(sub, doctype::Node)) {
+            sub.remove_child(n);
+        }
+        std::error_code ignored;
+        fs::remove(scratch / "node.xml", ignored);
+        SaveNodeToFile(state, opened, node.attribute("NodeKey").value());
+        std::string key = sub.attribute("NodeKey").value();
+        try {
+            LoadNodeFromFile(state, key, into, options, false);
+        } catch (const qel::AutomationError& e) {
+            QEL_FUZZ_CHECK(false, "a node file saved from a configuration as read is refused: " +
+                                      e.description());
+        }
+        const pugi::xml_node loaded = FirstChildOfType(sub, doctype::Node);
+        QEL_FUZZ_CHECK(loaded && withoutKeys(loaded) == withoutKeys(node),
+                       "a node comes back from its node file otherwise than it was saved");
+    }
+    state.Changed = changed;
 }
 
 std::string labels(const std::vector<ShapeDifference>& differences) {
@@ -720,5 +771,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (readAsHeld && differences.empty()) {
         checkSavedAgainAsRead(state, front, *options, *opened, path);
     }
+    checkNodeFilesLoad(state, *options, *opened);
     return 0;
 }

@@ -45,6 +45,8 @@ constexpr int32_t kPaste = -14;
 constexpr int32_t kCopy = -15;
 constexpr int32_t kCut = -16;
 constexpr int32_t kDelete = -17;
+const char* const kFirstFolderTransaction =
+    "(//*[@Type='Transactions'])[1]/*[@Type='Transaction'][1]";
 
 std::string nth(const char* xpath, int n) {
     return "(" + std::string(xpath) + ")[" + std::to_string(n) + "]";
@@ -320,13 +322,13 @@ const std::vector<Shape>& shapes() {
              t.setAddress(nth(kNode, 2), 6);
          },
          "", ""},
+        // Node files holding such folders are refused, and no menu deletes a transaction of a
+        // folder: the delete is sent as the host would send it without its menu.
         {"FolderOfOneTransactionBeforeAnotherFolder",
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
              t.act(kAddTransactionsFolder, kNode);
-             t.throughNodeFile(kNode,
-                               [](pugi::xml_node n) { ApplyScan::dropTransactions(n, 1, {1}); });
-             t.act(kDelete, nth(kNode, 2));
+             t.act(kDelete, kFirstFolderTransaction);
          },
          // Read back two by two in the image's order.
          "ErrorHandler \"T1158\"\n"
@@ -341,10 +343,8 @@ const std::vector<Shape>& shapes() {
          [](ApplyScan& t) {
              t.act(kAddTransactionsFolder, kNode);
              t.act(kAddTransactionsFolder, kNode);
-             t.throughNodeFile(kNode, [](pugi::xml_node n) {
-                 ApplyScan::dropTransactions(n, 1, {1, 2});
-             });
-             t.act(kDelete, nth(kNode, 2));
+             t.act(kDelete, kFirstFolderTransaction);
+             t.act(kDelete, kFirstFolderTransaction);
          },
          "ErrorHandler \"T1158\"\n"
          "Node \"T1117\" @1\n"

@@ -84,6 +84,45 @@ protected:
     static QLineEdit* textBox(QWidget* window, const char* editor) {
         return window->findChild<QWidget*>(editor)->findChild<QLineEdit*>("Text1");
     }
+    // The text box a window's editor shows: its own, or that of its editable list; none while it
+    // is closed.
+    static QLineEdit* valueBox(QWidget* window, const char* editor) {
+        for (QLineEdit* box : window->findChild<QWidget*>(editor)->findChildren<QLineEdit*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    }
+    // Clicks where a row of a grid ("picHeaderGrid", "picMessageGrid") shows its value, on what
+    // the user meets there: the open value box over the row, or the cell.
+    static void clickValue(QWidget* window, const char* grid, int row) {
+        const auto* g = window->findChild<qel::FlexGrid*>(grid);
+        const QPoint at = g->mapTo(
+            window, QPoint(g->colPos(1) + g->colWidth(1) / 2, g->rowPos(row) + g->rowHeight() / 2));
+        QWidget* hit = window->childAt(at);
+        ASSERT_NE(hit, nullptr);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(window, at));
+    }
+    // The value editors open in the window, "HeaderEditor" or "MessageEditor" (joined by "+"
+    // when both are), and where the keys are when they are not in the one open.
+    static std::string openEditors(QWidget* window) {
+        std::string open;
+        const QWidget* only = nullptr;
+        for (const char* name : {"HeaderEditor", "MessageEditor"}) {
+            const QWidget* editor = window->findChild<QWidget*>(name);
+            if (editor->isVisible()) {
+                open += (open.empty() ? "" : "+") + std::string(name);
+                only = only == nullptr && open == name ? editor : nullptr;
+            }
+        }
+        const QWidget* keys = QApplication::focusWidget();
+        if (only != nullptr && keys != nullptr && only->isAncestorOf(keys))
+            return open;
+        const std::string keysIn = keys == nullptr
+                                       ? "nowhere"
+                                       : keys->objectName().toStdString() + " of " +
+                                             keys->parentWidget()->objectName().toStdString();
+        return (open.empty() ? "none" : open) + ", the keys in " + keysIn;
+    }
 };
 
 TEST_F(MailboxWindows, NewMessageAndFieldReachTheMailboxFile) {
@@ -337,12 +376,11 @@ TEST_F(MailboxWindows, HeaderValuesAreTypedOverAndOneNotTakenIsRefusedNamingIt) 
     EXPECT_EQ(added->Entries, (std::vector<int16_t>{0x12, 0x34, 0}));
 }
 
-// The value boxes of both panes stay open over their current rows, so a user who clicks on a
-// value shown in the other pane clicks into its box. That click brings the keyboard over with the
-// value selected, so that typing replaces it as on any row first clicked; a second click on the
-// box, already holding the keys, places the cursor. In the "mbxedit" start a data byte is an
-// editable list, whose text box takes the click in the same way.
-TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
+// A value shown in the other pane is clicked where it shows: its box opens there with the value
+// selected, so that typing replaces it as on any row first clicked; a second click on the box,
+// holding the keys by then, places the cursor. In the "mbxedit" start a data byte is an editable
+// list, whose text box takes the click in the same way.
+TEST_F(MailboxWindows, AValueClickedInTheOtherPaneIsTypedOver) {
     for (const char* start : {"", "mbxedit"}) {
         SCOPED_TRACE(std::string("start options \"") + start + "\"");
         std::string mode = start;
@@ -351,44 +389,34 @@ TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
             "frmMailboxEdit",
             [&](QWidget* w) {
                 ASSERT_TRUE(activated(w)) << "the editor never got the keyboard";
-                // The text box the editor shows: its own, or that of its editable list.
-                auto valueBox = [w](const char* editor) -> QLineEdit* {
-                    for (QLineEdit* box :
-                         w->findChild<QWidget*>(editor)->findChildren<QLineEdit*>())
-                        if (box->isVisible())
-                            return box;
-                    return nullptr;
-                };
-                auto clickIn = [](QLineEdit* box) {
-                    QTest::mouseClick(box, Qt::LeftButton, {},
-                                      QPoint(box->width() - 4, box->height() / 2));
-                };
                 auto type = [](const QString& text) {
                     QTest::keyClicks(QApplication::focusWidget(), text);
                 };
                 auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
-                QLineEdit* header = valueBox("HeaderEditor");
+                QLineEdit* header = valueBox(w, "HeaderEditor");
                 ASSERT_NE(header, nullptr);
                 for (int i = 0; i < 3; ++i)
                     QTest::keyClick(header, Qt::Key_Down); // Data size
                 type("2");
                 enter();
-                QLineEdit* message = valueBox("MessageEditor");
-                ASSERT_NE(message, nullptr) << "data byte 0 shows its value box";
-                ASSERT_EQ(message->text(), "0x00");
 
-                clickIn(message);
+                clickValue(w, "picMessageGrid", 0);
+                QLineEdit* message = valueBox(w, "MessageEditor");
+                ASSERT_NE(message, nullptr) << "the click opened data byte 0's box";
+                ASSERT_EQ(message->text(), "0x00");
                 type("0x12");
                 ASSERT_EQ(message->text(), "0x12") << "the click from the header selected it";
                 enter();
 
-                clickIn(header);
+                clickValue(w, "picHeaderGrid", 3);
+                ASSERT_TRUE(header->isVisible()) << "the click opened the data size's box";
                 type("3");
                 ASSERT_EQ(header->text(), "3") << "the click from the message selected it";
                 enter();
                 EXPECT_EQ(header->text(), "0x0003");
 
-                clickIn(header);
+                QTest::mouseClick(header, Qt::LeftButton, {},
+                                  QPoint(header->width() - 4, header->height() / 2));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
                 type("2");
                 EXPECT_EQ(header->text(), "0x0002") << "a click on the box holding the keys "
@@ -402,6 +430,110 @@ TEST_F(MailboxWindows, AValueBoxClickedFromTheOtherPaneIsTypedOver) {
         ASSERT_TRUE(added);
         EXPECT_EQ(added->Header[kiv::mbxword::DataSize], 2);
         EXPECT_EQ(added->Entries, (std::vector<int16_t>{0x12, 0, 0}));
+    }
+}
+
+// One value box is open at a time, and it is the one that takes the keys. After the data size and
+// Enter only the header's box is open, so that the next typing goes into the data size the user
+// sees there; Tab, Backtab and clicks take the one open box to the other pane, and Enter on a
+// header value or a data byte leaves it where it is. Both starts, a new message and the same
+// message opened again, which starts in its first data byte.
+TEST_F(MailboxWindows, OneValueBoxIsOpenAndItTakesTheKeys) {
+    const std::string header = "HeaderEditor";
+    const std::string message = "MessageEditor";
+    for (const char* start : {"", "mbxedit"}) {
+        SCOPED_TRACE(std::string("start options \"") + start + "\"");
+        std::string mode = start;
+        driver->action(-11, mode);
+        auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        auto type = [](const QString& text) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+        };
+        driveModal(
+            "frmMailboxEdit",
+            [&](QWidget* w) {
+                ASSERT_TRUE(activated(w)) << "the editor never got the keyboard";
+                EXPECT_EQ(openEditors(w), header) << "as it opens";
+                for (int i = 0; i < 3; ++i)
+                    key(Qt::Key_Down); // Data size
+                type("2");
+                key(Qt::Key_Return);
+                EXPECT_EQ(openEditors(w), header) << "after the data size and Enter";
+                EXPECT_TRUE(w->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() /
+                     (std::string("mailbox-editor-one-box") + (*start ? "-" : "") + start + ".png"))
+                        .string())));
+                key(Qt::Key_Backspace);
+                type("3");
+                key(Qt::Key_Return);
+                EXPECT_EQ(w->findChild<qel::FlexGrid*>("picMessageGrid")->Rows(), 3)
+                    << "the typing went into the data size";
+                EXPECT_EQ(openEditors(w), header) << "after the data size and Enter again";
+                key(Qt::Key_Tab);
+                EXPECT_EQ(openEditors(w), message) << "after Tab";
+                type("0x12");
+                key(Qt::Key_Return);
+                EXPECT_EQ(openEditors(w), message) << "after a data byte and Enter";
+                key(Qt::Key_Backtab);
+                EXPECT_EQ(openEditors(w), header) << "after Backtab";
+                clickValue(w, "picMessageGrid", 2);
+                EXPECT_EQ(openEditors(w), message) << "after a click on data byte 2";
+                type("0x34");
+                key(Qt::Key_Return);
+                clickValue(w, "picHeaderGrid", 5);
+                EXPECT_EQ(openEditors(w), header) << "after a click on the frame number";
+                type("7");
+                key(Qt::Key_Return);
+                EXPECT_EQ(openEditors(w), header) << "after the frame number and Enter";
+                w->findChild<QAction*>("mnuOK")->trigger();
+            },
+            [&] { driver->nodeAction(20, fieldbus()); });
+        std::optional<kiv::MbxMessageRecord> written = lastWrittenMessage();
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->Header[kiv::mbxword::FrameNumber], 7);
+        EXPECT_EQ(written->Entries, (std::vector<int16_t>{0x12, 0, 0x34, 0}));
+
+        qel::ExpectPrompts refused;
+        refused.expectMessageStyled("zz of Frame count: 0 (0x0000) to 65535 (0xFFFF)",
+                                    qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        driveModal(
+            "frmMailboxEdit",
+            [&](QWidget* w) {
+                ASSERT_TRUE(activated(w)) << "the editor never got the keyboard";
+                EXPECT_EQ(openEditors(w), message) << "as it opens on a message with bytes";
+                type("0x21");
+                key(Qt::Key_Return);
+                clickValue(w, "picHeaderGrid", 3);
+                EXPECT_EQ(openEditors(w), header) << "after a click on the data size";
+                type("4");
+                key(Qt::Key_Return);
+                EXPECT_EQ(openEditors(w), header) << "after the data size and Enter";
+                key(Qt::Key_Tab);
+                EXPECT_EQ(openEditors(w), message) << "after Tab";
+                type("0x22");
+                key(Qt::Key_Return);
+                // A header value that is none, left for the other pane, is refused by OK: its box
+                // opens again with the keys, for the user to mend it where the message says.
+                clickValue(w, "picHeaderGrid", 4);
+                type("zz");
+                key(Qt::Key_Tab);
+                EXPECT_EQ(openEditors(w), message) << "after Tab from the frame count";
+                {
+                    const qel::ModalPrompts modal;
+                    w->findChild<QAction*>("mnuOK")->trigger();
+                }
+                EXPECT_EQ(refused.seen().size(), 1u) << "OK refused the frame count";
+                EXPECT_EQ(openEditors(w), header) << "after OK refused the frame count";
+                EXPECT_EQ(valueBox(w, "HeaderEditor")->text(), "zz");
+                type("2");
+                key(Qt::Key_Return);
+                w->findChild<QAction*>("mnuOK")->trigger();
+            },
+            [&] { driver->nodeAction(19, driver->keyAt("(//*[@Type='Mailbox'])[last()]")); });
+        written = lastWrittenMessage();
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->Header[kiv::mbxword::FrameCount], 2);
+        EXPECT_EQ(written->Entries, (std::vector<int16_t>{0x22, 0, 0x34, 0, 0}));
     }
 }
 

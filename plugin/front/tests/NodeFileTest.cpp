@@ -35,7 +35,17 @@ const std::map<int, std::string> kRefusalTexts = {
     {1293, "The value XXXX of YYYY in ZZZZ lies outside the range LLLL to HHHH."},
     {1361, "The value of YYYY in ZZZZ is missing."},
     {1481, "XXXX, a YYYY, stands in ZZZZ, where this protocol never has a YYYY."},
-    {1500, "XXXX in YYYY is a response without the query it answers."}};
+    {1550, "Number of transactions in XXXX of YYYY: NNNN. Read back from a file or the gateway, "
+           "every folder of a node holds MMMM; only its last one may hold fewer, but at least "
+           "one. This node would not come back as it stands."}};
+
+// The refusal of a folder that reading back would regroup, a pair per folder.
+std::string regrouped(const std::string& folder, const std::string& node, int transactions) {
+    return "Number of transactions in " + folder + " of " + node + ": " +
+           std::to_string(transactions) +
+           ". Read back from a file or the gateway, every folder of a node holds 2; only its last "
+           "one may hold fewer, but at least one. This node would not come back as it stands.";
+}
 
 class NodeFiles : public InProcessFixture {
 protected:
@@ -259,12 +269,12 @@ TEST_F(NodeFiles, FilesThatCannotBeUsedAreRefusedNamingFileAndFault) {
     EXPECT_FALSE(state().Changed);
 }
 
-// A node file edited by hand so that a transaction, its folder or a frame object stands where none
-// of the protocol's menus puts one, or a folder keeps a response whose query was taken out (the
-// tree offers no Delete for a transaction in a folder), is refused naming the element; what the
-// menus do build (a query with its response in their folder, transactions straight in a node of
-// scheme 3) loads.
-TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
+// A node file edited by hand so that a transaction, its folder or a frame object stands where
+// reading a configuration back never puts one, or so that a folder holds other than a pair where
+// it is not the node's last (reading would pair its transactions anew), is refused naming the
+// element; the shapes reading gives (pairs in their folders, an odd last transaction in a folder
+// of its own, transactions straight in a node of scheme 3) load.
+TEST_F(NodeFiles, ShapesThatDoNotReadBackAreRefused) {
     const std::string address = "<Property Name=\"[SlaveAddress]\" Value=\"5\"/>";
     const auto transaction = [&](const char* name, int instance) {
         return "<Transaction Type=\"Transaction\" Name=\"" + std::string(name) +
@@ -278,7 +288,9 @@ TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
     const std::string misplaced = ", stands in ";
     struct Case {
         const char* what;
-        int32_t protocol; // 1 pairs query and response (scheme 2), 3 does not (scheme 3)
+        // 1 pairs response and query (scheme 2), 2 query and response (scheme 1), 3 does not
+        // pair (scheme 3)
+        int32_t protocol;
         std::string body;
         std::string refusal; // empty: the node loads
     };
@@ -295,14 +307,25 @@ TEST_F(NodeFiles, ElementsWhereNoMenuPutsThemAreRefused) {
          "Inner, a Node" + misplaced + "Pump1..."},
         {"a folder in a node of scheme 3", 3, folder(transaction("In", 2)),
          "Read, a Transactions" + misplaced + "Pump1..."},
-        {"a lone response in its folder", 1, folder(transaction("Response", 2)),
-         "Response in Read is a response without the query it answers."},
+        {"a query alone before a whole folder", 2,
+         folder(transaction("Query", 1)) +
+             folder(transaction("Query", 1) + transaction("Response", 2)),
+         regrouped("Read", "Pump1", 1)},
         {"a response after its query's folder", 1,
          folder(transaction("Query", 1)) + folder(transaction("Response", 2)),
-         "Response in Read is a response without the query it answers."},
+         regrouped("Read", "Pump1", 1)},
+        {"three in a folder", 1,
+         folder(transaction("Response", 2) + transaction("Query", 1) + transaction("Query", 1)),
+         regrouped("Read", "Pump1", 3)},
+        {"an empty folder", 1, folder(""), regrouped("Read", "Pump1", 0)},
         {"a response with its query in their folder", 1,
          folder(transaction("Response", 2) + transaction("Query", 1)), ""},
-        {"an empty folder", 1, folder(""), ""},
+        // As reading gives an odd number of transactions: the last keeps a folder of its own.
+        {"a lone response in its folder", 1, folder(transaction("Response", 2)), ""},
+        {"two queries, then their response", 2,
+         folder(transaction("Query", 1) + transaction("Query", 1)) +
+             folder(transaction("Response", 2)),
+         ""},
         {"a lone transaction in a node of scheme 3", 3, transaction("In", 2), ""},
     };
     for (const Case& c : cases) {
@@ -498,6 +521,107 @@ TEST_F(NodeFileInUse, RefusedFileLeavesNoHiddenNodeBehind) {
     saveAs(files / "other.cfg", false);
     open(files / "other.cfg");
     EXPECT_EQ(slaveAddresses(), (std::vector<double>{1, 2, 3, 9}));
+}
+
+// What a node file may hold is what reading a configuration back gives, and every node the
+// program holds, built by its menus or read from a file, is saved to a node file that loads again
+// as it was saved. A node whose first folder keeps only its query, as node files were accepted
+// before, reads back with that query paired with the next one: such a file is refused, and the
+// node as it reads back ([query, query], [response]) goes through a node file unchanged.
+TEST_F(NodeFileInUse, EveryNodeTheProgramHoldsGoesThroughANodeFile) {
+    const auto keyed = [this](const pugi::xml_node n) {
+        return std::string(n.attribute("NodeKey").value());
+    };
+    const auto saveNode = [this](const std::string& key, const fs::path& path) {
+        fs::remove(path);
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::SaveFile, T(1105), file(path));
+        driver->nodeAction(27, key);
+    };
+    const auto lastTransaction = [](pugi::xml_node n) {
+        return std::string(n.select_node("(.//*[@Type='Transaction'])[last()]")
+                               .node()
+                               .attribute("NodeKey")
+                               .value());
+    };
+
+    // A node file as the user had one: its first folder keeps only the query.
+    saveNode(nodeKeys()[0], files / "pump.xml");
+    pugi::xml_document edited;
+    ASSERT_TRUE(edited.load_file((files / "pump.xml").c_str()));
+    pugi::xml_node savedNode = edited.select_node("/NodeFile/*[4]").node();
+    pugi::xml_node queryOnly =
+        savedNode.prepend_copy(savedNode.select_node("*[@Type='Transactions']").node());
+    queryOnly.remove_child(queryOnly.select_node("*[@Type='Transaction'][2]").node());
+    ASSERT_TRUE(edited.save_file((files / "pump.xml").c_str()));
+    const std::string before = contentOf(*driver->config);
+    const std::string refusal = insert(files / "pump.xml");
+    EXPECT_TRUE(refusal.ends_with(regrouped("T1017 1", "T1117", 1))) << refusal;
+    EXPECT_EQ(contentOf(*driver->config), before);
+
+    struct Shape {
+        const char* what;
+        int32_t protocol;
+    };
+    for (const Shape& shape :
+         {Shape{"query first (scheme 1)", 2}, Shape{"response first", 1}, Shape{"no folders", 3}}) {
+        SCOPED_TRACE(shape.what);
+        useProtocol(1, shape.protocol);
+        newConfiguration();
+        while (nodes().size() < 3) {
+            driver->nodeAction(kNewNode, driver->keyAt(kSubNetwork));
+        }
+        const bool paired = state().MessageScheme != 3;
+        // The transactions the node's menus add at once: a folder of two, or two transactions.
+        const auto addPair = [&](size_t node) {
+            if (paired) {
+                driver->nodeAction(kAddTransactionsFolder, nodeKeys()[node]);
+            } else {
+                driver->nodeAction(48, nodeKeys()[node]);
+                driver->nodeAction(47, nodeKeys()[node]);
+            }
+        };
+        for (size_t i = 0; i < 3; ++i) {
+            kiv::SetPropertyValue(nodes()[i], "[SlaveAddress]", static_cast<double>(i + 1));
+            addPair(i);
+        }
+        addPair(0);
+        // A node of one transaction, and one whose first folder lost its second transaction
+        // (deleted without the menu, which offers no such delete).
+        driver->nodeAction(-17, lastTransaction(nodes()[1]));
+        driver->nodeAction(-17, lastTransaction(nodes()[2]));
+        addPair(2);
+        {
+            // Where folders are paired, the warning before the saving names the third node.
+            qel::ScriptedAnswerer warned;
+            if (paired) {
+                warned.expectMessage(T(1280));
+            }
+            saveAs(files / "shapes.cfg", true);
+            EXPECT_TRUE(warned.failures().empty());
+            EXPECT_EQ(warned.pending(), 0u);
+        }
+        open(files / "shapes.cfg");
+        ASSERT_EQ(nodes().size(), 3u);
+        if (paired) {
+            ASSERT_EQ(
+                nodes()[2].select_nodes("*[@Type='Transactions'][1]/*[@Type='Transaction']").size(),
+                2u)
+                << "the lone transaction reads back paired with the next one";
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE("node " + std::to_string(i + 1));
+            saveNode(keyed(nodes()[i]), files / "node.xml");
+            pugi::xml_document saved;
+            saved.append_copy(nodes()[i]);
+            EXPECT_EQ(insert(files / "node.xml"), "");
+            ASSERT_EQ(nodes().size(), 4u);
+            pugi::xml_document loaded;
+            loaded.append_copy(nodes()[3]);
+            EXPECT_EQ(contentOf(loaded), contentOf(saved));
+            driver->nodeAction(-17, keyed(nodes()[3]));
+        }
+    }
 }
 
 // A configuration that already holds a value the engine cannot read: the load raises the engine's

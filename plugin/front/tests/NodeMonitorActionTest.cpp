@@ -32,8 +32,8 @@ public:
                          const std::map<std::string, qel::PicturePtr>& images,
                          kiv::gwycfgDecl& link, std::shared_ptr<kiv::CModbusCommands> commands,
                          const std::vector<std::string>&, const std::vector<std::string>&,
-                         int32_t scheme, pugi::xml_node, pugi::xml_node,
-                         const std::string& nodeKey) override {
+                         int32_t scheme, pugi::xml_node, pugi::xml_node, const std::string& nodeKey,
+                         const std::function<int32_t()>&) override {
         Shown s{{}, &link, commands.get(), scheme, nodeKey};
         s.images["icon"] = icon && !icon->isNull();
         for (const auto& [key, picture] : images) {

@@ -285,5 +285,79 @@ TEST_F(ReadBack, SavedAndOpenedAgainEachShapeComesBackOrIsNamed) {
     }
 }
 
+// The menus offer an insert or a paste only where the node then reads back as it stands: behind
+// a folder that reading leaves short (a node's odd last transaction), a new or pasted folder would
+// come back regrouped, a short folder pasted in front of another as well, and a node copied where
+// folders are paired would lose them where they are not.
+TEST_F(ReadBack, MenusOfferOnlyWhatReadsBackAsItStands) {
+    useProtocol(1, 3);
+    newConfiguration();
+    save(files / "unpaired.cfg", false);
+    useProtocol(1, 2);
+    newConfiguration();
+    act(15, kFirstNode);
+    act(15, kFirstNode);
+    // The last folder keeps its query only, as reading leaves a node's odd last transaction.
+    act(-17, "(//*[@Type='Transaction'])[last()]");
+    act(2, kSubNetwork);
+    setAddress(kLastNode, 2);
+    act(15, kLastNode);
+    ASSERT_EQ(save(files / "short.cfg", false), std::vector<std::string>{});
+    driver->config = open(files / "short.cfg");
+    ASSERT_TRUE(driver->config);
+    driver->rekey();
+
+    const std::string shortFolder = "(//*[@Type='Transactions'])[2]";
+    const std::string wholeFolder = "(//*[@Type='Transactions'])[1]";
+    const std::string otherNode = kLastNode;
+    struct Row {
+        const char* what;
+        std::string copied; // empty: the clipboard as the row before left it
+        std::string target;
+        int32_t action; // -14: the paste-as-child menu, found by its caption
+        bool offered;
+    };
+    const Row rows[] = {
+        {"new folder behind the short one", "", kFirstNode, 15, false},
+        {"new folder in front of the short one", "", shortFolder, 23, true},
+        {"new folder on a node of whole folders", "", otherNode, 15, true},
+        {"whole folder pasted behind the short one", wholeFolder, kFirstNode, -14, false},
+        {"whole folder pasted in front of the short one", "", shortFolder, -20, true},
+        {"whole folder pasted on a node of whole folders", "", otherNode, -14, true},
+        {"short folder pasted in front of a whole one", shortFolder, wholeFolder, -20, false},
+        {"short folder pasted behind the short one", "", kFirstNode, -14, false},
+        {"short folder pasted last on a node of whole folders", "", otherNode, -14, true},
+        {"node pasted on the sub-network", otherNode, kSubNetwork, -14, true},
+        {"node pasted in front of a node", "", kFirstNode, -20, true},
+    };
+    const auto offered = [&](const std::string& xpath, int32_t action) {
+        std::string key = driver->keyAt(xpath);
+        (*driver)->Validate(driver->options, driver->config, key);
+        const pugi::xml_node element = driver->config->select_node(xpath.c_str()).node();
+        const pugi::xml_node folder = kiv::OptionsFolder(*driver->options, kiv::TypeOf(element));
+        const pugi::xml_node menu = action == -14 ? qel::FindByAttribute("Name", T(1014), folder)
+                                                  : qel::FindMenuByAction(folder, action);
+        EXPECT_TRUE(menu) << xpath << " has no menu " << action;
+        const pugi::xml_node hidden = qel::FindDescendant("Hidden", menu);
+        return menu && !(hidden && std::string_view(hidden.text().get()) == "True");
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (!row.copied.empty()) {
+            act(-15, row.copied);
+        }
+        EXPECT_EQ(offered(row.target, row.action), row.offered);
+    }
+
+    // The node copied here, pasted into a configuration whose protocol puts transactions
+    // straight into the node, would lose its folders on reading.
+    const qel::XmlDocument unpaired = open(files / "unpaired.cfg");
+    ASSERT_TRUE(unpaired);
+    driver->config = unpaired;
+    driver->rekey();
+    EXPECT_FALSE(offered(kSubNetwork, -14));
+    EXPECT_FALSE(offered(kFirstNode, -20));
+}
+
 } // namespace
 } // namespace kivfront

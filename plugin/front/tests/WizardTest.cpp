@@ -171,5 +171,51 @@ TEST_F(Wizards, ChoiceDecidesReplyAndWizard) {
     }
 }
 
+// The configuration a wizard makes starts from the bytes of a start, whatever file was open
+// before: the file it is saved to holds nothing of that one.
+TEST_F(Wizards, AWizardsConfigurationHoldsNothingOfTheFileOpenBefore) {
+    std::string startOptions;
+    driver->action(-11, startOptions); // the link library, which holds the image
+    const qel::test::TempDir dir;
+    const auto saveAs = [&](const fs::path& file) {
+        state().ConfigName = "line"; // named already: no name window
+        int16_t device = qel::DevDisk;
+        std::string path = file.string(), language;
+        (*driver)->Config(device, driver->options, path, language, driver->config);
+        return readFile(file);
+    };
+    const auto byWizard = [&] {
+        useNewConfiguration();
+        const std::string reply = newByWizard([](QWidget* w) {
+            w->findChild<QListWidget*>("ListView1")->setCurrentRow(0);
+            w->findChild<QPushButton*>("cmdOK")->click();
+        });
+        ASSERT_EQ(reply, "RebuildNewCfg");
+    };
+    byWizard();
+    const std::string fresh = saveAs(dir.path() / "fresh.cfg");
+    ASSERT_EQ(fresh.size(), 16368u);
+
+    // Another site's file: a second node's name in its slot, and bytes of an older version of
+    // the program where this one writes nothing.
+    std::string site = fresh;
+    const std::string tank = "aTkn"; // "Tank", its bytes pair by pair as the image keeps them
+    std::copy(tank.begin(), tank.end(), site.begin() + 1044 + 20);
+    for (size_t i = 900; i < 1020; ++i) {
+        site[i] = static_cast<char>(0xA0 + i % 31);
+    }
+    const fs::path siteFile = dir.path() / "site.cfg";
+    std::ofstream(siteFile, std::ios::binary) << site;
+    int16_t device = qel::DevDisk;
+    std::string path = siteFile.string(), language;
+    driver->config = (*driver)->Config(device, driver->options, path, language);
+    ASSERT_TRUE(driver->config) << "the site's file is open";
+
+    byWizard();
+    const std::string made = saveAs(dir.path() / "after.cfg");
+    EXPECT_EQ(made.find(tank), std::string::npos) << "the site's node name came along";
+    EXPECT_TRUE(made == fresh) << "the wizard's configuration carries the site's bytes";
+}
+
 } // namespace
 } // namespace kivfront

@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTableWidget>
 #include <QTest>
@@ -412,6 +414,78 @@ TEST_F(NodeMonitorThroughPlugin, EverySendClickedDuringASendGoesOut) {
     EXPECT_EQ(clicked, clicks);
     const Bytes query{0x11, 0x03, 0x00, 0x6B, 0x00, 0x03, 0x76, 0x87};
     EXPECT_EQ(dataOf(0x31), std::vector<Bytes>(clicks, query));
+}
+
+// The register read as the line carries it: slave 17, function 3, `start`, three registers, the
+// CRC-16 of the line, low byte first.
+Bytes registerRead(uint16_t start) {
+    Bytes read{0x11, 0x03, static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start & 0xFF),
+               0x00, 0x03};
+    const uint16_t crc = qel::sim::crc16Modbus(read);
+    read.push_back(static_cast<uint8_t>(crc & 0xFF));
+    read.push_back(static_cast<uint8_t>(crc >> 8));
+    return read;
+}
+
+// Send clicked twice while register 107 shows, on a node slow to answer: the second click waits
+// for the first send. Then 108 is typed at a person's pace into the query and Send is chosen from
+// the menu. The waiting click sends the query as it stood when it was clicked, 107; the menu's
+// send 108.
+TEST_F(NodeMonitorThroughPlugin, AKeptSendSendsTheQueryAsItWasAtItsClick) {
+    useConfiguration("2");
+    gateway.sim.addFault(qel::sim::FaultRule{.command = 0x32, .delay = 2500ms});
+    QElapsedTimer sinceStep;
+    auto paced = [&sinceStep](std::function<void()> run) {
+        return when([&sinceStep] { return sinceStep.elapsed() >= 800; },
+                    [&sinceStep, run = std::move(run)] {
+                        sinceStep.start();
+                        run();
+                    });
+    };
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    bool keptDuringTheSend = false;
+    QElapsedTimer sinceLastSend;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        auto* bar = m.w->findChild<QMenuBar*>();
+        auto* commandMenu = m.w->findChild<QMenu*>("mnuCommand");
+        return {
+            now([&, m] {
+                m.type(1, "3");
+                m.type(2, "107");
+                m.type(3, "3");
+                sinceStep.start();
+                m.toolbar("Send");
+            }),
+            // The first send's query has reached the gateway; its answer is still to come.
+            when([&] { return gateway.sim.frameCount(0x31) == 1; },
+                 [&, m] {
+                     keptDuringTheSend = m.answerGrid()->columnCount() == 0;
+                     m.toolbar("Send");
+                     sinceStep.start();
+                     m.column(2);
+                 }),
+            paced([key] { key(Qt::Key_1); }),
+            paced([key] { key(Qt::Key_0); }),
+            paced([key] { key(Qt::Key_8); }),
+            paced([key] { key(Qt::Key_Return); }),
+            paced([bar, commandMenu] {
+                QTest::mouseClick(bar, Qt::LeftButton, {},
+                                  bar->actionGeometry(commandMenu->menuAction()).center());
+            }),
+            when([commandMenu] { return commandMenu->isVisible(); },
+                 [&, m, commandMenu] {
+                     auto* send = m.w->findChild<QAction*>("mnuSend");
+                     QTest::mouseClick(commandMenu, Qt::LeftButton, {},
+                                       commandMenu->actionGeometry(send).center());
+                 }),
+            // Every send asked for goes out, however slowly; then time for one too many.
+            when([&] { return dataOf(0x31).size() >= 3; }, [&] { sinceLastSend.start(); }),
+            when([&] { return sinceLastSend.elapsed() >= 2500; }, [] {}),
+        };
+    });
+    EXPECT_TRUE(keptDuringTheSend) << "the second click came after the first send";
+    EXPECT_EQ(dataOf(0x31),
+              (std::vector<Bytes>{registerRead(107), registerRead(107), registerRead(108)}));
 }
 
 TEST_F(NodeMonitorThroughPlugin, AStartDuringARunningReadStillReachesTheNode) {

@@ -136,6 +136,36 @@ TEST_F(SendTelegram, OtherSchemesShowNothingAndRefusedValuesSendNothing) {
     }
 }
 
+// Sends asked for one after the other while the frame is edited between them: each request sends
+// the telegram the frame gave when it was made, whatever the frame holds when its turn comes, and
+// a request whose frame gives none sends nothing.
+TEST_F(SendTelegram, EachRequestSendsTheTelegramOfItsMoment) {
+    auto s = sender(1, readRegisters());
+    auto withStart = [this](const char* start) {
+        frame.objects[2].values = {start};
+        return BuildTelegram(frame, link->api().CalculateChecksum).value_or(Bytes{});
+    };
+    const Bytes first = withStart("107");
+    const Bytes second = withStart("108");
+    int ended = 0;
+    QObject::connect(s.get(), &TelegramSender::sendFinished, [&ended] { ++ended; });
+    withStart("107");
+    s->RequestSend();
+    s->RequestSend();
+    withStart("108");
+    s->RequestSend();
+    withStart("70000"); // no Word
+    s->RequestSend();
+    withStart("109");
+    QElapsedTimer waited;
+    waited.start();
+    while (ended < 4 && waited.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    ASSERT_EQ(ended, 4) << "the sends never ended";
+    EXPECT_EQ(dataOf(0x31), (std::vector<Bytes>{first, first, second}));
+}
+
 // The go-online question of an offline link fails inside the send step: the step ends without a
 // further message, the window may close again and the data monitor reads on.
 TEST_F(SendTelegram, AnErrorInsideTheSendEndsTheStepAndClearsSending) {

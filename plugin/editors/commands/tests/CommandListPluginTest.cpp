@@ -2,13 +2,17 @@
 // configuration shows the real list, and the chosen command's transactions are inserted.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -366,6 +370,272 @@ TEST_F(CommandEditorInPlugin, ChangingACommandsIdRenamesNoFolderMadeFromIt) {
     EXPECT_EQ(folderNames(driver), before)
         << "after: " << folderNames(driver).join(", ").toStdString();
     EXPECT_EQ(driver.config->select_nodes("//*[@Type='Transaction']").size(), transactions);
+}
+
+// The names of the elements the command list's commands name, by where they stand: the node's
+// transaction folders, then the Broadcaster's and the Error Handler's transactions.
+struct CommandNames {
+    QStringList folders;
+    QStringList broadcaster;
+    QStringList errorHandler;
+    bool operator==(const CommandNames&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const CommandNames& n) {
+    return out << "folders [" << n.folders.join(", ").toStdString() << "] broadcaster ["
+               << n.broadcaster.join(", ").toStdString() << "] error handler ["
+               << n.errorHandler.join(", ").toStdString() << "]";
+}
+
+// A toolbar button of a window, clicked with the mouse.
+void clickButton(QWidget* window, const char* name) {
+    auto* bar = window->findChild<QToolBar*>("Toolbar1");
+    auto* action = window->findChild<QAction*>(name);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(action, nullptr) << name;
+    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// File > OK of the command list, chosen with the mouse.
+void okByListMenu(QWidget* list) {
+    auto* bar = list->findChild<QMenuBar*>();
+    auto* file = list->findChild<QMenu*>("mnuFile");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(list->findChild<QAction*>("mnuOK")).center());
+}
+
+// The command list's doors in the tree: the lists that the elements' insert commands open, where
+// commands are made, inserted and edited with the mouse and the keys.
+class CommandListDoors : public CommandEditorInPlugin {
+public:
+    static constexpr const char* kNodeXPath = "//*[@Type='Node']";
+    static constexpr const char* kBroadcasterXPath = "//*[@Type='Broadcaster']";
+    static constexpr const char* kErrorHandlerXPath = "//*[@Type='ErrorHandler']";
+
+    // Where the keys go in the window.
+    static QWidget* keyboard(QWidget* window) { return focused(window); }
+    // The list that the action on the element opens, used by `use`; the tree's keys are made
+    // again afterwards as the host makes them.
+    void inList(int32_t action, const char* xpath, const std::function<void(QWidget*)>& use) {
+        qel::test::driveModal("frmCommands", use,
+                              [&] { return driver.nodeAction(action, driver.keyAt(xpath)); });
+        driver.rekey();
+    }
+    // In the list that the action on the element opens: New, the name and ID typed (an empty ID
+    // keeps the one proposed), the broadcast box ticked by a click; OK, then the new command
+    // chosen and taken with Enter.
+    void makeAndInsert(int32_t action, const char* xpath, const QString& name, const QString& id,
+                       bool broadcast) {
+        inList(action, xpath, [&](QWidget* list) {
+            qel::test::driveModal(
+                "frmCommandEditor",
+                [&](QWidget* e) {
+                    typeOver(e->findChild<QLineEdit*>("txtCommandName"), name);
+                    if (!id.isEmpty())
+                        typeOver(e->findChild<QLineEdit*>("txtCommandID"), id);
+                    if (broadcast)
+                        QTest::mouseClick(e->findChild<QCheckBox*>("chkBroadcasting"),
+                                          Qt::LeftButton);
+                    okByMenu(e);
+                },
+                [&] { clickButton(list, "New"); });
+            clickCommand(list, name);
+            QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Return);
+        });
+    }
+    // In the list that the action on the element opens: the command's row clicked, Edit clicked,
+    // `edit` done in the editor, OK by the menu; then the list quit with Escape.
+    void editInList(int32_t action, const char* xpath, const QString& command,
+                    const std::function<void(QWidget*)>& edit) {
+        inList(action, xpath, [&](QWidget* list) {
+            clickCommand(list, command);
+            qel::test::driveModal(
+                "frmCommandEditor",
+                [&](QWidget* e) {
+                    edit(e);
+                    okByMenu(e);
+                },
+                [&] { clickButton(list, "Edit"); });
+            screenshot(list, "command-list-after-edit.png");
+            QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Escape);
+        });
+    }
+    QStringList namesOf(const char* xpath) const {
+        QStringList out;
+        for (const auto& e : driver.config->select_nodes(xpath))
+            out << QString::fromUtf8(e.node().attribute("Name").value());
+        return out;
+    }
+};
+
+// The configuration's elements named after commands, each with its door: a user's broadcast
+// command "Pump" (ID 0x41) and one "Valve" (0x45) of the same frame in the node's folders beside a
+// numbered folder, "Pump" in the Broadcaster, the Error Handler command "Pump fault" in the Error
+// Handler; every command made and inserted in the lists.
+class NamesAfterCommands : public CommandListDoors, public ::testing::WithParamInterface<size_t> {
+public:
+    void SetUp() override {
+        driver.nodeAction(30, driver.keyAt("//*[@Type='Sub-network']"));
+        makeAndInsert(17, kNodeXPath, "Pump", "0x41", true);
+        makeAndInsert(17, kNodeXPath, "Valve", "0x45", true);
+        driver.nodeAction(15, driver.keyAt(kNodeXPath));
+        inList(17, kBroadcasterXPath, [](QWidget* list) {
+            clickCommand(list, "Pump");
+            okByListMenu(list);
+        });
+        makeAndInsert(36, kErrorHandlerXPath, "Pump fault", "", false);
+    }
+    CommandNames names() const {
+        CommandNames n;
+        n.folders = namesOf("//*[@Type='Node']/*[@Type='Transactions']");
+        n.broadcaster = namesOf("//*[@Type='Broadcaster']/*[@Type='Transaction']");
+        n.errorHandler = namesOf("//*[@Type='ErrorHandler']/*[@Type='Transaction']");
+        return n;
+    }
+};
+
+struct ListEdit {
+    const char* name;
+    std::function<void(NamesAfterCommands&)> edit;
+    // The names afterwards from those before.
+    std::function<CommandNames(CommandNames)> after;
+};
+
+// The ID box clicked, its text selected with Ctrl+A and typed over.
+void typeId(QWidget* editor, const QString& id) {
+    typeOver(editor->findChild<QLineEdit*>("txtCommandID"), id);
+}
+
+const std::vector<ListEdit>& listEdits() {
+    static const std::vector<ListEdit> all = {
+        {"IdChangedInTheNodesList",
+         [](NamesAfterCommands& t) {
+             t.editInList(17, CommandListDoors::kNodeXPath, "Pump",
+                          [](QWidget* e) { typeId(e, "0x44"); });
+         },
+         [](CommandNames n) { return n; }},
+        {"FrameChangedInTheBroadcastersList",
+         [](NamesAfterCommands& t) {
+             t.editInList(17, CommandListDoors::kBroadcasterXPath, "Pump", [](QWidget* e) {
+                 // The query's data column, which the user may change, deleted by its keys.
+                 QWidget* keys = CommandListDoors::keyboard(e);
+                 auto* grid = e->findChild<qel::FlexGrid*>("MSFlexGrid1_0");
+                 QAction* del = e->findChild<QAction*>("mnuDeleteColumn");
+                 const int columns = grid->Cols();
+                 for (int i = 0; i < columns && !del->isEnabled(); ++i) {
+                     QTest::keyClick(keys, Qt::Key_Right);
+                     keys = QApplication::focusWidget();
+                 }
+                 ASSERT_TRUE(del->isEnabled()) << "a column the user may delete";
+                 QTest::keyClick(keys, Qt::Key_Delete, Qt::ShiftModifier);
+                 ASSERT_EQ(grid->Cols(), columns - 1);
+             });
+         },
+         [](CommandNames n) { return n; }},
+        {"ErrorHandlerCommandDeletedInItsList",
+         [](NamesAfterCommands& t) {
+             t.inList(36, CommandListDoors::kErrorHandlerXPath, [](QWidget* list) {
+                 auto* rows = list->findChild<QTreeWidget*>("List1");
+                 const int before = rows->topLevelItemCount();
+                 clickCommand(list, "Pump fault");
+                 clickButton(list, "Delete");
+                 EXPECT_EQ(rows->topLevelItemCount(), before - 1);
+                 QTest::keyClick(rows, Qt::Key_Escape);
+             });
+         },
+         [](CommandNames n) { return n; }},
+        // Valve's folder matches Pump now: it keeps its name, with the command it matches behind.
+        {"AnotherCommandsIdTaken",
+         [](NamesAfterCommands& t) {
+             t.editInList(17, CommandListDoors::kNodeXPath, "Pump",
+                          [](QWidget* e) { typeId(e, "0x45"); });
+         },
+         [](CommandNames n) {
+             n.folders.replace(n.folders.indexOf("Valve"), "Valve####(Pump)");
+             return n;
+         }},
+        // A renamed command still stands for the same telegrams: what was named after it follows.
+        {"CommandRenamed",
+         [](NamesAfterCommands& t) {
+             t.editInList(17, CommandListDoors::kNodeXPath, "Pump", [](QWidget* e) {
+                 typeOver(e->findChild<QLineEdit*>("txtCommandName"), "Feed pump");
+             });
+         },
+         [](CommandNames n) {
+             n.folders.replace(n.folders.indexOf("Pump"), "Feed pump");
+             n.broadcaster.replace(n.broadcaster.indexOf("Pump"), "Feed pump");
+             return n;
+         }},
+    };
+    return all;
+}
+
+// Whichever list of the tree edits the command list, and whatever it changes there, an element
+// named after a command keeps its name (or follows the command's new name), and no numbered
+// element is renumbered.
+TEST_P(NamesAfterCommands, AnEditInTheListRenamesNothingNamedAfterACommand) {
+    ASSERT_FALSE(HasFatalFailure());
+    const CommandNames before = names();
+    ASSERT_EQ(before.folders.size(), 3) << before;
+    ASSERT_TRUE(before.folders.contains("Pump") && before.folders.contains("Valve")) << before;
+    ASSERT_EQ(before.broadcaster, QStringList{"Pump"}) << before;
+    ASSERT_EQ(before.errorHandler, QStringList{"Pump fault"}) << before;
+    const size_t transactions = driver.config->select_nodes("//*[@Type='Transaction']").size();
+
+    const ListEdit& edit = listEdits()[GetParam()];
+    edit.edit(*this);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(names(), edit.after(before)) << "before: " << before;
+    EXPECT_EQ(driver.config->select_nodes("//*[@Type='Transaction']").size(), transactions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, NamesAfterCommands, ::testing::Range<size_t>(0, listEdits().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(listEdits()[info.param].name);
+                         });
+
+// With the transactions standing under the node (ASCII line), the one made from "Pump" keeps its
+// name when the command's ID is changed in the node's list, showing the direction behind it as
+// every transaction the user named there does.
+TEST_F(CommandListDoors, AnIdChangedInTheListRenamesNoTransactionOfANodeInTheAsciiLine) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("replaces the whole configuration", qel::mb::OK);
+        driver.config->select_node("//*[@Type='GWY']/Property[@Name='[Protocol]']")
+            .node()
+            .attribute("Value")
+            .set_value("3");
+        driver.nodeAction(-12, driver.keyAt("//*[@Type='GWY']"));
+        driver.rekey();
+    }
+    const char* const transactions = "//*[@Type='Node']/*[@Type='Transaction']";
+    // "Pump" made for the Out side, the side the gateway sends, by a click on its option.
+    inList(17, kNodeXPath, [](QWidget* list) {
+        qel::test::driveModal(
+            "frmCommandEditor",
+            [](QWidget* e) {
+                typeOver(e->findChild<QLineEdit*>("txtCommandName"), "Pump");
+                typeId(e, "0x41");
+                QTest::mouseClick(e->findChild<QRadioButton*>("Option1_0"), Qt::LeftButton);
+                okByMenu(e);
+            },
+            [&] { clickButton(list, "New"); });
+        clickCommand(list, "Pump");
+        QTest::keyClick(list->findChild<QTreeWidget*>("List1"), Qt::Key_Return);
+    });
+    driver.nodeAction(48, driver.keyAt(kNodeXPath)); // a transaction of the Out name, by hand
+    driver.rekey();
+    // The hand-made one is numbered after the line's Out name, "Send", counting the transactions
+    // the system names on that side.
+    ASSERT_EQ(namesOf(transactions), (QStringList{"Pump", "Send 2"}))
+        << namesOf(transactions).join(", ").toStdString();
+
+    editInList(17, kNodeXPath, "Pump", [](QWidget* e) { typeId(e, "0x44"); });
+    // Pump's name is the user's now, so the system numbers one transaction on that side.
+    EXPECT_EQ(namesOf(transactions), (QStringList{"Pump####(Send)", "Send 1"}))
+        << namesOf(transactions).join(", ").toStdString();
 }
 
 } // namespace

@@ -117,7 +117,8 @@ TEST_F(MailboxEdit, ReferencesCoverTheirRowsWithNA) {
 }
 
 // A reference is written over as many bytes as its field is wide: OK refuses one that runs past
-// the message's data, names it and makes its row current.
+// the message's data, names it and makes its row current, its box open with the keys also when
+// OK was chosen with the keys in the header.
 TEST_F(MailboxEdit, OkRefusesAReferencePastTheData) {
     fields.Add("Gateway", 4, mbxgroup::IPAddress, "", "", 0, "", "", 0, 4294967295.0, true);
     const int16_t gateway = static_cast<int16_t>(fields.iType(fields.Index("Gateway")));
@@ -126,9 +127,12 @@ TEST_F(MailboxEdit, OkRefusesAReferencePastTheData) {
     EXPECT_TRUE(edit(true, [&](frmMailboxEdit& w) {
         setDataSize(w, 2);
         setRow(w, 1, "Gateway");
+        clickRow(w.headerGrid(), 0);
         ok(w);
         EXPECT_TRUE(w.isVisible()) << "a 4-byte field at byte 1 of 2: refused";
         EXPECT_EQ(w.messageGrid().row(), 1);
+        EXPECT_TRUE(w.messageEditor().holds(QApplication::focusWidget()));
+        EXPECT_TRUE(w.headerEditor().isHidden()) << "one box open";
         screenshot(&w, "mailbox-reference-refused");
         setDataSize(w, 5);
         ok(w);
@@ -253,8 +257,9 @@ TEST_F(MailboxEdit, LeavingADataByteThatIsNoByteIsRefusedAsOkRefusesIt) {
     }
 }
 
-// A text that is no byte stays in its row while the keyboard is elsewhere (the header grid), and
-// while the data size changes; OK still refuses it, and Exit leaves the record as it was.
+// A text that is no byte stays in its row while the keyboard is elsewhere (the header grid), its
+// cell showing it while the row's box is closed, and while the data size changes; OK still
+// refuses it, opening the box again for the user to mend it, and Exit leaves the record as it was.
 TEST_F(MailboxEdit, ATextThatIsNoByteStaysInItsRowWhileTheHeaderIsEdited) {
     const ShippedTexts texts;
     record.Resize(3);
@@ -268,8 +273,12 @@ TEST_F(MailboxEdit, ATextThatIsNoByteStaysInItsRowWhileTheHeaderIsEdited) {
         EXPECT_EQ(w.messageGrid().Rows(), 4);
         EXPECT_EQ(w.messageGrid().row(), 1);
         EXPECT_EQ(w.messageEditor().Text(), "zz");
+        EXPECT_TRUE(w.messageEditor().isHidden()) << "the header's box has the keys";
+        EXPECT_EQ(w.messageGrid().text(1, 1), "zz");
         clickMenuItem(w, "mnuOK");
         EXPECT_TRUE(w.isVisible()) << "OK refused";
+        EXPECT_TRUE(w.messageEditor().isVisible()) << "the box to mend is open";
+        EXPECT_TRUE(w.messageEditor().holds(QApplication::focusWidget()));
         exit(w);
     }));
     EXPECT_EQ(record.Entries, (std::vector<int16_t>{0x11, 0x22, 0x33, 0}));

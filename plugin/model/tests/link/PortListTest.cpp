@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "FakeGwycom.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "plugin/controls/frmMessage.h"
 #include "plugin/model/gwycfgDecl.h"
+#include "testing/HeldLockWatch.h"
 #include "testing/PseudoTerminal.h"
 #include "testing/TestEnvironment.h"
 
@@ -70,17 +70,27 @@ TEST_F(PortList, PortExistsFailsForHeldAndMissingPorts) {
     EXPECT_FALSE(gwycfgDecl::PortExists("/dev/nonexistent-port"));
 }
 
-// Another program checking the same port holds its lock for a moment: the port is still free,
-// where a machine with one serial port was left without any.
-TEST_F(PortList, ALockLetGoAtOnceIsNoPortInUse) {
-    Pty port;
-    ASSERT_TRUE(port.hold());
-    std::thread checkEnds([&port] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        port.letGo();
-    });
-    EXPECT_TRUE(gwycfgDecl::PortExists(port.path()));
-    checkEnds.join();
+// Another program checking the same port holds its lock for a moment, where a machine with one
+// serial port was left without any. The other program lets go only once the check has found the
+// lock held, so no scheduling of the threads changes what is tried: a lock let go while the check
+// still tries again is no port in use; one held all the while is, after the tenth of a second the
+// check tries it for.
+TEST_F(PortList, ALockLetGoWhileTheCheckTriesAgainIsNoPortInUse) {
+    for (const bool letGo : {true, false}) {
+        SCOPED_TRACE(letGo ? "let go once the check found it held" : "held throughout");
+        Pty port;
+        ASSERT_TRUE(port.hold());
+        qel::test::HeldLockWatch watch([&] {
+            if (letGo)
+                port.letGo();
+        });
+        EXPECT_EQ(gwycfgDecl::PortExists(port.path()), letGo);
+        const auto& tries = watch.heldTries();
+        ASSERT_FALSE(tries.empty()) << "the check never met the lock held";
+        if (!letGo) {
+            EXPECT_GE(tries.back() - tries.front(), std::chrono::milliseconds(100));
+        }
+    }
 }
 
 TEST_F(PortList, NoPortsAtAllLeavesAnEmptyListWithoutError) {
