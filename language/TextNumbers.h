@@ -351,12 +351,27 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1481, kPluginText,
      "node file refused: an element where no menu puts it (XXXX its name, YYYY its type, ZZZZ "
      "the element holding it)"},
+    {1500, kPluginText,
+     "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
+     "folder)"},
     {1510, kHostText,
      "a command chosen while another ran is dropped: its node is gone (XXXX the command, YYYY "
      "the node)"},
     {1511, kHostText,
      "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
      "command, YYYY the node)"},
+    {1520, kPluginText,
+     "paste or new mailbox message refused: it would stand after the message that ends the "
+     "initialisation (XXXX that message's name)"},
+    {1521, kPluginText,
+     "warning before writing: a mailbox message (XXXX its name, YYYY its place among the "
+     "messages)"},
+    {1522, kPluginText,
+     "warning before writing: a mailbox message after the one that ends the initialisation (XXXX "
+     "its name, YYYY its place, ZZZZ the message that ends it)"},
+    {1523, kPluginText,
+     "warning before writing: a mailbox message reading puts back switched off (XXXX its name, "
+     "YYYY its place after reading)"},
     {1540, kPluginText,
      "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
      "property, YYYY: broadcast, ZZZZ: typed)"},

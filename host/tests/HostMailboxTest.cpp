@@ -19,11 +19,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -169,8 +171,84 @@ protected:
         ASSERT_EQ(count("Mailbox"), before + 1);
     }
 
+    // An item of the selected node's menu that opens no window, chosen with the mouse.
+    void chooseFromNodeMenu(const QString& text) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text.toStdString() << " is not offered";
+        hosttest::choose(*main, main->mnuCustom1, item);
+    }
+    bool offered(const QString& text) const {
+        return hosttest::visibleItem(main->mnuCustom1, text) != nullptr;
+    }
+    // In the message editor: a header word typed into its row, reached with the arrow keys from
+    // the first, and ended with Enter.
+    static void typeHeaderWord(QWidget* editor, int row, int value) {
+        auto* header = editor->findChild<QWidget*>("HeaderEditor")->findChild<QLineEdit*>("Text1");
+        header->setFocus();
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        typeIntoBox(QApplication::focusWidget(), QString::number(value));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    // The nth message's header word as its editor shows it; the editor is left with Exit.
+    QString headerWordShown(int nth, int row) {
+        clickNode("Mailbox", nth);
+        QString shown;
+        chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+            shown = w->findChild<qel::FlexGrid*>("picHeaderGrid")->text(row, 1);
+            w->findChild<QAction*>("mnuExit")->trigger();
+        });
+        return shown;
+    }
+    void setHeaderWord(int nth, int row, int value) {
+        clickNode("Mailbox", nth);
+        chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+            typeHeaderWord(w, row, value);
+            okByMenu(w);
+        });
+    }
+    // File > Save As to the file; the name window takes its proposal.
+    void saveAs(const fs::path& file) {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        const hosttest::NameWindowConfirmer nameWindow;
+        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+        EXPECT_EQ(main->FilePath, file.string());
+    }
+    // File > Open of the file; `writeDefinitions`: the changed mailbox definitions are written
+    // to the mailbox file first (the question answered Yes).
+    void open(const fs::path& file, bool writeDefinitions) {
+        qel::ExpectPrompts prompts;
+        if (writeDefinitions)
+            prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Yes);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+        EXPECT_EQ(main->FilePath, file.string());
+    }
+    // The fieldbus module whose mailbox definitions bring preloaded messages, "End of
+    // initialisation" the last of them, chosen in the grid with a key.
+    void chooseModbusTcp() {
+        clickNode("Fieldbus");
+        hosttest::expectNoModal([&] {
+            goToRow("Fieldbus type");
+            QTest::keyClicks(QApplication::focusWidget(), "M");
+        });
+        ASSERT_EQ(storedValue("Fieldbus type"), "5");
+        ASSERT_EQ(count("Mailbox"), 6);
+        ASSERT_EQ(nodeOfType("Mailbox", 5)->text(0), "End of initialisation");
+    }
+    void screenshot(QWidget* w, const char* name) {
+        EXPECT_TRUE(
+            w->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
+    }
+
     qel::test::TempDir dir;
 };
+
+constexpr int kFrameNumber = 5; // header row of "Frame number"
+constexpr int kCommand = 2;     // header row of "Command"
 
 TEST_F(MailboxEditing, ANewMessagesFieldsShowAtOnceAtTheirDefaultsAndComeBackFromTheFile) {
     addFields();
@@ -269,6 +347,111 @@ TEST_F(MailboxEditing, ADataByteThatIsNoByteIsRefusedWhenItsRowIsLeft) {
         w->findChild<QAction*>("mnuExit")->trigger();
     });
     EXPECT_EQ(bytes, (QStringList{"0x00", "0x21", "0x2A"}));
+}
+
+// "Start of initialisation" copied in front of "End of initialisation" and given frame number 3
+// in its editor; the mailbox file written and the configuration opened again: each message shows
+// its own frame number, the file saves back byte for byte, and deleting the copy leaves the
+// message it was copied from, in the tree and in the file.
+TEST_F(MailboxEditing, AlikeMessagesComeBackFromTheFileEachAsItWas) {
+    chooseModbusTcp();
+    const int end = count("Mailbox") - 1;
+    clickNode("Mailbox", 0);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), end + 2);
+    const int copy = end; // in front of "End of initialisation"
+    setHeaderWord(copy, kFrameNumber, 3);
+    ASSERT_EQ(headerWordShown(copy, kFrameNumber), "0x0003");
+
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    open(file, true);
+    EXPECT_EQ(count("Mailbox"), end + 2);
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0001");
+    EXPECT_EQ(headerWordShown(copy, kFrameNumber), "0x0003");
+    const fs::path again = dir.path() / "again.cfg";
+    saveAs(again);
+    const std::string written = hosttest::readFile(file);
+    const std::string savedAgain = hosttest::readFile(again);
+    ASSERT_EQ(savedAgain.size(), written.size());
+    const auto differ = std::ranges::mismatch(savedAgain, written);
+    EXPECT_EQ(differ.in1, savedAgain.end())
+        << "opened and saved, the file differs from byte " << (differ.in1 - savedAgain.begin());
+
+    clickNode("Mailbox", copy);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("Do you really want to delete", qel::mb::Yes);
+        chooseFromNodeMenu("Delete");
+    }
+    ASSERT_EQ(count("Mailbox"), end + 1);
+    const fs::path single = dir.path() / "single.cfg";
+    saveAs(single);
+    open(single, false);
+    EXPECT_EQ(count("Mailbox"), end + 1);
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0001") << "the message copied stays";
+}
+
+// "End of initialisation" named "Finish init" in its editor is still the message that ends the
+// initialisation: the Fieldbus device offers no new message and no paste after it, a copy of it
+// pasted in front of another message is refused with a message saying why, and a message made to
+// end it in front of the one that did is named before the saving, which Cancel leaves undone.
+TEST_F(MailboxEditing, NoMessageIsPlacedAfterTheOneThatEndsTheInitialisation) {
+    chooseModbusTcp();
+    const int end = count("Mailbox") - 1;
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+        typeIntoBox(w->findChild<QLineEdit*>("txtName"), "Finish init");
+        okByMenu(w);
+    });
+    ASSERT_EQ(nodeOfType("Mailbox", end)->text(0), "Finish init");
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Copy");
+    clickNode("Fieldbus");
+    EXPECT_FALSE(offered("New Mailbox Message"));
+    EXPECT_FALSE(offered("Paste"));
+
+    clickNode("Mailbox", 2);
+    QString refusal;
+    driveModal(
+        "",
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            refusal = box->text();
+            screenshot(box, "mailbox-paste-after-the-end-refused.png");
+            box->button(QMessageBox::Ok)->click();
+        },
+        [&] { chooseFromNodeMenu("Paste Before"); });
+    EXPECT_TRUE(refusal.startsWith("Finish init ends the initialisation of the fieldbus module"))
+        << refusal.toStdString();
+    EXPECT_EQ(count("Mailbox"), end + 1) << "nothing pasted";
+
+    const fs::path file = dir.path() / "ended.cfg";
+    saveAs(file);
+    const std::string saved = hosttest::readFile(file);
+    // A new message in front of "Finish init", then made to end the initialisation itself.
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Insert Mailbox Message", "frmMailboxEdit", [](QWidget* w) { okByMenu(w); });
+    ASSERT_EQ(count("Mailbox"), end + 2);
+    setHeaderWord(end, kCommand, 3);
+    QString warning;
+    driveModal(
+        "",
+        [&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            warning = box->text();
+            screenshot(box, "mailbox-after-the-end-named-before-saving.png");
+            box->button(QMessageBox::Cancel)->click();
+        },
+        [&] { hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave); });
+    EXPECT_TRUE(warning.contains("\nFinish init (mailbox message " + QString::number(end + 2) +
+                                 "): it stands after Mailbox 1, which ends the initialisation"))
+        << warning.toStdString();
+    EXPECT_TRUE(hosttest::readFile(file) == saved) << "Cancel writes nothing";
 }
 
 } // namespace

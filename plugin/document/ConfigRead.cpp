@@ -241,7 +241,10 @@ XmlDocumentPtr readGateway(PluginState& state, IPluginFront& front, int16_t& dev
     }
     XmlDocumentPtr doc = decodeImage(state, front, device, current, newOptions);
     if (state.KeptDocument) {
-        MergeNameExtensionDocument(state, *state.KeptDocument, *newOptions, *doc);
+        // The messages' names belong to the image they were downloaded with, not to whatever
+        // configuration the gateway holds now with as many messages.
+        const bool sameImage = !state.KeptImage.empty() && ImageHoldsWords(state, state.KeptImage);
+        MergeNameExtensionDocument(state, *state.KeptDocument, *newOptions, *doc, sameImage);
         TakeMailboxNames(state, *doc);
     }
     state.CurrentPath = state.Text(configtext::NewName);

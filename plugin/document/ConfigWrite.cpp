@@ -1,6 +1,7 @@
 #include "plugin/document/ConfigWrite.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -234,6 +235,16 @@ void finishDownload(const PluginState& state, int16_t started, int16_t result) {
     }
 }
 
+// The words an encoding for the gateway wrote, but the passwords: a gateway may keep those to
+// itself, and they tell nothing of the configuration.
+std::map<int32_t, uint16_t> configurationWords(const ImageWriteRecord& record) {
+    std::map<int32_t, uint16_t> words = record.Words();
+    std::erase_if(words, [](const auto& w) {
+        return w.first + 1 >= imagemap::DownloadPassword && w.first < imagemap::PasswordAreaEnd;
+    });
+    return words;
+}
+
 // The gateway's checks and questions before a download, in their fixed order: the product, the
 // fieldbus, the configuration's download password, the gateway's own passwords. status gets the
 // gateway's status record (all zero when it was not read). Every request may find the link gone.
@@ -296,8 +307,10 @@ GatewayReady prepareGateway(PluginState& state, IPluginFront& front, Pointer& po
     return unlockDownload(state, front, pointer, locks);
 }
 
+// `downloaded` receives the image words the download wrote (configurationWords).
 bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node options,
-                  pugi::xml_node config, Pointer& pointer) {
+                  pugi::xml_node config, Pointer& pointer,
+                  std::map<int32_t, uint16_t>& downloaded) {
     gwycfgDecl& link = state.Link();
     if (link.CheckOffline(false)) {
         return false;
@@ -326,7 +339,11 @@ bool writeGateway(PluginState& state, IPluginFront& front, pugi::xml_node option
         }
         pointer.busy();
     }
-    EncodeConfigImage(state, config, options, true);
+    {
+        const ImageWriteRecord record(state);
+        EncodeConfigImage(state, config, options, true);
+        downloaded = configurationWords(record);
+    }
 
     const std::string base =
         ProtocolFileBase(state, state.InterfaceIndex, state.ProtocolIndex, options);
@@ -407,11 +424,14 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (device == qel::DevDisk) {
             return writeFile(state, front, options, path, config);
         }
-        if (device != qel::DevModule || !writeGateway(state, front, options, config, pointer)) {
+        std::map<int32_t, uint16_t> downloaded;
+        if (device != qel::DevModule ||
+            !writeGateway(state, front, options, config, pointer, downloaded)) {
             return false;
         }
         state.KeptDocument =
             announced ? announced : BuildNameExtensionDocument(state, options, config);
+        state.KeptImage = std::move(downloaded);
         return true;
     } catch (const qel::AutomationError& e) {
         state.LastErrorText = e.description();

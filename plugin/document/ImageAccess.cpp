@@ -64,6 +64,28 @@ void SetImageWord(PluginState& state, int32_t offset, double value) {
     const GwycomTable& api = state.Link().api();
     requireEntry(api.SetConfigValue, "GWYCOM_SetConfigValue")(
         offset, static_cast<int16_t>(static_cast<uint16_t>(word)));
+    if (state.ImageWrites) {
+        (*state.ImageWrites)[offset] = static_cast<uint16_t>(word);
+    }
+}
+
+ImageWriteRecord::ImageWriteRecord(PluginState& state) : state_(state), outer_(state.ImageWrites) {
+    state_.ImageWrites = &words_;
+}
+
+ImageWriteRecord::~ImageWriteRecord() {
+    state_.ImageWrites = outer_;
+    if (outer_) {
+        for (const auto& [offset, word] : words_) {
+            (*outer_)[offset] = word;
+        }
+    }
+}
+
+bool ImageHoldsWords(PluginState& state, const std::map<int32_t, uint16_t>& words) {
+    return std::ranges::all_of(words, [&](const auto& w) {
+        return GetImageWord(state, w.first) == static_cast<int32_t>(w.second);
+    });
 }
 
 int32_t GetImageWord(PluginState& state, int32_t offset) {

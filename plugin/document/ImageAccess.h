@@ -5,6 +5,7 @@
 // through here, so no offset outside the image ever reaches the library.
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +60,29 @@ std::string ImageTextAsRead(const PluginState& state, const std::string& text);
 // the one byte it is stored as): a text field keeps kImageTextStored of them. Raises what
 // ImageCodePage raises.
 size_t ImageTextBytes(const PluginState& state, const std::string& text);
+
+// Keeps the words written to the image (SetImageWord and everything on it) while it lives, the
+// last value per offset: what an encoding put there, so that an image read back later can be
+// told to be that one. Records nest: what an inner one keeps reaches the outer one too.
+class ImageWriteRecord {
+public:
+    explicit ImageWriteRecord(PluginState& state);
+    ~ImageWriteRecord();
+    ImageWriteRecord(const ImageWriteRecord&) = delete;
+    ImageWriteRecord& operator=(const ImageWriteRecord&) = delete;
+
+    const std::map<int32_t, uint16_t>& Words() const { return words_; }
+
+private:
+    PluginState& state_;
+    std::map<int32_t, uint16_t>* outer_;
+    std::map<int32_t, uint16_t> words_;
+};
+
+// True when the image holds every one of these words (offset: word); true for none. Reads the
+// image: only for an image the library holds as valid (one opened or uploaded), else the library
+// shows its box.
+bool ImageHoldsWords(PluginState& state, const std::map<int32_t, uint16_t>& words);
 
 // Stores Value as Count bytes, most significant first, at buffer[index] and advances index by
 // Count; a value too large for Count bytes keeps its lowest bytes. A negative value raises

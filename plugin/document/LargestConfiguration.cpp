@@ -92,6 +92,9 @@ public:
             fillMailbox(i);
         }
         state_.MailboxCount = static_cast<int16_t>(PluginState::kMailboxSlots);
+        // No definition of the fieldbus type describes these messages: all are the user's, as a
+        // reading of the image makes them.
+        state_.PreloadedCount = 0;
         device(root, doctype::Gateway, state_.ProductName);
         pugi::xml_node subNetwork = device(root, doctype::SubNetwork, state_.Text(1132));
         subNetwork_ = subNetwork;

@@ -26,7 +26,8 @@ struct LargestConfiguration {
 // first ordinary command's frames (the frame layout's without commands), the filler objects the
 // smallest kind the protocol defines, within every per-transaction kind limit. Every element but
 // properties gets a "NodeKey" ("Node-" and a running number); the mailbox records of the state are
-// filled with full 256-byte messages and the mailbox count set to 14.
+// filled with full 256-byte messages, the mailbox count set to 14 and the preloaded count to 0
+// (the messages are the user's, as reading them back makes them).
 LargestConfiguration BuildLargestConfiguration(PluginState& state, pugi::xml_node options);
 
 } // namespace kiv

@@ -301,9 +301,19 @@ void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
     writeCustomFieldDefinitions(fields, options);
 }
 
-std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml_node configuration,
-                                             pugi::xml_node options) {
-    std::vector<pugi::xml_node> out;
+namespace {
+
+// The messages the image would hold, in document order, and those the end of the initialisation
+// leaves out after them.
+struct ImageOrder {
+    std::vector<pugi::xml_node> held;
+    MessagesPastTheEnd past;
+};
+
+ImageOrder imageOrder(const PluginState& state, pugi::xml_node configuration,
+                      pugi::xml_node options) {
+    ImageOrder out;
+    pugi::xml_node end;
     const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
     for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
         const int32_t index = MailboxIndexOf(m);
@@ -311,9 +321,103 @@ std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml
             qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus, options) ==
                 kEnableDisabled)
             continue;
-        out.push_back(m);
+        // The gateway takes no message after the end of its initialisation, and a reading stops
+        // there: what follows would only be lost on the way back.
+        if (end) {
+            out.past.left.push_back(m);
+            continue;
+        }
+        out.held.push_back(m);
+        if (CmbxHandler::EndsInitialisation(state.MailboxRecord(index)))
+            end = m;
     }
+    if (!out.past.left.empty())
+        out.past.end = end;
     return out;
+}
+
+const MbxMessageRecord* recordOrNull(const PluginState& state, pugi::xml_node mailbox) {
+    const int32_t index = MailboxIndexOf(mailbox);
+    return index < 1 || index > kMbxMaxMessages ? nullptr : &state.MailboxRecord(index);
+}
+
+// The messages of the configuration in document order, with the one placed (null record when it
+// is not made yet, null element) in front of `before` in `parent`, or after parent's last child.
+struct Placed {
+    struct Message {
+        pugi::xml_node element;
+        const MbxMessageRecord* record;
+    };
+    std::vector<Message> messages;
+    size_t at = 0; // where the placed one stands
+};
+
+void walkPlacing(const PluginState& state, pugi::xml_node node, const MbxMessageRecord* message,
+                 pugi::xml_node parent, pugi::xml_node before, Placed& out) {
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (node == parent && c == before) {
+            out.at = out.messages.size();
+            out.messages.push_back({{}, message});
+        }
+        if (c.type() != pugi::node_element)
+            continue;
+        if (HasType(c, doctype::Mailbox))
+            if (const MbxMessageRecord* r = recordOrNull(state, c))
+                out.messages.push_back({c, r});
+        walkPlacing(state, c, message, parent, before, out);
+    }
+    if (node == parent && !before) {
+        out.at = out.messages.size();
+        out.messages.push_back({{}, message});
+    }
+}
+
+} // namespace
+
+std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml_node configuration,
+                                             pugi::xml_node options) {
+    return imageOrder(state, configuration, options).held;
+}
+
+MessagesPastTheEnd MailboxesPastTheEnd(const PluginState& state, pugi::xml_node configuration,
+                                       pugi::xml_node options) {
+    return imageOrder(state, configuration, options).past;
+}
+
+MailboxPlace MailboxMayStand(const PluginState& state, pugi::xml_node configuration,
+                             const MbxMessageRecord* message, pugi::xml_node parent,
+                             pugi::xml_node before) {
+    Placed placed;
+    walkPlacing(state, RootElement(configuration).parent(), message, parent, before, placed);
+    for (size_t i = 0; i < placed.at; ++i) {
+        if (CmbxHandler::EndsInitialisation(*placed.messages[i].record))
+            return {false, placed.messages[i].element};
+    }
+    const bool endsHere = message && CmbxHandler::EndsInitialisation(*message);
+    return {!endsHere || placed.at + 1 == placed.messages.size(), {}};
+}
+
+uint16_t MailboxRegionCopy::GetImageWord(int32_t offset) {
+    if (offset < mbximage::CountOffset || offset + 2 > mbximage::End)
+        subscriptError("mailbox region word at " + std::to_string(offset));
+    const auto at = static_cast<size_t>(offset - mbximage::CountOffset);
+    return static_cast<uint16_t>(bytes_[at] << 8 | bytes_[at + 1]);
+}
+
+void MailboxRegionCopy::SetImageWord(int32_t offset, uint16_t value) {
+    if (offset < mbximage::CountOffset || offset + 2 > mbximage::End)
+        subscriptError("mailbox region word at " + std::to_string(offset));
+    const auto at = static_cast<size_t>(offset - mbximage::CountOffset);
+    bytes_[at] = static_cast<uint8_t>(value >> 8);
+    bytes_[at + 1] = static_cast<uint8_t>(value & 0xFF);
+}
+
+std::string MailboxRegionCopy::Record(int32_t j) const {
+    if (j < 1 || j > kMbxMaxMessages)
+        subscriptError("mailbox record " + std::to_string(j));
+    const auto at = static_cast<size_t>(mbximage::FirstRecord - mbximage::CountOffset +
+                                        mbximage::RecordSize * (j - 1));
+    return {reinterpret_cast<const char*>(bytes_.data() + at), mbximage::RecordSize};
 }
 
 void TakeMailboxNames(PluginState& state, pugi::xml_node configuration) {
@@ -419,14 +523,16 @@ void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node confi
     const CmbxCustomFields& fields = state.CustomFields ? *state.CustomFields : noFields;
     RecordPacker packer(fields, configuration, options, fieldbus);
 
+    // An element without a record of its own has nothing the image could hold.
+    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        if (const int32_t index = MailboxIndexOf(m); index < 1 || index > kMbxMaxMessages)
+            subscriptError("mailbox index " + std::to_string(index) + " names no record");
+    }
     // Everything is packed and checked first: a refused encode writes no word.
     std::vector<RecordBytes> records;
-    for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+    for (pugi::xml_node m : MailboxesInImage(state, configuration, options)) {
         const int32_t index = MailboxIndexOf(m);
         const MbxMessageRecord& record = state.MailboxRecord(index);
-        if (record.Removed || qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus,
-                                                    options) == kEnableDisabled)
-            continue;
         if (records.size() == static_cast<size_t>(kMbxMaxMessages))
             subscriptError("more than " + std::to_string(kMbxMaxMessages) +
                            " mailbox messages to store");
@@ -466,6 +572,19 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
     int32_t count = 0;
     int32_t next = handler.Count();
     pugi::xml_node restoreAfter; // the Mailbox element of the text-1268 message
+    // The definitions whose records messages of this region took.
+    std::set<int16_t> taken;
+    // A message without a definition of its own takes the next record above the preloaded ones.
+    const auto placeAsUserMessage = [&](const MbxMessageRecord& record, int32_t j) {
+        if (next >= kMbxMaxMessages) {
+            rows.AddRow(noFreeRecordRow(j));
+            return;
+        }
+        ++count;
+        ++next;
+        out.Records[static_cast<size_t>(next)] = record;
+        writeMailboxElement(writer, state.Text(kTextUserMessage), next);
+    };
     for (int32_t j = 1; j <= n; ++j) {
         const int32_t a = mbximage::FirstRecord + mbximage::RecordSize * (j - 1);
         MbxMessageRecord r = readRecord(image, a);
@@ -477,19 +596,24 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         }
         readEntries(image, a, r);
 
-        const int16_t m = handler.MatchMessage(r);
+        const int16_t m = handler.MatchMessage(r, taken);
         r.Removed = false;
         const int caption = CmbxHandler::MessageCaptionText(r);
         if (m < 1) {
-            if (next >= kMbxMaxMessages) {
-                rows.AddRow(noFreeRecordRow(j));
+            // Alike to a message read before (a copy, or one that differs only in words no
+            // definition compares): a message of its own, with the definition's texts and
+            // references, so that neither takes the other's header words or edits.
+            MbxMessageRecord copy = r;
+            if (const int16_t like = handler.MatchMessage(copy); like >= 1) {
+                MbxMessageRecord own = handler.GetMessageRecord(like);
+                own.Header = r.Header;
+                own.Removed = false;
+                placeAsUserMessage(own, j);
             } else {
-                ++count;
-                ++next;
-                out.Records[static_cast<size_t>(next)] = r;
-                writeMailboxElement(writer, state.Text(kTextUserMessage), next);
+                placeAsUserMessage(r, j);
             }
         } else {
+            taken.insert(m);
             ++count;
             const MbxMessageRecord stored = handler.GetMessageRecord(m);
             // The stored definition keeps its texts and its reference codes over their whole
@@ -504,7 +628,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
             if (stored.AllowUserEnable)
                 AddPreloadedMailboxProperty(stored, m, optionsRoot, false);
         }
-        if (caption == mbxtext::Caption3 && j < n) {
+        if (CmbxHandler::EndsInitialisation(r) && j < n) {
             rows.AddRow(ErrorRow{state.Text(kTextEarlyEnd), kTextEarlyEnd, kErrorRowIcon});
             break;
         }

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <pugixml.hpp>
@@ -93,11 +94,39 @@ void AddCustomFieldProperties(CmbxHandler& handler, pugi::xml_node options,
                               pugi::xml_node configuration);
 
 // The Mailbox elements of the configuration whose messages the image holds, in document order:
-// those whose record is not removed and whose preloaded message is not disabled. Reading an image
+// those whose record is not removed and whose preloaded message is not disabled, up to and with
+// the first that ends the initialisation (CmbxHandler::EndsInitialisation). Reading an image
 // gives back one Mailbox element per message, in this order. Elements whose MailBoxIndex lies
 // outside 1 to 14 are left out.
 std::vector<pugi::xml_node> MailboxesInImage(const PluginState& state, pugi::xml_node configuration,
                                              pugi::xml_node options);
+
+// The messages the image leaves out because they stand after the one that ends the
+// initialisation (they would be written were it not there), and that message; both empty when
+// no message stands after it.
+struct MessagesPastTheEnd {
+    pugi::xml_node end;
+    std::vector<pugi::xml_node> left;
+};
+MessagesPastTheEnd MailboxesPastTheEnd(const PluginState& state, pugi::xml_node configuration,
+                                       pugi::xml_node options);
+
+// Where a mailbox message may stand: nowhere after the message that ends the initialisation, and
+// that message only where no other follows it. `allowed` when `message` may be placed into
+// `parent` in front of `before` (after its last child when `before` is null) without standing
+// after such a message or putting one after itself; `endBefore` is the Mailbox element of the
+// message ending the initialisation in front of that place, null when none stands there (when
+// not allowed, the placed message is then the one others would follow). A null `message` is one
+// not made yet: only where it stands decides. The menus that add or paste messages, the paste
+// itself and the new-message actions all ask here. Elements whose MailBoxIndex lies outside 1 to
+// 14 do not count.
+struct MailboxPlace {
+    bool allowed = true;
+    pugi::xml_node endBefore;
+};
+MailboxPlace MailboxMayStand(const PluginState& state, pugi::xml_node configuration,
+                             const MbxMessageRecord* message, pugi::xml_node parent,
+                             pugi::xml_node before);
 
 // A name the user gave a message in the editor lives in its record and on its Mailbox element
 // (UserName 1); after the element has its name back from the names file, its record takes it too.
@@ -120,14 +149,28 @@ void RefreshCustomFieldProperties(PluginState& state, pugi::xml_node options,
 void PlaceCustomFieldsAtDefault(const PluginState& state, const std::set<int32_t>& placed,
                                 pugi::xml_node configuration);
 
-// Writes the mailbox region from the state's records: one packed record per Mailbox element of
-// the configuration in document order, left out when its record is removed or its preloaded
-// message is disabled, and the number written at 0x3000. Raises, before any word is written:
-// the subscript error (9) for a MailBoxIndex outside 1 to 14, for more than 14 records to write,
-// or for a reference whose bytes would pass the 256-byte data area; the overflow error (6) for a
-// negative value under a reference. Bytes of the region after the last record are not touched.
+// Writes the mailbox region from the state's records: one packed record per message of
+// MailboxesInImage, in that order, and the number written at 0x3000. Raises, before any word is
+// written: the subscript error (9) for a MailBoxIndex outside 1 to 14, for more than 14 records to
+// write, or for a reference whose bytes would pass the 256-byte data area; the overflow error (6)
+// for a negative value under a reference. Bytes of the region after the last record are not
+// touched.
 void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node configuration,
                      pugi::xml_node options);
+
+// The mailbox region apart from the link library's image (zero until written): the encoder writes
+// into it and the decoder reads from it as from the image, so that a writing can be foreseen
+// without touching the image. Words outside 0x3000 to 0x3FC1 raise the subscript error (9).
+class MailboxRegionCopy : public ImageWords {
+public:
+    uint16_t GetImageWord(int32_t offset) override;
+    void SetImageWord(int32_t offset, uint16_t value) override;
+    // The 288 bytes of record j (from 1) as they stand.
+    std::string Record(int32_t j) const;
+
+private:
+    std::array<uint8_t, mbximage::End - mbximage::CountOffset> bytes_{};
+};
 
 // What the decoder read from the mailbox region; becomes the plug-in's with TakeDecodedMailboxes.
 struct DecodedMailboxes {
@@ -143,12 +186,15 @@ struct DecodedMailboxes {
 // writer's current element (the "Fieldbus" device of the configuration being built), the
 // "[InIOSize]"/"[OutIOSize]" properties (when some preloaded message refers to them) and one
 // property per custom field. Preloaded messages are recognised by content; the others become
-// user messages numbered after the preloaded ones. The options get the enable and custom-field
-// definitions of the type. Damage that a count or size in the region shows (a count over 14, a
-// Data size over 256, more user messages than free records) is clamped to what the records hold
-// and reported as an error-list row; the reading never goes past 0x3FC1. A text-1269 message
-// before the last record adds row 1194 and ends the reading. Mailbox definition file errors
-// propagate (AutomationError from CmbxHandler::Load).
+// user messages numbered after the preloaded ones. Every message gets a record of its own: one
+// that a definition matches whose record an earlier message of the region took (a copy of it)
+// becomes a user message too, keeping the definition's texts and references with its own header
+// words. The options get the enable and custom-field definitions of the type. Damage that a
+// count or size in the region shows (a count over 14, a Data size over 256, more user messages
+// than free records) is clamped to what the records hold and reported as an error-list row; the
+// reading never goes past 0x3FC1. A message that ends the initialisation before the last record
+// adds row 1194 and ends the reading. Mailbox definition file errors propagate (AutomationError
+// from CmbxHandler::Load).
 DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
                                  qel::CXMLWriter& writer, int32_t fieldbusType,
                                  pugi::xml_node options, ErrorRowSink& rows);

@@ -179,14 +179,13 @@ std::shared_ptr<pugi::xml_document> BuildNameExtensionDocument(const PluginState
 }
 
 void MergeNameExtensionDocument(const PluginState& state, const pugi::xml_document& names,
-                                pugi::xml_node options, pugi::xml_node config) {
+                                pugi::xml_node options, pugi::xml_node config, bool mailboxNames) {
     const pugi::xml_node root = names.document_element();
     if (std::string_view(root.child("Type").text().get()) != kFileType ||
         root.child("Interface").text().get() != interfaceEntry(state, options) ||
         root.child("Protocol").text().get() != protocolEntry(state, options)) {
         return;
     }
-    mergeMailboxNames(state, root, options, config);
     const pugi::xml_node indexed = qel::FindDescendant("IndexedNames", root);
     if (!indexed) {
         return;
@@ -203,6 +202,11 @@ void MergeNameExtensionDocument(const PluginState& state, const pugi::xml_docume
         for (size_t i = 0; i < kept.size() && i < elements.size(); ++i) {
             takeName(kept[i], elements[i]);
         }
+    }
+    // Last, under every check the others pass: a names document of another configuration must
+    // name none of its messages.
+    if (mailboxNames) {
+        mergeMailboxNames(state, root, options, config);
     }
 }
 

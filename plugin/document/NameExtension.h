@@ -6,8 +6,8 @@
 // held in memory across a download, and merged into a configuration read from a file or uploaded
 // when interface, protocol and transaction count still match; otherwise it is ignored.
 // The names the user gave mailbox messages in their editor follow in a list of their own,
-// "MailboxNames", one entry per message the image holds, in the image's order: merged when
-// interface and protocol match and the configuration holds as many such messages.
+// "MailboxNames", one entry per message the image holds, in the image's order: merged with the
+// others, and only when the configuration holds as many such messages.
 #include <memory>
 #include <string>
 
@@ -30,10 +30,13 @@ std::shared_ptr<pugi::xml_document>
 BuildNameExtensionDocument(const PluginState& state, pugi::xml_node options, pugi::xml_node config);
 
 // Puts the user-given names of a names document into the configuration: nothing unless its type,
-// interface, protocol and transaction count match. A damaged names document (missing parts,
-// foreign elements, texts that are no numbers) changes nothing it cannot read; never raises.
+// interface, protocol and transaction count match; the mailbox messages' names only with
+// `mailboxNames` as well (the caller knows the image is the one they were written with). A
+// damaged names document (missing parts, foreign elements, texts that are no numbers) changes
+// nothing it cannot read; never raises.
 void MergeNameExtensionDocument(const PluginState& state, const pugi::xml_document& names,
-                                pugi::xml_node options, pugi::xml_node config);
+                                pugi::xml_node options, pugi::xml_node config,
+                                bool mailboxNames = true);
 
 // Writes the names document beside a configuration file when a ".cfx" exists there already or
 // some element carries a user's name; replaces the old file only once the new one is complete.

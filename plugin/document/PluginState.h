@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -122,6 +123,12 @@ public:
     // The names of the configuration an Apply is about to write: they become the kept ones only
     // once the download has succeeded.
     std::shared_ptr<pugi::xml_document> PendingKeptDocument;
+    // The image words the download of the kept names wrote, passwords aside (offset: word): the
+    // names of mailbox messages, told apart by their order alone, go only to an image read back
+    // that still holds every one of them.
+    std::map<int32_t, uint16_t> KeptImage;
+    // While an ImageWriteRecord lives: where the words written to the image are kept.
+    std::map<int32_t, uint16_t>* ImageWrites = nullptr;
 
     // --- front state the engine reads
     std::string StartOptions; // the rest of the host's command line

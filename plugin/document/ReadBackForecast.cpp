@@ -2,18 +2,25 @@
 #include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "common/CXMLWriter.h"
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
+#include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NamingPass.h"
+#include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 
 namespace kiv {
@@ -144,6 +151,124 @@ private:
     DroppedRows dropped_;
 };
 
+// The plug-in's mailbox records and counts, put back when the forecast is done with them.
+class MailboxStateKept {
+public:
+    explicit MailboxStateKept(PluginState& state)
+        : state_(state), count_(state.MailboxCount), preloaded_(state.PreloadedCount) {
+        for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
+            records_[static_cast<size_t>(i)] = state.MailboxRecord(i);
+        }
+    }
+    ~MailboxStateKept() {
+        state_.MailboxCount = count_;
+        state_.PreloadedCount = preloaded_;
+        for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
+            state_.MailboxRecord(i) = std::move(records_[static_cast<size_t>(i)]);
+        }
+    }
+    MailboxStateKept(const MailboxStateKept&) = delete;
+    MailboxStateKept& operator=(const MailboxStateKept&) = delete;
+
+private:
+    PluginState& state_;
+    int16_t count_;
+    int16_t preloaded_;
+    std::array<MbxMessageRecord, kMbxMaxMessages + 1> records_{};
+};
+
+// The mailbox region the configuration writes, read back as a reading does into the forecast's
+// Fieldbus device: its Mailbox elements and the values the messages carry take the place of the
+// built ones. Raises the encoder's and the decoder's errors before the forecast is touched.
+// `optionsRead` receives the options as the reading leaves them (with the enable definitions of
+// the messages it put back disabled).
+DecodedMailboxes readMailboxesBack(PluginState& state, pugi::xml_node config,
+                                   pugi::xml_node options, pugi::xml_node forecastFieldbus,
+                                   pugi::xml_document& optionsRead) {
+    MailboxRegionCopy region;
+    EncodeMailboxes(state, region, config, options);
+    // The reading adds definitions to the options it is given: these stay as they are.
+    optionsRead.reset();
+    optionsRead.append_copy(OptionsRoot(options));
+    qel::CXMLWriter writer;
+    writer.Create("Config", "Config");
+    writer.AddFolder("Device", "Type", doctype::Fieldbus);
+    const pugi::xml_node read = writer.Current();
+    DroppedRows dropped;
+    DecodedMailboxes decoded =
+        DecodeMailboxes(state, region, writer,
+                        qel::ToInt32(PropertyValue(DeviceElement(config, doctype::Fieldbus),
+                                                   "[FieldbusType]", OptionsRoot(options))),
+                        optionsRead, dropped);
+    for (const pugi::xml_node m : ChildrenOfType(forecastFieldbus, doctype::Mailbox)) {
+        forecastFieldbus.remove_child(m);
+    }
+    for (const pugi::xml_node c : read.children()) {
+        if (std::string_view(c.name()) == doctype::Property) {
+            while (const pugi::xml_node own =
+                       OwnProperty(forecastFieldbus, c.attribute("Name").value())) {
+                forecastFieldbus.remove_child(own);
+            }
+        }
+        forecastFieldbus.append_copy(c);
+    }
+    return decoded;
+}
+
+// The configuration as read back, and its mailbox messages as the image would then hold them
+// (known when the mailbox region could be foreseen).
+struct ReadBack {
+    std::shared_ptr<pugi::xml_document> doc = std::make_shared<pugi::xml_document>();
+    std::optional<std::vector<MessageShape>> messages;
+};
+
+void nameAsShown(PluginState& state, pugi::xml_node config, pugi::xml_node options);
+
+ReadBack readBack(PluginState& state, pugi::xml_node config, pugi::xml_node options) {
+    ReadBack out;
+    const pugi::xml_node root = RootElement(config);
+    if (!root) {
+        return out;
+    }
+    out.doc->append_copy(root);
+    const pugi::xml_node subNetwork = DeviceElement(root, doctype::SubNetwork);
+    if (!subNetwork) {
+        return out;
+    }
+    Forecast(state, options)
+        .place(DeviceElement(*out.doc, doctype::SubNetwork), PlanImage(state, subNetwork, options));
+    // The names file is written from the configuration as it is and merged after the reading.
+    const auto names = BuildNameExtensionDocument(state, options, config);
+    std::optional<DecodedMailboxes> mailboxes;
+    pugi::xml_document optionsRead;
+    try {
+        mailboxes = readMailboxesBack(state, config, options,
+                                      DeviceElement(*out.doc, doctype::Fieldbus), optionsRead);
+    } catch (const qel::AutomationError&) {
+        // The writing itself refuses these messages, naming why.
+    }
+    // The reading's records stand in for the built ones while its messages are named and
+    // packed.
+    const MailboxStateKept kept(state);
+    if (mailboxes) {
+        for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
+            state.MailboxRecord(i) = mailboxes->Records[static_cast<size_t>(i)];
+        }
+        state.MailboxCount = mailboxes->Count;
+        state.PreloadedCount = mailboxes->PreloadedCount;
+    }
+    MergeNameExtensionDocument(state, *names, options, *out.doc);
+    nameAsShown(state, *out.doc, options);
+    if (mailboxes) {
+        try {
+            out.messages = MessageShapes(state, *out.doc, optionsRead);
+        } catch (const qel::AutomationError&) {
+            // Read back, the messages would not be written again: nothing to compare with.
+        }
+    }
+    return out;
+}
+
 void nameAsShown(PluginState& state, pugi::xml_node config, pugi::xml_node options) {
     const NamingCountersKept counters(state);
     state.ResetNamingCounters();
@@ -176,24 +301,7 @@ bool within(pugi::xml_node element, pugi::xml_node container) {
 
 std::shared_ptr<pugi::xml_document> ForecastReadBack(PluginState& state, pugi::xml_node config,
                                                      pugi::xml_node options) {
-    auto forecast = std::make_shared<pugi::xml_document>();
-    const pugi::xml_node root = RootElement(config);
-    if (!root) {
-        return forecast;
-    }
-    forecast->append_copy(root);
-    const pugi::xml_node subNetwork = DeviceElement(root, doctype::SubNetwork);
-    if (!subNetwork) {
-        return forecast;
-    }
-    Forecast(state, options)
-        .place(DeviceElement(*forecast, doctype::SubNetwork),
-               PlanImage(state, subNetwork, options));
-    // The names file is written from the configuration as it is and merged after the reading.
-    MergeNameExtensionDocument(state, *BuildNameExtensionDocument(state, options, config), options,
-                               *forecast);
-    nameAsShown(state, *forecast, options);
-    return forecast;
+    return readBack(state, config, options).doc;
 }
 
 std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_node config,
@@ -202,7 +310,8 @@ std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_n
     pugi::xml_document shown;
     shown.append_copy(RootElement(config));
     nameAsShown(state, shown, options);
-    const auto forecast = ForecastReadBack(state, config, options);
+    const ReadBack back = readBack(state, config, options);
+    const auto& forecast = back.doc;
     const std::vector<pugi::xml_node> copies = elementsInOrder(shown);
     const std::vector<pugi::xml_node> originals = elementsInOrder(RootElement(config).parent());
     std::vector<ShapeDifference> lost;
@@ -220,6 +329,18 @@ std::vector<ShapeDifference> ElementsNotReadBack(PluginState& state, pugi::xml_n
         });
         if (!told) {
             lost.push_back({d.element, false, ShapeLabel(state, d.element, options)});
+        }
+    }
+    // The mailbox messages: each one listed that would come back otherwise or not at all, and
+    // each one the reading would add.
+    if (back.messages) {
+        try {
+            for (const ShapeDifference& d : CompareMessages(
+                     state, MessageShapes(state, shown, options), *back.messages, shown)) {
+                lost.push_back({d.element, false, d.label});
+            }
+        } catch (const qel::AutomationError&) {
+            // The writing itself refuses these messages, naming why.
         }
     }
     for (ShapeDifference& d : lost) {

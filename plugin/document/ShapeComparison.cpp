@@ -8,12 +8,17 @@
 #include "common/NumberText.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
 namespace {
+
+constexpr int32_t kTextMessage = 1521;
+constexpr int32_t kTextMessagePastTheEnd = 1522;
+constexpr int32_t kTextMessageBackOff = 1523;
 
 // The name as the tree shows it.
 std::string shownName(pugi::xml_node element) {
@@ -191,6 +196,74 @@ std::vector<ShapeDifference> CompareShapes(const PluginState& state, pugi::xml_n
 
 std::string ShapeLabel(const PluginState& state, pugi::xml_node element, pugi::xml_node options) {
     return Comparison(state, options).label(element);
+}
+
+std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node config,
+                                        pugi::xml_node options) {
+    MailboxRegionCopy region;
+    EncodeMailboxes(state, region, config, options);
+    const std::vector<pugi::xml_node> held = MailboxesInImage(state, config, options);
+    const MessagesPastTheEnd past = MailboxesPastTheEnd(state, config, options);
+    std::vector<MessageShape> out;
+    for (const pugi::xml_node m : DescendantsOfType(RootElement(config), doctype::Mailbox)) {
+        MessageShape shape{m, shownName(m), {}, {}};
+        if (const auto at = std::ranges::find(held, m); at != held.end()) {
+            shape.bytes = region.Record(static_cast<int32_t>(at - held.begin()) + 1);
+        } else if (std::ranges::find(past.left, m) != past.left.end()) {
+            shape.endedBy = past.end;
+        }
+        out.push_back(std::move(shape));
+    }
+    return out;
+}
+
+std::vector<ShapeDifference> CompareMessages(const PluginState& state,
+                                             const std::vector<MessageShape>& built,
+                                             const std::vector<MessageShape>& other,
+                                             pugi::xml_node builtConfig) {
+    // A message left out after the end of the initialisation is not one left out because it is
+    // switched off: the reading may put the latter back, never the former.
+    const auto keys = [](const std::vector<MessageShape>& shapes) {
+        std::vector<std::string> out;
+        for (const MessageShape& m : shapes) {
+            out.push_back(m.name + '\x1f' + (m.endedBy ? std::string("\x1e") : m.bytes));
+        }
+        return out;
+    };
+    const auto pairs = commonRun(keys(built), keys(other));
+    const auto label = [&](const MessageShape& m, size_t place) {
+        if (m.endedBy) {
+            return filledText(state.Text(kTextMessagePastTheEnd), {{"XXXX", m.name},
+                                                                   {"YYYY", std::to_string(place)},
+                                                                   {"ZZZZ", shownName(m.endedBy)}});
+        }
+        return filledText(state.Text(kTextMessage),
+                          {{"XXXX", m.name}, {"YYYY", std::to_string(place)}});
+    };
+    std::vector<ShapeDifference> out;
+    std::vector<bool> pairedBuilt(built.size(), false);
+    std::vector<bool> pairedOther(other.size(), false);
+    for (const auto& [i, j] : pairs) {
+        pairedBuilt[i] = true;
+        pairedOther[j] = true;
+    }
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (!pairedBuilt[i]) {
+            out.push_back({built[i].element, false, label(built[i], i + 1)});
+        }
+    }
+    const pugi::xml_node fieldbus = DeviceElement(RootElement(builtConfig), doctype::Fieldbus);
+    for (size_t j = 0; j < other.size(); ++j) {
+        if (!pairedOther[j]) {
+            // Held by the configuration read, not by the image: a message it puts back off.
+            out.push_back({fieldbus, true,
+                           other[j].bytes.empty() ? filledText(state.Text(kTextMessageBackOff),
+                                                               {{"XXXX", other[j].name},
+                                                                {"YYYY", std::to_string(j + 1)}})
+                                                  : label(other[j], j + 1)});
+        }
+    }
+    return out;
 }
 
 } // namespace kiv

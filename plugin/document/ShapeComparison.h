@@ -31,4 +31,33 @@ std::vector<ShapeDifference> CompareShapes(const PluginState& state, pugi::xml_n
 // The label of an element of the built configuration as CompareShapes gives it.
 std::string ShapeLabel(const PluginState& state, pugi::xml_node element, pugi::xml_node options);
 
+// A mailbox message as the tree shows it and the image holds it.
+struct MessageShape {
+    pugi::xml_node element;
+    std::string name; // as the tree shows it
+    // Its 288 bytes as the encoder writes them; empty when the image does not hold it (its
+    // preloaded message disabled, or it stands after the message that ends the initialisation).
+    std::string bytes;
+    // The message ending the initialisation that this one stands after, so the image leaves it
+    // out; null for every other.
+    pugi::xml_node endedBy;
+};
+
+// The configuration's mailbox messages in document order, the bytes from the state's records as
+// the encoder packs them. Raises the mailbox encoder's errors (AutomationError 6 and 9).
+std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node config,
+                                        pugi::xml_node options);
+
+// The messages of `built` that `other` does not hold with the same name and bytes, and those only
+// `other` holds, paired along the longest run both hold in the same order. An unpaired message of
+// `built` is listed as itself (label text 1521 with its name and place, 1522 when it stands after
+// the message ending the initialisation); one only `other` holds is listed with
+// `onlyInOther` and the built configuration's Fieldbus device (`builtConfig`), labelled with its
+// own name and place (text 1523 when it is switched off, as a reading puts back a missing
+// message that users may switch).
+std::vector<ShapeDifference> CompareMessages(const PluginState& state,
+                                             const std::vector<MessageShape>& built,
+                                             const std::vector<MessageShape>& other,
+                                             pugi::xml_node builtConfig);
+
 } // namespace kiv

@@ -6,6 +6,7 @@
 #include "common/XMLFunctions.h"
 #include "language/Parlance.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/document/NodeLimit.h"
 #include "plugin/document/NodeShape.h"
@@ -44,7 +45,6 @@ constexpr int32_t ErrorHandlerCommand = 1139;
 constexpr int32_t Disconnect = 1181;
 constexpr int32_t Connect = 1182;
 constexpr int32_t Rename = 1211;
-constexpr int32_t IOSizeMessage = 1269;
 } // namespace text
 
 namespace action {
@@ -193,13 +193,11 @@ private:
         caption(folder, text::NewMailbox, room);
         definitions |= show(PropertyDefinition(folder, "[IOSizes]"), sizesEditable);
         menus |= ShowMenuByText(state_, room, doctype::Mailbox, "", folder);
-        const std::string ioMessage = state_.Text(text::IOSizeMessage);
-        for (pugi::xml_node c = selected.first_child(); c; c = c.next_sibling()) {
-            if (c.type() == pugi::node_element && ioMessage == c.attribute("Name").value()) {
-                caption(folder, text::NewMailbox, false);
-                caption(folder, text::PasteAsChild, false);
-                break;
-            }
+        // A message added or pasted here would stand last: not after the one that ends the
+        // initialisation, whatever name the user gave that one.
+        if (!MailboxMayStand(state_, config_, nullptr, selected, {}).allowed) {
+            caption(folder, text::NewMailbox, false);
+            caption(folder, text::PasteAsChild, false);
         }
         const bool userSizes =
             sizesEditable && LookupPropertyValue(selected, "[IOSizes]", options_) == 2;

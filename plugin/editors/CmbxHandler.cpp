@@ -272,7 +272,7 @@ void CmbxHandler::checkIOSizeReference(const MbxMessageRecord& Record, int Posit
     IOSizeEdit = entry == mbxref::IOSizeIn || entry == mbxref::IOSizeOut;
 }
 
-int16_t CmbxHandler::MatchMessage(MbxMessageRecord& Received) {
+int16_t CmbxHandler::MatchMessage(MbxMessageRecord& Received, const std::set<int16_t>& Taken) {
     if (!valuesSized_) {
         values_.resize(static_cast<size_t>(customMessages_.Count()), 0.0);
         valuesSized_ = true;
@@ -286,6 +286,8 @@ int16_t CmbxHandler::MatchMessage(MbxMessageRecord& Received) {
 
     for (size_t s = 0; s < messages_.size(); ++s) {
         const MbxMessageRecord& stored = messages_[s];
+        if (Taken.contains(static_cast<int16_t>(s + 1)))
+            continue;
         if (!std::equal(stored.Header.begin(), stored.Header.begin() + 4, Received.Header.begin()))
             continue;
 
@@ -338,6 +340,10 @@ int CmbxHandler::MessageCaptionText(const MbxMessageRecord& Record) {
     if (information == 1 && command >= 1 && command <= 3)
         return mbxtext::Caption1 + command - 1;
     return mbxtext::Message;
+}
+
+bool CmbxHandler::EndsInitialisation(const MbxMessageRecord& Record) {
+    return MessageCaptionText(Record) == mbxtext::Caption3;
 }
 
 std::string CmbxHandler::MessageCaption(const MbxMessageRecord& Record) const {

@@ -5,6 +5,7 @@
 // wrote one, else from beside the plug-in; written to the per-user data folder.
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,13 +64,16 @@ public:
     // four header words, and the same bytes wherever the stored message holds a byte. On a
     // match the values under the stored message's references are taken (IO sizes, custom
     // values) and the reference codes are copied into Received at each reference start.
-    // 0 when none matches.
-    int16_t MatchMessage(MbxMessageRecord& Received);
+    // 0 when none matches. Stored messages whose index Taken holds are passed over.
+    int16_t MatchMessage(MbxMessageRecord& Received, const std::set<int16_t>& Taken = {});
 
     // Caption of a message: text 1130, or 1267 to 1269 for "Message information" 1 (low seven
     // bits) with "Command" 1 to 3.
     std::string MessageCaption(const MbxMessageRecord& Record) const;
     static int MessageCaptionText(const MbxMessageRecord& Record);
+    // True for the message that ends the initialisation (caption text 1269), whatever its name:
+    // the gateway, and every reading of an image, takes no message after it.
+    static bool EndsInitialisation(const MbxMessageRecord& Record);
 
     int16_t Count() const { return static_cast<int16_t>(messages_.size()); }
     // A copy of stored message Index (1 to Count); another index throws the subscript error.

@@ -28,6 +28,7 @@ constexpr const char* kSource = "Action";
 constexpr int32_t kTextMailboxTitle = 1079;
 constexpr int32_t kTextSaveDefinitions = 1303;
 constexpr int32_t kTextMailboxSaveTitle = 1060;
+constexpr int32_t kTextPlaceAfterTheEnd = 1520;
 constexpr const char* kIndexAttribute = "MailBoxIndex";
 
 bool allowEdit(const PluginState& state) {
@@ -89,7 +90,30 @@ pugi::xml_node mailboxElement(pugi::xml_node config, int32_t index) {
     return {};
 }
 
+// The name the tree shows for an element, or the one a message not placed yet would show.
+std::string shownName(pugi::xml_node element) {
+    return replacedAll(element.attribute("Name").value(), "####", " ");
+}
+
+std::string messageName(const PluginState& state, const MbxMessageRecord& record) {
+    return blank(record.Name) ? state.Text(CmbxHandler::MessageCaptionText(record)) : record.Name;
+}
+
 } // namespace
+
+bool MailboxPlaceRefused(const PluginState& state, pugi::xml_node config,
+                         const MbxMessageRecord* message, const std::string& name,
+                         pugi::xml_node parent, pugi::xml_node before) {
+    const MailboxPlace place = MailboxMayStand(state, config, message, parent, before);
+    if (place.allowed) {
+        return false;
+    }
+    const std::string ending =
+        place.endBefore ? shownName(place.endBefore) : replacedAll(name, "####", " ");
+    qel::msgBox(filledText(state.Text(kTextPlaceAfterTheEnd), {{"XXXX", ending}}),
+                qel::mb::Exclamation, state.Text(kTextMailboxTitle));
+    return true;
+}
 
 void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                         pugi::xml_node options) {
@@ -115,7 +139,7 @@ void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_nod
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                        pugi::xml_node options, bool before) {
     PluginState& state = front.state;
-    RequireElement(config, nodeKey);
+    const pugi::xml_node target = RequireElement(config, nodeKey);
     // The host offers these actions only while a slot is free; should it not, the user learns
     // why nothing happens instead of typing a message that cannot be kept.
     if (FindFreeMailboxIndex(state, config) == 0) {
@@ -124,12 +148,21 @@ void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node
                     qel::mb::Exclamation, state.Text(kTextMailboxTitle));
         return;
     }
+    const pugi::xml_node parent = before ? target.parent() : target;
+    const pugi::xml_node next = before ? target : pugi::xml_node();
+    if (MailboxPlaceRefused(state, config, nullptr, "", parent, next)) {
+        return;
+    }
     MbxMessageRecord record;
     InitMailboxRecord(record);
     record.WordCount = 0;
     record.Entries.assign(1, 0);
     if (!front.windows->EditMessage(front.windowIcon(), record, allowEdit(state),
                                     customFields(state))) {
+        return;
+    }
+    // Made in the editor, a message that ends the initialisation may not go in front of others.
+    if (MailboxPlaceRefused(state, config, &record, messageName(state, record), parent, next)) {
         return;
     }
     const std::set<int32_t> usedBefore = CustomFieldsInUse(state, config, options);

@@ -15,6 +15,7 @@ namespace kiv {
 struct FrontContext;
 class IPluginFront;
 class PluginState;
+struct MbxMessageRecord;
 
 // Edits the record of the element's MailBoxIndex in place; Changed is left as it was. A key that
 // names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens. In the
@@ -31,12 +32,22 @@ void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_nod
 // A new message in the editor; on OK a Mailbox element with the first free MailBoxIndex goes in
 // as the last child of the selected element (before it when `before`), its record into that slot
 // and the mailbox count up by one; the reply words are AddMailbox's. On Cancel nothing changes.
-// With every slot taken the user is told so and the editor does not open. In the "mbxedit" mode
-// the new message marks the mailbox definitions changed, and a name typed in the editor names
-// its element as EditMailboxMessage does. The custom-field definitions follow the
+// With every slot taken the user is told so and the editor does not open; a place after the
+// message that ends the initialisation, or a new message that ends it in front of others, is
+// refused by MailboxPlaceRefused (before the editor opens where the place alone decides). In the
+// "mbxedit" mode the new message marks the mailbox definitions changed, and a name typed in the
+// editor names its element as EditMailboxMessage does. The custom-field definitions follow the
 // messages as after EditMailboxMessage, the new message's fields at their Defaults.
 void NewMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_node config,
                        pugi::xml_node options, bool before);
+
+// Whether a message may stand in `parent` in front of `before` (after its last child when `before`
+// is null), by MailboxMayStand: where it may not, text 1520 names the message that ends the
+// initialisation (the one standing before that place, else `name`, the placed message's) and true
+// is returned; nothing else changes. A null `message` is one not made yet.
+bool MailboxPlaceRefused(const PluginState& state, pugi::xml_node config,
+                         const MbxMessageRecord* message, const std::string& name,
+                         pugi::xml_node parent, pugi::xml_node before);
 
 // Opens the custom-field list on the plug-in's fields (an empty list when it has none yet), with
 // the messages of the configuration's Mailbox elements that have a slot, each named by the name

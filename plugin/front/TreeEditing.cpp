@@ -5,6 +5,7 @@
 #include "plugin/document/NodeLimit.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/front/MailboxActions.h"
 
 #include <set>
 
@@ -72,6 +73,11 @@ void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, 
     }
     int16_t index = 0;
     if (isMailbox(clip)) {
+        if (MailboxPlaceRefused(state, config, &state.ClipboardMailbox,
+                                clip.attribute("Name").value(), before ? target.parent() : target,
+                                before ? target : pugi::xml_node())) {
+            return;
+        }
         index = FindFreeMailboxIndex(state, config);
         if (index == 0) {
             throw qel::AutomationError(qel::kErrAbort, "Action",

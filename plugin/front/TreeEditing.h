@@ -24,7 +24,9 @@ void DeleteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config)
 void CopyNode(PluginState& state, const std::string& nodeKey, pugi::xml_node config);
 // Inserts a copy of the clipboard element before the element (reply "Rebuild") or as its last
 // child (reply "Expanded" "Rebuild"); a Mailbox element takes the lowest free index and its
-// record. Sets Changed. No free mailbox index raises error 0x80040201 and changes nothing. Nodes
+// record. Sets Changed. No free mailbox index raises error 0x80040201 and changes nothing; a
+// Mailbox element that would stand after the message ending the initialisation, or end it in
+// front of others, is refused with a message (MailboxPlaceRefused) and changes nothing. Nodes
 // that would take the configuration past its node limit are refused with the limit's box
 // (NodeLimit.h): nothing changes and the key stays as it was.
 void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before);

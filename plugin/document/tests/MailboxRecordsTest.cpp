@@ -475,6 +475,61 @@ TEST_F(MailboxRegion, DecodingGivesBackWhatWasEncoded) {
     EXPECT_EQ(savedRegion(), first) << hexDiff(savedRegion(), first);
 }
 
+// Messages that no definition tells apart, a copy of preloaded message 3 and one that differs from
+// it only in its frame number: each comes back with a record of its own and its own header words,
+// the copies above the preloaded ones with the definition's texts and references.
+TEST_F(MailboxRegion, AlikeMessagesKeepARecordEach) {
+    usePreloaded();
+    const MbxMessageRecord sizes = state.MailboxRecord(3);
+    MbxMessageRecord otherFrame = sizes;
+    otherFrame.Header[kiv::mbxword::FrameNumber] = 3;
+    state.MailboxRecord(7) = otherFrame;
+    state.MailboxRecord(8) = sizes;
+    state.MailboxCount = 8;
+    const auto config = parse(mailboxConfig(
+        props({{"[FieldbusType]", "33"},
+               {"[IOSizes]", "2"},
+               {"[InIOSize]", "16"},
+               {"[OutIOSize]", "8"}}) +
+        mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("T1130", 3) + mailbox("T1134", 7) +
+        mailbox("T1134", 8) + mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
+    LinkImage writer(api());
+    kiv::EncodeMailboxes(state, writer, *config, *options);
+
+    LinkImage reader(api());
+    Decoded d;
+    decode(d, kDefinedType, reader);
+    EXPECT_TRUE(d.rows.Rows().empty());
+    EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(kiv::DeviceElement(*config, "Fieldbus")));
+    EXPECT_EQ(d.mailboxes.Count, 8);
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_EQ(d.mailboxes.Records[static_cast<size_t>(i)], state.MailboxRecord(i))
+            << "record " << i;
+}
+
+// The gateway takes no message after the one that ends the initialisation: the image leaves out
+// what follows it (reading would drop it), and tells which and after what.
+TEST_F(MailboxRegion, NothingAfterTheEndOfTheInitialisationIsWritten) {
+    usePreloaded({newUserMessage()});
+    const auto config = parse(mailboxConfig(mailbox("T1267", 1) + mailbox("Finish init", 6) +
+                                            mailbox("T1134", 7) + mailbox("T1130", 3)));
+    const pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
+    const auto messages = kiv::ChildrenOfType(fb, "Mailbox");
+    EXPECT_EQ(kiv::MailboxesInImage(state, *config, *options),
+              (std::vector<pugi::xml_node>{messages[0], messages[1]}));
+    const kiv::MessagesPastTheEnd past = kiv::MailboxesPastTheEnd(state, *config, *options);
+    EXPECT_EQ(past.end, messages[1]);
+    EXPECT_EQ(past.left, (std::vector<pugi::xml_node>{messages[2], messages[3]}));
+
+    LinkImage writer(api());
+    kiv::EncodeMailboxes(state, writer, *config, *options);
+    LinkImage reader(api());
+    Decoded d;
+    decode(d, kDefinedType, reader);
+    EXPECT_TRUE(d.rows.Rows().empty()) << "nothing is left for the reading to drop";
+    EXPECT_EQ(mailboxesOf(d.fieldbus()), (std::vector<MailboxEntry>{{"T1267", 1}, {"T1269", 6}}));
+}
+
 TEST_F(MailboxRegion, DisabledMessagesComeBackOnlyWithTheInitialisationMessage) {
     usePreloaded();
     // Without message 2 (text 1268) the disabled message 5 is not put back.

@@ -133,8 +133,8 @@ TEST_F(NameExtension, MailboxNamesFollowTheMessagesTheImageHolds) {
                std::to_string(index) + "\"" + (name == "Pump" ? " UserName=\"1\"" : "") + "/>";
     };
     const std::string pair = folder(tx(1, "") + tx(2, ""));
-    const auto build = [&](const std::string& mailboxes) {
-        return parse(configDoc(node(pair, "", 1), mailboxes));
+    const auto build = [&](const std::string& mailboxes, bool transactions = true) {
+        return parse(configDoc(node(transactions ? pair : "", "", 1), mailboxes));
     };
     const auto names = kiv::BuildNameExtensionDocument(
         state, *options, *build(mailbox(1, "Pre A") + mailbox(2, "Pre B") + mailbox(3, "Pump")));
@@ -144,6 +144,8 @@ TEST_F(NameExtension, MailboxNamesFollowTheMessagesTheImageHolds) {
     struct Case {
         const char* what;
         std::string mailboxes, named;
+        bool transactions = true;
+        bool mailboxNames = true;
     } cases[] = {
         {"read back", mailbox(2, "Pre B") + mailbox(3, "Mailbox 1"), "Pre B|Pump|"},
         {"switched off, still listed",
@@ -151,10 +153,15 @@ TEST_F(NameExtension, MailboxNamesFollowTheMessagesTheImageHolds) {
         {"one message more",
          mailbox(2, "Pre B") + mailbox(3, "Mailbox 1") + mailbox(4, "Mailbox 2"),
          "Pre B|Mailbox 1|Mailbox 2|"},
+        // Another configuration: the messages are named by the file of theirs alone.
+        {"another transaction count", mailbox(2, "Pre B") + mailbox(3, "Mailbox 1"),
+         "Pre B|Mailbox 1|", false},
+        {"not the image they were written with", mailbox(2, "Pre B") + mailbox(3, "Mailbox 1"),
+         "Pre B|Mailbox 1|", true, false},
     };
     for (const Case& c : cases) {
-        auto read = build(c.mailboxes);
-        kiv::MergeNameExtensionDocument(state, *names, *options, *read);
+        auto read = build(c.mailboxes, c.transactions);
+        kiv::MergeNameExtensionDocument(state, *names, *options, *read, c.mailboxNames);
         std::string named;
         for (const pugi::xpath_node& m : read->select_nodes("//Mailbox")) {
             named += std::string(m.node().attribute("Name").value()) + "|";

@@ -114,8 +114,9 @@ protected:
 TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
     const std::string base = modbusConfig(mailboxes(2));
     const std::string full = modbusConfig(mailboxes(14));
-    const std::string ioMessage =
-        modbusConfig("<Mailbox Type=\"Mailbox\" Name=\"T1269\" MailBoxIndex=\"1\"/>");
+    const auto oneMessage = [](const std::string& name) {
+        return modbusConfig("<Mailbox Type=\"Mailbox\" Name=\"" + name + "\" MailBoxIndex=\"1\"/>");
+    };
     struct Row {
         std::string what{}, config{}, key{};
         int limit = 50;
@@ -127,6 +128,8 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
         int16_t ioEdit = 0;
         int maxNodes = 4;
         bool broadcasting = true;
+        bool firstEndsInitialisation = false; // record 1 is the message ending it
+
         std::string answer{}, again{};
         std::vector<Mark> marks{};
     };
@@ -206,16 +209,36 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
                    {"Fieldbus", "[IOSizes]", true},
                    {"Fieldbus", "[InIOSize]", true},
                    {"Fieldbus", "[OutIOSize]", true}}},
-        // Shown by the mailbox rule and hidden again by the I/O-size message rule, every time.
-        {.what = "fieldbus with the I/O-size message",
-         .config = ioMessage,
+        // Shown by the mailbox rule and hidden again by the end-of-initialisation rule, every
+        // time: the message is known by what it is, whatever it is named.
+        {.what = "fieldbus with the message that ends the initialisation",
+         .config = oneMessage("T1269"),
          .key = "K-fb",
          .clip = "Mailbox",
          .preloaded = 1,
          .ioEdit = 1,
+         .firstEndsInitialisation = true,
          .answer = "ChangedRebuildTB",
          .again = "Changed",
          .marks = {{"Fieldbus", T(1070), true}, {"Fieldbus", T(1014), true}}},
+        {.what = "fieldbus with the message that ends the initialisation, named by the user",
+         .config = oneMessage("Finish init"),
+         .key = "K-fb",
+         .clip = "Mailbox",
+         .preloaded = 1,
+         .ioEdit = 1,
+         .firstEndsInitialisation = true,
+         .answer = "ChangedRebuildTB",
+         .again = "Changed",
+         .marks = {{"Fieldbus", T(1070), true}, {"Fieldbus", T(1014), true}}},
+        {.what = "fieldbus with a message only named as the one ending the initialisation",
+         .config = oneMessage("T1269"),
+         .key = "K-fb",
+         .clip = "Mailbox",
+         .preloaded = 1,
+         .ioEdit = 1,
+         .answer = "RebuildTB",
+         .marks = {{"Fieldbus", T(1070), false}, {"Fieldbus", T(1014), false}}},
         {.what = "sub-network with room",
          .config = base,
          .key = "K-sub",
@@ -372,6 +395,12 @@ TEST_F(Validating, SelectedElementsMenusAndDefinitionsByState) {
             state.ClipboardElement.Keep(clip->document_element());
         }
         state.PreloadedCount = static_cast<int16_t>(row.preloaded);
+        kiv::MbxMessageRecord first;
+        if (row.firstEndsInitialisation) {
+            first.Header[kiv::mbxword::MessageInformation] = 0x4001;
+            first.Header[kiv::mbxword::Command] = 3;
+        }
+        state.MailboxRecord(1) = first;
         state.StartOptions = row.start;
         state.IOSizeEditing = row.ioEdit;
         state.MaxNodes = row.maxNodes;

@@ -1,7 +1,9 @@
 // Saving and opening again on configurations built from the input through the plug-in's own
 // inserts, copy, cut, paste, delete, node files, renaming, slave-address changes, error handler
-// commands and edits of the command list (written to its file, as the window does), each one only
-// where the tree's menus offer it, up to the transaction limit. Whatever the reopened
+// commands and edits of the command list (written to its file, as the window does), mailbox
+// messages new, copied, pasted and given another frame number in the message editor (so that
+// messages alike stand side by side), each one only where the tree's menus offer it, up to the
+// transaction limit. Whatever the reopened
 // configuration lacks or holds otherwise must be among what the warning before the saving named,
 // an element that comes back holding more must be named or hold something named, and nothing it
 // named comes back as it was. Every telegram written carries its node's slave address where its
@@ -21,6 +23,7 @@
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NamingPass.h"
 #include "plugin/document/NewDefaultDocument.h"
 #include "plugin/document/ReadBackForecast.h"
@@ -149,16 +152,23 @@ private:
     qel::PromptHandler kept_;
 };
 
-// Keys every shown element that has none yet, as the host's tree does.
-void rekey(pugi::xml_node root, int& counter) {
+// Keys every shown element that has none yet, or one another element took first (a node loaded
+// from its file brings the keys it was saved with), as the host's tree does when it is built again.
+void rekey(pugi::xml_node root, int& counter, std::set<std::string>& seen) {
     for (pugi::xml_node c : root.children()) {
         if (c.type() != pugi::node_element || std::string_view(c.name()) == doctype::Property) {
             continue;
         }
-        if (!c.attribute("NodeKey")) {
-            c.append_attribute("NodeKey").set_value(("Node-" + std::to_string(++counter)).c_str());
+        pugi::xml_attribute key = c.attribute("NodeKey");
+        if (!key) {
+            key = c.append_attribute("NodeKey");
         }
-        rekey(c, counter);
+        if (!seen.insert(key.value()).second || std::string_view(key.value()).empty()) {
+            const std::string fresh = "Node-" + std::to_string(++counter);
+            key.set_value(fresh.c_str());
+            seen.insert(fresh);
+        }
+        rekey(c, counter, seen);
     }
 }
 
@@ -212,7 +222,8 @@ private:
     PluginState& state() { return e_.state; }
 
     void refresh(const std::string& key) {
-        rekey(config->document_element(), counter_);
+        std::set<std::string> seen;
+        rekey(config->document_element(), counter_, seen);
         Validate(state(), options, config, key);
         state().KeepConfigSnapshot(config.get());
     }
@@ -237,9 +248,9 @@ private:
 
     void act(uint8_t what, pugi::xml_node target, std::string& key) {
         const pugi::xml_node root = config->document_element();
-        static constexpr int32_t kActions[] = {2,   22,  30,  15,  23,  4,   47,  48,  25,  49,
-                                               50,  17,  24,  11,  -17, -15, -16, -14, -20, -32,
-                                               -12, -14, -20, -12, -32, 36,  28,  29,  -99};
+        static constexpr int32_t kActions[] = {
+            2,   22,  30,  15,  23,  4,   47,  48,  25,  49, 50, 17, 24,  11, -17, -15,
+            -16, -14, -20, -32, -12, -14, -20, -12, -32, 36, 28, 29, -99, 19, 20,  21};
         const int32_t action = kActions[what % std::size(kActions)];
         const bool isNode = HasType(target, doctype::Node);
         switch (action) {
@@ -271,11 +282,16 @@ private:
             nodeFile(target, key, action == 29);
             return;
         case -12: {
-            if (!isNode) {
+            if (HasType(target, doctype::Fieldbus)) {
+                // The grid's Fieldbus type: Modbus TCP, whose mailbox definitions bring preloaded
+                // messages, or the default type, which has none.
+                SetPropertyValue(target, "[FieldbusType]", (in_.byte() & 1) != 0 ? 5 : 1);
+            } else if (isNode) {
+                // The grid takes only what the node's definition allows (1 to 247).
+                SetPropertyValue(target, "[SlaveAddress]", 1 + in_.byte() % 5);
+            } else {
                 return;
             }
-            // The grid takes only what the node's definition allows (1 to 247).
-            SetPropertyValue(target, "[SlaveAddress]", 1 + in_.byte() % 5);
             ActionCall call(state());
             PropertyChanged(
                 state(), call, key, config, options,
@@ -350,9 +366,42 @@ private:
         case -20:
             PasteNode(state(), key, root, true);
             return;
+        case 19:
+            // The message editor's OK with another frame number: a copy then differs from the
+            // message it was copied from only where no definition looks.
+            state().MailboxRecord(MailboxIndexOf(target)).Header[mbxword::FrameNumber] =
+                static_cast<uint16_t>(in_.byte() % 4);
+            return;
+        case 20:
+        case 21:
+            newMessage(target, key, action == 21);
+            return;
         default:
             return;
         }
+    }
+
+    // A new message as the editor's OK leaves it: the defaults, a frame number, and now and then
+    // the command that makes it end the initialisation.
+    void newMessage(pugi::xml_node target, std::string& key, bool before) {
+        MbxMessageRecord record;
+        InitMailboxRecord(record);
+        record.Entries.assign(1, 0);
+        const uint8_t b = in_.byte();
+        record.Header[mbxword::FrameNumber] = static_cast<uint16_t>(b % 4);
+        if (b >= 0xF0) {
+            record.Header[mbxword::Command] = 3;
+        }
+        const pugi::xml_node parent = before ? target.parent() : target;
+        const int16_t index = FindFreeMailboxIndex(state(), *config);
+        if (index == 0 ||
+            !MailboxMayStand(state(), *config, &record, parent, before ? target : pugi::xml_node())
+                 .allowed) {
+            return;
+        }
+        AddMailbox(state(), key, config->document_element(), doctype::Mailbox, index, before);
+        ++state().MailboxCount;
+        state().MailboxRecord(index) = record;
     }
 
     // Insert Error Handler Command: one of the list's error handler commands.
@@ -613,6 +662,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::ShippedEngine& engine = *engines[protocol];
     PluginState& state = engine.state;
+    // Every message may be copied and edited, preloaded ones too.
+    state.StartOptions = "mbxedit";
     if (!loadedCommands[protocol] && state.Commands) {
         loadedCommands[protocol] = std::make_shared<const CModbusCommands>(*state.Commands);
     }
@@ -635,6 +686,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<pugi::xml_node> named;
     for (const ShapeDifference& d : warned) {
         named.insert(d.element);
+    }
+    // The messages as written, taken while the plug-in holds the built ones' records (the
+    // decoding that checks the telegrams replaces them).
+    std::vector<MessageShape> builtMessages;
+    try {
+        builtMessages = MessageShapes(state, *built.config, *built.options);
+    } catch (const qel::AutomationError&) {
+        return 0; // messages the encoder refuses: the saving refuses them too
     }
     QuietFront front(state);
     state.ConfigName = "fuzz";
@@ -668,11 +727,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QEL_FUZZ_CHECK(opened != nullptr, "the saved file does not open");
     // The reading took every value as the file holds it (it repaired nothing).
     const bool readAsHeld = !state.Changed;
+    // Every message read has a record of its own, however alike two of them are: an edit or a
+    // delete of one must never reach another.
+    std::set<int32_t> records;
+    for (const pugi::xml_node m : DescendantsOfType(*opened, doctype::Mailbox)) {
+        QEL_FUZZ_CHECK(records.insert(MailboxIndexOf(m)).second,
+                       "two messages read back share the record " +
+                           std::to_string(MailboxIndexOf(m)));
+    }
     int counter = 0;
-    rekey(opened->document_element(), counter);
+    std::set<std::string> seen;
+    rekey(opened->document_element(), counter, seen);
     Validate(state, options, opened, "");
 
-    const auto differences = CompareShapes(state, *built.config, *opened, *built.options);
+    auto differences = CompareShapes(state, *built.config, *opened, *built.options);
+    for (const ShapeDifference& d : CompareMessages(
+             state, builtMessages, MessageShapes(state, *opened, *options), *built.config)) {
+        differences.push_back(d);
+    }
     std::set<pugi::xml_node> changed;
     for (const ShapeDifference& d : differences) {
         const std::string listed =

@@ -15,6 +15,7 @@
 #include "testing/TestFolders.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -75,6 +76,9 @@ public:
         writeLanguage(folder.path(), {{1280, "XXXX"},
                                       {1281, "XXXX @YYYY"},
                                       {1342, "XXXX #ZZZZ @YYYY"},
+                                      {1521, "XXXX #YYYY"},
+                                      {1522, "XXXX #YYYY after ZZZZ"},
+                                      {1523, "XXXX #YYYY off"},
                                       {1285, "Off:%nXXXX"},
                                       {1286, "XXXX sends to YYYY, node ZZZZ"},
                                       {1287, "XXXX sends to YYYY, broadcast ZZZZ"}});
@@ -945,6 +949,7 @@ public:
 
 constexpr int32_t kEditMessage = 19;
 constexpr int32_t kNewMessageBefore = 21;
+constexpr int32_t kPasteBefore = -20;
 constexpr int32_t kWriteMailboxFile = 31;
 const char* const kFieldbus = "//*[@Type='Fieldbus']";
 const char* const kMailbox = "//*[@Type='Mailbox']";
@@ -986,6 +991,40 @@ public:
             [&] { reply = driver->nodeAction(action, driver->keyAt(on)).nodeKey; });
         validate();
         return shown;
+    }
+    // The editor opened by the action, a header word typed into its row (reached with the arrow
+    // keys from the first) and ended with Enter, then File > OK with the mouse.
+    void typeHeaderWord(int32_t action, const std::string& on, int row, int value) {
+        qel::test::driveModal(
+            "frmMailboxEdit",
+            [&](QWidget* w) {
+                auto* box = w->findChild<QWidget*>("HeaderEditor")->findChild<QLineEdit*>("Text1");
+                QTest::mouseClick(box, Qt::LeftButton);
+                ASSERT_TRUE(box->hasFocus());
+                for (int i = 0; i < row; ++i) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                }
+                QWidget* typed = QApplication::focusWidget();
+                QTest::keyClick(typed, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(typed, QString::number(value));
+                QTest::keyClick(typed, Qt::Key_Return);
+                okByMenu(w);
+            },
+            [&] { reply = driver->nodeAction(action, driver->keyAt(on)).nodeKey; });
+        validate();
+    }
+    static void okByMenu(QWidget* w) {
+        auto* bar = w->findChild<QMenuBar*>();
+        auto* file = w->findChild<QMenu*>("mnuFile");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
+        QTest::mouseClick(file, Qt::LeftButton, {},
+                          file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+    }
+    // The record of the n-th message (from 1) as the plug-in holds it.
+    const kiv::MbxMessageRecord& recordOf(int n) {
+        return state().MailboxRecord(kiv::MailboxIndexOf(at(nth(kMailbox, n))));
     }
     std::string reply; // the reply words of the editor's action
     // A new message named in the editor, placed before the preloaded message that ends the
@@ -1061,6 +1100,86 @@ TEST_F(MailboxNames, NamesGivenInTheEditorComeBackFromTheGateway) {
 
     EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
     EXPECT_EQ(messages(), built) << "scanned";
+}
+
+// A preloaded message copied in front of the one that ends the initialisation and given another
+// frame number in its editor comes back from the gateway as a message of its own: each keeps its
+// frame number, and an edit of one leaves the other as it is.
+TEST_F(MailboxNames, AlikeMessagesComeBackFromTheGatewayEachAsItWas) {
+    const int last = mailboxCount();
+    act(kCopy, nth(kMailbox, 3));
+    act(kPasteBefore, nth(kMailbox, last));
+    ASSERT_EQ(mailboxCount(), last + 1);
+    typeHeaderWord(kEditMessage, nth(kMailbox, last), kiv::mbxword::FrameNumber, 3);
+    ASSERT_EQ(recordOf(last).Header[kiv::mbxword::FrameNumber], 3);
+    const std::string built = messages();
+
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(messages(), built) << "scanned";
+    EXPECT_EQ(recordOf(3).Header[kiv::mbxword::FrameNumber], 1);
+    EXPECT_EQ(recordOf(last).Header[kiv::mbxword::FrameNumber], 3);
+    typeHeaderWord(kEditMessage, nth(kMailbox, 3), kiv::mbxword::FrameNumber, 5);
+    EXPECT_EQ(recordOf(3).Header[kiv::mbxword::FrameNumber], 5);
+    EXPECT_EQ(recordOf(last).Header[kiv::mbxword::FrameNumber], 3) << "the other one kept its own";
+}
+
+// A message made to end the initialisation in front of others: the warning before Apply names
+// every message the gateway would no longer take, and those a reading would put back switched
+// off; Cancel writes nothing.
+TEST_F(MailboxNames, MessagesAfterTheEndOfTheInitialisationAreNamedBeforeApplying) {
+    struct Case {
+        int before; // the message the new one goes in front of
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {6, "T1269 #7 after T1134 1"},
+        // The optional messages after it come back switched off, after "Module initialisation".
+        {3, "T1130 #4 after T1134 1\nT1130 #5 after T1134 1\nT1130 #6 after T1134 1\n"
+            "T1269 #7 after T1134 1\nT1130 #3 off\nT1130 #4 off\nT1130 #5 off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.warning);
+        newConfiguration();
+        nameInEditor(kNewMessageBefore, nth(kMailbox, c.before), "");
+        typeHeaderWord(kEditMessage, nth(kMailbox, c.before), kiv::mbxword::Command, 3);
+        ASSERT_EQ(recordOf(c.before).Header[kiv::mbxword::Command], 3);
+
+        // Named already: the warning comes before the name window, and Cancel ends the Apply
+        // there.
+        state().ConfigName = "line";
+        cancelOn = "#";
+        gateway().sim.clearFrames();
+        EXPECT_EQ(apply(), std::vector<std::string>{c.warning});
+        EXPECT_EQ(gateway().sim.frameCount(0x21), 0u) << "nothing written";
+    }
+}
+
+// Names given in the editor belong to the configuration they were applied with: scanned back
+// they come, but once the gateway holds another configuration (applied from another computer,
+// with as many messages and transactions), none of them shows on its messages.
+TEST_F(MailboxNames, NamesReachOnlyTheConfigurationTheyWereAppliedWith) {
+    const std::string preloaded = messages();
+    // The other computer's configuration: only the preloaded messages, a name of its own.
+    state().ConfigName = "Plant B";
+    const fs::path other = folder.path() / "other.cfg";
+    EXPECT_EQ(save(other), std::vector<std::string>{});
+    const std::string otherImage = readFile(other);
+    ASSERT_EQ(otherImage.size(), 16368u);
+
+    newConfiguration();
+    nameInEditor(kEditMessage, nth(kMailbox, mailboxCount()), "Finish init");
+    const std::string named = messages();
+    ASSERT_NE(named, preloaded);
+    EXPECT_EQ(applyAndScan(), std::vector<std::string>{});
+    EXPECT_EQ(messages(), named) << "the gateway holds the configuration they were applied with";
+
+    gateway().sim.lock()->image.assign(otherImage.begin(), otherImage.end());
+    const qel::XmlDocument scanned = scan();
+    ASSERT_TRUE(scanned);
+    driver->config = scanned;
+    validate();
+    EXPECT_EQ(state().ConfigName, "Plant B");
+    EXPECT_EQ(messages(), preloaded);
 }
 
 } // namespace
