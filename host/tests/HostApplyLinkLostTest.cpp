@@ -5,17 +5,13 @@
 #include "OnlineMainWindow.h"
 #include "TreeText.h"
 
+#include "testing/ModalSteps.h"
 #include "testing/TestFolders.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -25,84 +21,9 @@ namespace {
 
 using hosttest::choose;
 
-// Answers the modal windows of one command in order: each step waits for the next modal window
-// (a form by objectName, a message box by a part of its text) and acts on it. A window no step
-// expects fails the test and is closed, and so is one still open after the watchdog.
-class ModalSteps {
-public:
-    struct Step {
-        std::string name;
-        std::function<void(QWidget*)> act;
-    };
-    explicit ModalSteps(std::vector<Step> steps) : steps_(std::move(steps)) {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
-    }
-    ~ModalSteps() {
-        EXPECT_EQ(next_, steps_.size()) << "windows that never came, from " << nameOf(next_);
-    }
-    ModalSteps(const ModalSteps&) = delete;
-    ModalSteps& operator=(const ModalSteps&) = delete;
-    // The texts of the windows met, in order (a message box's text, else the objectName).
-    std::vector<std::string> met;
-
-private:
-    std::string nameOf(size_t i) const { return i < steps_.size() ? steps_[i].name : "-"; }
-    static std::string textOf(QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            return box->text().toStdString();
-        return w->objectName().toStdString();
-    }
-    static void close(QWidget* w) {
-        if (auto* d = qobject_cast<QDialog*>(w))
-            d->reject();
-        else
-            w->close();
-    }
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr)
-            return;
-        if (w != handled_) {
-            handled_ = w;
-            met.push_back(textOf(w));
-            if (next_ < steps_.size() && textOf(w).find(steps_[next_].name) != std::string::npos) {
-                steps_[next_++].act(w);
-            } else {
-                ADD_FAILURE() << "unexpected window \"" << met.back() << "\", waiting for "
-                              << nameOf(next_);
-                close(w);
-            }
-            return;
-        }
-        if (clock_.elapsed() > 60000) {
-            ADD_FAILURE() << "window still open after the watchdog; closed";
-            close(w);
-        }
-    }
-
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    QPointer<QWidget> handled_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-};
-
-// Types into a box of the window as the user does: a click into it, then the keys.
-void typeInto(QWidget* window, const char* box, const QString& text) {
-    auto* edit = window->findChild<QLineEdit*>(box);
-    ASSERT_NE(edit, nullptr) << box;
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget* window, const char* button) {
-    auto* b = window->findChild<QPushButton*>(button);
-    ASSERT_NE(b, nullptr) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
+using qel::test::click;
+using qel::test::ModalSteps;
+using qel::test::typeInto;
 
 void clickBox(QWidget* w, QMessageBox::StandardButton button) {
     auto* box = qobject_cast<QMessageBox*>(w);

@@ -4,15 +4,11 @@
 // real link library.
 #include "LinkTestSupport.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
+#include "testing/ModalSteps.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
 
@@ -21,82 +17,9 @@ namespace {
 
 using qel::sim::Bytes;
 
-// Answers the modal windows of one command in order: each step waits for the next modal window
-// (a form by objectName, a message box by a part of its text) and acts on it. A window no step
-// expects fails the test and is closed; so is one still open after the time-out.
-class ModalSteps {
-public:
-    struct Step {
-        std::string name;
-        std::function<void(QWidget*)> act;
-    };
-    explicit ModalSteps(std::vector<Step> steps) : steps_(std::move(steps)) {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] { poll(); });
-        timer_.start(10);
-    }
-    ~ModalSteps() {
-        EXPECT_EQ(next_, steps_.size()) << "windows that never came, from " << nameOf(next_);
-    }
-
-private:
-    std::string nameOf(size_t i) const { return i < steps_.size() ? steps_[i].name : "-"; }
-    static bool matches(QWidget* w, const std::string& name) {
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            return box->text().contains(QString::fromStdString(name));
-        }
-        return w->objectName().toStdString() == name;
-    }
-    static void close(QWidget* w) {
-        if (auto* d = qobject_cast<QDialog*>(w)) {
-            d->reject();
-        } else {
-            w->close();
-        }
-    }
-    void poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr) {
-            return;
-        }
-        if (w != handled_) {
-            handled_ = w;
-            if (next_ < steps_.size() && matches(w, steps_[next_].name)) {
-                steps_[next_++].act(w);
-            } else {
-                ADD_FAILURE() << "unexpected window " << w->objectName().toStdString()
-                              << ", waiting for " << nameOf(next_);
-                close(w);
-            }
-            return;
-        }
-        if (clock_.elapsed() > 30000) {
-            ADD_FAILURE() << "window still open after the time-out; closed";
-            close(w);
-        }
-    }
-
-    std::vector<Step> steps_;
-    size_t next_ = 0;
-    QPointer<QWidget> handled_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-};
-
-// Types into a box of the window as the user does: a click into it, then the keys.
-void typeInto(QWidget* window, const char* box, const QString& text) {
-    auto* edit = window->findChild<QLineEdit*>(box);
-    ASSERT_NE(edit, nullptr) << box;
-    QTest::mouseClick(edit, Qt::LeftButton);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-}
-
-void click(QWidget* window, const char* button) {
-    auto* b = window->findChild<QPushButton*>(button);
-    ASSERT_NE(b, nullptr) << button;
-    QTest::mouseClick(b, Qt::LeftButton);
-}
+using qel::test::click;
+using qel::test::ModalSteps;
+using qel::test::typeInto;
 
 // The name window: name, download and upload password typed, then OK.
 ModalSteps::Step nameWindow(QString name, QString download, QString upload) {
