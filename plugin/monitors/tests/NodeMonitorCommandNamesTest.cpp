@@ -4,6 +4,7 @@
 #include "FrontTestSupport.h"
 #include "LinkTestSupport.h"
 #include "MonitorGateway.h"
+#include "MonitorSteps.h"
 
 #include "platform/Settings.h"
 #include "plugin/model/CModbusCommands.h"
@@ -138,38 +139,6 @@ protected:
     qel::sim::MonitorGateway node{gateway.sim};
     std::unique_ptr<qel::test::ScopedEnv> extraPorts;
 };
-
-// One step of the user's session in the monitor: it runs once its condition holds.
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
-};
-
-// Runs the steps one after the other from the event loop, each look a timer of its own: a step
-// that opens a modal window returns only when it has closed, and the steps after it come up
-// inside that window's wait. After the last step the monitor is closed through its menu.
-void runSteps(QWidget* monitor, std::vector<Step> steps) {
-    struct Script {
-        std::vector<Step> steps;
-        size_t next = 0;
-        QPointer<QWidget> window;
-        void look(const std::shared_ptr<Script>& self) {
-            if (!window) {
-                return;
-            }
-            QTimer::singleShot(10, window, [self] { self->look(self); });
-            if (next < steps.size()) {
-                if (steps[next].ready()) {
-                    steps[next++].run();
-                }
-            } else if (window->isVisible() && QApplication::activeModalWidget() == window) {
-                window->findChild<QAction*>("mnuExit")->trigger();
-            }
-        }
-    };
-    auto script = std::make_shared<Script>(Script{std::move(steps), 0, monitor});
-    script->look(script);
-}
 
 // The Command button, "Pump" clicked and edited: its ID typed anew, OK clicked in the editor and
 // in the list. The node's folders and the Broadcaster's transaction keep their names, and the

@@ -5,6 +5,7 @@
 #include "FrontTestSupport.h"
 #include "LinkTestSupport.h"
 #include "MonitorGateway.h"
+#include "MonitorSteps.h"
 #include "WindowSizing.h"
 
 #include "common/XMLFunctions.h"
@@ -44,46 +45,6 @@ using qel::sim::Bytes;
 using namespace std::chrono_literals;
 
 constexpr int kWatchdogMs = 30000;
-
-// One step of a user's session: it runs once its condition holds.
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> run;
-};
-Step when(std::function<bool()> ready, std::function<void()> run) {
-    return {std::move(ready), std::move(run)};
-}
-Step now(std::function<void()> run) {
-    return {[] { return true; }, std::move(run)};
-}
-
-// Runs the steps one after the other from the event loop and returns at once: the window's own
-// waits let window events run, so a step may come up inside one of them (or inside a pop-up the
-// step before opened) and must never block. Each look is a timer of its own, since a timer does
-// not fire again inside its own handler. After the last step the window is closed through its
-// menu until it goes.
-void runSteps(QWidget* window, std::vector<Step> steps) {
-    struct Script {
-        std::vector<Step> steps;
-        size_t next = 0;
-        QPointer<QWidget> window;
-        void look(const std::shared_ptr<Script>& self) {
-            if (!window) {
-                return;
-            }
-            QTimer::singleShot(10, window, [self] { self->look(self); });
-            if (next < steps.size()) {
-                if (steps[next].ready()) {
-                    steps[next++].run();
-                }
-            } else if (window->isVisible()) {
-                window->findChild<QAction*>("mnuExit")->trigger();
-            }
-        }
-    };
-    auto script = std::make_shared<Script>(Script{std::move(steps), 0, window});
-    script->look(script);
-}
 
 std::shared_ptr<kiv::CModbusTransaction>
 frame(std::initializer_list<std::pair<const char*, int32_t>> objects, const char* linkFirst = "") {
