@@ -52,7 +52,9 @@ bool frmMain::laterWhenActionEnds(std::function<void()> command) {
 void frmMain::runCommandKeptForLater() {
     if (keptCommands_.empty())
         return;
-    if (commandRunning()) {
+    // A kept command that asks a question lets the window's timers run until it is answered: the
+    // next one waits for its end, as it would have waited for the action it was chosen during.
+    if (commandRunning() || runningKeptCommand_) {
         keptCommandRetry_.start();
         return;
     }

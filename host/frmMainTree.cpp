@@ -23,7 +23,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <deque>
+#include <vector>
 
 namespace host {
 
@@ -38,6 +40,26 @@ std::string shownName(const char* name) {
     return QString::fromUtf8(name)
         .replace(QStringLiteral("####"), QStringLiteral(" "))
         .toStdString();
+}
+
+// Where an item stands in the tree: its row under each item on its way down from the top.
+std::vector<int> rowsOf(QTreeWidgetItem* item) {
+    std::vector<int> rows;
+    for (; item != nullptr; item = item->parent())
+        rows.push_back(item->parent() != nullptr ? item->parent()->indexOfChild(item)
+                                                 : item->treeWidget()->indexOfTopLevelItem(item));
+    std::ranges::reverse(rows);
+    return rows;
+}
+
+QTreeWidgetItem* itemAtRows(const QTreeWidget* tree, const std::vector<int>& rows) {
+    QTreeWidgetItem* item = nullptr;
+    for (const int row : rows) {
+        item = item != nullptr ? item->child(row) : tree->topLevelItem(row);
+        if (item == nullptr)
+            return nullptr;
+    }
+    return item;
 }
 
 // Watches another object's events for the window.
@@ -531,6 +553,11 @@ void frmMain::rightPressWhileNaming(const QPoint& at) {
     QTreeWidgetItem* pressed = tvTreeView->itemAt(at);
     const bool onNamedNode = pressed != nullptr && pressed == tvTreeView->currentItem();
     const CommandTarget clicked(ConfigDoc, elementOf(pressed));
+    // A node alike the one being named (a new node is named "Node" until its name goes in) is no
+    // longer alike once the name is in, so the path cannot find it again; a name changes no
+    // node's place, so the row under the pointer still holds it.
+    const std::vector<int> pressedRows = rowsOf(pressed);
+    const QString pressedText = pressed != nullptr ? pressed->text(0) : QString();
     // The release opens no menu of its own.
     currentAtPress_ = nullptr;
     enterTypedName();
@@ -540,6 +567,11 @@ void frmMain::rightPressWhileNaming(const QPoint& at) {
         return;
     QTreeWidgetItem* node =
         onNamedNode ? tvTreeView->currentItem() : nodeOf(clicked.find(ConfigDoc));
+    if (node == nullptr && !onNamedNode && !pressedRows.empty()) {
+        QTreeWidgetItem* atRows = itemAtRows(tvTreeView, pressedRows);
+        if (atRows != nullptr && atRows->text(0) == pressedText)
+            node = atRows;
+    }
     if (node == nullptr)
         return;
     TreeMouseButton = 2;

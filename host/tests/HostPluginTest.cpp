@@ -492,6 +492,33 @@ TEST_F(RealPlugIn, ARightClickWhileNamingOpensTheMenuOfTheNodeUnderThePointer) {
     }
 }
 
+// A new node is named "Node" until its name goes in: a right click then on the node of that name
+// already there finds that node and opens its menu, though the two were alike at the press.
+TEST_F(RealPlugIn, ARightClickWhileANewNodeIsNamedOpensTheMenuOfTheNodeItsDefaultNameShares) {
+    const pugi::xml_node root = main->ConfigDoc->document_element();
+    ASSERT_STREQ(firstOfType("Node").attribute("Name").value(), "Node");
+    mouseClick(nodeOfType("Sub-network"));
+    hosttest::expectNoModal([&] {
+        chooseFromNodeMenu("Add Node");
+        waitForKeyboardIn<QLineEdit>();
+    });
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "Gear");
+    QTreeWidgetItem* first = nodeOfType("Node");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first, main->tvTreeView->currentItem());
+    QTest::mouseClick(main->tvTreeView->viewport(), Qt::RightButton, {},
+                      main->tvTreeView->visualItemRect(first).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qel::FindByAttribute("Name", "Gear", root); }, 10000))
+        << "the name typed went in";
+    EXPECT_EQ(labelEditor(), nullptr);
+    EXPECT_STREQ(selectedElement().attribute("Name").value(), "Node");
+    EXPECT_TRUE(main->mnuCustomRC->isVisible());
+    main->mnuCustomRC->close();
+}
+
 // Rename chosen with the keys from the node menu that the menu key opens: the reply comes as the
 // menu closes, and the editor has the keyboard once the window has it back.
 TEST_F(RealPlugIn, RenameFromTheMenuKeysMenuNamesTheSelectedNode) {

@@ -53,8 +53,12 @@ public:
                 return a;
             }
             seen.push_back(p.text);
-            if (buttons == qel::mb::YesNo || buttons == qel::mb::YesNoCancel)
+            if (buttons == qel::mb::YesNo || buttons == qel::mb::YesNoCancel) {
+                // A question stays open while it is read; its box lets the window's timers run.
+                if (thinkMs > 0)
+                    QTest::qWait(thinkMs);
                 a.button = qel::mb::Yes;
+            }
             return a;
         });
     }
@@ -63,6 +67,8 @@ public:
     Answers& operator=(const Answers&) = delete;
     // Every prompt but the retry question, in order.
     std::vector<std::string> seen;
+    // How long a question stays open before it is answered.
+    int thinkMs = 0;
 
 private:
     int retries = 0;
@@ -290,6 +296,28 @@ TEST_F(WhileConnecting, AKeptCommandWhoseNodeIsGoneOrThatIsNoLongerOfferedIsDrop
     EXPECT_FALSE(holds("Pump"));
     EXPECT_TRUE(holds("Valve"));
     EXPECT_EQ(main->tvTreeView->currentItem(), nodeNamed("Valve"));
+}
+
+// Delete clicked twice for Pump while Connect waits, its question read for a while before Yes:
+// the second Delete waits until the first has ended, then finds no Pump and is dropped, instead
+// of asking about Pump again while the first question is still open.
+TEST_F(WhileConnecting, AKeptCommandWaitsWhileTheOneBeforeItAsksItsQuestion) {
+    Answers answers(clicked);
+    answers.thinkMs = 600;
+    ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+        click(nodeNamed("Pump"));
+        clickButton(kDelete);
+        clickButton(kDelete);
+        click(nodeNamed("Valve"));
+    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() >= 2; }, 20000));
+    QTest::qWait(1000);
+    EXPECT_THAT(answers.seen,
+                ElementsAre("Do you really want to delete Pump?",
+                            "Delete was chosen for Pump while another command ran. Pump no "
+                            "longer exists, so Delete was not carried out."));
+    EXPECT_FALSE(holds("Pump"));
+    EXPECT_TRUE(holds("Valve"));
 }
 
 // The window closed while Connect waits, then Del on Pump: the closing runs once Connect has been
