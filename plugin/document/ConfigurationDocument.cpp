@@ -4,6 +4,7 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -45,6 +46,10 @@ pugi::xml_node RootElement(pugi::xml_node anyNode) {
 bool HasType(pugi::xml_node element, std::string_view type) {
     const pugi::xml_attribute a = element.attribute("Type");
     return a && type == a.value();
+}
+
+std::string ShownName(pugi::xml_node element) {
+    return replacedAll(element.attribute("Name").value(), "####", " ");
 }
 
 std::string_view TypeOf(pugi::xml_node element) {

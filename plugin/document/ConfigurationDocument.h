@@ -44,6 +44,9 @@ pugi::xml_node RootElement(pugi::xml_node anyNode);
 bool HasType(pugi::xml_node element, std::string_view type);
 // The element's "Type" text (empty when missing).
 std::string_view TypeOf(pugi::xml_node element);
+// The element's name as the tree shows it: the "####" that joins a name to its suffix shows as
+// a space.
+std::string ShownName(pugi::xml_node element);
 
 // Child elements whose "Type" equals type, in document order.
 std::vector<pugi::xml_node> ChildrenOfType(pugi::xml_node parent, std::string_view type);

@@ -20,11 +20,6 @@ constexpr int32_t kTextMessage = 1521;
 constexpr int32_t kTextMessagePastTheEnd = 1522;
 constexpr int32_t kTextMessageBackOff = 1523;
 
-// The name as the tree shows it.
-std::string shownName(pugi::xml_node element) {
-    return replacedAll(element.attribute("Name").value(), "####", " ");
-}
-
 // The elements the tree shows below an element: those with a type, properties aside.
 std::vector<pugi::xml_node> shownChildren(pugi::xml_node element) {
     std::vector<pugi::xml_node> out;
@@ -85,7 +80,7 @@ public:
 
     std::string label(pugi::xml_node element) const {
         if (HasType(element, doctype::Node)) {
-            const std::string name = shownName(element);
+            const std::string name = ShownName(element);
             const std::string at = qel::FormatDouble(address(element));
             if (const size_t place = placeIfNotTold(element)) {
                 return filledText(state_.Text(configtext::NodeWithPlace),
@@ -96,9 +91,9 @@ public:
         }
         const pugi::xml_node parent = element.parent();
         if (!parent || HasType(parent, doctype::SubNetwork) || TypeOf(parent).empty()) {
-            return shownName(element);
+            return ShownName(element);
         }
-        return label(parent) + " / " + shownName(element);
+        return label(parent) + " / " + ShownName(element);
     }
 
     void subNetwork(pugi::xml_node built, pugi::xml_node other) {
@@ -127,14 +122,14 @@ private:
     // and slave address, else 0: name and address then tell the node apart.
     size_t placeIfNotTold(pugi::xml_node node) const {
         const std::vector<pugi::xml_node> nodes = ChildrenOfType(node.parent(), doctype::Node);
-        const std::string name = shownName(node);
+        const std::string name = ShownName(node);
         const double at = address(node);
         size_t place = 0;
         bool shared = false;
         for (size_t i = 0; i < nodes.size(); ++i) {
             if (nodes[i] == node) {
                 place = i + 1;
-            } else if (shownName(nodes[i]) == name && address(nodes[i]) == at) {
+            } else if (ShownName(nodes[i]) == name && address(nodes[i]) == at) {
                 shared = true;
             }
         }
@@ -206,7 +201,7 @@ std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node confi
     const MessagesPastTheEnd past = MailboxesPastTheEnd(state, config, options);
     std::vector<MessageShape> out;
     for (const pugi::xml_node m : DescendantsOfType(RootElement(config), doctype::Mailbox)) {
-        MessageShape shape{m, shownName(m), {}, {}};
+        MessageShape shape{m, ShownName(m), {}, {}};
         if (const auto at = std::ranges::find(held, m); at != held.end()) {
             shape.bytes = region.Record(static_cast<int32_t>(at - held.begin()) + 1);
         } else if (std::ranges::find(past.left, m) != past.left.end()) {
@@ -235,7 +230,7 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
         if (m.endedBy) {
             return filledText(state.Text(kTextMessagePastTheEnd), {{"XXXX", m.name},
                                                                    {"YYYY", std::to_string(place)},
-                                                                   {"ZZZZ", shownName(m.endedBy)}});
+                                                                   {"ZZZZ", ShownName(m.endedBy)}});
         }
         return filledText(state.Text(kTextMessage),
                           {{"XXXX", m.name}, {"YYYY", std::to_string(place)}});

@@ -68,17 +68,13 @@ private:
     std::vector<uint8_t> taken_;
 };
 
-std::string shownElementName(pugi::xml_node element) {
-    return replacedAll(element.attribute("Name").as_string(), "####", " ");
-}
-
 void ListDataObjects(const PluginState& state, std::string& text, int indent,
                      pugi::xml_node transaction, pugi::xml_node options, OccupancyMap& map) {
     if (IsTriggered(transaction, options)) {
         text += TabIndent(indent) + "[TriggerAddress]" +
                 H4(LookupPropertyValue(transaction, "[TriggerAddress]", options));
     }
-    text += TabIndent(indent) + shownElementName(transaction) + kLineEnd;
+    text += TabIndent(indent) + ShownName(transaction) + kLineEnd;
     for (const pugi::xpath_node& found :
          transaction.select_nodes(".//*[@Type='Data' or @Type='VariableDataObject']")) {
         const pugi::xml_node object = found.node();
@@ -124,7 +120,7 @@ std::string ConfigurationListing(const PluginState& state, pugi::xml_node config
     for (pugi::xml_node node : DescendantsOfType(config, doctype::Node)) {
         text += "\t" + std::string(node.attribute("Name").as_string()) + kLineEnd;
         for (pugi::xml_node folder : ChildrenOfType(node, doctype::Transactions)) {
-            text += "\t\t" + shownElementName(folder) + kLineEnd;
+            text += "\t\t" + ShownName(folder) + kLineEnd;
             for (pugi::xml_node transaction : ChildrenOfType(folder, doctype::Transaction)) {
                 ListDataObjects(state, text, kBlockIndent, transaction, options, map);
             }

@@ -90,11 +90,6 @@ pugi::xml_node mailboxElement(pugi::xml_node config, int32_t index) {
     return {};
 }
 
-// The name the tree shows for an element, or the one a message not placed yet would show.
-std::string shownName(pugi::xml_node element) {
-    return replacedAll(element.attribute("Name").value(), "####", " ");
-}
-
 std::string messageName(const PluginState& state, const MbxMessageRecord& record) {
     return blank(record.Name) ? state.Text(CmbxHandler::MessageCaptionText(record)) : record.Name;
 }
@@ -109,7 +104,7 @@ bool MailboxPlaceRefused(const PluginState& state, pugi::xml_node config,
         return false;
     }
     const std::string ending =
-        place.endBefore ? shownName(place.endBefore) : replacedAll(name, "####", " ");
+        place.endBefore ? ShownName(place.endBefore) : replacedAll(name, "####", " ");
     qel::msgBox(filledText(state.Text(kTextPlaceAfterTheEnd), {{"XXXX", ending}}),
                 qel::mb::Exclamation, state.Text(kTextMailboxTitle));
     return true;
@@ -195,10 +190,7 @@ void EditCustomMessages(FrontContext& front, pugi::xml_node config, pugi::xml_no
                 // name is every new message's same "Mailbox message".
                 const MbxMessageRecord& record = front.state.MailboxRecord(index);
                 messages.push_back(
-                    {record.Name.empty()
-                         ? replacedAll(n.node().attribute("Name").value(), "####", " ")
-                         : record.Name,
-                     record});
+                    {record.Name.empty() ? ShownName(n.node()) : record.Name, record});
             }
         }
     }
