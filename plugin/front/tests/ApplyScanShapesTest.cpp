@@ -980,13 +980,7 @@ public:
                 QTest::keyClicks(box, name);
                 w->grab().save(QString::fromStdString(
                     (qel::test::artifactDir() / "mailbox-name.png").string()));
-                auto* bar = w->findChild<QMenuBar*>();
-                auto* file = w->findChild<QMenu*>("mnuFile");
-                QTest::mouseClick(bar, Qt::LeftButton, {},
-                                  bar->actionGeometry(file->menuAction()).center());
-                ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }));
-                QTest::mouseClick(file, Qt::LeftButton, {},
-                                  file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+                okByMenu(w);
             },
             [&] { reply = driver->nodeAction(action, driver->keyAt(on)).nodeKey; });
         validate();

@@ -82,15 +82,6 @@ public:
         state().ConfigName = "line"; // no name window at the first saving
         act(kAddBroadcaster, kSubNetwork);
     }
-    void validate() {
-        std::string key;
-        (*driver)->Validate(driver->options, driver->config, key);
-    }
-    void act(int32_t index, const std::string& xpath) {
-        const std::string key = driver->keyAt(xpath);
-        ASSERT_FALSE(key.empty()) << xpath << "\n" << xmlText(*driver->config);
-        driver->nodeAction(index, key);
-    }
     pugi::xml_node options() const { return driver->options->document_element(); }
     pugi::xml_node at(const std::string& xpath) const {
         return driver->config->select_node(xpath.c_str()).node();
@@ -123,18 +114,6 @@ public:
         for (const auto& p : answers.seen())
             shown.push_back(p.text);
         return shown;
-    }
-    qel::XmlDocument open(const fs::path& file) {
-        int16_t device = qel::DevDisk;
-        std::string path = file.string(), language;
-        qel::XmlDocument opened = (*driver)->Config(device, driver->options, path, language);
-        if (opened) {
-            std::swap(opened, driver->config);
-            driver->rekey();
-            validate();
-            std::swap(opened, driver->config);
-        }
-        return opened;
     }
 
     qel::test::TempDir files;

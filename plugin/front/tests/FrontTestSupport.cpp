@@ -69,6 +69,30 @@ void InProcessFixture::useProtocol(int32_t interfaceIndex, int32_t protocolIndex
     state().ProtocolIndex = protocolIndex;
 }
 
+void InProcessFixture::validate() {
+    std::string key;
+    (*driver)->Validate(driver->options, driver->config, key);
+}
+
+void InProcessFixture::act(int32_t index, const std::string& xpath) {
+    const std::string key = driver->keyAt(xpath);
+    ASSERT_FALSE(key.empty()) << xpath << "\n" << xmlText(*driver->config);
+    driver->nodeAction(index, key);
+}
+
+qel::XmlDocument InProcessFixture::open(const std::filesystem::path& file) {
+    int16_t device = qel::DevDisk;
+    std::string path = file.string(), language;
+    qel::XmlDocument opened = (*driver)->Config(device, driver->options, path, language);
+    if (opened) {
+        std::swap(opened, driver->config);
+        driver->rekey();
+        validate();
+        std::swap(opened, driver->config);
+    }
+    return opened;
+}
+
 void InProcessFixture::useNewConfiguration(const std::string& nodeBody) {
     driver->useConfiguration("<Config Name=\"Config\">"
                              "<Device Type=\"Fieldbus\" Name=\"Fieldbus\"/>"

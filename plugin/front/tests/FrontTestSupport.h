@@ -56,6 +56,16 @@ protected:
     // A new configuration: the three devices and one node (with `nodeBody`), keyed.
     void useNewConfiguration(const std::string& nodeBody = "");
 
+public:
+    // The host's check of the configuration after a change.
+    void validate();
+    // The tree's node action `index` on the element at `xpath`.
+    void act(int32_t index, const std::string& xpath);
+    // The configuration File > Open reads from the file, keyed and checked as the host does
+    // after opening it; the driver's configuration stays the open one. Null when refused.
+    qel::XmlDocument open(const std::filesystem::path& file);
+
+protected:
     kiv::PluginState& state() { return object->State(); }
 
     qel::test::IsolatedUserDirs dirs;

@@ -60,15 +60,6 @@ public:
         validate();
         state().ConfigName = "line";
     }
-    void validate() {
-        std::string key;
-        (*driver)->Validate(driver->options, driver->config, key);
-    }
-    void act(int32_t index, const std::string& xpath) {
-        const std::string key = driver->keyAt(xpath);
-        ASSERT_FALSE(key.empty()) << xpath << "\n" << xmlText(*driver->config);
-        driver->nodeAction(index, key);
-    }
     // As the tree's label editing ends.
     void rename(const std::string& xpath, const char* name) {
         driver->config->select_node(xpath.c_str()).node().attribute("Name").set_value(name);
@@ -106,18 +97,6 @@ public:
         std::vector<std::string> listed = lines(answers.seen().back().text);
         listed.erase(listed.begin());
         return listed;
-    }
-    qel::XmlDocument open(const fs::path& file) {
-        int16_t device = qel::DevDisk;
-        std::string path = file.string(), language;
-        qel::XmlDocument opened = (*driver)->Config(device, driver->options, path, language);
-        if (opened) {
-            std::swap(opened, driver->config);
-            driver->rekey();
-            validate();
-            std::swap(opened, driver->config);
-        }
-        return opened;
     }
 
     // The node saved to a node file and loaded back as the sub-network's last node.
