@@ -232,6 +232,7 @@ Tabulon::Tabulon(QWidget* parent)
     grid_->setRowFiller([this](int gridRow) { fillGridRow(gridRow); });
     clear();
     selectedName_.clear();
+    selectedKey_.clear();
     grid_->setRowHeight(editBox_->height() - 1);
     grid_->setColWidth(0, 0);
 }
@@ -282,7 +283,7 @@ void Tabulon::setCaption(int index, const QString& newCaption) {
 
 void Tabulon::Add(const QString& name, int iType, const QString& value, double min, double max,
                   const QString& alternatives, const QString& headLine, const QString& body,
-                  const QString& category) {
+                  const QString& category, const QString& key) {
     const QString cat = category.isEmpty() ? defaultCategory_ : category;
     // A text seen before needs no collation: equal texts have the same first equal category.
     const auto known = categoryByText_.constFind(cat);
@@ -316,6 +317,7 @@ void Tabulon::Add(const QString& name, int iType, const QString& value, double m
     r.Alternatives = alternatives;
     r.HeadLine = headLine;
     r.Body = body;
+    r.Key = key;
     append(std::move(r), hit ? hit : rowCount_ + 2);
 
     if (!hit) {
@@ -415,6 +417,18 @@ std::vector<int> Tabulon::DisplayOrder() const {
 
 int Tabulon::currentStoreRow() const {
     return grid_->rowData(grid_->row());
+}
+
+void Tabulon::noteSelected(int n) {
+    selectedName_ = rows_[static_cast<size_t>(n)].Name;
+    selectedKey_ = rows_[static_cast<size_t>(n)].Key;
+}
+
+bool Tabulon::isSelected(const PropertyRow& r) const {
+    // A key tells the row apart from others of its name, also when its name has changed since.
+    if (!selectedKey_.isEmpty())
+        return r.Key == selectedKey_;
+    return r.Key.isEmpty() && r.Name == selectedName_;
 }
 
 // ---- ordering ----
@@ -650,7 +664,7 @@ void Tabulon::Paint() {
     int target = -1;
     for (size_t i = 0; i < order.size(); ++i) {
         const PropertyRow& r = rows_[static_cast<size_t>(order[i])];
-        if (r.Kind != kCategoryRow && r.Name == selectedName_) {
+        if (r.Kind != kCategoryRow && isSelected(r)) {
             target = static_cast<int>(i);
             break;
         }
@@ -658,7 +672,7 @@ void Tabulon::Paint() {
     if (target < 0) {
         target = 0;
         if (!order.empty())
-            selectedName_ = rows_[static_cast<size_t>(order.front())].Name;
+            noteSelected(order.front());
     }
 
     fullHeight_ = shownCount_ * grid_->rowHeight();

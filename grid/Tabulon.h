@@ -34,6 +34,9 @@ struct PropertyRow {
     QString Alternatives;
     QString HeadLine;
     QString Body;
+    // What the row stands for, as the container named it when it added the row; empty when it
+    // gave none. Rows of the same name are told apart by it.
+    QString Key;
     short Prev = 0;
     short Next = 0;
     short Expanded = 0;
@@ -52,10 +55,13 @@ public:
 
     QString Caption(int index) const;
     void setCaption(int index, const QString& newCaption);
-    // Throws AutomationError (overflow) when the store would pass its row limit.
+    // Throws AutomationError (overflow) when the store would pass its row limit. `key` names
+    // what the row stands for: the row keeps it, the events report the row, and the row made
+    // current again after a refill is the one of the same key.
     void Add(const QString& name, int iType, const QString& value = {}, double min = 0,
              double max = 1, const QString& alternatives = {}, const QString& headLine = {},
-             const QString& body = {}, const QString& category = {});
+             const QString& body = {}, const QString& category = {}, const QString& key = {});
+    // The value of the first row of that name: rows of the same name need row(line).Value.
     QString Value(const QString& name) const;
     void Paint();
     void clear();
@@ -77,6 +83,8 @@ public:
     int NameWidth() const { return nameWidth_; }
     int CategoryWidth() const { return categoryWidth_; }
     QString SelectedName() const { return selectedName_; }
+    // The key of the row that Paint makes current again; empty when that row has none.
+    QString SelectedKey() const { return selectedKey_; }
     bool HasFocus() const { return hasFocus_; }
     // Whether the value editor is open with the keyboard (the window's, also while another
     // window has it for a moment) or with its list open: what it holds is being typed or chosen.
@@ -100,13 +108,15 @@ public:
     QLabel* bodyLabel() const { return label3_; }
 
 signals:
-    void Change(const QString& propertyName, int propertyType);
+    // `line` is the store number of the row that changed (its row(line).Key and .Value), as
+    // Click reports it; also in InvalidPropertyValue.
+    void Change(const QString& propertyName, int propertyType, short line);
     void KeyDown(short& keycode, short& shift);
     void KeyPress(short& keyAscii);
     void KeyUp(short& keycode, short& shift);
     void Click(short line);
     void InvalidPropertyValue(QString& invalidValue, QString& resetValue, QString& propertyName,
-                              int& propertyType, bool& ignore);
+                              int& propertyType, bool& ignore, short line);
     // The keyboard focus left the control (the container commits a pending edit on it).
     void LostFocus();
     // The value editor gave up the keyboard: its edit has been committed or cancelled.
@@ -127,6 +137,10 @@ private:
     void ToggleCategory(int n);
     void SetNameColumnWidth(int width);
     int currentStoreRow() const;
+    // The row Paint makes current again: the one of that key, or without a key the first one of
+    // that name.
+    void noteSelected(int n);
+    bool isSelected(const PropertyRow& r) const;
     void fillGridRow(int gridRow);
     void measureNames();
     int nameWidthOf(int n, const QFontMetrics& metrics, QHash<QString, int>& known);
@@ -191,6 +205,7 @@ private:
     Modes mode_ = Alphabetic;
     bool showTips_ = true;
     QString selectedName_;
+    QString selectedKey_;
     int reselectRow_ = -1;
     bool cellBusy_ = false;
     bool keyToEditor_ = false;

@@ -112,7 +112,7 @@ void Tabulon::cellEntry() {
             }
             if (grid_->col() == 0) {
                 ToggleCategory(n);
-                selectedName_ = rows_[static_cast<size_t>(n)].Name;
+                noteSelected(n);
                 Paint();
                 if (grid_->isVisible())
                     grid_->setFocus(Qt::OtherFocusReason);
@@ -128,7 +128,7 @@ void Tabulon::cellEntry() {
             editBox_->show();
             editBox_->SetActive();
         }
-        selectedName_ = rows_[static_cast<size_t>(n)].Name;
+        noteSelected(n);
     }
     grid_->setCurrent(grid_->row(), 1);
     colourCurrentCell();
@@ -205,23 +205,25 @@ void Tabulon::editorChange() {
         return;
     rows_[static_cast<size_t>(n)].Value = editBox_->Value();
     const QString name = rows_[static_cast<size_t>(n)].Name;
-    emit Change(name, rows_[static_cast<size_t>(n)].Kind);
+    emit Change(name, rows_[static_cast<size_t>(n)].Kind, static_cast<short>(n));
 }
 
 void Tabulon::editorInvalid(QString& invalidValue, QString& resetValue) {
-    const int n = currentStoreRow();
+    int n = currentStoreRow();
     QString name;
     int kind = 0;
     if (n >= 1 && n <= rowCount_) {
         name = rows_[static_cast<size_t>(n)].Name;
         kind = rows_[static_cast<size_t>(n)].Kind;
+    } else {
+        n = 0;
     }
     bool ignore = false;
     // A value refused on Enter leaves the user on its row already, with the value put back: the
     // next move goes where the user sends it. Only a refusal on leaving the row brings the user
     // back to it.
     const bool onEnter = editBox_->RefusingOnEnter();
-    emit InvalidPropertyValue(invalidValue, resetValue, name, kind, ignore);
+    emit InvalidPropertyValue(invalidValue, resetValue, name, kind, ignore, static_cast<short>(n));
     if (ignore)
         return;
     if (!onEnter)

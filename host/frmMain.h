@@ -258,9 +258,12 @@ public:
     void AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Definition);
     void StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definition,
                         const std::string& Value, int Kind);
-    void tbTabulon_Change(const QString& PropertyName, int PropertyType);
+    // `Line`: the grid's store number of the row, whose key is the Name of the property
+    // definition it stands for.
+    void tbTabulon_Change(const QString& PropertyName, int PropertyType, short Line);
     void tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& ResetValue,
-                                        QString& PropertyName, int& PropertyType, bool& Ignore);
+                                        QString& PropertyName, int& PropertyType, bool& Ignore,
+                                        short Line);
 
     // State every host command uses.
     bool StartAborted = false;
@@ -501,7 +504,8 @@ private:
         std::string nodeKey;
         // The element's type, so that a key that names another element by then is known.
         std::string nodeType;
-        std::string propertyName;
+        // The Name of the property definition its row stood for: rows may share a label.
+        std::string property;
         std::string value;
         int kind = 0;
     };
@@ -513,10 +517,10 @@ private:
     // Delivers the held grid values, in the order they were committed, while no action runs;
     // the element of each is selected first, as the plug-in's answer concerns it.
     void deliverHeldGridChanges();
-    // Writes a grid value into the property of the element with that key and sends -12, for
-    // each definition of that display name.
-    void storeGridChange(const std::string& key, const std::string& name, const std::string& value,
-                         int kind);
+    // Writes a grid value into the property of the element with that key and sends -12; for the
+    // custom kind runs the definition's action instead. `property` is the definition's Name.
+    void storeGridChange(const std::string& key, const std::string& property,
+                         const std::string& value, int kind);
 };
 
 } // namespace host

@@ -38,6 +38,22 @@ std::vector<pugi::xml_node> propertyDefinitions(pugi::xml_node nodeType) {
     return out;
 }
 
+// The key of the grid row that stands for a property definition: its Name, under which the
+// element keeps the value. Labels may repeat (two mailbox messages named alike); the Name tells
+// the properties apart and, unlike a node handle, outlives an action that replaces the documents.
+std::string rowKeyOf(pugi::xml_node definition) {
+    return definition.attribute("Name").value();
+}
+
+// The property definition of the node type that the row of that key stands for; none when the
+// type has it no more.
+pugi::xml_node definitionOfRow(pugi::xml_node nodeType, const std::string& key) {
+    for (pugi::xml_node d : propertyDefinitions(nodeType))
+        if (rowKeyOf(d) == key)
+            return d;
+    return {};
+}
+
 std::string childText(pugi::xml_node parent, const char* name) {
     return parent.child(name).text().get();
 }
@@ -196,7 +212,8 @@ void frmMain::AddGridProperty(pugi::xml_node ValueElement, pugi::xml_node Defini
             kind = readOnlyTwin(kind);
         const QString name = QString::fromStdString(displayName);
         tbTabulon->Add(name, kind, shown, min, max, QString::fromStdString(list), name,
-                       QString::fromStdString(description), QString::fromStdString(category));
+                       QString::fromStdString(description), QString::fromStdString(category),
+                       QString::fromStdString(rowKeyOf(Definition)));
     });
 }
 
@@ -259,13 +276,20 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
     v.set_value(stored->c_str());
 }
 
-void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
+void frmMain::tbTabulon_Change(const QString&, int PropertyType, short Line) {
     // Typed into a configuration that another has replaced since: no element of the one shown
     // now takes it.
     if (gridConfig_.lock() != ConfigDoc)
         return;
     const std::string key = selectedKey();
-    const std::string name = PropertyName.toStdString();
+    std::string property;
+    std::string value;
+    if (!resumes([&] {
+            const qel::PropertyRow& row = tbTabulon->row(Line);
+            property = row.Key.toStdString();
+            value = row.Value.toStdString();
+        }))
+        return;
     if (PropertyType != qel::tbCustom && InAction) {
         // An action that lets window events run is under way (a box it shows, a wait on the
         // gateway): the value waits for its end rather than being lost with a dropped -12.
@@ -273,66 +297,51 @@ void frmMain::tbTabulon_Change(const QString& PropertyName, int PropertyType) {
             const pugi::xml_node element = selectedElement();
             if (!element)
                 return;
-            heldGridChanges_.push_back({gridConfig_, key, element.attribute("Type").value(), name,
-                                        tbTabulon->Value(PropertyName).toStdString(),
-                                        PropertyType});
+            heldGridChanges_.push_back({gridConfig_, key, element.attribute("Type").value(),
+                                        property, value, PropertyType});
         });
         return;
     }
-    storeGridChange(key, name, tbTabulon->Value(PropertyName).toStdString(), PropertyType);
+    storeGridChange(key, property, value, PropertyType);
 }
 
-void frmMain::storeGridChange(const std::string& key, const std::string& name,
+void frmMain::storeGridChange(const std::string& key, const std::string& property,
                               const std::string& value, int kind) {
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
-    // Each action may change the documents (the plug-in rewrites definitions, restores or
-    // replaces the configuration): the element and the definitions are found again before the
-    // next matching definition is handled, never taken from before the action.
-    for (size_t handled = 0;; ++handled) {
-        pugi::xml_node element;
-        pugi::xml_node definition;
-        if (!resumes([&] {
-                element = ConfigDoc && !key.empty()
-                              ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
-                              : pugi::xml_node();
-                size_t matching = 0;
-                for (pugi::xml_node d : propertyDefinitions(nodeTypeOf(element)))
-                    if (childText(d, "DisplayName") == name && matching++ == handled) {
-                        definition = d;
-                        break;
-                    }
-            }))
+    pugi::xml_node element;
+    pugi::xml_node definition;
+    if (!resumes([&] {
+            element = ConfigDoc && !key.empty()
+                          ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
+                          : pugi::xml_node();
+            definition = definitionOfRow(nodeTypeOf(element), property);
+        }))
+        return;
+    if (!definition)
+        return;
+    resumes([&] {
+        if (kind == qel::tbCustom) {
+            const double action = std::trunc(qel::ParseDecimal(childText(definition, "Default")));
+            std::string nodeKey = key;
+            ExecuteAction(qel::ToInt32(action), ConfigDoc, OptionsDoc, nodeKey);
             return;
-        if (!definition)
+        }
+        pugi::xml_node target =
+            qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
+        // A value committed as the configuration holds it changes nothing: the plug-in is not
+        // told, so the configuration does not count as changed for it. A property the element
+        // lacks is made, whatever its value.
+        const std::optional<std::string> stored = storedText(definition, value, kind);
+        if (!stored || (target && holdsAlready(target.attribute("Value").value(), *stored, kind)))
             return;
-        if (!resumes([&] {
-                if (kind == qel::tbCustom) {
-                    const double action =
-                        std::trunc(qel::ParseDecimal(childText(definition, "Default")));
-                    std::string nodeKey = key;
-                    ExecuteAction(qel::ToInt32(action), ConfigDoc, OptionsDoc, nodeKey);
-                    return;
-                }
-                pugi::xml_node property =
-                    qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
-                // A value committed as the configuration holds it changes nothing: the plug-in
-                // is not told, so the configuration does not count as changed for it. A property
-                // the element lacks is made, whatever its value.
-                const std::optional<std::string> stored = storedText(definition, value, kind);
-                if (!stored ||
-                    (property && holdsAlready(property.attribute("Value").value(), *stored, kind)))
-                    return;
-                if (!property) {
-                    property = element.append_child("Property");
-                    property.append_attribute("Name").set_value(
-                        definition.attribute("Name").value());
-                }
-                StoreGridValue(property, definition, value, kind);
-                RunNodeAction(-12);
-            }))
-            return;
-    }
+        if (!target) {
+            target = element.append_child("Property");
+            target.append_attribute("Name").set_value(definition.attribute("Name").value());
+        }
+        StoreGridValue(target, definition, value, kind);
+        RunNodeAction(-12);
+    });
 }
 
 void frmMain::deliverHeldGridChanges() {
@@ -361,22 +370,17 @@ void frmMain::deliverHeldGridChanges() {
             continue;
         if (tvTreeView->currentItem() != node)
             selectNode(node);
-        storeGridChange(change.nodeKey, change.propertyName, change.value, change.kind);
+        storeGridChange(change.nodeKey, change.property, change.value, change.kind);
     }
 }
 
 void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& ResetValue,
-                                             QString& PropertyName, int&, bool&) {
+                                             QString& PropertyName, int&, bool&, short Line) {
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
     resumes([&] {
-        const pugi::xml_node nodeType = nodeTypeOf(selectedElement());
-        pugi::xml_node definition;
-        for (pugi::xml_node d : propertyDefinitions(nodeType))
-            if (childText(d, "DisplayName") == PropertyName.toStdString()) {
-                definition = d;
-                break;
-            }
+        const pugi::xml_node definition =
+            definitionOfRow(nodeTypeOf(selectedElement()), tbTabulon->row(Line).Key.toStdString());
         std::string minText = childText(definition, "Min");
         std::string maxText = childText(definition, "Max");
         if (childText(definition, "Type") == "Hex") {

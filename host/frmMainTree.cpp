@@ -295,11 +295,13 @@ void frmMain::connectCommands() {
     statusText_ = new QLabel(sbStatusBar);
     statusText_->setObjectName("StatusText");
     sbStatusBar->insertWidget(0, statusText_, 1);
-    connect(tbTabulon, &qel::Tabulon::Change, this,
-            [this](const QString& name, int kind) { tbTabulon_Change(name, kind); });
+    connect(
+        tbTabulon, &qel::Tabulon::Change, this,
+        [this](const QString& name, int kind, short line) { tbTabulon_Change(name, kind, line); });
     connect(tbTabulon, &qel::Tabulon::InvalidPropertyValue, this,
-            [this](QString& invalid, QString& reset, QString& name, int& kind, bool& ignore) {
-                tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+            [this](QString& invalid, QString& reset, QString& name, int& kind, bool& ignore,
+                   short line) {
+                tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore, line);
             });
     connect(tbTabulon, &qel::Tabulon::LostFocus, this,
             [this] { resumes([this] { tbTabulon->Validate(); }); });

@@ -321,6 +321,44 @@ TEST_F(TabulonInteraction, AHostThatRefillsTheGridOnChangeIsSafe) {
     EXPECT_EQ(grid->editBox()->Text(), "Manual");
 }
 
+// Two rows of one name, each added with its own key: every edit and refusal is reported as the
+// row it was made in, and the row current before a refill is current after it, not the first of
+// its name.
+TEST_F(TabulonInteraction, RowsOfOneNameAreEachReportedAsTheirOwn) {
+    QStringList reported;
+    QObject::connect(grid.get(), &Tabulon::Change, [&](const QString& name, int, short line) {
+        reported << QStringLiteral("Change(%1,%2,%3)")
+                        .arg(name, grid->row(line).Key, grid->row(line).Value);
+    });
+    QObject::connect(
+        grid.get(), &Tabulon::InvalidPropertyValue,
+        [&](QString&, QString&, QString& name, int&, bool&, short line) {
+            reported << QStringLiteral("Invalid(%1,%2)").arg(name, grid->row(line).Key);
+        });
+    const auto fill = [this](const QString& a, const QString& b) {
+        grid->clear();
+        grid->Add("Speed", tbNumber, a, 0, 100, {}, {}, {}, {}, "[A]");
+        grid->Add("Speed", tbNumber, b, 0, 10, {}, {}, {}, {}, "[B]");
+        grid->Paint();
+    };
+    fill("1", "1");
+    FocusGrid();
+    Type("42");
+    Key(Qt::Key_Return);
+    Key(Qt::Key_Down);
+    Type("7");
+    Key(Qt::Key_Return);
+    Type("50");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(reported,
+              (QStringList{"Change(Speed,[A],42)", "Change(Speed,[B],7)", "Invalid(Speed,[B])"}));
+
+    fill("42", "7");
+    EXPECT_EQ(grid->grid()->row(), 1);
+    EXPECT_EQ(grid->SelectedKey(), "[B]");
+    EXPECT_EQ(grid->editBox()->Text(), "7");
+}
+
 TEST_F(TabulonInteraction, TheEditorNeverStandsOnACategoryRow) {
     grid->Add("p", tbText, "value", 0, 1, {}, {}, {}, "Closed");
     grid->Add("q", tbText, {}, 0, 1, {}, {}, {}, "Open");

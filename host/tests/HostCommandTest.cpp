@@ -153,6 +153,15 @@ protected:
                 out.push_back(main->tbTabulon->row(n).Name.toStdString());
         return out;
     }
+    // The grid's store number of the property row of that name, as the grid's events report it.
+    short lineOf(const QString& name) const {
+        for (int n = 1; n <= main->tbTabulon->RowCount(); ++n)
+            if (main->tbTabulon->row(n).Kind != qel::Tabulon::kCategoryRow &&
+                main->tbTabulon->row(n).Name == name)
+                return static_cast<short>(n);
+        ADD_FAILURE() << "no row " << name.toStdString();
+        return 0;
+    }
 
     ProgramFolder folder;
     std::unique_ptr<frmMain> main;
@@ -802,7 +811,7 @@ TEST_F(Commands, GridEditsAreWrittenBackAndAnnounced) {
     const size_t before = mark();
     main->tbTabulon->setFocus();
     QApplication::processEvents();
-    emit main->tbTabulon->Change("Note", qel::tbText);
+    emit main->tbTabulon->Change("Note", qel::tbText, lineOf("Note"));
     const pugi::xml_node note = element("//Node/Property[@Name='[Note]']");
     ASSERT_TRUE(note);
     EXPECT_STREQ(note.attribute("Value").value(), "hello");
@@ -813,7 +822,7 @@ TEST_F(Commands, GridEditsAreWrittenBackAndAnnounced) {
     std::ostringstream was;
     main->ConfigDoc->save(was);
     const size_t custom = mark();
-    emit main->tbTabulon->Change("Wizard", qel::tbCustom);
+    emit main->tbTabulon->Change("Wizard", qel::tbCustom, lineOf("Wizard"));
     EXPECT_EQ(callsSince(custom), std::vector<std::string>{"Action 42 key=Node-1"});
     std::ostringstream now;
     main->ConfigDoc->save(now);
@@ -839,7 +848,7 @@ TEST_F(Commands, ARefusedValueNamesItsLimits) {
                                                 "from ") +
                                         c.range + ". The value has been reset to 0x10.",
                                     qel::mb::Information, qel::mb::OK);
-        main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+        main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore, lineOf(name));
         EXPECT_FALSE(ignore);
     }
     // Typed text goes into the message as it stands, place holders and all.
@@ -858,7 +867,7 @@ TEST_F(Commands, ARefusedValueNamesItsLimits) {
         bool ignore = false;
         qel::ExpectPrompts prompts;
         prompts.expectMessageStyled(t.expected, qel::mb::Information, qel::mb::OK);
-        main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore);
+        main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore, lineOf(name));
     }
 }
 

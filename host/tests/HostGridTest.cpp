@@ -260,53 +260,93 @@ TEST_F(HostGrid, F4OpensARowsListAndEnterTakesTheItem) {
     hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
 }
 
-// Two definitions shown under one name are both written, each into the configuration the
-// program holds after the action of the one before: here the plug-in answers the first with a
-// configuration of its own.
-TEST(HostGridBinding, EachMatchingDefinitionIsWrittenIntoTheCurrentConfiguration) {
-    hosttest::ScriptedHost h(
+// A pump type whose two properties are shown under one name, Speed: [A] up to 100 and [B] up to
+// 10, the pump holding 1 in both.
+class AlikeDefinitions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.main.ConfigDoc = hosttest::parseXml(
+            "<Configuration Name=\"Start\"><Device Type=\"Pump\" Name=\"P\" "
+            "NodeKey=\"K1\"><Property Name=\"[A]\" Value=\"1\"/><Property Name=\"[B]\" "
+            "Value=\"1\"/></Device></Configuration>");
+        h.main.resize(700, 400);
+        h.main.LoadTree();
+        h.main.show();
+        QApplication::setActiveWindow(&h.main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main));
+        for (QTreeWidgetItemIterator it(h.main.tvTreeView); *it != nullptr; ++it)
+            if ((*it)->text(0) == "P")
+                h.main.tvTreeView->setCurrentItem(*it);
+        ASSERT_EQ(speedRows().size(), 2u);
+    }
+    void TearDown() override { h.main.WarningOnUnsaved = false; }
+
+    std::vector<int> speedRows() const {
+        std::vector<int> rows;
+        const qel::FlexGrid* g = h.main.tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == "Speed")
+                rows.push_back(r);
+        return rows;
+    }
+    // Types into the nth Speed row, reached with a click on its value, and ends with Enter.
+    void typeIntoSpeed(size_t nth, const std::string& text) {
+        const std::vector<int> rows = speedRows();
+        ASSERT_LT(nth, rows.size());
+        qel::FlexGrid* g = h.main.tbTabulon->grid();
+        QTest::mouseClick(g, Qt::LeftButton, {},
+                          QPoint(g->colPos(2) + g->colWidth(2) / 2,
+                                 rows[nth] * g->rowHeight() + g->rowHeight() / 2));
+        hosttest::typeKeys(text + '\r');
+    }
+    std::string stored(const char* name) const {
+        const pugi::xml_node pump =
+            qel::FindByAttribute("Name", "P", h.main.ConfigDoc->document_element());
+        return qel::FindByAttribute("Name", name, pump).attribute("Value").value();
+    }
+
+    hosttest::ScriptedHost h{
         "<Options><FileType>cfg</FileType><Node Type=\"Pump\">"
         "<Property Type=\"Property\" Name=\"[A]\"><DisplayName>Speed</DisplayName>"
-        "<Type>Numeric</Type><Max>100</Max></Property>"
+        "<Type>Numeric</Type><Min>0</Min><Max>100</Max></Property>"
         "<Property Type=\"Property\" Name=\"[B]\"><DisplayName>Speed</DisplayName>"
-        "<Type>Numeric</Type><Max>100</Max></Property></Node></Options>");
-    h.main.ConfigDoc = hosttest::parseXml(
-        "<Configuration Name=\"Start\"><Device Type=\"Pump\" Name=\"P\" "
-        "NodeKey=\"K1\"><Property Name=\"[A]\" Value=\"1\"/><Property Name=\"[B]\" "
-        "Value=\"1\"/></Device></Configuration>");
-    h.plugIn->during = [&h](int32_t index) {
+        "<Type>Numeric</Type><Min>0</Min><Max>10</Max></Property></Node></Options>"};
+};
+
+// Each row's value goes into its own property alone, with one -12; the second value goes into
+// the configuration that the plug-in put in the place of the first's on its -12.
+TEST_F(AlikeDefinitions, EachRowIsWrittenIntoItsOwnProperty) {
+    h.plugIn->during = [this](int32_t index) {
         if (index != -12)
             return;
         auto copy = std::make_shared<pugi::xml_document>();
         copy->reset(*h.main.ConfigDoc);
         h.main.ConfigDoc = copy;
     };
-    h.main.resize(700, 400);
-    h.main.LoadTree();
-    h.main.show();
-    QApplication::setActiveWindow(&h.main);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&h.main));
-    for (QTreeWidgetItemIterator it(h.main.tvTreeView); *it != nullptr; ++it)
-        if ((*it)->text(0) == "P")
-            h.main.tvTreeView->setCurrentItem(*it);
-    qel::Tabulon* grid = h.main.tbTabulon;
-    grid->keyFocusBox()->setFocus();
-    for (int i = 0; i < 5 && grid->SelectedName() != "Speed"; ++i)
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    ASSERT_EQ(grid->SelectedName(), "Speed");
     h.plugIn->take();
-    hosttest::expectNoModal([&] {
-        for (const char c : {'4', '2'})
-            QTest::keyClick(QApplication::focusWidget(), c);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    });
-    const pugi::xml_node pump =
-        qel::FindByAttribute("Name", "P", h.main.ConfigDoc->document_element());
-    EXPECT_STREQ(qel::FindByAttribute("Name", "[A]", pump).attribute("Value").value(), "42");
-    EXPECT_STREQ(qel::FindByAttribute("Name", "[B]", pump).attribute("Value").value(), "42");
-    const std::vector<std::string> calls = h.plugIn->take();
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "-12"), 2);
-    h.main.WarningOnUnsaved = false;
+    hosttest::expectNoModal([&] { typeIntoSpeed(1, "7"); });
+    EXPECT_EQ(stored("[B]"), "7");
+    EXPECT_EQ(stored("[A]"), "1");
+    std::vector<std::string> calls = h.plugIn->take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "-12"), 1);
+    EXPECT_EQ(h.main.tbTabulon->grid()->row(), speedRows()[1]) << "the row stays current";
+
+    hosttest::expectNoModal([&] { typeIntoSpeed(0, "42"); });
+    EXPECT_EQ(stored("[A]"), "42");
+    EXPECT_EQ(stored("[B]"), "7");
+    calls = h.plugIn->take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "-12"), 1);
+}
+
+// A value refused in the second row names the limits of its own property.
+TEST_F(AlikeDefinitions, ARefusedValueNamesTheLimitsOfItsOwnRow) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The value 50 is not valid for Speed. Enter a value from 0 to 10.");
+        typeIntoSpeed(1, "50");
+    }
+    EXPECT_EQ(stored("[B]"), "1");
+    EXPECT_EQ(stored("[A]"), "1");
 }
 
 } // namespace

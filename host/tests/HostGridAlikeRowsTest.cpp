@@ -1,0 +1,308 @@
+// Two grid rows of the same label in the main window with the real plug-in of the "mbxedit"
+// start: a copy of a mailbox message, made a definition of its own, switches on and off by its
+// own row, also when it is switched while an action runs.
+#include "MainWindowDriving.h"
+#include "MenuChoice.h"
+#include "RecordingPlugIn.h"
+
+#include "common/FlexGrid.h"
+#include "common/XMLFunctions.h"
+#include "grid/EditBox.h"
+#include "grid/MyCombo.h"
+#include "grid/Tabulon.h"
+#include "host/frmMain.h"
+#include "platform/Paths.h"
+#include "testing/ModalDriver.h"
+#include "testing/PromptExpectations.h"
+#include "testing/TestFolders.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kTcpIp = QStringLiteral("TCP/IP settings");
+// The Name of a message's switch property: this, then the message's number.
+const std::string kSwitch = "PreloadedMailbox";
+constexpr int kFrameNumber = 5; // header row of "Frame number" in the message editor
+
+class AlikeRows : public hosttest::RealMainWindow {
+protected:
+    AlikeRows() { startArguments = {"mbxedit"}; }
+    void TearDown() override {
+        {
+            // Closing may ask whether to write the changed mailbox definitions.
+            qel::ScriptedAnswerer answers;
+            answers.expectMessage("", qel::mb::No);
+            hosttest::RealMainWindow::TearDown();
+        }
+        // The program's data folder outlives one test: later tests must not find these messages.
+        std::error_code ignored;
+        fs::remove_all(qel::userDataDir() / "Mailbox", ignored);
+    }
+
+    void clickNode(const char* type, int nth = 0) {
+        QTreeWidgetItem* node = nodeOfType(type, nth);
+        ASSERT_NE(node, nullptr) << type << ' ' << nth;
+        mouseClick(node);
+        ASSERT_EQ(main->tvTreeView->currentItem(), node);
+    }
+    // The tree's place among the messages of the one whose switch has that display name.
+    int messageSwitchedBy(const QString& displayName) const {
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element())
+                .find_child([&](pugi::xml_node d) {
+                    return displayName == d.child("DisplayName").text().get();
+                });
+        const std::string index =
+            std::string(definition.attribute("Name").value()).substr(kSwitch.size());
+        for (int i = 0; nodeOfType("Mailbox", i) != nullptr; ++i)
+            if (qel::FindByAttribute("NodeKey", host::frmMain::keyOf(nodeOfType("Mailbox", i)),
+                                     main->ConfigDoc->document_element())
+                    .attribute("MailBoxIndex")
+                    .value() == index)
+                return i;
+        return -1;
+    }
+    int count(const char* type) const {
+        int n = 0;
+        while (nodeOfType(type, n) != nullptr)
+            ++n;
+        return n;
+    }
+    // An item of the selected node's menu, chosen with the mouse; `window` works in the window
+    // it opens and ends it.
+    void chooseFromNodeMenu(const QString& text, const char* windowName = nullptr,
+                            const std::function<void(QWidget*)>& window = {}) {
+        QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
+        ASSERT_NE(item, nullptr) << text.toStdString() << " is not offered";
+        if (windowName == nullptr)
+            return hosttest::choose(*main, main->mnuCustom1, item);
+        qel::test::driveModal(windowName, window,
+                              [&] { hosttest::choose(*main, main->mnuCustom1, item); });
+    }
+    // The message's header word typed into its row of the message editor, reached with the arrow
+    // keys, and the editor left with File > OK.
+    void setHeaderWord(int nth, int row, int value) {
+        clickNode("Mailbox", nth);
+        chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+            auto* header = w->findChild<QWidget*>("HeaderEditor")->findChild<QLineEdit*>("Text1");
+            header->setFocus();
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), QString::number(value));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            auto* bar = w->findChild<QMenuBar*>();
+            auto* file = w->findChild<QMenu*>("mnuFile");
+            QTest::mouseClick(bar, Qt::LeftButton, {},
+                              bar->actionGeometry(file->menuAction()).center());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+            QTest::mouseClick(file, Qt::LeftButton, {},
+                              file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+        });
+    }
+    // "TCP/IP settings" copied and pasted before the message after it, given frame number 2,
+    // saved, and opened again with its definitions written: it becomes a message of its own.
+    void copyTcpIpSettings() {
+        clickNode("Fieldbus");
+        hosttest::expectNoModal([&] {
+            goToRow("Fieldbus type");
+            QTest::keyClicks(QApplication::focusWidget(), "M");
+        });
+        ASSERT_EQ(storedValue("Fieldbus type"), "5");
+        const int original = messageSwitchedBy(kTcpIp);
+        ASSERT_GE(original, 0);
+        clickNode("Mailbox", original);
+        chooseFromNodeMenu("Copy");
+        clickNode("Mailbox", original + 1);
+        const int messages = count("Mailbox");
+        chooseFromNodeMenu("Paste Before");
+        ASSERT_EQ(count("Mailbox"), messages + 1);
+        setHeaderWord(original + 1, kFrameNumber, 2);
+
+        const fs::path file = dir.path() / "plant.cfg";
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
+            const hosttest::NameWindowConfirmer nameWindow;
+            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+        }
+        ASSERT_EQ(main->FilePath, file.string());
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Yes);
+            prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
+            hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+        }
+        ASSERT_EQ(main->FilePath, file.string());
+        clickNode("Fieldbus");
+        ASSERT_EQ(tcpIpRows().size(), 2u);
+        // The property each row stands for: the rows of one label keep the order of their
+        // definitions.
+        const pugi::xml_node definitions =
+            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element());
+        int found = 0;
+        for (pugi::xml_node d : definitions.children())
+            if (kTcpIp == d.child("DisplayName").text().get() && found < 2)
+                switches[found++] = d.attribute("Name").value();
+        ASSERT_EQ(found, 2);
+        ASSERT_NE(switches[0], switches[1]);
+    }
+
+    // The grid rows of the messages' switches labelled "TCP/IP settings", top to bottom (a
+    // category of that name stands among them).
+    std::vector<int> tcpIpRows() const {
+        std::vector<int> rows;
+        const qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == kTcpIp &&
+                main->tbTabulon->row(g->rowData(r)).Kind != qel::Tabulon::kCategoryRow)
+                rows.push_back(r);
+        return rows;
+    }
+    // What the grid shows on the nth "TCP/IP settings" row.
+    std::string shown(int nth) const {
+        const std::vector<int> rows = tcpIpRows();
+        return nth < static_cast<int>(rows.size())
+                   ? main->tbTabulon->grid()->text(rows[static_cast<size_t>(nth)], 2).toStdString()
+                   : "(no row)";
+    }
+    // A click on the value of the nth "TCP/IP settings" row.
+    void clickTcpIpRow(int nth) {
+        const std::vector<int> rows = tcpIpRows();
+        ASSERT_LT(nth, static_cast<int>(rows.size()));
+        const qel::FlexGrid* g = main->tbTabulon->grid();
+        const int r = rows[static_cast<size_t>(nth)];
+        clickOnTop(main->tbTabulon->grid(), QPoint(g->colPos(2) + g->colWidth(2) / 2,
+                                                   r * g->rowHeight() + g->rowHeight() / 2));
+    }
+    // The nth "TCP/IP settings" row switched to the item: a click on the row, its list opened
+    // with F4, the arrow keys to the item and Enter.
+    void pick(int nth, const QString& item) {
+        // Back in the main window, as after the message editor or a file window has closed.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_NO_FATAL_FAILURE(clickTcpIpRow(nth));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QComboBox* combo = main->tbTabulon->editBox()->myCombo()->combo();
+        const int wanted = combo->findText(item);
+        ASSERT_GE(wanted, 0) << item.toStdString();
+        hosttest::expectNoModal([&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+            ASSERT_TRUE(combo->view()->window()->isVisible()) << "the list opens";
+            for (int i = 0; i < combo->count() && combo->view()->currentIndex().row() != wanted;
+                 ++i)
+                QTest::keyClick(QApplication::focusWidget(),
+                                combo->view()->currentIndex().row() < wanted ? Qt::Key_Down
+                                                                             : Qt::Key_Up);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_FALSE(combo->view()->window()->isVisible());
+    }
+    // What the Fieldbus element holds for each message's switch: "0" enabled, "1" disabled.
+    std::string switchValue(int nth) const {
+        const pugi::xml_node fieldbus =
+            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+        const pugi::xml_node value = qel::FindByAttribute("Name", switches[nth], fieldbus);
+        if (value)
+            return value.attribute("Value").value();
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Name", switches[nth], main->OptionsDoc->document_element());
+        return definition.child("Default").text().get();
+    }
+    // The grid filled again for the Fieldbus device, through another node.
+    void refill() {
+        clickNode("Sub-network");
+        clickNode("Fieldbus");
+    }
+    void screenshot(const char* name) {
+        EXPECT_TRUE(
+            main->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
+    }
+
+    qel::test::TempDir dir;
+    // The Name of the switch property each "TCP/IP settings" row stands for, the top row's first.
+    std::string switches[2];
+};
+
+// Each of two messages named alike, the message and its copy, is switched by its own row alone,
+// and its row shows what its message holds after the grid is filled again.
+TEST_F(AlikeRows, EachRowSwitchesItsOwnMessage) {
+    ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
+    ASSERT_EQ(switchValue(0), "0");
+    ASSERT_EQ(switchValue(1), "0");
+    screenshot("grid-two-alike-rows.png");
+
+    ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
+    EXPECT_EQ(switchValue(1), "1") << "the second row's message is switched off";
+    EXPECT_EQ(switchValue(0), "0") << "the first row's message is left as it was";
+    refill();
+    EXPECT_EQ(shown(0), "Enabled");
+    EXPECT_EQ(shown(1), "Disabled") << "the second row's message stays switched off";
+    screenshot("grid-two-alike-rows-second-disabled.png");
+
+    ASSERT_NO_FATAL_FAILURE(pick(0, "Disabled"));
+    EXPECT_EQ(switchValue(0), "1");
+    EXPECT_EQ(switchValue(1), "1");
+    ASSERT_NO_FATAL_FAILURE(pick(0, "Enabled"));
+    EXPECT_EQ(switchValue(0), "0") << "the first row's message is switched on";
+    EXPECT_EQ(switchValue(1), "1") << "the second row's message stays switched off";
+    refill();
+    EXPECT_EQ(shown(0), "Enabled");
+    EXPECT_EQ(shown(1), "Disabled");
+}
+
+// The row the user was on comes back after the grid is filled again by the change: the second
+// row, not the first of its label.
+TEST_F(AlikeRows, TheRowSwitchedStaysCurrentWhenTheGridIsFilledAgain) {
+    ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
+    ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
+    ASSERT_EQ(switchValue(1), "1");
+    const std::vector<int> rows = tcpIpRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(main->tbTabulon->grid()->row(), rows[1]);
+    EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Disabled");
+}
+
+// The second row switched while the poll's action lets window events run: the value waits for
+// the action's end and then reaches that row's message alone.
+TEST_F(AlikeRows, ARowSwitchedWhileAnActionRunsReachesItsOwnMessageAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
+    auto* watch = new hosttest::RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(watch);
+    watch->Release();
+    watch->during = [&](int32_t index) {
+        EXPECT_EQ(index, -18);
+        ASSERT_TRUE(main->InAction);
+        ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
+        EXPECT_EQ(switchValue(1), "0") << "held until the action has ended";
+    };
+    hosttest::expectNoModal([&] {
+        main->Timer1_Timer();
+        static_cast<void>(
+            QTest::qWaitFor([&] { return std::ranges::count(watch->actions, -12) > 0; }, 5000));
+    });
+    EXPECT_EQ(switchValue(1), "1") << "the second row's message is switched off";
+    EXPECT_EQ(switchValue(0), "0") << "the first row's message is left as it was";
+    refill();
+    EXPECT_EQ(shown(0), "Enabled");
+    EXPECT_EQ(shown(1), "Disabled");
+}
+
+} // namespace
