@@ -337,8 +337,20 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1355, kPluginText, "password boxes: a password longer than the gateway keeps"},
     {1356, kPluginText, "tree: a node's name longer than the gateway keeps"},
     {1357, kPluginText, "warning before writing: a node whose name the gateway keeps cut"},
+    {1358, kPluginText,
+     "tree: a node's name with a character the gateway cannot keep (CCCC the character, YYYY the "
+     "code page)"},
+    {1359, kPluginText,
+     "name window: a configuration name with a character the gateway cannot keep (CCCC the "
+     "character, YYYY the code page)"},
     {1360, kHostText, "a recent file that no longer exists is taken off the list (XXXX: its path)"},
     {1361, kPluginText, "node file refused: a value that is missing"},
+    {1362, kPluginText,
+     "warning before writing: a node whose name holds a character the gateway cannot keep (CCCC "
+     "the character, YYYY the name as it comes back)"},
+    {1363, kPluginText,
+     "warning before writing: nodes whose names alone would come back otherwise (YYYY the length "
+     "kept, ZZZZ the code page)"},
     {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
     {1420, kPluginText,
      "mailbox message editor: a header value that is no number of its range (XXXX the text, YYYY "

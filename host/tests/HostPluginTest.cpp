@@ -654,16 +654,7 @@ TEST_F(RealPlugIn, TheConfigurationNameKeepsWhatTheWindowTook) {
         auto* name = w->findChild<QLineEdit*>("Text1");
         // The window gives the name box the focus once the window system has activated it.
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
-        for (const QChar c : typed) {
-            if (c.unicode() < 128) {
-                QTest::keyClick(name, c.toLatin1());
-            } else {
-                // A letter of its own key on the keyboard: the event carries the letter.
-                const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-                QTest::sendKeyEvent(QTest::Press, name, key, QString(c), Qt::NoModifier);
-                QTest::sendKeyEvent(QTest::Release, name, key, QString(c), Qt::NoModifier);
-            }
-        }
+        hosttest::typeText(typed);
         EXPECT_EQ(name->text(), kept);
         auto* prompt = w->findChild<QLabel*>("Label1");
         EXPECT_GE(prompt->width(), prompt->sizeHint().width()) << "the prompt shows whole";

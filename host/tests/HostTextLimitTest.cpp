@@ -1,7 +1,8 @@
-// Texts that the file and the gateway keep only up to a length, typed where the user types them
-// in the main window with the real plug-in: a node's name in the tree, the passwords of
-// File > Properties. A longer text is refused with a message naming the limit; nothing is cut
-// without a word.
+// Texts that the file and the gateway keep only up to a length, and names only in the characters
+// of their code page, typed where the user types them in the main window with the real plug-in: a
+// node's name in the tree, the configuration's name and the passwords of File > Properties. A
+// text the gateway would not keep as typed is refused with a message naming the limit or the
+// character; nothing is changed without a word.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
@@ -25,6 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using qel::test::driveModal;
 
+// A person's pace: a key every half second, while the program's own timers (the poll) run.
+constexpr int kKeyPause = 500;
+
 class TextLimits : public hosttest::RealMainWindow {
 protected:
     QLineEdit* labelEditor() const {
@@ -33,14 +37,19 @@ protected:
                 return e;
         return nullptr;
     }
-    // F2 on the selected node, the name typed over the old one, Enter.
-    void nameSelectedNode(const QString& name) {
+    // F2 on the selected node, the name typed over the old one, Enter; each key after pauseMs.
+    // Back in the main window first when a dialog (the file dialog of Open) had the keyboard.
+    void nameSelectedNode(const QString& name, int pauseMs = 0) {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         main->tvTreeView->setFocus();
         QTest::keyClick(main->tvTreeView, Qt::Key_F2);
         ASSERT_NE(labelEditor(), nullptr) << "the editor opened";
         QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(labelEditor(), name);
-        QTest::keyClick(labelEditor(), Qt::Key_Return);
+        hosttest::typeText(name, pauseMs);
+        QTest::qWait(pauseMs);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     std::string nodeName() const {
         return qel::FindByAttribute("Type", "Node", main->ConfigDoc->document_element())
@@ -61,6 +70,26 @@ protected:
         QTest::keyClick(labelEditor(), Qt::Key_Escape); // the folder keeps the name it was given
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    // File > Save As to the file, then File > Open of it.
+    void saveAndOpen(const fs::path& file) {
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
+            const hosttest::NameWindowConfirmer nameWindow;
+            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+        }
+        ASSERT_EQ(main->FilePath, file.string());
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    // File > Properties, the name window handled by act.
+    void properties(const std::function<void(QWidget*)>& act) {
+        driveModal("frmInputCfgName", act,
+                   [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileProperties); });
     }
     static void screenshot(QWidget* w, const char* name) {
         EXPECT_TRUE(
@@ -98,32 +127,83 @@ TEST_F(TextLimits, ANodeNameLongerThanTheGatewayKeepsIsRefusedAndTheNodeKeepsIts
         nameSelectedNode(QString::fromStdString(kept));
         EXPECT_TRUE(QTest::qWaitFor([&] { return nodeName() == kept; }, 5000)) << nodeName();
     }
-    const fs::path file = dir.path() / "names.cfg";
-    {
-        qel::ExpectPrompts prompts;
-        prompts.expect(qel::Prompt::Kind::SaveFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        const hosttest::NameWindowConfirmer nameWindow;
-        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-    }
-    ASSERT_EQ(main->FilePath, file.string());
-    {
-        qel::ExpectPrompts prompts;
-        prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
-    }
+    saveAndOpen(dir.path() / "names.cfg");
     EXPECT_EQ(nodeName(), kept);
+}
+
+// F2 on a node, "VΩx" typed at a person's pace, Enter: the message names the "Ω" the gateway
+// cannot keep, and the node keeps its name, which Save + Open brings back. "Pümpe€", all of it
+// in the gateway's code page, is taken and comes back whole.
+TEST_F(TextLimits, ANodeNameWithACharacterTheGatewayCannotKeepIsRefusedNamingIt) {
+    giveTheNodeTransactions();
+    mouseClick(nodeOfType("Node"));
+    const std::string before = nodeName();
+    ASSERT_FALSE(before.empty());
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The name \"VΩx\" holds the character \"Ω\", which the gateway "
+                              "cannot keep in a node's name: it keeps names in code page 1252. "
+                              "The node keeps the name \"" +
+                              before + "\": give it a name without \"Ω\".");
+        nameSelectedNode(QString::fromUtf8("VΩx"), kKeyPause);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.seen().empty(); }, 5000));
+        screenshot(main.get(), "node-name-character-refused.png");
+    }
+    EXPECT_EQ(nodeName(), before);
+    EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), before);
+    saveAndOpen(dir.path() / "refused.cfg");
+    EXPECT_EQ(nodeName(), before);
+
+    const std::string kept = "Pümpe€";
+    mouseClick(nodeOfType("Node"));
+    {
+        qel::ExpectPrompts none;
+        nameSelectedNode(QString::fromStdString(kept), kKeyPause);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return nodeName() == kept; }, 5000)) << nodeName();
+    }
+    saveAndOpen(dir.path() / "kept.cfg");
+    EXPECT_EQ(nodeName(), kept);
+    EXPECT_EQ(nodeOfType("Node")->text(0).toStdString(), kept);
+}
+
+// File > Properties: a configuration name with "Ω" typed at a person's pace is refused by Enter
+// with a message naming the character; the window stays open with the name selected, and
+// "Pümpe€" typed over it is taken and comes back from Save + Open.
+TEST_F(TextLimits, TheNameWindowRefusesACharacterTheGatewayCannotKeepNamingIt) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The name \"VΩx\" holds the character \"Ω\", which the gateway "
+                              "cannot keep in the configuration's name: it keeps names in code "
+                              "page 1252. Type the name without \"Ω\".");
+        properties([&](QWidget* w) {
+            auto* name = w->findChild<QLineEdit*>("Text1");
+            ASSERT_NE(name, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            hosttest::typeText(QString::fromUtf8("VΩx"), kKeyPause);
+            QTest::keyClick(name, Qt::Key_Return);
+            ASSERT_TRUE(w->isVisible()) << "OK refused";
+            EXPECT_EQ(QApplication::focusWidget(), name);
+            EXPECT_EQ(name->selectedText(), name->text());
+            screenshot(w, "configuration-name-refused.png");
+            hosttest::typeText(QString::fromUtf8("Pümpe€"), kKeyPause);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(prompts.seen().size(), 1u);
+    }
+    saveAndOpen(dir.path() / "plant.cfg");
+    std::string shown;
+    properties([&](QWidget* w) {
+        shown = w->findChild<QLineEdit*>("Text1")->text().toStdString();
+        QTest::mouseClick(w->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, "Pümpe€");
 }
 
 // File > Properties: a download password of 10 characters is refused with a message naming the
 // box and the 6 characters the gateway keeps; the window stays open with the password selected,
 // and the one typed over it is stored.
 TEST_F(TextLimits, APasswordLongerThanTheGatewayKeepsIsRefusedNamingTheLimit) {
-    const auto properties = [&](const std::function<void(QWidget*)>& act) {
-        driveModal("frmInputCfgName", act,
-                   [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileProperties); });
-    };
     qel::ExpectPrompts prompts;
     prompts.expectMessage("Download Pass: the gateway keeps a password of at most 6 characters, "
                           "and this one has 10.");
@@ -148,10 +228,22 @@ TEST_F(TextLimits, APasswordLongerThanTheGatewayKeepsIsRefusedNamingTheLimit) {
     EXPECT_EQ(shown, "DLsec4");
 }
 
-// A node's name may still reach the configuration longer than the gateway keeps, from a node file
-// changed outside the program: the warning before writing names the node and says why it would
-// come back otherwise.
-TEST_F(TextLimits, TheWarningBeforeWritingSaysWhyANodesNameWouldComeBackCut) {
+// A node's name the gateway would not keep as it stands may still reach the configuration, from a
+// node file changed outside the program: the warning before writing names the node and says why
+// its name would come back otherwise, with nothing of transactions and slave addresses, which
+// would come back as they stand.
+struct NodeFileName {
+    const char* name;
+    const char* why;
+};
+
+void PrintTo(const NodeFileName& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NodeFileNames : public TextLimits, public ::testing::WithParamInterface<NodeFileName> {};
+
+TEST_P(NodeFileNames, TheWarningBeforeWritingSaysWhyTheNodesNameWouldComeBackOtherwise) {
     giveTheNodeTransactions();
     const fs::path nodeFile = dir.path() / "pump.xml";
     mouseClick(nodeOfType("Node"));
@@ -164,7 +256,7 @@ TEST_F(TextLimits, TheWarningBeforeWritingSaysWhyANodesNameWouldComeBackCut) {
     pugi::xml_document changed;
     ASSERT_TRUE(changed.load_file(nodeFile.c_str()));
     pugi::xml_node saved = changed.select_node("//*[@Type='Node']").node();
-    saved.attribute("Name").set_value("Circulation pump of the north cooling tower no. 2");
+    saved.attribute("Name").set_value(GetParam().name);
     if (!saved.attribute("UserName"))
         saved.append_attribute("UserName");
     saved.attribute("UserName").set_value("1"); // named by the user
@@ -179,20 +271,30 @@ TEST_F(TextLimits, TheWarningBeforeWritingSaysWhyANodesNameWouldComeBackCut) {
     }
     ASSERT_NE(nodeOfType("Node", 1), nullptr);
     mouseClick(nodeOfType("Node", 1));
-    ASSERT_EQ(std::string(selectedElement().attribute("Name").value()),
-              "Circulation pump of the north cooling tower no. 2");
+    ASSERT_EQ(std::string(selectedElement().attribute("Name").value()), GetParam().name);
     mouseClick(nodeOfType("Node"));
     typeIntoRow("Slave address", "2");
 
     qel::ExpectPrompts prompts;
     prompts.expect(qel::Prompt::Kind::SaveFile, "",
                    qel::PromptAnswer{qel::mb::OK, (dir.path() / "cut.cfg").string(), true});
-    prompts.expectMessage("Circulation pump of the north cooling tower no. 2 (slave address 1): "
-                          "the gateway keeps only the first 18 characters of its name",
+    prompts.expectMessage(std::string("Reading this configuration back (Open, or Scan after "
+                                      "Apply) will not bring back these names as they are "
+                                      "now:\n\n") +
+                              GetParam().name + " (slave address 1): " + GetParam().why +
+                              "\n\nThe file and the gateway keep at most 18 characters of a "
+                              "name, and only characters of code page 1252.",
                           qel::mb::Cancel);
     const hosttest::NameWindowConfirmer nameWindow;
     hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
     EXPECT_FALSE(fs::exists(dir.path() / "cut.cfg")) << "Cancel writes nothing";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    NameFaults, NodeFileNames,
+    ::testing::Values(NodeFileName{"Circulation pump of the north cooling tower no. 2",
+                                   "the gateway keeps only the first 18 characters of its name"},
+                      NodeFileName{"VΩx", "the gateway cannot keep the character \"Ω\" of its "
+                                          "name, which comes back as \"V?x\""}));
 
 } // namespace

@@ -70,6 +70,25 @@ inline void typeKeys(const std::string& keys) {
     }
 }
 
+// Each character to whatever holds the focus then, a key press and release each, after a pause of
+// pauseMs in which the program's own timers run (a person's pace). A letter that has no key of
+// the test's keyboard comes as a keyboard that has it sends it: the event carries the letter.
+inline void typeText(const QString& text, int pauseMs = 0) {
+    for (const QChar c : text) {
+        if (pauseMs > 0)
+            QTest::qWait(pauseMs);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
+        if (c.unicode() < 128) {
+            QTest::keyClick(focus, c.toLatin1());
+        } else {
+            const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
+            QTest::sendKeyEvent(QTest::Press, focus, key, QString(c), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, focus, key, QString(c), Qt::NoModifier);
+        }
+    }
+}
+
 // Makes the grid's row of that name current with the arrow keys, from the top (Home stops at the
 // first property, Up goes on to a category above it).
 inline void goToRow(qel::Tabulon* grid, const QString& name) {

@@ -37,6 +37,8 @@ namespace {
 
 constexpr const char* kWriteSource = "Config";
 constexpr int kTextNodeNameCut = 1357;
+constexpr int kTextNodeNameCharacter = 1362;
+constexpr int kTextNamesNotBroughtBack = 1363;
 
 [[noreturn]] void raiseWriteError(const PluginState& state, int text) {
     throw qel::AutomationError(qel::kErrAbort, kWriteSource, state.Text(text));
@@ -63,14 +65,16 @@ private:
 };
 
 // A question before writing: the text's "%n" are line breaks, its "XXXX" the parts it names, one
-// a line.
+// a line, and `more` its other placeholders.
 std::string listedText(const PluginState& state, int textNumber,
-                       const std::vector<std::string>& lines) {
+                       const std::vector<std::string>& lines,
+                       std::vector<qel::TextFill> more = {}) {
     std::string listed;
     for (const std::string& line : lines) {
         listed += (listed.empty() ? "" : "\n") + line;
     }
-    return filledText(state.Text(textNumber), {{"%n", "\n"}, {"XXXX", listed}});
+    more.insert(more.end(), {{"%n", "\n"}, {"XXXX", listed}});
+    return filledText(state.Text(textNumber), more);
 }
 
 // True when the user goes on past a warning before writing.
@@ -79,25 +83,56 @@ bool warningAccepted(const PluginState& state, const std::string& text) {
                        state.Text(configtext::Warning)) == qel::mb::OK;
 }
 
+// Why a node's name would come back otherwise: the first character the image cannot keep, else
+// its length. Empty when it comes back whole.
+std::string nameFaultText(const PluginState& state, pugi::xml_node node, const std::string& label) {
+    const ImageTextFit fit = FitImageText(state, node.attribute("Name").value());
+    if (!fit.character.empty()) {
+        return filledText(state.Text(kTextNodeNameCharacter),
+                          {{"XXXX", label}, {"CCCC", fit.character}, {"YYYY", fit.asRead}});
+    }
+    if (fit.tooLong()) {
+        return filledText(state.Text(kTextNodeNameCut),
+                          {{"XXXX", label}, {"YYYY", std::to_string(kImageTextStored)}});
+    }
+    return {};
+}
+
+// True when the configuration, with every node named as reading it back names it, would come back
+// as it stands: its nodes' names are all that would change.
+bool onlyNamesChange(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
+    pugi::xml_document asRead;
+    asRead.append_copy(RootElement(config));
+    for (pugi::xml_node node : DescendantsOfType(asRead, doctype::Node)) {
+        const std::string name = ImageTextAsRead(state, node.attribute("Name").value());
+        node.attribute("Name").set_value(name.c_str());
+    }
+    return ElementsNotReadBack(state, asRead, options).empty();
+}
+
 // The file and the gateway keep the transactions, the node names and the device values only;
 // reading them back rebuilds nodes and folders from these. Before anything is written the user
-// learns which parts of the configuration would come back otherwise or not at all, and may go
-// back to it instead. True when the writing goes on.
+// learns which parts of the configuration would come back otherwise or not at all, and why where
+// it is a node's name, and may go back to it instead. True when the writing goes on.
 bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_node config) {
     const std::vector<ShapeDifference> lost = ElementsNotReadBack(state, config, options);
     if (lost.empty()) {
         return true;
     }
     std::vector<std::string> labels;
+    bool nameChanges = false;
     for (const ShapeDifference& d : lost) {
-        // A node's name longer than the image keeps comes back cut: the row says why.
-        const bool nameCut = !d.onlyInOther && HasType(d.element, doctype::Node) &&
-                             ImageTextBytes(state, d.element.attribute("Name").value()) >
-                                 static_cast<size_t>(kImageTextStored);
-        labels.push_back(
-            nameCut ? filledText(state.Text(kTextNodeNameCut),
-                                 {{"XXXX", d.label}, {"YYYY", std::to_string(kImageTextStored)}})
-                    : d.label);
+        const std::string why = !d.onlyInOther && HasType(d.element, doctype::Node)
+                                    ? nameFaultText(state, d.element, d.label)
+                                    : std::string();
+        nameChanges = nameChanges || !why.empty();
+        labels.push_back(why.empty() ? d.label : why);
+    }
+    // Told only of names, the user is not sent looking for transactions and slave addresses.
+    if (nameChanges && onlyNamesChange(state, options, config)) {
+        return warningAccepted(state, listedText(state, kTextNamesNotBroughtBack, labels,
+                                                 {{"YYYY", std::to_string(kImageTextStored)},
+                                                  {"ZZZZ", std::to_string(ImageCodePage(state))}}));
     }
     return warningAccepted(state, listedText(state, configtext::NotBroughtBack, labels));
 }
@@ -412,9 +447,14 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (CheckIOSizes(state, options, config)) {
             raiseWriteError(state, configtext::IOSizes);
         }
-        if (state.ConfigName.empty() || state.ConfigName == state.Text(configtext::NewName)) {
-            std::string name =
-                path.empty() ? state.Text(configtext::NewName) : ProposedConfigName(path);
+        const bool unnamed =
+            state.ConfigName.empty() || state.ConfigName == state.Text(configtext::NewName);
+        // A name the image cannot keep (the language, and with it the code page, changed since
+        // it was given) is asked for again, shown as it stands: the window does not take it so.
+        if (unnamed || !FitImageText(state, state.ConfigName).fits()) {
+            std::string name = !unnamed       ? state.ConfigName
+                               : path.empty() ? state.Text(configtext::NewName)
+                                              : ProposedConfigName(path);
             if (!front.SelectName(name, state.UploadPassword, state.DownloadPassword,
                                   state.NoPassword)) {
                 return false;

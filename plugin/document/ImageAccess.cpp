@@ -49,6 +49,22 @@ std::string firstCharacters(const std::string& text, size_t count) {
     return text;
 }
 
+// The bytes of the UTF-8 character that starts at `at`: its lead byte and its followers.
+size_t characterLength(const std::string& text, size_t at) {
+    size_t end = at + 1;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        ++end;
+    }
+    return end - at;
+}
+
+std::string textAsRead(int codePage, const std::string& text) {
+    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), codePage);
+    bytes.resize(std::min<size_t>(bytes.size(), kImageTextStored));
+    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    return bytes.empty() ? bytes : qel::toUtf8(bytes, codePage);
+}
+
 } // namespace
 
 int ImageCodePage(const PluginState& state) {
@@ -145,10 +161,33 @@ std::string ReadImageText(PluginState& state, int32_t offset) {
 }
 
 std::string ImageTextAsRead(const PluginState& state, const std::string& text) {
-    std::string bytes = qel::fromUtf8(firstCharacters(text, kImageTextBytes), ImageCodePage(state));
-    bytes.resize(std::min<size_t>(bytes.size(), kImageTextStored));
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
-    return bytes.empty() ? bytes : qel::toUtf8(bytes, ImageCodePage(state));
+    return textAsRead(ImageCodePage(state), text);
+}
+
+ImageTextFit FitImageText(const PluginState& state, const std::string& text) {
+    return FitImageText(ImageCodePage(state), text);
+}
+
+ImageTextFit FitImageText(int codePage, const std::string& text) {
+    ImageTextFit fit;
+    fit.codePage = codePage;
+    fit.asRead = textAsRead(codePage, text);
+    const std::string bytes = qel::fromUtf8(text, codePage);
+    fit.bytes = bytes.size();
+    if (qel::toUtf8(bytes, codePage) == text) {
+        return fit;
+    }
+    // Looked for one by one only when the whole text does not come back.
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = characterLength(text, at);
+        const std::string character = text.substr(at, length);
+        if (qel::toUtf8(qel::fromUtf8(character, codePage), codePage) != character) {
+            fit.character = character;
+            break;
+        }
+        at += length;
+    }
+    return fit;
 }
 
 size_t ImageTextBytes(const PluginState& state, const std::string& text) {

@@ -56,6 +56,24 @@ std::string ReadImageText(PluginState& state, int32_t offset);
 // image.
 std::string ImageTextAsRead(const PluginState& state, const std::string& text);
 
+// How a text fares in a text field: the one rule for every name the image keeps (the
+// configuration's and the nodes'), whoever gives the name. A name fits when it comes back from
+// the field exactly as written.
+struct ImageTextFit {
+    std::string asRead;    // the text as reading the field gives it back
+    std::string character; // the first character the code page lacks or gives back as another
+    size_t bytes = 0;      // the bytes the text takes in the code page (a lacking one counts 1)
+    int codePage = 0;
+
+    bool tooLong() const { return bytes > static_cast<size_t>(kImageTextStored); }
+    bool fits() const { return character.empty() && !tooLong(); }
+};
+
+// The fit of `text` in the code page the image's texts use. Raises what ImageCodePage raises.
+ImageTextFit FitImageText(const PluginState& state, const std::string& text);
+// The same in a given code page; an unknown code page raises AutomationError 5.
+ImageTextFit FitImageText(int codePage, const std::string& text);
+
 // The bytes `text` takes in the code page of the image (a letter that code page lacks counts as
 // the one byte it is stored as): a text field keeps kImageTextStored of them. Raises what
 // ImageCodePage raises.

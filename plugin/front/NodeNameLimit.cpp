@@ -13,11 +13,12 @@ namespace kiv {
 namespace {
 
 constexpr int32_t kTextNameTooLong = 1356;
+constexpr int32_t kTextNameCharacter = 1358;
 constexpr int32_t kTextNameLimitTitle = 1079;
 
-// The longest beginning of text, in whole UTF-8 characters, that a text field keeps.
+// The longest beginning of text, in whole UTF-8 characters, that fits a text field.
 std::string fittedBeginning(const PluginState& state, std::string text) {
-    while (!text.empty() && ImageTextBytes(state, text) > static_cast<size_t>(kImageTextStored)) {
+    while (!text.empty() && !FitImageText(state, text).fits()) {
         unsigned char last = 0;
         do { // the last whole character: its continuation bytes, then its lead byte
             last = static_cast<unsigned char>(text.back());
@@ -25,6 +26,22 @@ std::string fittedBeginning(const PluginState& state, std::string text) {
         } while (!text.empty() && (last & 0xC0) == 0x80);
     }
     return text;
+}
+
+// Why the typed name is refused and which name the node keeps: the character first, as a shorter
+// name with it would not be kept either.
+std::string refusalText(const PluginState& state, const std::string& typed, const ImageTextFit& fit,
+                        const std::string& kept) {
+    if (!fit.character.empty()) {
+        return filledText(state.Text(kTextNameCharacter), {{"XXXX", typed},
+                                                           {"CCCC", fit.character},
+                                                           {"YYYY", std::to_string(fit.codePage)},
+                                                           {"NNNN", kept}});
+    }
+    return filledText(state.Text(kTextNameTooLong), {{"XXXX", typed},
+                                                     {"ZZZZ", std::to_string(fit.bytes)},
+                                                     {"YYYY", std::to_string(kImageTextStored)},
+                                                     {"NNNN", kept}});
 }
 
 // The element of the kept snapshot at the same place as `element` in the configuration: the same
@@ -67,22 +84,17 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
         return false;
     }
     const std::string typed = element.attribute("Name").value();
-    const size_t bytes = ImageTextBytes(state, typed);
-    if (bytes <= static_cast<size_t>(kImageTextStored)) {
+    const ImageTextFit fit = FitImageText(state, typed);
+    if (fit.fits()) {
         return false;
     }
     const pugi::xml_node kept = keptCounterpart(state, element);
-    const std::string name = kept && ImageTextBytes(state, kept.attribute("Name").value()) <=
-                                         static_cast<size_t>(kImageTextStored)
+    const std::string name = kept && FitImageText(state, kept.attribute("Name").value()).fits()
                                  ? kept.attribute("Name").value()
                                  : fittedBeginning(state, typed);
     element.attribute("Name").set_value(name.c_str());
-    qel::msgBox(
-        filledText(state.Text(kTextNameTooLong), {{"XXXX", typed},
-                                                  {"ZZZZ", std::to_string(bytes)},
-                                                  {"YYYY", std::to_string(kImageTextStored)},
-                                                  {"NNNN", name}}),
-        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
+    qel::msgBox(refusalText(state, typed, fit, name), qel::mb::OKOnly | qel::mb::Exclamation,
+                state.Text(kTextNameLimitTitle));
     return true;
 }
 

@@ -5,11 +5,14 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include <optional>
 #include <utility>
 
 #include "language/Parlance.h"
-#include "platform/CodePage.h"
+#include "platform/Prompts.h"
+#include "plugin/document/PluginState.h"
 #include "plugin/front/SmallForms.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -33,28 +36,37 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// Counts a name in the bytes the image stores it as, so that no character typed is lost by saving.
+// Takes no more of a name than the image keeps of it, counted in the bytes it is stored as, so that
+// no character typed is lost by saving. A character the image's code page lacks is let in: OK
+// refuses it, naming it, which a key that does nothing could not.
 class StoredNameValidator : public QValidator {
 public:
     StoredNameValidator(int codePage, QObject* parent) : QValidator(parent), codePage_(codePage) {}
 
-    bool Fits(const QString& text) const {
+    std::optional<ImageTextFit> Fit(const QString& text) const {
         try {
-            return qel::fromUtf8(text.toStdString(), codePage_).size() <=
-                   static_cast<size_t>(frmInputCfgName::kMaxName);
+            return FitImageText(codePage_, text.toStdString());
         } catch (const std::exception&) {
-            return false; // called from key handling: nothing may raise from here
+            return std::nullopt; // called from key handling: nothing may raise from here
         }
     }
-    // The longest beginning of the text that fits.
+    bool TooLong(const QString& text) const {
+        const auto fit = Fit(text);
+        return !fit || fit->tooLong();
+    }
+    // The longest beginning of the text that is not too long.
     QString Fitted(QString text) const {
-        while (!text.isEmpty() && !Fits(text)) {
+        while (!text.isEmpty() && TooLong(text)) {
             text.chop(1);
         }
         return text;
     }
     State validate(QString& input, int&) const override {
-        return Fits(input) ? Acceptable : Invalid;
+        const auto fit = Fit(input);
+        if (!fit || fit->tooLong()) {
+            return Invalid;
+        }
+        return fit->fits() ? Acceptable : Intermediate;
     }
 
 private:
@@ -83,6 +95,9 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
     cmdOK->setDefault(true);
     cmdCancel = forms::button(this, "cmdCancel", kTextNameCancel, "Cancel", 3480, kButtonsY);
     connect(cmdOK, &QPushButton::clicked, this, [this] {
+        if (!nameKept()) {
+            return;
+        }
         for (const auto& [box, label] : {std::pair{Text2, Label2}, std::pair{Text3, Label3}}) {
             if (!box->isHidden() &&
                 !forms::passwordFits(state_, box, label->text(), kMaxPassword)) {
@@ -97,6 +112,28 @@ frmInputCfgName::frmInputCfgName(PluginState& state, QWidget* parent)
 }
 
 frmInputCfgName::~frmInputCfgName() = default;
+
+bool frmInputCfgName::nameKept() {
+    constexpr int32_t kTextNameCharacter = 1359;
+    constexpr int32_t kTextTitle = 1079;
+    std::optional<ImageTextFit> fit;
+    try {
+        fit = FitImageText(state_, Text1->text().toStdString());
+    } catch (const std::exception&) {
+        return true; // called from a click: SelectName has already refused an unknown code page
+    }
+    if (fit->character.empty()) {
+        return true;
+    }
+    qel::msgBox(
+        filledText(state_.Text(kTextNameCharacter), {{"XXXX", Text1->text().toStdString()},
+                                                     {"CCCC", fit->character},
+                                                     {"YYYY", std::to_string(fit->codePage)}}),
+        qel::mb::OKOnly | qel::mb::Exclamation, state_.Text(kTextTitle));
+    Text1->setFocus(Qt::OtherFocusReason);
+    Text1->selectAll();
+    return false;
+}
 
 void frmInputCfgName::fitPrompt() {
     const int extra = Label1->sizeHint().width() - Label1->width();

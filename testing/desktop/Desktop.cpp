@@ -1,17 +1,10 @@
 #include "testing/desktop/Desktop.h"
+#include "testing/desktop/DisplayLock.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace qel::test {
 
@@ -30,65 +23,7 @@ unsigned long windowId(const QString& text) {
     return ok ? id : 0;
 }
 
-std::string lockPath(int number) {
-    return "/tmp/.X" + std::to_string(number) + "-lock";
-}
-
-// The process whose id a lock file holds, 0 when it holds none.
-pid_t lockHolder(const std::string& path) {
-    char text[12] = {};
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
-    ::close(fd);
-    return n > 0 ? static_cast<pid_t>(std::atoi(text)) : 0;
-}
-
 } // namespace
-
-// A display number claimed the way X servers claim theirs: /tmp/.X<n>-lock made at once (a link
-// either appears whole or fails) with the id of a live process in it. A server started with
-// -displayfd neither makes nor reads that file, so the test holds it while its server runs.
-class DisplayLock {
-public:
-    // Null when another live process holds the number, or the file cannot be made. A lock whose
-    // process is gone is taken over, as an X server takes it over.
-    static std::unique_ptr<DisplayLock> claim(int number) {
-        const std::string path = lockPath(number);
-        char spare[] = "/tmp/.tXqel-XXXXXX";
-        const int fd = ::mkstemp(spare);
-        if (fd < 0)
-            return nullptr;
-        char text[16];
-        const int length = std::snprintf(text, sizeof text, "%10d\n", static_cast<int>(::getpid()));
-        const bool written = ::write(fd, text, length) == length && ::fchmod(fd, 0444) == 0;
-        ::close(fd);
-        std::unique_ptr<DisplayLock> lock;
-        for (int attempt = 0; written && attempt < 2; ++attempt) {
-            if (::link(spare, path.c_str()) == 0) {
-                lock = std::make_unique<DisplayLock>(path);
-                break;
-            }
-            if (errno != EEXIST)
-                break;
-            const pid_t holder = lockHolder(path);
-            if (holder <= 0 || ::kill(holder, 0) == 0 || errno != ESRCH)
-                break;
-            ::unlink(path.c_str());
-        }
-        ::unlink(spare);
-        return lock;
-    }
-    // Owns a lock file that claim() made.
-    explicit DisplayLock(std::string path) : path_(std::move(path)) {}
-    ~DisplayLock() { ::unlink(path_.c_str()); }
-    DisplayLock(const DisplayLock&) = delete;
-    DisplayLock& operator=(const DisplayLock&) = delete;
-
-private:
-    std::string path_;
-};
 
 Desktop::Desktop() : server_(std::make_unique<QProcess>()), manager_(std::make_unique<QProcess>()) {
     if (!logs_.isValid()) {

@@ -117,6 +117,50 @@ TEST_F(ImageAccess, TextsFollowTheCodePageOfTheLanguage) {
     EXPECT_EQ(kiv::ReadImageText(state, 1044), "Насос");
 }
 
+// A name fits when its text field gives it back as written: characters of the language's code page
+// only, 18 bytes of them. Each case is also written to the image and read back, so the rule says
+// what the field really does.
+TEST_F(ImageAccess, ANameFitsWhenItsFieldGivesItBackAsWritten) {
+    struct Case {
+        int32_t lcid;
+        std::string name;
+        std::string character; // the one named as not kept
+        bool tooLong;
+        std::string asRead;
+    };
+    const std::string eighteen = "Cooling tower no 2";
+    const std::vector<Case> cases = {
+        // Windows-1252 (English): umlauts and the euro sign are kept, Greek and Cyrillic are not.
+        {1033, "Pümpe€", "", false, "Pümpe€"},
+        {1033, "VΩx", "Ω", false, "V?x"},
+        {1033, "Насос", "Н", false, "?????"},
+        {1033, "Why?", "", false, "Why?"},
+        {1033, eighteen, "", false, eighteen},
+        {1033, "Kühlturm Nord €€€€", "", false, "Kühlturm Nord €€€€"},
+        {1033, eighteen + "!", "", true, eighteen},
+        {1033, "Cooling tower no Ω", "Ω", false, "Cooling tower no ?"},
+        {1033, eighteen + "Ω", "Ω", true, eighteen},
+        // The code page follows the language: Windows-1251 (Russian), Windows-1253 (Greek).
+        {1049, "Насос", "", false, "Насос"},
+        {1049, "Pümpe", "ü", false, "P?mpe"},
+        {1032, "VΩx", "", false, "VΩx"},
+        // Two bytes a letter (Japanese, code page 932): nine of them fill the field.
+        {1041, "ポンプポンプポンプ", "", false, "ポンプポンプポンプ"},
+        {1041, "ポンプポンプポンプ1", "", true, "ポンプポンプポンプ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lcid) + " " + c.name);
+        language.setLCID(c.lcid);
+        const kiv::ImageTextFit fit = kiv::FitImageText(state, c.name);
+        EXPECT_EQ(fit.character, c.character);
+        EXPECT_EQ(fit.tooLong(), c.tooLong);
+        EXPECT_EQ(fit.fits(), c.character.empty() && !c.tooLong);
+        EXPECT_EQ(fit.asRead, c.asRead);
+        kiv::WriteImageText(state, 1044, c.name);
+        EXPECT_EQ(kiv::ReadImageText(state, 1044), c.asRead);
+    }
+}
+
 TEST_F(ImageAccess, PutValueBytesPacksMostSignificantFirst) {
     struct Case {
         double value;

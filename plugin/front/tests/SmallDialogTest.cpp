@@ -172,6 +172,58 @@ TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
     EXPECT_EQ(download, "123456");
 }
 
+// A configuration's name that the code page of a language chosen later lacks is asked for again
+// when the configuration is saved: the window shows it, OK refuses it naming the character, and
+// the name typed over it is the one the file keeps.
+TEST_F(SmallDialogs, ANameTheCodePageOfANewLanguageLacksIsAskedForAgainOnSave) {
+    std::string startOptions; // -11 also opens the link library, which writes the file
+    driver->action(-11, startOptions);
+    int16_t device = qel::DevNewDocument;
+    std::string path, language;
+    driver->config = (*driver)->Config(device, driver->options, path, language);
+    ASSERT_TRUE(driver->config);
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [&](QWidget* w) {
+            box(w, "Text1")->setText(QString::fromUtf8("Pümpe"));
+            finish(w, Close::OK);
+        },
+        [&] {
+            std::string key;
+            driver->action(-26, key);
+        });
+    ASSERT_EQ(state().ConfigName, "Pümpe");
+    std::string russian = "1049"; // Windows-1251, which has no "ü"
+    driver->action(-49, russian);
+
+    const qel::test::TempDir dir;
+    const fs::path file = dir.path() / "plant.cfg";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(T(1359), qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        qel::test::driveModal(
+            "frmInputCfgName",
+            [&](QWidget* w) {
+                QLineEdit* name = box(w, "Text1");
+                EXPECT_EQ(name->text().toStdString(), "Pümpe");
+                finish(w, Close::OK);
+                ASSERT_TRUE(w->isVisible()) << "OK refused";
+                EXPECT_EQ(name->selectedText(), name->text()) << "typing replaces it";
+                QTest::keyClicks(name, "Pumpe");
+                finish(w, Close::OK);
+            },
+            [&] {
+                device = qel::DevDisk;
+                path = file.string();
+                (*driver)->Config(device, driver->options, path, language, driver->config);
+            });
+    }
+    ASSERT_TRUE(fs::exists(file));
+    state().ConfigName.clear();
+    ASSERT_TRUE(open(file));
+    EXPECT_EQ(state().ConfigName, "Pumpe");
+}
+
 TEST_F(SmallDialogs, NameWindowIsRelabelledFromItsTexts) {
     std::string name, upload, download;
     kiv::frmInputCfgName form(state());
