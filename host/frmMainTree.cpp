@@ -96,19 +96,12 @@ public:
     bool editing() const { return editors_ > 0 || !entered_.empty(); }
     // The name being typed goes in now, as with Enter, and so does one entered and still
     // waiting: a command about to read or write the configuration finds it there.
-    // An editor still showing the name it opened with has nothing to enter: it closes as Escape
-    // closes it, and the configuration stays unchanged.
     void enterNow() {
         if (QWidget* editor = editor_) {
-            if (editor->property("text").toString() != editorStart_)
-                emit commitData(editor);
+            emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
         handOver();
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::setEditorData(editor, index);
-        editorStart_ = editor->property("text").toString();
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -178,7 +171,6 @@ private:
     std::function<void()> ended_;
     mutable int editors_ = 0;
     mutable QPointer<QWidget> editor_;
-    mutable QString editorStart_;
     mutable std::deque<Entered> entered_;
 };
 
@@ -589,6 +581,12 @@ void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
     pugi::xml_node element = selectedElement();
     if (!element)
         return;
+    // The name as it was shown, entered unchanged, is no new name: a name the program gave by
+    // place stays the program's.
+    if (NewString == shownName(element.attribute("Name").value())) {
+        Cancel = true;
+        return;
+    }
     const std::string suffix = NameAfterMarker(element.attribute("Name").value());
     if (!suffix.empty()) {
         const std::string shown = " " + suffix;
