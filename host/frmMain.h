@@ -372,8 +372,11 @@ private:
     // The node of an element; null when the element is none or has no node in the tree.
     QTreeWidgetItem* nodeOf(pugi::xml_node element) const;
     // A right press on the tree while a node is being named: the name goes in, then the node
-    // under the pointer is selected and its menu opens.
+    // under the pointer at the press is selected and its menu opens.
     void rightPressWhileNaming(const QPoint& at);
+    // The configuration's elements, their tags, types and nesting in document order: while it is
+    // the same, a node key names the same element after a rebuild.
+    std::string elementOutline() const;
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
