@@ -311,15 +311,6 @@ pugi::xml_node frmMain::elementOf(const QTreeWidgetItem* node) const {
     return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
 }
 
-QTreeWidgetItem* frmMain::nodeOf(pugi::xml_node element) const {
-    if (!element)
-        return nullptr;
-    // A key is the node's only while its element is the first to carry it: an element no longer
-    // shown keeps the key it had at an earlier build.
-    QTreeWidgetItem* node = nodeByKey(element.attribute("NodeKey").value());
-    return elementOf(node) == element ? node : nullptr;
-}
-
 pugi::xml_node frmMain::configRoot() const {
     return ConfigDoc ? ConfigDoc->document_element() : pugi::xml_node();
 }
