@@ -147,7 +147,13 @@ QAction* frmMain::newArrayItem(std::vector<QAction*>& array, QMenu* menu, const 
     a->setObjectName(name + QString::number(array.size()));
     a->setVisible(false);
     menu->insertAction(before, a);
-    connectTaggedItem(a);
+    // Tools and Ports items act on no element; the node arrays' items act on the selected node.
+    if (&array == &mnuToolsChild)
+        connectToolsItem(a);
+    else if (&array == &mnuPortsChild)
+        connectPortItem(a);
+    else
+        connectTaggedItem(a);
     array.push_back(a);
     return a;
 }

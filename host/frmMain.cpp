@@ -155,7 +155,8 @@ void frmMain::buildMenus() {
     // Every command ends in the error routine; none lets an error reach the event loop.
     auto command = [this](QAction* a, void (frmMain::*handler)()) {
         connect(a, &QAction::triggered, this,
-                clickedCommand([this, handler] { (this->*handler)(); }));
+                clickedCommand("item " + a->objectName().toStdString(),
+                               [this, handler] { (this->*handler)(); }));
     };
     mnuFile = menu("mnuFile", 1000);
     mnuFileNew = item(mnuFile, "mnuFileNew", 1001);
@@ -690,7 +691,7 @@ void frmMain::mnuViewStatusBar_Click() {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     // A close kept while the window closed another way meanwhile asks nothing more.
-    if (Busy || laterWhenActionEnds([this] {
+    if (Busy || laterWhenActionEnds("close", [this] {
             if (isVisible())
                 close();
         })) {

@@ -5,7 +5,6 @@
 // ErrorResume, which shows the error box and says whether the command goes on.
 #include "common/COutlookBorder.h"
 #include "common/CRegSettings.h"
-#include "host/CommandTarget.h"
 #include "host/HostTimer.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "language/Parlance.h"
@@ -372,11 +371,12 @@ private:
     void selectNode(QTreeWidgetItem* node);
     // The element of a node; none for no node or when no element has its key.
     pugi::xml_node elementOf(const QTreeWidgetItem* node) const;
-    // The node of an element; null when the element is none or has no node in the tree.
-    QTreeWidgetItem* nodeOf(pugi::xml_node element) const;
     // A right press on the tree while a node is being named: the name goes in, then the node
-    // under the pointer is selected and its menu opens.
+    // under the pointer at the press is selected and its menu opens.
     void rightPressWhileNaming(const QPoint& at);
+    // The configuration's elements, their tags, types and nesting in document order: while it is
+    // the same, a node key names the same element after a rebuild.
+    std::string elementOutline() const;
 
     std::vector<std::string> arguments_;
     std::filesystem::path programFolder_;
@@ -412,40 +412,77 @@ private:
     // Whether a command chosen now must wait: an action runs (the poll's among them, or one that
     // lets window events run while it waits for the gateway), or commands kept before it wait.
     bool commandMustWait() const;
-    // Keeps a command to run once nothing runs any more, after those kept before it.
-    void keepCommand(std::function<void()> command);
-    // A command or closing, chosen while an action runs: the one-at-a-time guard would drop it
-    // without a word, and the plug-in would not hear what it tells inside that action while the
-    // host went on as if it had been heard. True when the command is kept; false when it may
-    // run now.
-    bool laterWhenActionEnds(std::function<void()> command);
+    // The node a kept command acts on, taken at its click: the selected node's key and the
+    // configuration's whole text then. While that text is unchanged the keys, handed out in
+    // document order, name the same elements; the node's text names it in a message.
+    struct ChosenNode {
+        std::string key;
+        std::string shown;
+        std::string configuration;
+        // With the node selected again and its menus built for it: whether they still offer the
+        // command.
+        std::function<bool()> offered;
+    };
+    // A command chosen while an action runs, kept to run once nothing runs any more.
+    struct KeptCommand {
+        // The command with its argument (tag, button key, port, path, ...): chosen again for the
+        // same node of the same configuration, or again with no node, it is kept once.
+        std::string what;
+        // A command for a node as its item or button showed it, for the message when it cannot
+        // run.
+        std::string name;
+        // None for a command that acts on no element.
+        std::optional<ChosenNode> node;
+        std::function<void()> run;
+    };
+    // Keeps a command to run after those kept before it, unless the same one waits already.
+    void keepCommand(KeptCommand command);
+    // A command or closing that acts on no element, chosen while an action runs: the
+    // one-at-a-time guard would drop it without a word, and the plug-in would not hear what it
+    // tells inside that action while the host went on as if it had been heard. True when the
+    // command is kept; false when it may run now.
+    bool laterWhenActionEnds(const std::string& what, std::function<void()> command);
     void runCommandKeptForLater();
-    std::deque<std::function<void()>> keptCommands_;
+    std::deque<KeptCommand> keptCommands_;
     bool runningKeptCommand_ = false;
     QTimer keptCommandRetry_;
-    // The slot of a clicked menu item or button that acts on no node: the command runs now or,
-    // while an action runs, once it has ended; its error goes to the error box.
-    std::function<void()> clickedCommand(std::function<void()> command);
-    // What a command kept for later acts on, taken when it was chosen; the texts as the user saw
-    // them, for the message when it cannot run.
-    struct ChosenFor {
-        CommandTarget element;
-        std::string command;
-        std::string node;
-    };
+    // The slot of a clicked menu item or button that acts on no element (what names the command
+    // with its argument): it runs now or, while an action runs, once it has ended, whatever node
+    // is selected then; its error goes to the error box.
+    std::function<void()> clickedCommand(std::string what, std::function<void()> command);
     // A command chosen for the selected node, named as its item or button shows it: it runs now
     // or, while an action runs, once it has ended, on the node it was chosen for. offered tells,
     // with that node selected again, whether the command is still offered for it.
-    void chosenForSelectedNode(const QString& name, std::function<bool()> offered,
-                               std::function<void()> command);
-    // A kept command for a node: the node selected again and the command run when the node is
-    // still there and the command still offered for it; otherwise the command is dropped with a
-    // message naming both, and the selection stays where the user left it.
-    void runOnChosenNode(const ChosenFor& chosen, const std::function<bool()>& offered,
-                         const std::function<void()>& command);
+    void chosenForSelectedNode(const std::string& what, const QString& name,
+                               std::function<bool()> offered, std::function<void()> command);
+    // A kept command for a node runs only in the configuration it was chosen in, on that node
+    // selected again, while its menus still offer it; otherwise it is dropped with a message
+    // naming both, and the selection stays where the user left it.
+    void runOnChosenNode(const KeptCommand& kept);
+    // The command of a Tools item or an option button that the options document offers apart
+    // from any node type: a kept one no longer offered is dropped with a message naming it.
+    void runIfStillOffered(const std::string& name, const QString& tag);
+    // A kept command that can no longer run, named: the message saying so.
+    void tellNotCarriedOut(int32_t text, const std::string& command, const std::string& node);
     // Whether the selected node's menus offer the command of that tag (a tag that is no number
     // counts as offered: running it tells its error).
     std::function<bool()> offeredByTag(const QString& tag);
+    // Whether the options document offers the action apart from any node type: a Tools item or
+    // an item of its global menu.
+    bool offeredForNoNode(int32_t ActionIndex) const;
+    // Tools items and Ports items act on no element: a port is chosen by its name.
+    void connectToolsItem(QAction* item);
+    void connectPortItem(QAction* item);
+    // The configuration's whole text, node keys included; empty without a configuration.
+    std::string configurationText() const;
+    // Delivers the grid values held while an action ran. Kept node commands chosen in the
+    // configuration as it stood before count the values as part of it when the plug-in took them
+    // without changing anything else: they are the user's own.
+    void deliverHeldGridValues();
+    // While held values are delivered: cleared when the plug-in's answer to one changed the
+    // configuration beyond the value written.
+    bool heldValuesAlone_ = false;
+    bool deliveringHeldValues_ = false;
     // A toolbar button clicked: its key and tag are read at the click (a rebuild while its command
     // waits may take the button away).
     void toolbarButtonChosen(QAction* button);

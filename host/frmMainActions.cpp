@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -68,13 +69,14 @@ void frmMain::ExecuteAction(int32_t ActionIndex, XmlDocument& CurrentConfig,
         return;
     // What the grid committed during the last action reaches the plug-in before it is asked
     // anything else (closing asks it whether the configuration changed).
-    deliverHeldGridChanges();
+    deliverHeldGridValues();
     InAction = true;
     // Values committed meanwhile wait for the caller to finish with this action's reply.
     auto deliverLater = [this] {
         if (!heldGridChanges_.empty())
             QMetaObject::invokeMethod(
-                this, [this] { deliverHeldGridChanges(); }, Qt::QueuedConnection);
+                this, [this] { resumes([this] { deliverHeldGridValues(); }); },
+                Qt::QueuedConnection);
     };
     std::string caption;
     try {
@@ -112,6 +114,13 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         ShowNodeProperties(selectedKey());
         return result;
     };
+    // Grid values held during an action count as the user's own for the commands kept meanwhile
+    // only while the plug-in's answers to them change nothing else.
+    const std::string textAtStart = deliveringHeldValues_ ? configurationText() : std::string();
+    const auto noteChange = qScopeGuard([&] {
+        if (deliveringHeldValues_ && configurationText() != textAtStart)
+            heldValuesAlone_ = false;
+    });
     auto ignoring = [](const std::function<void()>& work) {
         try {
             work();

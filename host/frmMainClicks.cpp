@@ -1,25 +1,29 @@
 // Commands the user chooses (menu items, toolbar buttons, their shortcut keys, recent files):
 // each runs at once or, while an action runs, once nothing runs any more, in the order chosen. A
-// command for a node keeps the node it was chosen for: the tree may be rebuilt and its keys
-// renumbered, the user may select another node, and the action may remove the node or take the
-// command off its menus meanwhile. The command runs on its own node only while that node is still
-// there and the command still offered for it, and is otherwise dropped with a message saying so.
+// command for a node keeps the node's key and the configuration's whole text of its click: node
+// names are given by place and change when a sibling goes, and the tree renumbers its keys at
+// every rebuild, but while the text is unchanged the key names the element that was clicked. The
+// command runs only then, and only while its node's menus still offer it; otherwise it is dropped
+// with a message saying so. A command that acts on no element (a port, a Tools item, a command
+// of the global menu, the file commands) runs in its turn whatever node is selected.
 #include "common/TextFill.h"
-#include "common/XMLFunctions.h"
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
 
 #include <QAction>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <sstream>
 #include <utility>
 
 namespace host {
 
 namespace {
 
-constexpr int32_t kTextChosenNodeGone = 1510;
 constexpr int32_t kTextNoLongerOffered = 1511;
+constexpr int32_t kTextConfigurationChanged = 1512;
+constexpr int32_t kTextNoLongerOfferedAtAll = 1513;
 
 // A command's name as its item or button shows it, without the marks of access keys.
 std::string shownCommandName(QString text) {
@@ -30,6 +34,10 @@ std::string shownCommandName(QString text) {
     return text.toStdString();
 }
 
+std::string tagged(const QString& tag) {
+    return "tag " + tag.trimmed().toStdString();
+}
+
 } // namespace
 
 bool frmMain::commandMustWait() const {
@@ -37,15 +45,24 @@ bool frmMain::commandMustWait() const {
     return commandRunning() || (!keptCommands_.empty() && !runningKeptCommand_);
 }
 
-void frmMain::keepCommand(std::function<void()> command) {
-    keptCommands_.push_back(std::move(command));
+void frmMain::keepCommand(KeptCommand command) {
+    // A second click on what waits already would run it twice: a second question about the
+    // same node, or a second run finding its node gone.
+    const auto same = [&](const KeptCommand& k) {
+        if (k.what != command.what || k.node.has_value() != command.node.has_value())
+            return false;
+        return !k.node || (k.node->key == command.node->key &&
+                           k.node->configuration == command.node->configuration);
+    };
+    if (std::ranges::none_of(keptCommands_, same))
+        keptCommands_.push_back(std::move(command));
     keptCommandRetry_.start();
 }
 
-bool frmMain::laterWhenActionEnds(std::function<void()> command) {
+bool frmMain::laterWhenActionEnds(const std::string& what, std::function<void()> command) {
     if (!commandMustWait())
         return false;
-    keepCommand(std::move(command));
+    keepCommand({what, {}, std::nullopt, std::move(command)});
     return true;
 }
 
@@ -58,80 +75,105 @@ void frmMain::runCommandKeptForLater() {
         keptCommandRetry_.start();
         return;
     }
-    const std::function<void()> command = std::move(keptCommands_.front());
+    const KeptCommand command = std::move(keptCommands_.front());
     keptCommands_.pop_front();
     // The next one waits for this one, which may start an action of its own.
     if (!keptCommands_.empty())
         keptCommandRetry_.start();
     const bool outer = std::exchange(runningKeptCommand_, true);
-    resumes(command);
+    if (command.node)
+        runOnChosenNode(command);
+    else
+        resumes(command.run);
     runningKeptCommand_ = outer;
 }
 
-std::function<void()> frmMain::clickedCommand(std::function<void()> command) {
-    return [this, command = std::move(command)] {
-        if (!laterWhenActionEnds(command))
+std::function<void()> frmMain::clickedCommand(std::string what, std::function<void()> command) {
+    return [this, what = std::move(what), command = std::move(command)] {
+        if (!laterWhenActionEnds(what, command))
             resumes(command);
     };
 }
 
-void frmMain::chosenForSelectedNode(const QString& name, std::function<bool()> offered,
-                                    std::function<void()> command) {
+void frmMain::chosenForSelectedNode(const std::string& what, const QString& name,
+                                    std::function<bool()> offered, std::function<void()> command) {
     if (!commandMustWait()) {
         resumes(command);
         return;
     }
-    ChosenFor chosen;
-    chosen.command = shownCommandName(name);
-    resumes([&] {
-        chosen.element = CommandTarget(ConfigDoc, selectedElement());
-        if (const QTreeWidgetItem* node = tvTreeView->currentItem())
-            chosen.node = node->text(0).toStdString();
-    });
-    keepCommand([this, chosen = std::move(chosen), offered = std::move(offered),
-                 command = std::move(command)] { runOnChosenNode(chosen, offered, command); });
+    KeptCommand kept{what, shownCommandName(name), std::nullopt, std::move(command)};
+    // Chosen while no node was selected, it acts on none.
+    if (const QTreeWidgetItem* node = tvTreeView->currentItem())
+        kept.node = ChosenNode{keyOf(node), node->text(0).toStdString(), configurationText(),
+                               std::move(offered)};
+    keepCommand(std::move(kept));
 }
 
-void frmMain::runOnChosenNode(const ChosenFor& chosen, const std::function<bool()>& offered,
-                              const std::function<void()>& command) {
+void frmMain::tellNotCarriedOut(int32_t text, const std::string& command, const std::string& node) {
+    resumes([&] {
+        qel::msgBox(qel::filledText(Parlance1.GetString(text), {{"XXXX", command}, {"YYYY", node}}),
+                    qel::mb::Exclamation, MsgTitle);
+    });
+}
+
+void frmMain::runOnChosenNode(const KeptCommand& kept) {
+    const ChosenNode& chosen = *kept.node;
     // What is being typed belongs to the node it is typed for, which is selected now; putting it
     // in may rebuild the tree.
     if (!resumes([&] { endEdits(); }))
         return;
-    // Chosen while no node was selected: it acts on none.
-    if (chosen.element.empty()) {
-        resumes(command);
-        return;
-    }
-    auto dropped = [&](int32_t text) {
-        resumes([&] {
-            qel::msgBox(qel::filledText(Parlance1.GetString(text),
-                                        {{"XXXX", chosen.command}, {"YYYY", chosen.node}}),
-                        qel::mb::Exclamation, MsgTitle);
-        });
-    };
+    resumes([&] { deliverHeldGridValues(); });
     QTreeWidgetItem* node = nullptr;
-    resumes([&] { node = nodeOf(chosen.element.find(ConfigDoc)); });
+    resumes([&] {
+        if (configurationText() == chosen.configuration)
+            node = nodeByKey(chosen.key);
+    });
     if (node == nullptr) {
-        dropped(kTextChosenNodeGone);
+        tellNotCarriedOut(kTextConfigurationChanged, kept.name, chosen.shown);
         return;
     }
     // Selected again as a click selects it: the plug-in checks that node and the menus are built
     // for it, so that what they offer is what the command is measured against.
     const std::string before = selectedKey();
     selectNode(node);
-    ShowNodeProperties(keyOf(node));
+    ShowNodeProperties(chosen.key);
     bool stillOffered = false;
-    resumes([&] { stillOffered = offered(); });
+    resumes([&] { stillOffered = chosen.offered(); });
     if (!stillOffered) {
         if (QTreeWidgetItem* back = nodeByKey(before); back != nullptr && back != node) {
             selectNode(back);
             ShowNodeProperties(before);
         }
-        dropped(kTextNoLongerOffered);
+        tellNotCarriedOut(kTextNoLongerOffered, kept.name, chosen.shown);
         return;
     }
-    resumes(command);
+    resumes(kept.run);
+}
+
+std::string frmMain::configurationText() const {
+    if (!ConfigDoc)
+        return {};
+    std::ostringstream text;
+    ConfigDoc->save(text, "", pugi::format_raw);
+    return text.str();
+}
+
+void frmMain::deliverHeldGridValues() {
+    if (InAction || deliveringHeldValues_ || heldGridChanges_.empty()) {
+        deliverHeldGridChanges();
+        return;
+    }
+    const std::string before = configurationText();
+    deliveringHeldValues_ = true;
+    heldValuesAlone_ = true;
+    deliverHeldGridChanges();
+    deliveringHeldValues_ = false;
+    if (!heldValuesAlone_)
+        return;
+    const std::string after = configurationText();
+    for (KeptCommand& kept : keptCommands_)
+        if (kept.node && kept.node->configuration == before)
+            kept.node->configuration = after;
 }
 
 std::function<bool()> frmMain::offeredByTag(const QString& tag) {
@@ -142,13 +184,56 @@ std::function<bool()> frmMain::offeredByTag(const QString& tag) {
     };
 }
 
+bool frmMain::offeredForNoNode(int32_t ActionIndex) const {
+    return std::ranges::any_of(menuOffers(pugi::xml_node()), [&](const MenuOffer& offer) {
+        return offer.index == ActionIndex && (offer.place == MenuOffer::Place::ToolsItem ||
+                                              offer.place == MenuOffer::Place::GlobalButton);
+    });
+}
+
+void frmMain::runIfStillOffered(const std::string& name, const QString& tag) {
+    bool isNumber = false;
+    const int index = tag.trimmed().toInt(&isNumber);
+    if (isNumber && !commandOffered(pugi::xml_node(), index)) {
+        tellNotCarriedOut(kTextNoLongerOfferedAtAll, name, {});
+        return;
+    }
+    runTaggedCommand(tag);
+}
+
 void frmMain::connectTaggedItem(QAction* item) {
     connect(item, &QAction::triggered, this, [this, item] {
         // The grid's commit, or a rebuild while the command waits, may take this very item away:
         // what it commands is read now.
         const QString tag = item->data().toString();
-        chosenForSelectedNode(item->text(), offeredByTag(tag),
+        chosenForSelectedNode(tagged(tag), item->text(), offeredByTag(tag),
                               [this, tag] { runTaggedCommand(tag); });
+    });
+}
+
+void frmMain::connectToolsItem(QAction* item) {
+    connect(item, &QAction::triggered, this, [this, item] {
+        const QString tag = item->data().toString();
+        clickedCommand(tagged(tag), [this, tag, name = shownCommandName(item->text())] {
+            runIfStillOffered(name, tag);
+        })();
+    });
+}
+
+void frmMain::connectPortItem(QAction* item) {
+    connect(item, &QAction::triggered, this, [this, item] {
+        // The ports are listed again each time their menu opens, in whatever order they are
+        // found: a port waiting its turn is the one of its name.
+        const QString name = item->text();
+        clickedCommand("port " + name.toStdString(), [this, name] {
+            for (size_t n = 1; n <= static_cast<size_t>(PortsMenuCount) && n < mnuPortsChild.size();
+                 ++n)
+                if (mnuPortsChild[n]->text() == name) {
+                    runTaggedCommand(mnuPortsChild[n]->data().toString());
+                    return;
+                }
+            tellNotCarriedOut(kTextNoLongerOfferedAtAll, name.toStdString(), {});
+        })();
     });
 }
 
@@ -165,25 +250,32 @@ void frmMain::toolbarButtonChosen(QAction* button) {
     const QString tag = button->data().toString();
     auto command = [this, key, tag] { runToolbarButton(key, tag); };
     if (isOptionButton(key, tag)) {
-        chosenForSelectedNode(button->toolTip(), offeredByTag(tag), command);
+        bool isNumber = false;
+        const int index = tag.trimmed().toInt(&isNumber);
+        if (isNumber && offeredForNoNode(index))
+            clickedCommand(tagged(tag), [this, tag, name = shownCommandName(button->toolTip())] {
+                runIfStillOffered(name, tag);
+            })();
+        else
+            chosenForSelectedNode(tagged(tag), button->toolTip(), offeredByTag(tag), command);
     } else if (key == "Up One Level") {
         chosenForSelectedNode(
-            button->toolTip(),
+            key, button->toolTip(),
             [this] {
                 const QTreeWidgetItem* node = tvTreeView->currentItem();
                 return node != nullptr && node->parent() != nullptr;
             },
             command);
     } else {
-        clickedCommand(command)();
+        clickedCommand("button " + key, command)();
     }
 }
 
 void frmMain::connectRecentItem(QAction* item) {
     connect(item, &QAction::triggered, this, [this, item] {
         // The list may change before a kept choice runs: the path is the one chosen.
-        clickedCommand(
-            [this, path = item->data().toString().toStdString()] { openRecentFile(path); })();
+        const std::string path = item->data().toString().toStdString();
+        clickedCommand("recent " + path, [this, path] { openRecentFile(path); })();
     });
 }
 

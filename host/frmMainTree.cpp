@@ -23,7 +23,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -40,26 +39,6 @@ std::string shownName(const char* name) {
     return QString::fromUtf8(name)
         .replace(QStringLiteral("####"), QStringLiteral(" "))
         .toStdString();
-}
-
-// Where an item stands in the tree: its row under each item on its way down from the top.
-std::vector<int> rowsOf(QTreeWidgetItem* item) {
-    std::vector<int> rows;
-    for (; item != nullptr; item = item->parent())
-        rows.push_back(item->parent() != nullptr ? item->parent()->indexOfChild(item)
-                                                 : item->treeWidget()->indexOfTopLevelItem(item));
-    std::ranges::reverse(rows);
-    return rows;
-}
-
-QTreeWidgetItem* itemAtRows(const QTreeWidget* tree, const std::vector<int>& rows) {
-    QTreeWidgetItem* item = nullptr;
-    for (const int row : rows) {
-        item = item != nullptr ? item->child(row) : tree->topLevelItem(row);
-        if (item == nullptr)
-            return nullptr;
-    }
-    return item;
 }
 
 // Watches another object's events for the window.
@@ -96,19 +75,12 @@ public:
     bool editing() const { return editors_ > 0 || !entered_.empty(); }
     // The name being typed goes in now, as with Enter, and so does one entered and still
     // waiting: a command about to read or write the configuration finds it there.
-    // An editor still showing the name it opened with has nothing to enter: it closes as Escape
-    // closes it, and the configuration stays unchanged.
     void enterNow() {
         if (QWidget* editor = editor_) {
-            if (editor->property("text").toString() != editorStart_)
-                emit commitData(editor);
+            emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         }
         handOver();
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        QStyledItemDelegate::setEditorData(editor, index);
-        editorStart_ = editor->property("text").toString();
     }
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
@@ -178,7 +150,6 @@ private:
     std::function<void()> ended_;
     mutable int editors_ = 0;
     mutable QPointer<QWidget> editor_;
-    mutable QString editorStart_;
     mutable std::deque<Entered> entered_;
 };
 
@@ -340,15 +311,6 @@ pugi::xml_node frmMain::elementOf(const QTreeWidgetItem* node) const {
     if (key.empty() || !ConfigDoc)
         return {};
     return qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element());
-}
-
-QTreeWidgetItem* frmMain::nodeOf(pugi::xml_node element) const {
-    if (!element)
-        return nullptr;
-    // A key is the node's only while its element is the first to carry it: an element no longer
-    // shown keeps the key it had at an earlier build.
-    QTreeWidgetItem* node = nodeByKey(element.attribute("NodeKey").value());
-    return elementOf(node) == element ? node : nullptr;
 }
 
 pugi::xml_node frmMain::configRoot() const {
@@ -549,31 +511,19 @@ void frmMain::showSelectedNodeMenu() {
 }
 
 void frmMain::rightPressWhileNaming(const QPoint& at) {
-    // The node under the pointer, as it can be found again once the name has rebuilt the tree.
-    // The node being named is the selected one: with its new name it is the node the naming
-    // leaves selected.
-    QTreeWidgetItem* pressed = tvTreeView->itemAt(at);
-    const bool onNamedNode = pressed != nullptr && pressed == tvTreeView->currentItem();
-    const CommandTarget clicked(ConfigDoc, elementOf(pressed));
-    // A node alike the one being named (a new node is named "Node" until its name goes in) is no
-    // longer alike once the name is in, so the path cannot find it again; a name changes no
-    // node's place, so the row under the pointer still holds it.
-    const std::vector<int> pressedRows = rowsOf(pressed);
-    const QString pressedText = pressed != nullptr ? pressed->text(0) : QString();
+    // A name going in moves no element: the key of the node under the pointer names the same
+    // element after the rebuild, as long as the elements stand as they stood at the press. Names
+    // may not serve, since the plug-in names some elements by their place among their siblings.
+    const std::string pressed = keyOf(tvTreeView->itemAt(at));
+    const std::string outline = elementOutline();
     // The release opens no menu of its own.
     currentAtPress_ = nullptr;
     enterTypedName();
     // A name that waits for a running command to end would rebuild the tree and select its own
     // node under an open menu: no menu opens until it is in.
-    if (namingInPlace())
+    if (namingInPlace() || pressed.empty() || elementOutline() != outline)
         return;
-    QTreeWidgetItem* node =
-        onNamedNode ? tvTreeView->currentItem() : nodeOf(clicked.find(ConfigDoc));
-    if (node == nullptr && !onNamedNode && !pressedRows.empty()) {
-        QTreeWidgetItem* atRows = itemAtRows(tvTreeView, pressedRows);
-        if (atRows != nullptr && atRows->text(0) == pressedText)
-            node = atRows;
-    }
+    QTreeWidgetItem* node = nodeByKey(pressed);
     if (node == nullptr)
         return;
     TreeMouseButton = 2;
@@ -581,6 +531,24 @@ void frmMain::rightPressWhileNaming(const QPoint& at) {
         tvTreeView_NodeClick(node);
     else
         tvTreeView->setCurrentItem(node);
+}
+
+std::string frmMain::elementOutline() const {
+    std::string outline;
+    std::function<void(pugi::xml_node)> add = [&](pugi::xml_node element) {
+        outline += '<';
+        outline += element.name();
+        outline += ' ';
+        outline += element.attribute("Type").value();
+        outline += '>';
+        for (pugi::xml_node child : element.children())
+            if (child.type() == pugi::node_element)
+                add(child);
+        outline += '/';
+    };
+    if (const pugi::xml_node root = configRoot())
+        add(root);
+    return outline;
 }
 
 void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
@@ -591,6 +559,12 @@ void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
     pugi::xml_node element = selectedElement();
     if (!element)
         return;
+    // The name as it was shown, entered unchanged, is no new name: a name the program gave by
+    // place stays the program's.
+    if (NewString == shownName(element.attribute("Name").value())) {
+        Cancel = true;
+        return;
+    }
     const std::string suffix = NameAfterMarker(element.attribute("Name").value());
     if (!suffix.empty()) {
         const std::string shown = " " + suffix;

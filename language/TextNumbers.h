@@ -366,12 +366,15 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
-    {1510, kHostText,
-     "a command chosen while another ran is dropped: its node is gone (XXXX the command, YYYY "
-     "the node)"},
     {1511, kHostText,
      "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
      "command, YYYY the node)"},
+    {1512, kHostText,
+     "a command chosen for a node while another ran is dropped: the configuration changed "
+     "meanwhile (XXXX the command, YYYY the node)"},
+    {1513, kHostText,
+     "a command chosen while another ran is dropped: no longer offered (XXXX the command or "
+     "port)"},
     {1520, kPluginText,
      "paste or new mailbox message refused: it would stand after the message that ends the "
      "initialisation (XXXX that message's name)"},

@@ -1,6 +1,7 @@
 // Commands, reply words, the tree and the grid binding of the main window, driven against the
 // scripted test plug-in: the reply and Validate's answer go in; the calls the plug-in sees, the
 // selection, expansion, renaming, the grid and the file path come out.
+#include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "ProgramFolder.h"
 #include "RecordingPlugIn.h"
@@ -8,7 +9,6 @@
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/CExpandList.h"
-#include "host/CommandTarget.h"
 #include "host/frmMain.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
@@ -367,16 +367,21 @@ TEST_F(Commands, ACallDuringAnActionIsDroppedButTheRefreshStillAsks) {
 }
 
 // Commands chosen while an action lets window events run (a wait on the gateway) wait for its end,
-// each on the node it was chosen for: a right click and an item of its menu, a click and an item
-// of the node menu, then a click elsewhere. The action renumbers the nodes as it removes one of
-// them, or hides the item: what runs goes to its own node under the key that node has by then,
-// what cannot run is dropped with a message naming the command and its node.
-TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnTheNodeTheyWereChosenFor) {
+// each for the node it was chosen for: a right click and an item of its menu, a click and an item
+// of the node menu, then a click elsewhere. An action that leaves the configuration as it was
+// (its rebuild hands out the same keys) lets each run on its own node; one that removes a node
+// drops them both, since the keys and the names by place may now stand for other elements; one
+// that hides the item drops them as no longer offered. Each dropped command is named in a message
+// with its node.
+TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnlyInTheConfigurationTheyWereChosenIn) {
     auto* recorder = new RecordingPlugIn(main->DeviceConfig);
     main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
     recorder->Release();
-    const std::string gone = "Check was chosen for Pump 1 while another command ran. Pump 1 no "
-                             "longer exists, so Check was not carried out.";
+    auto changed = [](const std::string& node) {
+        return "Check was chosen for " + node +
+               " while another command ran. The configuration changed while it waited, so it "
+               "was not carried out.";
+    };
     auto notOffered = [](const std::string& node) {
         return "Check was chosen for " + node +
                " while another command ran. It is no longer "
@@ -390,10 +395,16 @@ TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnTheNodeTheyWereChosenFor
         const char* answer;
         bool hidesCheck;
         std::vector<std::string> messages;
-        const char* checked; // the node that Check ran for, none: ""
+        // The nodes that Check ran for, in order.
+        std::vector<std::string> checked;
     } cases[] = {
-        {"the action removes Pump 1", "<Remove/>", false, {gone}, "Gateway\\Valve"},
-        {"the action hides Check", "", true, {notOffered("Valve"), notOffered("Pump 1")}, ""},
+        {"the action changes nothing", "", false, {}, {"Gateway\\Valve", "Gateway\\Pump 1"}},
+        {"the action removes Pump 1",
+         "<Remove/>",
+         false,
+         {changed("Valve"), changed("Pump 1")},
+         {}},
+        {"the action hides Check", "", true, {notOffered("Valve"), notOffered("Pump 1")}, {}},
     };
     auto rightClickThenItem = [&](const std::string& path, const QString& item) {
         QWidget* viewport = main->tvTreeView->viewport();
@@ -434,27 +445,32 @@ TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnTheNodeTheyWereChosenFor
                     .set("True");
         };
         const size_t from = mark();
+        auto checks = [&] {
+            std::vector<std::string> out;
+            for (const std::string& call : callsSince(from))
+                if (call.rfind("Action 77 ", 0) == 0)
+                    out.push_back(call);
+            return out;
+        };
         {
             qel::ExpectPrompts prompts;
             for (const std::string& m : c.messages)
                 prompts.expectMessage(m);
             main->RunNodeAction(58);
             ASSERT_TRUE(clicked);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.pending() == 0; }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return prompts.pending() == 0 && checks().size() >= c.checked.size(); },
+                20000));
+            // Whatever would still run.
+            QTest::qWait(300);
         }
-        std::vector<std::string> checks;
-        for (const std::string& call : callsSince(from))
-            if (call.rfind("Action 77 ", 0) == 0)
-                checks.push_back(call);
-        if (*c.checked == 0) {
-            EXPECT_THAT(checks, ::testing::IsEmpty());
-        } else {
-            ASSERT_EQ(checks.size(), 1u);
-            const QTreeWidgetItem* checked = node(c.checked);
-            ASSERT_NE(checked, nullptr);
-            EXPECT_EQ(checks.front(), "Action 77 key=" + frmMain::keyOf(checked))
-                << "the key the node has after the action";
+        std::vector<std::string> expected;
+        for (const std::string& path : c.checked) {
+            const QTreeWidgetItem* checked = node(path);
+            ASSERT_NE(checked, nullptr) << path;
+            expected.push_back("Action 77 key=" + frmMain::keyOf(checked));
         }
+        EXPECT_EQ(checks(), expected);
         if (c.hidesCheck) {
             EXPECT_EQ(selected(), "Gateway\\Pump 1")
                 << "a dropped command leaves the selection where the action put it";
@@ -464,6 +480,100 @@ TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnTheNodeTheyWereChosenFor
                     .child("Hidden"))
             hidden.parent().remove_child(hidden);
     }
+}
+
+// A value typed into Pump 1's grid while an action waits is held until the action has ended, and
+// Check chosen for Valve meanwhile waits too. The value goes in first: it is the user's own
+// change, and when the plug-in takes it as it is, Check runs on Valve; when the plug-in's answer
+// to it changes more of the configuration, Check is dropped as any command whose configuration
+// changed.
+TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChangesMore) {
+    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    const struct {
+        const char* what;
+        const char* answer;
+        std::vector<std::string> messages;
+        bool checked;
+    } cases[] = {
+        {"the plug-in takes the value", "", {}, true},
+        {"the plug-in adds an element",
+         R"(<Answer Action="-12"><Append><Tx Type="Tx" Name="Added"/></Append></Answer>)",
+         {"Check was chosen for Valve while another command ran. The configuration changed while "
+          "it waited, so it was not carried out."},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->ConfigDoc->load_string(kConfig);
+        main->LoadTree();
+        node("Gateway")->setExpanded(true);
+        click("Gateway\\Pump 1");
+        script(std::string(R"(<Answer Action="58" Reply="Rebuild"/>)") + c.answer);
+        recorder->during = [&](int32_t index) {
+            ASSERT_EQ(index, 58);
+            // A closed menu leaves the activation with it; a window manager hands it back.
+            QApplication::setActiveWindow(main.get());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+            hosttest::goToRow(main->tbTabulon, "Address");
+            hosttest::typeKeys("42\r");
+            QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
+                              main->tvTreeView->visualItemRect(node("Gateway\\Valve")).center());
+            ASSERT_EQ(selected(), "Gateway\\Valve");
+            hosttest::choose(*main, main->mnuCustom1,
+                             hosttest::visibleItem(main->mnuCustom1, "Check"));
+        };
+        const size_t from = mark();
+        auto checkSent = [&] {
+            for (const std::string& call : callsSince(from))
+                if (call.rfind("Action 77 ", 0) == 0)
+                    return true;
+            return false;
+        };
+        {
+            qel::ExpectPrompts prompts;
+            for (const std::string& m : c.messages)
+                prompts.expectMessage(m);
+            main->RunNodeAction(58);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return prompts.pending() == 0 && (!c.checked || checkSent()); }, 20000));
+            // Whatever would still run.
+            QTest::qWait(300);
+        }
+        EXPECT_STREQ(element("//Node[@Name='Pump####1']/Property[@Name='[Address]']")
+                         .attribute("Value")
+                         .value(),
+                     "42");
+        EXPECT_EQ(checkSent(), c.checked);
+    }
+}
+
+// A command that acts on no element, chosen twice while an action waits, is kept once; one chosen
+// with another argument is another command.
+TEST_F(Commands, ACommandForNoElementChosenTwiceWhileAnActionWaitsRunsOnce) {
+    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    script(R"(<Answer Action="58" Reply=""/>)");
+    QAction* about = main->findChild<QAction*>("mnuHelpAbout");
+    QAction* contents = main->findChild<QAction*>("mnuHelpContents");
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(contents, nullptr);
+    recorder->during = [&](int32_t) {
+        for (QAction* item : {about, contents, about})
+            hosttest::choose(*main, main->mnuHelp, item);
+    };
+    const size_t from = mark();
+    main->RunNodeAction(58);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -8) > 0; }, 20000));
+    QTest::qWait(300);
+    std::vector<std::string> help;
+    for (const std::string& call : callsSince(from))
+        if (call.rfind("Action -10 ", 0) == 0 || call.rfind("Action -8 ", 0) == 0)
+            help.push_back(call);
+    EXPECT_THAT(help, ElementsAre("Action -10 key=", "Action -8 key="));
 }
 
 TEST_F(Commands, AnActionErrorIsShownAndLeavesTreeAndGridInStep) {
@@ -883,64 +993,4 @@ TEST(SetPropertyValue, SetsOrCreatesTheNamedChild) {
     EXPECT_STREQ(b.attribute("Name").value(), "[B]");
     EXPECT_STREQ(b.attribute("Value").value(), "2.5");
     EXPECT_EQ(std::distance(e.children().begin(), e.children().end()), 2);
-}
-
-// The element a command was chosen for is found again where it still stands, whatever was added
-// or removed around it; a rename on its way down, its removal or another configuration leave
-// nothing to find. Among siblings alike, one added or taken away leaves it unknown rather than
-// found in another's place.
-TEST(CommandTarget, FindsItsElementAgainOnlyWhereItStillStands) {
-    const char* kNet = R"(<C><Net Type="Sub" Name="Net">
-      <Node Type="Node" Name="A"/><Node Type="Node" Name="B"/><Node Type="Node" Name="B"/>
-    </Net></C>)";
-    auto parseXml = [](const char* text) {
-        auto doc = std::make_shared<pugi::xml_document>();
-        doc->load_string(text);
-        return doc;
-    };
-    const struct {
-        const char* what;
-        std::function<void(pugi::xml_node net, qel::XmlDocument& config)> change;
-        bool found;
-    } cases[] = {
-        {"nothing changed", [](pugi::xml_node, qel::XmlDocument&) {}, true},
-        {"a node alike added in front",
-         [](pugi::xml_node net, qel::XmlDocument&) {
-             pugi::xml_node z = net.prepend_child("Node");
-             z.append_attribute("Type") = "Node";
-             z.append_attribute("Name") = "B";
-         },
-         false},
-        {"another node added in front",
-         [](pugi::xml_node net, qel::XmlDocument&) {
-             net.prepend_child("Node").append_attribute("Name") = "Z";
-         },
-         true},
-        {"A removed",
-         [](pugi::xml_node net, qel::XmlDocument&) { net.remove_child(net.first_child()); }, true},
-        {"the first B removed",
-         [](pugi::xml_node net, qel::XmlDocument&) {
-             net.remove_child(net.first_child().next_sibling());
-         },
-         false},
-        {"renamed",
-         [](pugi::xml_node net, qel::XmlDocument&) { net.last_child().attribute("Name") = "C"; },
-         false},
-        {"the folder above renamed",
-         [](pugi::xml_node net, qel::XmlDocument&) { net.attribute("Name") = "Line"; }, false},
-        {"another configuration alike",
-         [&](pugi::xml_node, qel::XmlDocument& config) { config = parseXml(kNet); }, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        qel::XmlDocument config = parseXml(kNet);
-        const pugi::xml_node net = config->child("C").child("Net");
-        const pugi::xml_node second = net.last_child();
-        const host::CommandTarget target(config, second);
-        ASSERT_FALSE(target.empty());
-        c.change(net, config);
-        // Found as itself, or not at all: never another element in its place.
-        EXPECT_EQ(target.find(config), c.found ? second : pugi::xml_node());
-    }
-    EXPECT_TRUE(host::CommandTarget(parseXml(kNet), pugi::xml_node()).empty());
 }

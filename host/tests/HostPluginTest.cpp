@@ -180,6 +180,33 @@ protected:
             });
     }
     std::string treeText() const { return hosttest::treeText(main->tvTreeView); }
+    // A new Transactions folder under the first node, chosen from its menu; the name editor that
+    // opens on it ended with key, the offered name left as it is.
+    void addFolder(Qt::Key key) {
+        mouseClick(nodeOfType("Node"));
+        hosttest::expectNoModal([&] {
+            chooseFromNodeMenu("Add Transactions Folder");
+            waitForKeyboardIn<QLineEdit>();
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(qobject_cast<QLineEdit*>(editor), nullptr);
+            QTest::keyClick(editor, key);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 10000));
+            // What the editor handed over is taken once the window's queued work has run.
+            QTest::qWait(300);
+        });
+    }
+    // The Transactions folders of the configuration, in document order.
+    std::vector<pugi::xml_node> folders() const {
+        std::vector<pugi::xml_node> out;
+        for (const pugi::xpath_node& n : main->ConfigDoc->select_nodes("//*[@Type='Transactions']"))
+            out.push_back(n.node());
+        return out;
+    }
+    // The text the tree shows for an element.
+    std::string shownText(pugi::xml_node element) const {
+        const QTreeWidgetItem* node = main->nodeByKey(element.attribute("NodeKey").value());
+        return node != nullptr ? node->text(0).toStdString() : "<no node>";
+    }
 };
 
 std::string textOf(const pugi::xml_document& doc) {
@@ -517,6 +544,62 @@ TEST_F(RealPlugIn, ARightClickWhileANewNodeIsNamedOpensTheMenuOfTheNodeItsDefaul
     EXPECT_STREQ(selectedElement().attribute("Name").value(), "Node");
     EXPECT_TRUE(main->mnuCustomRC->isVisible());
     main->mnuCustomRC->close();
+}
+
+// Three folders of a node; F2 on the first, a new name typed at a person's pace while the poll
+// runs, then a right press on the second. The name goes in and the folders after it are numbered
+// again by place, the second now "Transactions 1": the folder that was under the pointer at the
+// press is the one selected, with its menu open, and the renamed folder shows its new name.
+TEST_F(RealPlugIn, ARightPressWhileNamingOpensTheMenuOfTheFolderUnderThePointerAtThePress) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(addFolder(Qt::Key_Escape));
+    const std::vector<pugi::xml_node> made = folders();
+    ASSERT_EQ(made.size(), 3u);
+    for (size_t i = 0; i < made.size(); ++i)
+        ASSERT_EQ(shownText(made[i]), "Transactions " + std::to_string(i + 1));
+    main->PollTime = 1000;
+    main->StartPolling();
+    mouseClick(main->nodeByKey(made[0].attribute("NodeKey").value()));
+    QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+    waitForKeyboardIn<QLineEdit>();
+    ASSERT_NE(labelEditor(), nullptr);
+    QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+    for (const char c : std::string("Alpha")) {
+        QTest::qWait(400);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), c);
+    }
+    QTest::qWait(400);
+    QTreeWidgetItem* second = main->nodeByKey(made[1].attribute("NodeKey").value());
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(main->tvTreeView->viewport(), Qt::RightButton, {},
+                      main->tvTreeView->visualItemRect(second).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownText(made[0]) == "Alpha"; }, 10000))
+        << "the renamed folder shows " << shownText(made[0]);
+    EXPECT_STREQ(made[0].attribute("Name").value(), "Alpha");
+    EXPECT_EQ(selectedElement(), made[1]) << "selected: " << shownText(selectedElement());
+    EXPECT_EQ(shownText(made[1]), "Transactions 1");
+    EXPECT_EQ(shownText(made[2]), "Transactions 2");
+    EXPECT_TRUE(main->mnuCustomRC->isVisible());
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_right_press_while_naming_renumbered.png").string()));
+    main->mnuCustomRC->close();
+}
+
+// Enter on the name offered for a new Transactions folder leaves it as offered, as Escape does:
+// the folder stays named by the program, and the next one is numbered after it.
+TEST_F(RealPlugIn, EnterOnTheOfferedNameOfANewFolderKeepsTheProgramsName) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(addFolder(Qt::Key_Return));
+    const std::vector<pugi::xml_node> made = folders();
+    ASSERT_EQ(made.size(), 3u);
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "Transactions " + std::to_string(i + 1);
+        EXPECT_EQ(made[i].attribute("Name").value(), name);
+        EXPECT_EQ(shownText(made[i]), name);
+        EXPECT_STRNE(made[i].attribute("UserName").value(), "1") << "named by the user";
+    }
 }
 
 // Rename chosen with the keys from the node menu that the menu key opens: the reply comes as the

@@ -1,8 +1,10 @@
 // The main window with the real plug-in on a simulated gateway that does not answer: what the user
 // clicks while Connect waits for it under its wait box, which does not keep the main window from
 // taking clicks and keys.
+#include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "NoModal.h"
+#include "RecordingPlugIn.h"
 
 #include "GatewaySimulator.h"
 #include "common/XMLFunctions.h"
@@ -12,6 +14,7 @@
 #include "testing/TestFolders.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -21,6 +24,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,14 +46,14 @@ constexpr int kDelete = -17;
 // tries), then Cancel; Yes to a question, OK to a message.
 class Answers {
 public:
-    explicit Answers(const bool& clicked) {
-        qel::setPromptHandler([this, &clicked](const qel::Prompt& p) {
+    explicit Answers(const bool& clicksMade) {
+        qel::setPromptHandler([this, &clicksMade](const qel::Prompt& p) {
             qel::PromptAnswer a = qel::defaultAnswer(p);
             if (p.kind != qel::Prompt::Kind::Message)
                 return a;
             const int buttons = p.style & 0xF;
             if (buttons == qel::mb::RetryCancel) {
-                a.button = clicked || ++retries > 30 ? qel::mb::Cancel : qel::mb::Retry;
+                a.button = clicksMade || ++retries > 30 ? qel::mb::Cancel : qel::mb::Retry;
                 return a;
             }
             seen.push_back(p.text);
@@ -207,31 +211,97 @@ protected:
     // Clicks Connect on the toolbar; once the plug-in waits for the gateway with its wait box
     // up, clicks runs, all at once, the main window active as the user's first click makes it.
     // Back when Connect has ended, Cancelled.
-    void clickConnectWhile(const std::function<void()>& clicks) {
+    void clickConnectWhile(const std::function<void()>& clicks) { clickConnectWhile({clicks}, 0); }
+    // The same with the clicks made one step after the other, paceMs apart, as a person makes
+    // them: the plug-in's wait goes on in between.
+    void clickConnectWhile(const std::vector<std::function<void()>>& steps, int paceMs) {
+        size_t next = 0;
+        QElapsedTimer sinceLast;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (clicked || !main->InAction)
+            if (next == steps.size() || !main->InAction)
                 return;
-            bool waitBox = false;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
-            if (!waitBox)
+            if (next == 0) {
+                bool waitBox = false;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
+                if (!waitBox)
+                    return;
+            } else if (sinceLast.elapsed() < paceMs) {
                 return;
-            clicked = true;
+            }
             QApplication::setActiveWindow(main.get());
-            clicks();
+            steps[next++]();
+            sinceLast.start();
+            clicksMade = next == steps.size();
         });
         watch.start(20);
-        clicked = false;
+        clicksMade = false;
         ASSERT_NO_FATAL_FAILURE(clickButton(kConnect));
-        ASSERT_TRUE(clicked) << "Connect ended before its wait box showed";
+        ASSERT_TRUE(clicksMade) << "Connect ended before the clicks were made";
         EXPECT_FALSE(main->Online);
+    }
+    // The poll on its own timers, as the program runs it.
+    void pollOnItsOwnTimers() {
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
+            t->setManual(false);
+    }
+    // A new Transactions folder under the selected node, its offered name left as it is with
+    // Escape.
+    void addFolder() {
+        hosttest::expectNoModal([&] {
+            chooseFromNodeMenu("Add Transactions Folder");
+            ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000))
+                << "the name editor opens";
+            activate();
+            QTest::keyClick(labelEditor(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 10000));
+        });
+    }
+    // The Transactions folders in the configuration, in document order.
+    std::vector<pugi::xml_node> folders() const {
+        std::vector<pugi::xml_node> out;
+        for (const pugi::xpath_node& n : main->ConfigDoc->select_nodes("//*[@Type='Transactions']"))
+            out.push_back(n.node());
+        return out;
+    }
+    static pugi::xml_node firstTransaction(pugi::xml_node folder) {
+        return folder.find_child([](pugi::xml_node n) {
+            return std::string_view(n.attribute("Type").value()) == "Transaction";
+        });
+    }
+    // The user's part of a name, without what the program adds after it.
+    static std::string ownName(pugi::xml_node element) {
+        const std::string name = element.attribute("Name").value();
+        return name.substr(0, name.find("####"));
+    }
+    // Names a folder's first transaction as the user does, with F2 on it: what tells the folder
+    // apart whatever the folder itself is called.
+    void markFolder(pugi::xml_node folder, const char* name) {
+        const pugi::xml_node first = firstTransaction(folder);
+        ASSERT_TRUE(first);
+        ASSERT_NO_FATAL_FAILURE(click(main->nodeByKey(first.attribute("NodeKey").value())));
+        hosttest::expectNoModal([&] {
+            QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000));
+            QTest::keyClick(labelEditor(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(labelEditor(), name);
+            QTest::keyClick(labelEditor(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return ownName(first) == name; }, 10000));
+        });
+    }
+    // The names the user gave the folders' first transactions, in document order.
+    std::vector<std::string> folderMarks() const {
+        std::vector<std::string> out;
+        for (pugi::xml_node folder : folders())
+            out.push_back(ownName(firstTransaction(folder)));
+        return out;
     }
 
     qel::sim::GatewaySimulator sim;
     std::optional<qel::test::ScopedEnv> ports;
     std::unique_ptr<frmMain> main;
-    bool clicked = false;
+    bool clicksMade = false;
 };
 
 } // namespace
@@ -260,7 +330,7 @@ TEST_F(WhileConnecting, ACommandChosenForANodeRunsOnItAfterTheWait) {
             ASSERT_NO_FATAL_FAILURE(addNode("Pump"));
         }
         ASSERT_TRUE(holds("Valve"));
-        Answers answers(clicked);
+        Answers answers(clicksMade);
         ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
             click(nodeNamed("Pump"));
             c.choose();
@@ -275,10 +345,11 @@ TEST_F(WhileConnecting, ACommandChosenForANodeRunsOnItAfterTheWait) {
 }
 
 // Three commands chosen while Connect waits: Delete for Pump on the toolbar, Cut for Pump in its
-// right-click menu, Del on Valve. Delete takes Pump away; Cut finds no Pump and Delete is no longer
-// offered for the last node: each is dropped with a message naming it and its node.
-TEST_F(WhileConnecting, AKeptCommandWhoseNodeIsGoneOrThatIsNoLongerOfferedIsDropped) {
-    Answers answers(clicked);
+// right-click menu, Del on Valve. Delete takes Pump away; the configuration the other two were
+// chosen in is gone with it: each is dropped with a message naming it and its node, and the
+// selection stays where the deletion left it.
+TEST_F(WhileConnecting, AKeptCommandIsDroppedOnceTheConfigurationHasChanged) {
+    Answers answers(clicksMade);
     ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
         click(nodeNamed("Pump"));
         clickButton(kDelete);
@@ -289,33 +360,34 @@ TEST_F(WhileConnecting, AKeptCommandWhoseNodeIsGoneOrThatIsNoLongerOfferedIsDrop
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() >= 3; }, 20000));
     EXPECT_THAT(answers.seen,
                 ElementsAre("Do you really want to delete Pump?",
-                            "Cut was chosen for Pump while another command ran. Pump no longer "
-                            "exists, so Cut was not carried out.",
-                            "Delete was chosen for Valve while another command ran. It is no "
-                            "longer offered for Valve, so it was not carried out."));
+                            "Cut was chosen for Pump while another command ran. The configuration "
+                            "changed while it waited, so it was not carried out.",
+                            "Delete was chosen for Valve while another command ran. The "
+                            "configuration changed while it waited, so it was not carried out."));
     EXPECT_FALSE(holds("Pump"));
     EXPECT_TRUE(holds("Valve"));
     EXPECT_EQ(main->tvTreeView->currentItem(), nodeNamed("Valve"));
 }
 
-// Delete clicked twice for Pump while Connect waits, its question read for a while before Yes:
-// the second Delete waits until the first has ended, then finds no Pump and is dropped, instead
-// of asking about Pump again while the first question is still open.
+// Delete clicked for Pump and then for Valve while Connect waits, the question about Pump read for
+// a while before Yes: the second Delete waits until the first has ended, and is then dropped (the
+// configuration it was chosen in is gone), instead of asking about Valve while the first question
+// is still open.
 TEST_F(WhileConnecting, AKeptCommandWaitsWhileTheOneBeforeItAsksItsQuestion) {
-    Answers answers(clicked);
+    Answers answers(clicksMade);
     answers.thinkMs = 600;
     ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
         click(nodeNamed("Pump"));
         clickButton(kDelete);
-        clickButton(kDelete);
         click(nodeNamed("Valve"));
+        clickButton(kDelete);
     }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() >= 2; }, 20000));
     QTest::qWait(1000);
     EXPECT_THAT(answers.seen,
                 ElementsAre("Do you really want to delete Pump?",
-                            "Delete was chosen for Pump while another command ran. Pump no "
-                            "longer exists, so Delete was not carried out."));
+                            "Delete was chosen for Valve while another command ran. The "
+                            "configuration changed while it waited, so it was not carried out."));
     EXPECT_FALSE(holds("Pump"));
     EXPECT_TRUE(holds("Valve"));
 }
@@ -325,7 +397,7 @@ TEST_F(WhileConnecting, AKeptCommandWaitsWhileTheOneBeforeItAsksItsQuestion) {
 TEST_F(WhileConnecting, ACommandChosenAfterTheClosingGoesWithTheWindow) {
     main->WarningOnUnsaved = false;
     main->PushHostSettings(false);
-    Answers answers(clicked);
+    Answers answers(clicksMade);
     ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
         main->close();
         EXPECT_TRUE(main->isVisible()) << "the closing waits for Connect";
@@ -337,4 +409,126 @@ TEST_F(WhileConnecting, ACommandChosenAfterTheClosingGoesWithTheWindow) {
     EXPECT_FALSE(QTest::qWaitFor([&] { return !answers.seen.empty(); }, 3000))
         << answers.seen.front();
     EXPECT_TRUE(holds("Pump"));
+}
+
+// Pump's three folders "Transactions 1" to "Transactions 3", told apart by their first
+// transactions; the poll on its own timers. While Connect waits, at a person's pace: a click on
+// "Transactions 1", Del, a click on "Transactions 2", Del. Once Connect has been cancelled the
+// first Del asks about "Transactions 1" and deletes it; the folders after it are renamed by
+// place, so the second Del would now name another folder: it is dropped with a message, and the
+// folders that were "Transactions 2" and "Transactions 3" stay.
+TEST_F(WhileConnecting, AKeptCommandRunsOnlyOnTheConfigurationItWasChosenIn) {
+    ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Pump")));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Pump")));
+        ASSERT_NO_FATAL_FAILURE(addFolder());
+    }
+    ASSERT_EQ(folders().size(), 3u);
+    const char* marks[] = {"First", "Second", "Third"};
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(markFolder(folders()[i], marks[i]));
+    ASSERT_THAT(folderMarks(), ElementsAre("First", "Second", "Third"));
+    for (const char* name : {"Transactions 1", "Transactions 2", "Transactions 3"})
+        ASSERT_NE(nodeNamed(name), nullptr) << name;
+    pollOnItsOwnTimers();
+    Answers answers(clicksMade);
+    ASSERT_NO_FATAL_FAILURE(
+        clickConnectWhile({[&] { click(nodeNamed("Transactions 1")); }, [&] { pressDel(); },
+                           [&] { click(nodeNamed("Transactions 2")); }, [&] { pressDel(); }},
+                          1200));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answers.seen.size() >= 2; }, 20000));
+    // Whatever else would still come.
+    QTest::qWait(1500);
+    EXPECT_THAT(answers.seen,
+                ElementsAre("Do you really want to delete Transactions 1?",
+                            "Delete was chosen for Transactions 2 while another command ran. The "
+                            "configuration changed while it waited, so it was not carried out."));
+    EXPECT_THAT(folderMarks(), ElementsAre("Second", "Third"));
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_kept_delete_dropped.png").string()));
+}
+
+// Del pressed twice for Pump while Connect waits, by the key or on the toolbar: the command is
+// kept once, and once Connect has been cancelled asks about Pump once.
+TEST_F(WhileConnecting, TheSameCommandChosenTwiceForANodeIsKeptOnce) {
+    const struct {
+        const char* how;
+        std::function<void()> first;
+        std::function<void()> second;
+    } cases[] = {
+        {"the Del key twice", [&] { pressDel(); }, [&] { pressDel(); }},
+        {"the Del key, then Delete on the toolbar", [&] { pressDel(); },
+         [&] { clickButton(kDelete); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!holds("Pump")) {
+            ASSERT_NO_FATAL_FAILURE(addNode("Pump"));
+        }
+        Answers answers(clicksMade);
+        ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+            click(nodeNamed("Pump"));
+            c.first();
+            c.second();
+            click(nodeNamed("Valve"));
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Pump"); }, 20000)) << "Pump is gone";
+        QTest::qWait(1500);
+        EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Pump?"));
+        EXPECT_TRUE(holds("Valve"));
+    }
+}
+
+// Del on Pump, then the gateway's port chosen in Tools > Ports, while Connect waits: once Connect
+// has been cancelled Pump is deleted and the port is chosen, whatever became of Pump.
+TEST_F(WhileConnecting, APortChosenWhileANodeCommandIsKeptIsCarriedOut) {
+    auto* recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    int32_t portAction = 0;
+    Answers answers(clicksMade);
+    ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
+        click(nodeNamed("Pump"));
+        pressDel();
+        hosttest::choose(*main, main->mnuTools, main->mnuPorts->menuAction());
+        main->Timer2.fire();
+        QAction* port = nullptr;
+        for (QAction* a : main->mnuPortsChild)
+            if (a->isVisible() && a->text().toStdString() == sim.devicePath())
+                port = a;
+        ASSERT_NE(port, nullptr);
+        portAction = port->data().toInt();
+        QTest::mouseClick(main->mnuPorts, Qt::LeftButton, {},
+                          main->mnuPorts->actionGeometry(port).center());
+    }));
+    ASSERT_GE(portAction, 100);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Pump"); }, 20000)) << "Pump is gone";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::ranges::count(recorder->actions, portAction) > 0; }, 20000))
+        << "the port was chosen";
+    QTest::qWait(1000);
+    EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Pump?"));
+}
+
+// A value typed into Pump's grid while Connect waits, then Del on Valve: the value is held until
+// Connect has ended and goes in before the Delete runs. It is the user's own change, which the
+// plug-in takes as it is: the Delete still runs in the configuration it was chosen in.
+TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
+    Answers answers(clicksMade);
+    ASSERT_NO_FATAL_FAILURE(
+        clickConnectWhile({[&] { click(nodeNamed("Pump")); },
+                           [&] {
+                               hosttest::goToRow(main->tbTabulon, "Slave address");
+                               hosttest::typeKeys("7\r");
+                           },
+                           [&] { click(nodeNamed("Valve")); }, [&] { pressDel(); }},
+                          1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Valve"); }, 20000)) << "Valve is gone";
+    QTest::qWait(1000);
+    EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Valve?"));
+    const pugi::xml_node pump =
+        qel::FindByAttribute("Name", "Pump", main->ConfigDoc->document_element());
+    ASSERT_TRUE(pump);
+    EXPECT_STREQ(qel::FindByAttribute("Name", "[SlaveAddress]", pump).attribute("Value").value(),
+                 "7");
 }
