@@ -454,4 +454,52 @@ TEST_F(MailboxEditing, NoMessageIsPlacedAfterTheOneThatEndsTheInitialisation) {
     EXPECT_TRUE(hosttest::readFile(file) == saved) << "Cancel writes nothing";
 }
 
+// A Frame number changed in the message editor is a change of the configuration: opening
+// another file asks first whether to save it, and Yes keeps it in the file. An editor left
+// without a change leaves nothing to save.
+TEST_F(MailboxEditing, AnEditInTheMessageEditorIsOfferedForSaving) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    chooseModbusTcp();
+    const fs::path other = dir.path() / "other.cfg";
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(other);
+    saveAs(file);
+
+    // Exit, and OK with nothing typed: Open asks nothing.
+    ASSERT_EQ(headerWordShown(0, kFrameNumber), "0x0001");
+    clickNode("Mailbox", 0);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit",
+                       [](QWidget* w) { okByMenu(w); });
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+
+    setHeaderWord(0, kFrameNumber, 7);
+    {
+        qel::ExpectPrompts prompts;
+        // The mailbox definitions are a question of their own, answered No: the configuration
+        // is asked about all the same.
+        prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
+        prompts.expectMessage("The configuration has been changed.", qel::mb::Yes);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, other.string(), true});
+        const hosttest::NameWindowConfirmer nameWindow;
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    ASSERT_EQ(main->FilePath, other.string());
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0001");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    ASSERT_EQ(main->FilePath, file.string());
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007") << "the edit reached the file";
+}
+
 } // namespace
