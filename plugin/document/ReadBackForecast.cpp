@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/CXMLWriter.h"
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
@@ -164,13 +163,12 @@ DecodedMailboxes readMailboxesBack(PluginState& state, pugi::xml_node config,
     // The reading adds definitions to the options it is given: these stay as they are.
     optionsRead.reset();
     optionsRead.append_copy(OptionsRoot(options));
-    qel::CXMLWriter writer;
-    writer.Create("Config", "Config");
-    writer.AddFolder("Device", "Type", doctype::Fieldbus);
-    const pugi::xml_node read = writer.Current();
+    pugi::xml_document readDocument;
+    pugi::xml_node read = readDocument.append_child("Config").append_child("Device");
+    read.append_attribute("Type").set_value(doctype::Fieldbus);
     DroppedRows dropped;
     DecodedMailboxes decoded =
-        DecodeMailboxes(state, region, writer,
+        DecodeMailboxes(state, region, read, config,
                         qel::ToInt32(PropertyValue(DeviceElement(config, doctype::Fieldbus),
                                                    "[FieldbusType]", OptionsRoot(options))),
                         optionsRead, dropped);
