@@ -1,8 +1,8 @@
 // The mailbox editors of the "mbxedit" start, in the main window with the real plug-in: the grid's
 // rows of the custom fields follow the messages as soon as an editor changes them, and a field
-// placed into a message starts at its Default, in the grid and in the file. Messages alike and
-// copies whose data the user typed come back from the file as they were; an edit in the message
-// editor is offered for saving.
+// placed into a message starts at its Default, in the grid and in the file. Messages alike, copies
+// whose data the user typed and copies made definitions of their own come back from the file as
+// they were, also in a new session; an edit in the message editor is offered for saving.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
@@ -260,6 +260,43 @@ protected:
             w->findChild<QAction*>("mnuExit")->trigger();
         });
         return bytes.join(", ").toStdString();
+    }
+    // The program closed and started again with the file, as a user starts it; the mailbox
+    // definitions are what the last session wrote.
+    void restartWith(const fs::path& file) {
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+        main.reset();
+        main = std::make_unique<host::frmMain>(std::vector<std::string>{"mbxedit", file.string()},
+                                               qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_EQ(main->FilePath, file.string());
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    // The messages as the tree names them, each with its header words and data as its editor
+    // shows them.
+    std::vector<std::string> messagesShown() {
+        std::vector<std::string> out;
+        for (int i = 0; i < count("Mailbox"); ++i) {
+            QStringList line{nodeOfType("Mailbox", i)->text(0)};
+            clickNode("Mailbox", i);
+            chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+                for (const char* name : {"picHeaderGrid", "picMessageGrid"}) {
+                    auto* grid = w->findChild<qel::FlexGrid*>(name);
+                    for (int r = 0; r < grid->Rows(); ++r)
+                        line << grid->text(r, 1);
+                }
+                w->findChild<QAction*>("mnuExit")->trigger();
+            });
+            out.push_back(line.join(" ").toStdString());
+        }
+        return out;
     }
     // The fieldbus module whose mailbox definitions bring preloaded messages, "End of
     // initialisation" the last of them, chosen in the grid with a key.
@@ -587,6 +624,45 @@ TEST_F(MailboxEditing, AnEditInTheMessageEditorIsOfferedForSaving) {
     }
     ASSERT_EQ(main->FilePath, file.string());
     EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007") << "the edit reached the file";
+}
+
+// A copy of "TCP/IP settings" with Frame number 2, saved, and made a definition of its own when
+// the definitions are written at the next Open: the file opened by the program started anew comes
+// back as that Open gave it, each message with its own record, with nothing to save, and the same
+// again after Save and Open.
+TEST_F(MailboxEditing, ACopyMadeADefinitionComesBackTheSameInANewSession) {
+    chooseModbusTcp();
+    clickNode("Mailbox", 2);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", 3);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    const int copy = 3;
+    setHeaderWord(copy, kFrameNumber, 2);
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    open(file, true);
+    const std::vector<std::string> opened = messagesShown();
+    ASSERT_EQ(opened.size(), 7u);
+    EXPECT_EQ(headerWordShown(copy, kFrameNumber), "0x0002");
+    EXPECT_EQ(headerWordShown(copy - 1, kFrameNumber), "0x0001");
+
+    restartWith(file);
+    EXPECT_EQ(messagesShown(), opened);
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    const fs::path again = dir.path() / "again.cfg";
+    {
+        // Nothing to save: the question about the changes does not come.
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    saveAs(again);
+    open(again, false);
+    EXPECT_EQ(messagesShown(), opened);
+    expectSameBytes(again, file);
 }
 
 } // namespace
