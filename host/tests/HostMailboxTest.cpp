@@ -1,6 +1,8 @@
 // The mailbox editors of the "mbxedit" start, in the main window with the real plug-in: the grid's
 // rows of the custom fields follow the messages as soon as an editor changes them, and a field
-// placed into a message starts at its Default, in the grid and in the file.
+// placed into a message starts at its Default, in the grid and in the file. Messages alike, copies
+// whose data the user typed and copies made definitions of their own come back from the file as
+// they were, also in a new session; an edit in the message editor is offered for saving.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
@@ -227,6 +229,75 @@ protected:
         hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
         EXPECT_EQ(main->FilePath, file.string());
     }
+    // A file saved again after opening holds what the file opened holds, byte for byte.
+    static void expectSameBytes(const fs::path& savedAgain, const fs::path& opened) {
+        const std::string again = hosttest::readFile(savedAgain);
+        const std::string written = hosttest::readFile(opened);
+        ASSERT_EQ(again.size(), written.size());
+        const auto differ = std::ranges::mismatch(again, written);
+        EXPECT_EQ(differ.in1, again.end())
+            << "opened and saved, the file differs from byte " << (differ.in1 - again.begin());
+    }
+    // File > Open of the file; the changed mailbox definitions are not written (the question
+    // answered No).
+    void openKeepingDefinitions(const fs::path& file) {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+        EXPECT_EQ(main->FilePath, file.string());
+    }
+    // The nth message's data bytes as its editor shows them, joined by ", "; the editor is left
+    // with Exit.
+    std::string dataShown(int nth) {
+        clickNode("Mailbox", nth);
+        QStringList bytes;
+        chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+            auto* grid = w->findChild<qel::FlexGrid*>("picMessageGrid");
+            for (int r = 0; r < grid->Rows(); ++r)
+                bytes << grid->text(r, 1);
+            w->findChild<QAction*>("mnuExit")->trigger();
+        });
+        return bytes.join(", ").toStdString();
+    }
+    // The program closed and started again with the file, as a user starts it; the mailbox
+    // definitions are what the last session wrote.
+    void restartWith(const fs::path& file) {
+        main->WarningOnUnsaved = false;
+        main->PushHostSettings(false);
+        hosttest::expectNoModal([&] { EXPECT_TRUE(main->close()); });
+        main.reset();
+        main = std::make_unique<host::frmMain>(std::vector<std::string>{"mbxedit", file.string()},
+                                               qel::test::binDir());
+        hosttest::expectNoModal([&] {
+            main->Load();
+            main->unloadSplash();
+        });
+        ASSERT_FALSE(main->StartAborted);
+        ASSERT_EQ(main->FilePath, file.string());
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+    // The messages as the tree names them, each with its header words and data as its editor
+    // shows them.
+    std::vector<std::string> messagesShown() {
+        std::vector<std::string> out;
+        for (int i = 0; i < count("Mailbox"); ++i) {
+            QStringList line{nodeOfType("Mailbox", i)->text(0)};
+            clickNode("Mailbox", i);
+            chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+                for (const char* name : {"picHeaderGrid", "picMessageGrid"}) {
+                    auto* grid = w->findChild<qel::FlexGrid*>(name);
+                    for (int r = 0; r < grid->Rows(); ++r)
+                        line << grid->text(r, 1);
+                }
+                w->findChild<QAction*>("mnuExit")->trigger();
+            });
+            out.push_back(line.join(" ").toStdString());
+        }
+        return out;
+    }
     // The fieldbus module whose mailbox definitions bring preloaded messages, "End of
     // initialisation" the last of them, chosen in the grid with a key.
     void chooseModbusTcp() {
@@ -373,12 +444,7 @@ TEST_F(MailboxEditing, AlikeMessagesComeBackFromTheFileEachAsItWas) {
     EXPECT_EQ(headerWordShown(copy, kFrameNumber), "0x0003");
     const fs::path again = dir.path() / "again.cfg";
     saveAs(again);
-    const std::string written = hosttest::readFile(file);
-    const std::string savedAgain = hosttest::readFile(again);
-    ASSERT_EQ(savedAgain.size(), written.size());
-    const auto differ = std::ranges::mismatch(savedAgain, written);
-    EXPECT_EQ(differ.in1, savedAgain.end())
-        << "opened and saved, the file differs from byte " << (differ.in1 - savedAgain.begin());
+    expectSameBytes(again, file);
 
     clickNode("Mailbox", copy);
     {
@@ -452,6 +518,151 @@ TEST_F(MailboxEditing, NoMessageIsPlacedAfterTheOneThatEndsTheInitialisation) {
                                  "): it stands after Mailbox 1, which ends the initialisation"))
         << warning.toStdString();
     EXPECT_TRUE(hosttest::readFile(file) == saved) << "Cancel writes nothing";
+}
+
+// "Module initialisation" sends the configuration's I/O sizes, set by the user. A copy of it whose
+// data the user typed as plain bytes (sizes beyond the memory in use), pasted after the message or
+// in front of it, is still a copy after Save and Open: it keeps the bytes typed, the message it
+// was copied from keeps sending the configuration's sizes, the configuration keeps the sizes the
+// user set, and the file saved again is the same byte for byte.
+class TypedCopy : public MailboxEditing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TypedCopy, KeepsItsBytesAndLeavesTheSizesAlone) {
+    const bool inFront = GetParam();
+    chooseModbusTcp();
+    clickNode("Fieldbus");
+    hosttest::expectNoModal([&] {
+        goToRow("IO sizes");
+        QTest::keyClicks(QApplication::focusWidget(), "U");
+    });
+    ASSERT_EQ(storedValue("IO sizes"), "2") << "User defined";
+    clickNode("Fieldbus");
+    typeIntoRow("IO Size In", "0x0001");
+    typeIntoRow("IO Size Out", "0x0002");
+    ASSERT_EQ(storedValue("IO Size In"), "1");
+    ASSERT_EQ(storedValue("IO Size Out"), "2");
+
+    clickNode("Mailbox", 1);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", inFront ? 1 : 2);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    const int copy = inFront ? 1 : 2;
+    const int copied = inFront ? 2 : 1;
+    const std::string sent = "IO Size In, NA, IO Size Out, NA, 0x00, 0x01";
+    ASSERT_EQ(dataShown(copy), sent);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
+        typeIntoMessageRow(w, 0, "x20");
+        typeIntoMessageRow(w, 1, "x00");
+        typeIntoMessageRow(w, 2, "x04");
+        typeIntoMessageRow(w, 3, "x00");
+        clickMessageRow(w, 4);
+        screenshot(w, "mailbox-copy-data-typed.png");
+        okByMenu(w);
+    });
+    const std::string typed = "0x20, 0x00, 0x04, 0x00, 0x00, 0x01";
+    ASSERT_EQ(dataShown(copy), typed);
+
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    openKeepingDefinitions(file);
+    EXPECT_EQ(dataShown(copied), sent);
+    EXPECT_EQ(dataShown(copy), typed);
+    EXPECT_EQ(storedValue("IO Size In"), "1");
+    EXPECT_EQ(storedValue("IO Size Out"), "2");
+    const fs::path again = dir.path() / "again.cfg";
+    saveAs(again);
+    expectSameBytes(again, file);
+}
+
+INSTANTIATE_TEST_SUITE_P(PastedAfterOrInFront, TypedCopy, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "InFront" : "After"; });
+
+// A Frame number changed in the message editor is a change of the configuration: opening
+// another file asks first whether to save it, and Yes keeps it in the file. An editor left
+// without a change leaves nothing to save.
+TEST_F(MailboxEditing, AnEditInTheMessageEditorIsOfferedForSaving) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    chooseModbusTcp();
+    const fs::path other = dir.path() / "other.cfg";
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(other);
+    saveAs(file);
+
+    // Exit, and OK with nothing typed: Open asks nothing.
+    ASSERT_EQ(headerWordShown(0, kFrameNumber), "0x0001");
+    clickNode("Mailbox", 0);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit",
+                       [](QWidget* w) { okByMenu(w); });
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+
+    setHeaderWord(0, kFrameNumber, 7);
+    {
+        qel::ExpectPrompts prompts;
+        // The mailbox definitions are a question of their own, answered No: the configuration
+        // is asked about all the same.
+        prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
+        prompts.expectMessage("The configuration has been changed.", qel::mb::Yes);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, other.string(), true});
+        const hosttest::NameWindowConfirmer nameWindow;
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    ASSERT_EQ(main->FilePath, other.string());
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0001");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    ASSERT_EQ(main->FilePath, file.string());
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007") << "the edit reached the file";
+}
+
+// A copy of "TCP/IP settings" with Frame number 2, saved, and made a definition of its own when
+// the definitions are written at the next Open: the file opened by the program started anew comes
+// back as that Open gave it, each message with its own record, with nothing to save, and the same
+// again after Save and Open.
+TEST_F(MailboxEditing, ACopyMadeADefinitionComesBackTheSameInANewSession) {
+    chooseModbusTcp();
+    clickNode("Mailbox", 2);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", 3);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    const int copy = 3;
+    setHeaderWord(copy, kFrameNumber, 2);
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    open(file, true);
+    const std::vector<std::string> opened = messagesShown();
+    ASSERT_EQ(opened.size(), 7u);
+    EXPECT_EQ(headerWordShown(copy, kFrameNumber), "0x0002");
+    EXPECT_EQ(headerWordShown(copy - 1, kFrameNumber), "0x0001");
+
+    restartWith(file);
+    EXPECT_EQ(messagesShown(), opened);
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    const fs::path again = dir.path() / "again.cfg";
+    {
+        // Nothing to save: the question about the changes does not come.
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    saveAs(again);
+    open(again, false);
+    EXPECT_EQ(messagesShown(), opened);
+    expectSameBytes(again, file);
 }
 
 } // namespace

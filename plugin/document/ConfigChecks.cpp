@@ -32,7 +32,13 @@ bool CheckIOSizes(const PluginState& state, pugi::xml_node options, pugi::xml_no
         LookupPropertyValue(fieldbus, "[IOSizes]", options) != 2) {
         return false;
     }
-    const UsedAreas used = UsedAreaSizes(options, config);
+    return IOSizesBeyondAreas(fieldbus, options, UsedAreaSizes(options, config));
+}
+
+bool IOSizesBeyondAreas(pugi::xml_node fieldbus, pugi::xml_node options, const UsedAreas& used) {
+    if (LookupPropertyValue(fieldbus, "[IOSizes]", options) != 2) {
+        return false;
+    }
     const double in = used.inUse;
     const double out = used.inOutUse - used.inUse;
     return LookupPropertyValue(fieldbus, "[InIOSize]", options) > in ||

@@ -5,6 +5,8 @@
 
 #include <pugixml.hpp>
 
+#include "plugin/model/GatewayMemory.h"
+
 namespace kiv {
 
 class PluginState;
@@ -18,5 +20,9 @@ std::vector<pugi::xml_node> NodesSharingSlaveAddress(pugi::xml_node config, pugi
 // Fieldbus device) and "[InIOSize]" exceeds the used input area or "[OutIOSize]" the used output
 // area; false without a Fieldbus device.
 bool CheckIOSizes(const PluginState& state, pugi::xml_node options, pugi::xml_node config);
+// The same for the values of a Fieldbus device against areas already measured: true when its
+// "[IOSizes]" is 2 and "[InIOSize]" exceeds the used input area or "[OutIOSize]" the used output
+// area.
+bool IOSizesBeyondAreas(pugi::xml_node fieldbus, pugi::xml_node options, const UsedAreas& used);
 
 } // namespace kiv

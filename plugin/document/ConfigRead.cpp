@@ -10,6 +10,7 @@
 #include "plugin/document/IPluginFront.h"
 #include "plugin/document/ImageAccess.h"
 #include "plugin/document/ImageDecoder.h"
+#include "plugin/document/MailboxBooks.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NewDefaultDocument.h"
@@ -53,12 +54,7 @@ public:
           maxNodes_(state.MaxNodes), minNodes_(state.MinNodes), defaultNodes_(state.DefaultNodes),
           protocolIndex_(state.ProtocolIndex), interfaceIndex_(state.InterfaceIndex),
           fieldbusType_(state.FieldbusType), broadcasting_(state.Broadcasting),
-          changed_(state.Changed), mailboxCount_(state.MailboxCount),
-          preloadedCount_(state.PreloadedCount), ioSizeEditing_(state.IOSizeEditing) {
-        for (int32_t i = 1; i <= PluginState::kMailboxSlots; ++i) {
-            records_[static_cast<size_t>(i)] = state.MailboxRecord(i);
-        }
-    }
+          changed_(state.Changed), mailboxes_(state), ioSizeEditing_(state.IOSizeEditing) {}
     StateBackup(const StateBackup&) = delete;
     StateBackup& operator=(const StateBackup&) = delete;
     ~StateBackup() {
@@ -92,12 +88,8 @@ private:
         state_.FieldbusType = fieldbusType_;
         state_.Broadcasting = broadcasting_;
         state_.Changed = changed_;
-        state_.MailboxCount = mailboxCount_;
-        state_.PreloadedCount = preloadedCount_;
+        mailboxes_.PutBack(state_);
         state_.IOSizeEditing = ioSizeEditing_;
-        for (int32_t i = 1; i <= PluginState::kMailboxSlots; ++i) {
-            state_.MailboxRecord(i) = records_[static_cast<size_t>(i)];
-        }
     }
 
     PluginState& state_;
@@ -111,8 +103,8 @@ private:
     int32_t messageScheme_, maxNodes_, minNodes_, defaultNodes_, protocolIndex_, interfaceIndex_,
         fieldbusType_;
     bool broadcasting_, changed_;
-    int16_t mailboxCount_, preloadedCount_, ioSizeEditing_;
-    std::array<MbxMessageRecord, PluginState::kMailboxSlots + 1> records_{};
+    MailboxBooks mailboxes_;
+    int16_t ioSizeEditing_;
     bool kept_ = false;
 };
 

@@ -107,11 +107,6 @@ public:
 
         writer_.AddFolder("Device", "Type", doctype::Fieldbus, "Name", state_.Text(kTextFieldbus));
         const pugi::xml_node fieldbus = deviceProperties(doctype::Fieldbus);
-        const double fieldbusType =
-            PropertyValue(fieldbus, "[FieldbusType]", options_.document_element());
-        LinkImageWords words(state_);
-        mailboxes_ =
-            DecodeMailboxes(state_, words, writer_, qel::ToInt32(fieldbusType), options_, rows_);
         writer_.MoveBack();
 
         writer_.AddFolder("Device", "Type", doctype::Gateway, "Name", state_.ProductName);
@@ -131,6 +126,14 @@ public:
         writer_.MoveBack();
         place(subNetwork, transactions);
         root.remove_child(holder_);
+
+        // The mailbox messages come last: whether a copy of a preloaded message holds what its
+        // definition gives depends on the areas the sub-network uses.
+        const double fieldbusType =
+            PropertyValue(fieldbus, "[FieldbusType]", options_.document_element());
+        LinkImageWords words(state_);
+        mailboxes_ = DecodeMailboxes(state_, words, fieldbus, root, qel::ToInt32(fieldbusType),
+                                     options_, rows_);
 
         configName_ = ReadImageText(state_, imagemap::ConfigName);
         // The custom fields the decoded configuration needs, shown in the options.

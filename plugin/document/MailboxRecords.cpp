@@ -14,6 +14,7 @@
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
+#include "plugin/document/ConfigChecks.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/ImageAccess.h"
@@ -50,11 +51,10 @@ void writeCustomFieldDefinitions(CmbxCustomFields& fields, pugi::xml_node option
     throw qel::AutomationError(qel::rterr::SubscriptOutOfRange, kMailboxSource, what);
 }
 
-// Adds <Mailbox Type="Mailbox" Name=".." MailBoxIndex=".."/> to the writer's current element.
-void writeMailboxElement(qel::CXMLWriter& writer, const std::string& name, int32_t index) {
-    writer.AddFolder(doctype::Mailbox, "Type", doctype::Mailbox, "Name", name, "MailBoxIndex",
-                     std::to_string(index));
-    writer.MoveBack();
+void appendProperty(pugi::xml_node element, const std::string& name, const std::string& value) {
+    pugi::xml_node p = element.append_child(doctype::Property);
+    p.append_attribute("Name").set_value(name.c_str());
+    p.append_attribute("Value").set_value(value.c_str());
 }
 
 pugi::xml_node appendMailboxElement(pugi::xml_node parent, const std::string& name, int32_t index) {
@@ -74,12 +74,37 @@ bool containsNoCase(std::string_view text, std::string_view part) {
     return it != text.end();
 }
 
-// Builds the 288 bytes of one record: header words, extended words and data bytes.
+// The areas a configuration's sub-network uses, measured on the first reference that needs them:
+// the measuring walks the whole configuration.
+class AreasMeasured {
+public:
+    AreasMeasured(pugi::xml_node options, pugi::xml_node configuration)
+        : options_(options), configuration_(configuration) {}
+
+    const UsedAreas& get() {
+        if (!known_) {
+            areas_ = UsedAreaSizes(options_, configuration_);
+            known_ = true;
+        }
+        return areas_;
+    }
+
+private:
+    pugi::xml_node options_;
+    pugi::xml_node configuration_;
+    UsedAreas areas_;
+    bool known_ = false;
+};
+
+// Builds the 288 bytes of one record: header words, extended words and data bytes. The values
+// under references come from `configuration` (its Fieldbus device `fieldbus`), the area lengths
+// from `areas`.
 class RecordPacker {
 public:
     RecordPacker(const CmbxCustomFields& fields, pugi::xml_node configuration,
-                 pugi::xml_node options, pugi::xml_node fieldbus)
-        : fields_(fields), configuration_(configuration), options_(options), fieldbus_(fieldbus) {}
+                 pugi::xml_node options, pugi::xml_node fieldbus, AreasMeasured& areas)
+        : fields_(fields), configuration_(configuration), options_(options), fieldbus_(fieldbus),
+          areas_(areas) {}
 
     RecordBytes pack(const MbxMessageRecord& record, int32_t index) {
         RecordBytes out{};
@@ -129,33 +154,21 @@ private:
     }
 
     double referenceValue(int16_t e) {
-        // Measured once per encode, on the first reference that needs it.
-        if (!areasKnown_) {
-            areas_ = UsedAreaSizes(options_, configuration_);
-            areasKnown_ = true;
-        }
-        const double in = areas_.inUse;
-        const double out = areas_.inOutUse - areas_.inUse;
         const bool ioSizes = (e == mbxref::IOSizeIn || e == mbxref::IOSizeOut) &&
                              qel::GetPropertyValue("[IOSizes]", fieldbus_, options_) == 2;
-        switch (e) {
-        case mbxref::InAreaLength:
-            return in;
-        case mbxref::OutAreaLength:
-            return out;
-        case mbxref::IOSizeIn:
-            return ioSizes ? qel::GetPropertyValue("[InIOSize]", fieldbus_, options_) : in;
-        default:
-            return ioSizes ? qel::GetPropertyValue("[OutIOSize]", fieldbus_, options_) : out;
-        }
+        if (ioSizes)
+            return qel::GetPropertyValue(e == mbxref::IOSizeIn ? "[InIOSize]" : "[OutIOSize]",
+                                         fieldbus_, options_);
+        const UsedAreas& areas = areas_.get();
+        const bool in = e == mbxref::InAreaLength || e == mbxref::IOSizeIn;
+        return in ? areas.inUse : areas.inOutUse - areas.inUse;
     }
 
     const CmbxCustomFields& fields_;
     pugi::xml_node configuration_;
     pugi::xml_node options_;
     pugi::xml_node fieldbus_;
-    UsedAreas areas_;
-    bool areasKnown_ = false;
+    AreasMeasured& areas_;
 };
 
 MbxMessageRecord readRecord(ImageWords& image, int32_t address) {
@@ -521,7 +534,8 @@ void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node confi
     const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
     const CmbxCustomFields noFields;
     const CmbxCustomFields& fields = state.CustomFields ? *state.CustomFields : noFields;
-    RecordPacker packer(fields, configuration, options, fieldbus);
+    AreasMeasured areas(options, configuration);
+    RecordPacker packer(fields, configuration, options, fieldbus, areas);
 
     // An element without a record of its own has nothing the image could hold.
     for (pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
@@ -549,9 +563,137 @@ void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node confi
     image.SetImageWord(mbximage::CountOffset, static_cast<uint16_t>(records.size()));
 }
 
+namespace {
+
+// The values the decoded configuration takes from its messages, in the Fieldbus device `fieldbus`:
+// the I/O sizes (when some definition refers to them) and every custom field.
+void putTakenValues(const CmbxHandler& handler, pugi::xml_node fieldbus) {
+    if (handler.IOSizeEdit) {
+        appendProperty(fieldbus, "[InIOSize]", qel::FormatDouble(handler.InIOSize));
+        appendProperty(fieldbus, "[OutIOSize]", qel::FormatDouble(handler.OutIOSize));
+    }
+    const CmbxCustomFields& fields = handler.CustomMessages();
+    for (int32_t i = 1; i <= fields.Count(); ++i) {
+        appendProperty(fieldbus, fields.XMLIdentifier(i),
+                       fields.iTypeRoot(i) == mbxgroup::IPAddress
+                           ? IPNumberToText(handler.CustomValues(i))
+                           : qel::FormatDouble(handler.CustomValues(i)));
+    }
+}
+
+// Whether a message of the region is what its definition gives: the bytes the encoder writes
+// for the definition's references with the configuration's values are the message's own. The
+// values are those the configuration takes from the messages read (a handler's), the I/O-size
+// choice of the configuration read and the areas its sub-network uses.
+class DefinitionBytes {
+public:
+    DefinitionBytes(pugi::xml_node configuration, pugi::xml_node options)
+        : options_(options),
+          ioSizes_(qel::GetPropertyValue("[IOSizes]",
+                                         DeviceElement(configuration, doctype::Fieldbus), options)),
+          areas_(options, configuration) {}
+
+    // With the values the handler took from the messages read.
+    bool given(const CmbxHandler& values, int32_t definition, const MbxMessageRecord& read) const {
+        return compare(values, definition, read, false);
+    }
+
+    // With the values the message itself carries, as a reading takes them when the message
+    // stands for the definition; and those must be values a configuration may hold (I/O sizes
+    // set by the user within the areas in use, as the check before every writing demands).
+    bool givenByItself(const CmbxHandler& handler, int32_t definition,
+                       const MbxMessageRecord& read) const {
+        CmbxHandler probe = handler;
+        MbxMessageRecord taken = read;
+        probe.MatchMessage(taken, allBut(probe, definition));
+        return compare(probe, definition, read, true);
+    }
+
+    // Every definition but the one.
+    static std::set<int16_t> allBut(const CmbxHandler& handler, int32_t definition) {
+        std::set<int16_t> others;
+        for (int16_t i = 1; i <= handler.Count(); ++i) {
+            if (i != definition)
+                others.insert(i);
+        }
+        return others;
+    }
+
+private:
+    bool compare(const CmbxHandler& values, int32_t definition, const MbxMessageRecord& read,
+                 bool heldValues) const {
+        pugi::xml_document scratch;
+        pugi::xml_node fieldbus = scratch.append_child("Config").append_child("Device");
+        fieldbus.append_attribute("Type").set_value(doctype::Fieldbus);
+        appendProperty(fieldbus, "[IOSizes]", qel::FormatDouble(ioSizes_));
+        putTakenValues(values, fieldbus);
+        if (heldValues && values.IOSizeEdit && IOSizesBeyondAreas(fieldbus, options_, areas_.get()))
+            return false;
+        RecordPacker packer(values.CustomMessages(), scratch.document_element(), options_, fieldbus,
+                            areas_);
+        MbxMessageRecord expected = values.GetMessageRecord(definition);
+        expected.Header = read.Header;
+        try {
+            return packer.pack(expected, definition) == packer.pack(read, definition);
+        } catch (const qel::AutomationError&) {
+            return false; // a reference past the data area gives nothing the message could hold
+        }
+    }
+
+    pugi::xml_node options_;
+    double ioSizes_;
+    mutable AreasMeasured areas_;
+};
+
+// The definition each message of the region stands for as a preloaded message, 0 for none. A
+// message takes the first free definition it matches, as MatchMessage finds it; but where its bytes
+// are not what that definition gives while a later message matching it has them, the definition
+// is left to that one: a copy whose data the user typed stays a copy wherever it stands.
+std::vector<int16_t> definitionsTaken(const CmbxHandler& handler, const DefinitionBytes& bytes,
+                                      const std::vector<MbxMessageRecord>& read) {
+    std::vector<int16_t> out(read.size(), 0);
+    std::set<int16_t> taken;
+    const auto laterGiven = [&](size_t j, int16_t s) {
+        for (size_t k = j + 1; k < read.size(); ++k) {
+            if (handler.Matches(read[k], s) && bytes.givenByItself(handler, s, read[k]))
+                return true;
+        }
+        return false;
+    };
+    for (size_t j = 0; j < read.size(); ++j) {
+        for (int16_t s = 1; s <= handler.Count(); ++s) {
+            if (taken.contains(s) || !handler.Matches(read[j], s))
+                continue;
+            if (bytes.givenByItself(handler, s, read[j]) || !laterGiven(j, s)) {
+                out[j] = s;
+                taken.insert(s);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+// A message matching a definition that another message of the region stands for, in a record of
+// its own: the definition's texts with the message's header words, and the definition's
+// references where the message holds what they give, else its own bytes.
+MbxMessageRecord asCopyOf(const MbxMessageRecord& definition, const MbxMessageRecord& read,
+                          bool references) {
+    MbxMessageRecord own = definition;
+    own.Header = read.Header;
+    if (!references) {
+        own.Entries = read.Entries;
+        own.WordCount = read.WordCount;
+    }
+    own.Removed = false;
+    return own;
+}
+
+} // namespace
+
 DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
-                                 qel::CXMLWriter& writer, int32_t fieldbusType,
-                                 pugi::xml_node options, ErrorRowSink& rows) {
+                                 pugi::xml_node fieldbus, pugi::xml_node configuration,
+                                 int32_t fieldbusType, pugi::xml_node options, ErrorRowSink& rows) {
     CmbxHandler handler = LoadMailboxHandler(state, fieldbusType);
     AddCustomFieldProperties(handler, options, {});
     const pugi::xml_node optionsRoot = OptionsRoot(options);
@@ -569,22 +711,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
                                      std::to_string(kMbxMaxMessages)));
         n = kMbxMaxMessages;
     }
-    int32_t count = 0;
-    int32_t next = handler.Count();
-    pugi::xml_node restoreAfter; // the Mailbox element of the text-1268 message
-    // The definitions whose records messages of this region took.
-    std::set<int16_t> taken;
-    // A message without a definition of its own takes the next record above the preloaded ones.
-    const auto placeAsUserMessage = [&](const MbxMessageRecord& record, int32_t j) {
-        if (next >= kMbxMaxMessages) {
-            rows.AddRow(noFreeRecordRow(j));
-            return;
-        }
-        ++count;
-        ++next;
-        out.Records[static_cast<size_t>(next)] = record;
-        writeMailboxElement(writer, state.Text(kTextUserMessage), next);
-    };
+    std::vector<MbxMessageRecord> read;
     for (int32_t j = 1; j <= n; ++j) {
         const int32_t a = mbximage::FirstRecord + mbximage::RecordSize * (j - 1);
         MbxMessageRecord r = readRecord(image, a);
@@ -595,25 +722,32 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
             r.Header[mbxword::DataSize] = kMbxMaxDataSize;
         }
         readEntries(image, a, r);
-
-        const int16_t m = handler.MatchMessage(r, taken);
         r.Removed = false;
-        const int caption = CmbxHandler::MessageCaptionText(r);
-        if (m < 1) {
-            // Alike to a message read before (a copy, or one that differs only in words no
-            // definition compares): a message of its own, with the definition's texts and
-            // references, so that neither takes the other's header words or edits.
-            MbxMessageRecord copy = r;
-            if (const int16_t like = handler.MatchMessage(copy); like >= 1) {
-                MbxMessageRecord own = handler.GetMessageRecord(like);
-                own.Header = r.Header;
-                own.Removed = false;
-                placeAsUserMessage(own, j);
-            } else {
-                placeAsUserMessage(r, j);
-            }
-        } else {
-            taken.insert(m);
+        read.push_back(r);
+        if (CmbxHandler::EndsInitialisation(r) && j < n) {
+            rows.AddRow(ErrorRow{state.Text(kTextEarlyEnd), kTextEarlyEnd, kErrorRowIcon});
+            break;
+        }
+    }
+
+    const DefinitionBytes bytes(configuration, options);
+    const std::vector<int16_t> taken = definitionsTaken(handler, bytes, read);
+    int32_t count = 0;
+    int32_t next = handler.Count();
+    pugi::xml_node restoreAfter; // the Mailbox element of the text-1268 message
+    // Copies of a definition, settled once every value is taken: their record number, the
+    // definition and the message as read.
+    struct Copy {
+        int32_t record;
+        int16_t definition;
+        size_t message;
+    };
+    std::vector<Copy> copies;
+    for (size_t j = 0; j < read.size(); ++j) {
+        MbxMessageRecord r = read[j];
+        if (const int16_t m = taken[j]; m >= 1) {
+            // Only the message a definition stands for gives the configuration its values.
+            handler.MatchMessage(r, DefinitionBytes::allBut(handler, m));
             ++count;
             const MbxMessageRecord stored = handler.GetMessageRecord(m);
             // The stored definition keeps its texts and its reference codes over their whole
@@ -622,16 +756,26 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
             kept = stored;
             kept.Header = r.Header;
             kept.Removed = false;
-            writeMailboxElement(writer, handler.MessageCaption(r), m);
-            if (caption == mbxtext::Caption2)
-                restoreAfter = writer.Current().last_child();
+            const pugi::xml_node element =
+                appendMailboxElement(fieldbus, handler.MessageCaption(r), m);
+            if (CmbxHandler::MessageCaptionText(r) == mbxtext::Caption2)
+                restoreAfter = element;
             if (stored.AllowUserEnable)
                 AddPreloadedMailboxProperty(stored, m, optionsRoot, false);
+            continue;
         }
-        if (CmbxHandler::EndsInitialisation(r) && j < n) {
-            rows.AddRow(ErrorRow{state.Text(kTextEarlyEnd), kTextEarlyEnd, kErrorRowIcon});
-            break;
+        // A message without a definition of its own takes the next record above the preloaded
+        // ones.
+        if (next >= kMbxMaxMessages) {
+            rows.AddRow(noFreeRecordRow(static_cast<int32_t>(j) + 1));
+            continue;
         }
+        ++count;
+        ++next;
+        out.Records[static_cast<size_t>(next)] = r;
+        appendMailboxElement(fieldbus, state.Text(kTextUserMessage), next);
+        if (const int16_t like = handler.Matching(r); like >= 1)
+            copies.push_back({next, like, j});
     }
 
     if (restoreAfter) {
@@ -653,22 +797,20 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
         }
     }
 
-    if (handler.IOSizeEdit) {
-        writer.SetProperty("[InIOSize]", handler.InIOSize);
-        writer.SetProperty("[OutIOSize]", handler.OutIOSize);
-    }
-    const CmbxCustomFields& fields = handler.CustomMessages();
-    for (int32_t i = 1; i <= fields.Count(); ++i) {
-        if (fields.iTypeRoot(i) == mbxgroup::IPAddress)
-            writer.SetPropertyString(fields.XMLIdentifier(i),
-                                     IPNumberToText(handler.CustomValues(i)));
-        else
-            writer.SetProperty(fields.XMLIdentifier(i), handler.CustomValues(i));
+    putTakenValues(handler, fieldbus);
+    // A copy that holds what its definition gives keeps the definition's references, so it
+    // follows the configuration as the message it was copied from does; one whose data the user
+    // typed keeps that data.
+    for (const Copy& c : copies) {
+        const MbxMessageRecord& message = read[c.message];
+        out.Records[static_cast<size_t>(c.record)] =
+            asCopyOf(handler.GetMessageRecord(c.definition), message,
+                     bytes.given(handler, c.definition, message));
     }
 
     out.Count = static_cast<int16_t>(count);
     out.IOSizeEdit = handler.IOSizeEdit;
-    out.CustomFields = fields;
+    out.CustomFields = handler.CustomMessages();
     return out;
 }
 

@@ -24,10 +24,6 @@
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/editors/MbxMessageRecord.h"
 
-namespace qel {
-class CXMLWriter;
-}
-
 namespace kiv {
 
 class ErrorRowSink;
@@ -182,22 +178,29 @@ struct DecodedMailboxes {
     CmbxCustomFields CustomFields;
 };
 
-// Reads the mailbox region into records and adds one Mailbox element per message to the
-// writer's current element (the "Fieldbus" device of the configuration being built), the
-// "[InIOSize]"/"[OutIOSize]" properties (when some preloaded message refers to them) and one
-// property per custom field. Preloaded messages are recognised by content; the others become
-// user messages numbered after the preloaded ones. Every message gets a record of its own: one
-// that a definition matches whose record an earlier message of the region took (a copy of it)
-// becomes a user message too, keeping the definition's texts and references with its own header
-// words. The options get the enable and custom-field definitions of the type. Damage that a
-// count or size in the region shows (a count over 14, a Data size over 256, more user messages
-// than free records) is clamped to what the records hold and reported as an error-list row; the
-// reading never goes past 0x3FC1. A message that ends the initialisation before the last record
-// adds row 1194 and ends the reading. Mailbox definition file errors propagate (AutomationError
-// from CmbxHandler::Load).
+// Reads the mailbox region into records and appends one Mailbox element per message to
+// `fieldbus` (the "Fieldbus" device of the configuration being built), then the "[InIOSize]" and
+// "[OutIOSize]" properties (when some preloaded message refers to them) and one property per
+// custom field. Preloaded messages are recognised by content; the others become user messages
+// numbered after the preloaded ones. Every message gets a record of its own, and only the message
+// a definition stands for gives the configuration values: a message that matches a definition
+// another message of the region stands for (a copy of it) becomes a user message with the
+// definition's texts and its own header words, keeping the definition's references when its
+// bytes are what they give, else its own bytes. Of messages matching one definition the first
+// stands for it, unless its bytes are not what the definition gives while a later one's are
+// (with the values each one carries, and only I/O sizes within the areas in use where the user
+// sets them). What a definition gives is measured as the encoder packs it, with the values the
+// messages carry, the "[IOSizes]" choice of `configuration` (the configuration the image holds)
+// and the areas its sub-network uses; a `configuration` without a "GWY" device raises what
+// UsedAreaSizes raises once a reference needs the areas. The options get the enable and
+// custom-field definitions of the type. Damage that a count or size in the region shows (a count
+// over 14, a Data size over 256, more user messages than free records) is clamped to what the
+// records hold and reported as an error-list row; the reading never goes past 0x3FC1. A message
+// that ends the initialisation before the last record adds row 1194 and ends the reading. Mailbox
+// definition file errors propagate (AutomationError from CmbxHandler::Load).
 DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
-                                 qel::CXMLWriter& writer, int32_t fieldbusType,
-                                 pugi::xml_node options, ErrorRowSink& rows);
+                                 pugi::xml_node fieldbus, pugi::xml_node configuration,
+                                 int32_t fieldbusType, pugi::xml_node options, ErrorRowSink& rows);
 
 // Makes a decode the plug-in's: records, counts, I/O-size flag, custom fields and fieldbus type.
 void TakeDecodedMailboxes(PluginState& state, DecodedMailboxes decoded);

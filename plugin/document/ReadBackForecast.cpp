@@ -2,13 +2,11 @@
 #include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "common/CXMLWriter.h"
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
@@ -17,6 +15,7 @@
 #include "plugin/document/ImageDecoder.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/ImageLayout.h"
+#include "plugin/document/MailboxBooks.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/NamingPass.h"
@@ -151,32 +150,6 @@ private:
     DroppedRows dropped_;
 };
 
-// The plug-in's mailbox records and counts, put back when the forecast is done with them.
-class MailboxStateKept {
-public:
-    explicit MailboxStateKept(PluginState& state)
-        : state_(state), count_(state.MailboxCount), preloaded_(state.PreloadedCount) {
-        for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
-            records_[static_cast<size_t>(i)] = state.MailboxRecord(i);
-        }
-    }
-    ~MailboxStateKept() {
-        state_.MailboxCount = count_;
-        state_.PreloadedCount = preloaded_;
-        for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
-            state_.MailboxRecord(i) = std::move(records_[static_cast<size_t>(i)]);
-        }
-    }
-    MailboxStateKept(const MailboxStateKept&) = delete;
-    MailboxStateKept& operator=(const MailboxStateKept&) = delete;
-
-private:
-    PluginState& state_;
-    int16_t count_;
-    int16_t preloaded_;
-    std::array<MbxMessageRecord, kMbxMaxMessages + 1> records_{};
-};
-
 // The mailbox region the configuration writes, read back as a reading does into the forecast's
 // Fieldbus device: its Mailbox elements and the values the messages carry take the place of the
 // built ones. Raises the encoder's and the decoder's errors before the forecast is touched.
@@ -190,13 +163,12 @@ DecodedMailboxes readMailboxesBack(PluginState& state, pugi::xml_node config,
     // The reading adds definitions to the options it is given: these stay as they are.
     optionsRead.reset();
     optionsRead.append_copy(OptionsRoot(options));
-    qel::CXMLWriter writer;
-    writer.Create("Config", "Config");
-    writer.AddFolder("Device", "Type", doctype::Fieldbus);
-    const pugi::xml_node read = writer.Current();
+    pugi::xml_document readDocument;
+    pugi::xml_node read = readDocument.append_child("Config").append_child("Device");
+    read.append_attribute("Type").set_value(doctype::Fieldbus);
     DroppedRows dropped;
     DecodedMailboxes decoded =
-        DecodeMailboxes(state, region, writer,
+        DecodeMailboxes(state, region, read, config,
                         qel::ToInt32(PropertyValue(DeviceElement(config, doctype::Fieldbus),
                                                    "[FieldbusType]", OptionsRoot(options))),
                         optionsRead, dropped);
@@ -249,7 +221,7 @@ ReadBack readBack(PluginState& state, pugi::xml_node config, pugi::xml_node opti
     }
     // The reading's records stand in for the built ones while its messages are named and
     // packed.
-    const MailboxStateKept kept(state);
+    const MailboxBooksKept kept(state);
     if (mailboxes) {
         for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
             state.MailboxRecord(i) = mailboxes->Records[static_cast<size_t>(i)];

@@ -272,66 +272,80 @@ void CmbxHandler::checkIOSizeReference(const MbxMessageRecord& Record, int Posit
     IOSizeEdit = entry == mbxref::IOSizeIn || entry == mbxref::IOSizeOut;
 }
 
-int16_t CmbxHandler::MatchMessage(MbxMessageRecord& Received, const std::set<int16_t>& Taken) {
-    if (!valuesSized_) {
-        values_.resize(static_cast<size_t>(customMessages_.Count()), 0.0);
-        valuesSized_ = true;
-    }
+bool CmbxHandler::matchReferences(const MbxMessageRecord& Stored, const MbxMessageRecord& Received,
+                                  std::vector<int>& references) const {
     const auto at = [](const MbxMessageRecord& r, int p, int16_t& out) {
         if (p < 0 || p >= static_cast<int>(r.Entries.size()))
             return false;
         out = r.Entries[static_cast<size_t>(p)];
         return true;
     };
+    references.clear();
+    if (!std::equal(Stored.Header.begin(), Stored.Header.begin() + 4, Received.Header.begin()))
+        return false;
+    // Reference starts, found by the same walk that compares the bytes: a stale code left on a
+    // placeholder position is never evaluated.
+    for (int p = 0; p < Stored.DataSize();) {
+        int16_t code = 0;
+        if (!at(Stored, p, code))
+            break;
+        if (code >= 0) {
+            int16_t received = 0;
+            if (!at(Received, p, received) || received != code)
+                return false;
+            ++p;
+        } else {
+            references.push_back(p);
+            p += ReferenceWidth(code, customMessages_);
+        }
+    }
+    return true;
+}
 
+int16_t CmbxHandler::Matching(const MbxMessageRecord& Received,
+                              const std::set<int16_t>& Passed) const {
+    std::vector<int> references;
     for (size_t s = 0; s < messages_.size(); ++s) {
-        const MbxMessageRecord& stored = messages_[s];
-        if (Taken.contains(static_cast<int16_t>(s + 1)))
-            continue;
-        if (!std::equal(stored.Header.begin(), stored.Header.begin() + 4, Received.Header.begin()))
-            continue;
-
-        // Reference starts, found by the same walk that compares the bytes: a stale code left
-        // on a placeholder position is never evaluated.
-        std::vector<int> references;
-        bool matches = true;
-        for (int p = 0; p < stored.DataSize();) {
-            int16_t code = 0;
-            if (!at(stored, p, code))
-                break;
-            if (code >= 0) {
-                int16_t received = 0;
-                if (!at(Received, p, received) || received != code) {
-                    matches = false;
-                    break;
-                }
-                ++p;
-            } else {
-                references.push_back(p);
-                p += ReferenceWidth(code, customMessages_);
-            }
-        }
-        if (!matches)
-            continue;
-
-        for (int j : references) {
-            const int16_t code = stored.Entries[static_cast<size_t>(j)];
-            if (code == mbxref::IOSizeIn) {
-                InIOSize = static_cast<int32_t>(EntriesValue(Received, j, 2));
-            } else if (code == mbxref::IOSizeOut) {
-                OutIOSize = static_cast<int32_t>(EntriesValue(Received, j, 2));
-            } else if (const int32_t k = customMessages_.IndexFromType(code); k > 0) {
-                if (static_cast<size_t>(k) > values_.size())
-                    values_.resize(static_cast<size_t>(k), 0.0);
-                values_[static_cast<size_t>(k - 1)] =
-                    EntriesValue(Received, j, customMessages_.NumOfBytes(k));
-            }
-            if (j < static_cast<int>(Received.Entries.size()))
-                Received.Entries[static_cast<size_t>(j)] = code;
-        }
-        return static_cast<int16_t>(s + 1);
+        if (!Passed.contains(static_cast<int16_t>(s + 1)) &&
+            matchReferences(messages_[s], Received, references))
+            return static_cast<int16_t>(s + 1);
     }
     return 0;
+}
+
+bool CmbxHandler::Matches(const MbxMessageRecord& Received, int32_t Index) const {
+    std::vector<int> references;
+    return Index >= 1 && Index <= Count() &&
+           matchReferences(messages_[static_cast<size_t>(Index - 1)], Received, references);
+}
+
+int16_t CmbxHandler::MatchMessage(MbxMessageRecord& Received, const std::set<int16_t>& Taken) {
+    if (!valuesSized_) {
+        values_.resize(static_cast<size_t>(customMessages_.Count()), 0.0);
+        valuesSized_ = true;
+    }
+    const int16_t s = Matching(Received, Taken);
+    if (s == 0)
+        return 0;
+    const MbxMessageRecord& stored = messages_[static_cast<size_t>(s - 1)];
+    std::vector<int> references;
+    matchReferences(stored, Received, references);
+    for (int j : references) {
+        const int16_t code = stored.Entries[static_cast<size_t>(j)];
+        if (code == mbxref::IOSizeIn) {
+            InIOSize = static_cast<int32_t>(EntriesValue(Received, j, 2));
+        } else if (code == mbxref::IOSizeOut) {
+            OutIOSize = static_cast<int32_t>(EntriesValue(Received, j, 2));
+        } else if (const int32_t k = customMessages_.IndexFromType(code); k > 0) {
+            if (static_cast<size_t>(k) > values_.size())
+                values_.resize(static_cast<size_t>(k), 0.0);
+            values_[static_cast<size_t>(k - 1)] =
+                EntriesValue(Received, j, customMessages_.NumOfBytes(k));
+        }
+        if (j < static_cast<int>(Received.Entries.size()))
+            Received.Entries[static_cast<size_t>(j)] = code;
+    }
+    return s;
 }
 
 int CmbxHandler::MessageCaptionText(const MbxMessageRecord& Record) {

@@ -66,6 +66,12 @@ public:
     // values) and the reference codes are copied into Received at each reference start.
     // 0 when none matches. Stored messages whose index Taken holds are passed over.
     int16_t MatchMessage(MbxMessageRecord& Received, const std::set<int16_t>& Taken = {});
+    // The index MatchMessage would give, passing over the indexes of Passed, with nothing taken
+    // and nothing changed; 0 when none matches.
+    int16_t Matching(const MbxMessageRecord& Received, const std::set<int16_t>& Passed = {}) const;
+    // True when stored message Index (1 to Count) matches the received one as MatchMessage
+    // compares them; false for any other index.
+    bool Matches(const MbxMessageRecord& Received, int32_t Index) const;
 
     // Caption of a message: text 1130, or 1267 to 1269 for "Message information" 1 (low seven
     // bits) with "Command" 1 to 3.
@@ -102,6 +108,10 @@ public:
 private:
     std::string text(int number) const;
     void checkIOSizeReference(const MbxMessageRecord& Record, int Position);
+    // True when the received message matches the stored one; `references` then holds the
+    // stored message's reference starts.
+    bool matchReferences(const MbxMessageRecord& Stored, const MbxMessageRecord& Received,
+                         std::vector<int>& references) const;
     void readFile(const std::filesystem::path& path);
     void writeFile(const std::filesystem::path& path) const;
 

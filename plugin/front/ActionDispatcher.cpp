@@ -9,6 +9,7 @@
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/MailboxBooks.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"

@@ -6,6 +6,7 @@
 #include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
+#include "plugin/document/MailboxBooks.h"
 #include "plugin/document/MessageScheme.h"
 #include "plugin/document/NodeLimit.h"
 #include "plugin/document/OptionLookups.h"

@@ -121,6 +121,9 @@ void EditMailboxMessage(FrontContext& front, std::string& nodeKey, pugi::xml_nod
     if (record == before) {
         return;
     }
+    // The saved image holds the record: an edit is a change of the configuration as a grid
+    // edit is, and is offered for saving before the configuration is replaced or closed.
+    state.Changed = true;
     if (allowEdit(state)) {
         state.MailboxDefinitionsChanged = true;
         if (record.Name != before.Name) {

@@ -17,10 +17,11 @@ class IPluginFront;
 class PluginState;
 struct MbxMessageRecord;
 
-// Edits the record of the element's MailBoxIndex in place; Changed is left as it was. A key that
-// names no element raises 91, an index outside 1 to 14 raises 9, before the editor opens. In the
-// "mbxedit" mode a changed record marks the mailbox definitions changed. A changed record makes
-// the custom-field property definitions of the options follow the messages
+// Edits the record of the element's MailBoxIndex in place; a changed record marks the
+// configuration changed (an editor closed without a change marks nothing). A key that names no
+// element raises 91, an index outside 1 to 14 raises 9, before the editor opens. In the
+// "mbxedit" mode a changed record also marks the mailbox definitions changed. A changed record
+// makes the custom-field property definitions of the options follow the messages
 // (RefreshCustomFieldProperties), a field it refers to that no message did before starting at its
 // Default; the host shows the property rows anew after every action. In the "mbxedit" mode the
 // name typed in the editor names the message in the tree as a name the user gave (a blank one

@@ -116,17 +116,4 @@ int16_t FindFreeMailboxIndex(const PluginState& state, pugi::xml_node config) {
     return 0;
 }
 
-MailboxBooks::MailboxBooks(const PluginState& state) : count_(state.MailboxCount) {
-    for (int i = 1; i <= kMbxMaxMessages; ++i) {
-        records_[static_cast<size_t>(i - 1)] = state.MailboxRecord(i);
-    }
-}
-
-void MailboxBooks::PutBack(PluginState& state) const {
-    state.MailboxCount = count_;
-    for (int i = 1; i <= kMbxMaxMessages; ++i) {
-        state.MailboxRecord(i) = records_[static_cast<size_t>(i - 1)];
-    }
-}
-
 } // namespace kiv

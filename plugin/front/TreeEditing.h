@@ -4,13 +4,10 @@
 // configurations. Every operation finds its element before it changes anything: a key that names
 // no element, an empty clipboard or a mailbox index outside 1 to 14 raise and leave the
 // configuration, the counts and the records as they were.
-#include <array>
 #include <cstdint>
 #include <string>
 
 #include <pugixml.hpp>
-
-#include "plugin/editors/MbxMessageRecord.h"
 
 namespace kiv {
 
@@ -33,17 +30,5 @@ void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, 
 // The lowest index above the preloaded messages, up to 14, that no element's MailBoxIndex
 // carries; 0 when all are taken.
 int16_t FindFreeMailboxIndex(const PluginState& state, pugi::xml_node config);
-
-// The mailbox count and records, kept so that a configuration put back whole also gets back the
-// bookkeeping that goes with it.
-class MailboxBooks {
-public:
-    explicit MailboxBooks(const PluginState& state);
-    void PutBack(PluginState& state) const;
-
-private:
-    int16_t count_;
-    std::array<MbxMessageRecord, kMbxMaxMessages> records_;
-};
 
 } // namespace kiv

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "common/CXMLWriter.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
@@ -230,13 +229,19 @@ protected:
         kiv::ErrorRowRecorder rows;
         pugi::xml_node fieldbus() const { return kiv::DeviceElement(*config, "Fieldbus"); }
     };
-    void decode(Decoded& d, int32_t type, LinkImage& image) {
+    // `written`: the configuration the image holds, whose sub-network gives the areas (without
+    // one, that of no messages).
+    void decode(Decoded& d, int32_t type, LinkImage& image,
+                std::shared_ptr<pugi::xml_document> written = {}) {
+        if (!written)
+            written = parse(mailboxConfig(""));
         d.options = kiv::BuildOptionsDocument(state, "", 1, 1);
-        qel::CXMLWriter writer;
-        writer.Create("Config", "Config");
-        writer.AddFolder("Device", "Type", "Fieldbus", "Name", "T1131");
-        d.mailboxes = kiv::DecodeMailboxes(state, image, writer, type, *d.options, d.rows);
-        d.config = writer.Document();
+        d.config = std::make_shared<pugi::xml_document>();
+        pugi::xml_node fieldbus = d.config->append_child("Config").append_child("Device");
+        fieldbus.append_attribute("Type").set_value("Fieldbus");
+        fieldbus.append_attribute("Name").set_value("T1131");
+        d.mailboxes =
+            kiv::DecodeMailboxes(state, image, fieldbus, *written, type, *d.options, d.rows);
     }
 
     TempDir product;
@@ -338,7 +343,7 @@ TEST_F(MailboxRegion, FourteenFullMessagesFillTheRegionToItsEnd) {
 
     LinkImage reader(api());
     Decoded d;
-    decode(d, kBareType, reader);
+    decode(d, kBareType, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_EQ(d.mailboxes.Count, 14);
     EXPECT_EQ(d.mailboxes.PreloadedCount, 0);
@@ -431,7 +436,7 @@ TEST_F(MailboxRegion, DecodingGivesBackWhatWasEncoded) {
 
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader);
+    decode(d, kDefinedType, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_GE(reader.lowest, 0x3000);
     EXPECT_LE(reader.highest, 0x3FC2);
@@ -498,13 +503,71 @@ TEST_F(MailboxRegion, AlikeMessagesKeepARecordEach) {
 
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader);
+    decode(d, kDefinedType, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(kiv::DeviceElement(*config, "Fieldbus")));
     EXPECT_EQ(d.mailboxes.Count, 8);
     for (int i = 1; i <= 8; ++i)
         EXPECT_EQ(d.mailboxes.Records[static_cast<size_t>(i)], state.MailboxRecord(i))
             << "record " << i;
+}
+
+// A copy of preloaded message 3 (the I/O sizes) whose data the user typed as plain bytes, after
+// or in front of the message copied: read back, each message holds what it held, the copy in a
+// record of its own, and the configuration takes its sizes from message 3 alone; the region
+// encodes again byte for byte. In front of message 3, with sizes set by the user, the copy's
+// bytes would be sizes too, but larger than the areas in use: no configuration holds those.
+TEST_F(MailboxRegion, ACopyWithTypedBytesKeepsThemAndGivesTheConfigurationNothing) {
+    struct Case {
+        const char* ioSizes;
+        bool copyFirst;
+        double in, out; // what message 3 sends: the user's sizes, or the areas' lengths
+    };
+    for (const Case& c : {Case{"2", false, 16, 8}, Case{"2", true, 16, 8},
+                          Case{"1", false, 300, 20}, Case{"1", true, 300, 20}}) {
+        SCOPED_TRACE(std::string("[IOSizes] ") + c.ioSizes + (c.copyFirst ? ", copy first" : ""));
+        usePreloaded();
+        MbxMessageRecord typed = state.MailboxRecord(3);
+        typed.Entries = {0x20, 0x00, 0x04, 0x00, 0};
+        state.MailboxRecord(7) = typed;
+        state.MailboxCount = 7;
+        const std::string messages = c.copyFirst ? mailbox("T1134", 7) + mailbox("T1130", 3)
+                                                 : mailbox("T1130", 3) + mailbox("T1134", 7);
+        const std::string sizes = props({{"[FieldbusType]", "33"},
+                                         {"[IOSizes]", c.ioSizes},
+                                         {"[InIOSize]", "16"},
+                                         {"[OutIOSize]", "8"}});
+        const auto config =
+            parse(mailboxConfig(sizes + mailbox("T1267", 1) + mailbox("T1268", 2) + messages +
+                                mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
+        load(Bytes(kImageSize, 0));
+        LinkImage writer(api());
+        kiv::EncodeMailboxes(state, writer, *config, *options);
+        const Bytes first = savedRegion();
+
+        LinkImage reader(api());
+        Decoded d;
+        decode(d, kDefinedType, reader, config);
+        EXPECT_TRUE(d.rows.Rows().empty());
+        EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(kiv::DeviceElement(*config, "Fieldbus")));
+        for (int i : {3, 7})
+            EXPECT_EQ(d.mailboxes.Records[static_cast<size_t>(i)], state.MailboxRecord(i))
+                << "record " << i;
+        const pugi::xml_node newOptions = *d.options;
+        EXPECT_EQ(qel::GetPropertyValue("[InIOSize]", d.fieldbus(), newOptions), c.in);
+        EXPECT_EQ(qel::GetPropertyValue("[OutIOSize]", d.fieldbus(), newOptions), c.out);
+
+        kiv::TakeDecodedMailboxes(state, d.mailboxes);
+        const auto again = parse(mailboxConfig(""));
+        const pugi::xml_node empty = kiv::DeviceElement(*again, "Fieldbus");
+        kiv::SetPropertyValue(empty.parent().insert_copy_before(d.fieldbus(), empty), "[IOSizes]",
+                              std::stod(c.ioSizes));
+        empty.parent().remove_child(empty);
+        load(Bytes(kImageSize, 0));
+        LinkImage writer2(api());
+        kiv::EncodeMailboxes(state, writer2, *again, newOptions);
+        EXPECT_EQ(savedRegion(), first) << hexDiff(savedRegion(), first);
+    }
 }
 
 // The gateway takes no message after the one that ends the initialisation: the image leaves out
@@ -525,7 +588,7 @@ TEST_F(MailboxRegion, NothingAfterTheEndOfTheInitialisationIsWritten) {
     kiv::EncodeMailboxes(state, writer, *config, *options);
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader);
+    decode(d, kDefinedType, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty()) << "nothing is left for the reading to drop";
     EXPECT_EQ(mailboxesOf(d.fieldbus()), (std::vector<MailboxEntry>{{"T1267", 1}, {"T1269", 6}}));
 }
@@ -540,7 +603,7 @@ TEST_F(MailboxRegion, DisabledMessagesComeBackOnlyWithTheInitialisationMessage) 
     kiv::EncodeMailboxes(state, writer, *config, *options);
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader);
+    decode(d, kDefinedType, reader, config);
     EXPECT_EQ(mailboxesOf(d.fieldbus()),
               (std::vector<MailboxEntry>{{"T1267", 1}, {"T1130", 3}, {"T1269", 6}}));
     EXPECT_EQ(d.mailboxes.Count, 3);
@@ -762,7 +825,7 @@ TEST_F(FieldbusTypeChange, ShippedDefinitionsComeBackFromTheImage) {
 
     LinkImage reader(api());
     Decoded d;
-    decode(d, 5, reader);
+    decode(d, 5, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_EQ(d.mailboxes.Count, state.MailboxCount);
     EXPECT_EQ(d.mailboxes.PreloadedCount, state.PreloadedCount);

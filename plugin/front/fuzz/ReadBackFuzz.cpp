@@ -1,9 +1,9 @@
 // Saving and opening again on configurations built from the input through the plug-in's own
 // inserts, copy, cut, paste, delete, node files, renaming, slave-address changes, error handler
 // commands and edits of the command list (written to its file, as the window does), mailbox
-// messages new, copied, pasted and given another frame number in the message editor (so that
-// messages alike stand side by side), each one only where the tree's menus offer it, up to the
-// transaction limit. Whatever the reopened
+// messages new, copied, pasted and given another frame number or their references typed over as
+// plain bytes in the message editor (so that messages alike stand side by side), each one only
+// where the tree's menus offer it, up to the transaction limit. Whatever the reopened
 // configuration lacks or holds otherwise must be among what the warning before the saving named,
 // an element that comes back holding more must be named or hold something named, and nothing it
 // named comes back as it was. Every telegram written carries its node's slave address where its
@@ -367,10 +367,7 @@ private:
             PasteNode(state(), key, root, true);
             return;
         case 19:
-            // The message editor's OK with another frame number: a copy then differs from the
-            // message it was copied from only where no definition looks.
-            state().MailboxRecord(MailboxIndexOf(target)).Header[mbxword::FrameNumber] =
-                static_cast<uint16_t>(in_.byte() % 4);
+            editMessage(state().MailboxRecord(MailboxIndexOf(target)));
             return;
         case 20:
         case 21:
@@ -378,6 +375,29 @@ private:
             return;
         default:
             return;
+        }
+    }
+
+    // The message editor's OK with another frame number (a copy then differs from the message it
+    // was copied from only where no definition looks), or with plain bytes typed over the rows of
+    // every reference (a copy then holds other bytes where its definition gives the
+    // configuration's values).
+    void editMessage(MbxMessageRecord& record) {
+        const uint8_t how = in_.byte();
+        if (how < 0x80) {
+            record.Header[mbxword::FrameNumber] = static_cast<uint16_t>(how % 4);
+            return;
+        }
+        const CmbxCustomFields none;
+        const CmbxCustomFields& fields = state().CustomFields ? *state().CustomFields : none;
+        const int size = std::min(record.DataSize(), static_cast<int>(record.Entries.size()));
+        for (int p = 0; p < size;) {
+            const int16_t e = record.Entries[static_cast<size_t>(p)];
+            const int width = CmbxHandler::ReferenceWidth(e, fields);
+            for (int b = 0; e < 0 && b < width && p + b < size; ++b) {
+                record.Entries[static_cast<size_t>(p + b)] = in_.byte();
+            }
+            p += width;
         }
     }
 
@@ -589,6 +609,30 @@ void checkSavedAgainAsRead(PluginState& state, IPluginFront& front, pugi::xml_do
                        std::to_string(static_cast<uint8_t>(second[at - first.begin()])));
 }
 
+// A message that reads back as a user message (a copy of a preloaded one among them) holds what
+// the file holds at its place, whatever its definition would give there: it takes no value of the
+// configuration. Only where the rest reads back as it was built, so that the areas the messages
+// measure are the same.
+void checkUserMessagesKeepTheirBytes(const PluginState& state,
+                                     const std::vector<MessageShape>& opened,
+                                     const std::string& path) {
+    const std::string file = fileBytes(path);
+    int32_t place = 0;
+    for (const MessageShape& m : opened) {
+        if (m.bytes.empty()) {
+            continue; // not in the image
+        }
+        const auto at = static_cast<size_t>(mbximage::FirstRecord + mbximage::RecordSize * place++);
+        if (MailboxIndexOf(m.element) <= state.PreloadedCount ||
+            at + mbximage::RecordSize > file.size()) {
+            continue;
+        }
+        QEL_FUZZ_CHECK(m.bytes == file.substr(at, mbximage::RecordSize),
+                       "the user message " + m.name + " (mailbox message " + std::to_string(place) +
+                           ") reads back with other bytes than the file holds");
+    }
+}
+
 // The element's text without the keys the host gives it.
 std::string withoutKeys(pugi::xml_node element) {
     pugi::xml_document copy;
@@ -741,8 +785,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Validate(state, options, opened, "");
 
     auto differences = CompareShapes(state, *built.config, *opened, *built.options);
-    for (const ShapeDifference& d : CompareMessages(
-             state, builtMessages, MessageShapes(state, *opened, *options), *built.config)) {
+    const std::vector<MessageShape> openedMessages = MessageShapes(state, *opened, *options);
+    if (readAsHeld && differences.empty()) {
+        checkUserMessagesKeepTheirBytes(state, openedMessages, path);
+    }
+    for (const ShapeDifference& d :
+         CompareMessages(state, builtMessages, openedMessages, *built.config)) {
         differences.push_back(d);
     }
     std::set<pugi::xml_node> changed;

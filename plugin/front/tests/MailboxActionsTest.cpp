@@ -183,19 +183,30 @@ TEST_F(MailboxActions, WithEverySlotTakenNothingIsAddedAndTheUserIsTold) {
     EXPECT_EQ(state().MailboxCount, 2);
 }
 
-TEST_F(MailboxActions, EditChangesTheSlotOfTheElementAndLeavesChanged) {
+TEST_F(MailboxActions, EditChangesTheSlotOfTheElementAndMarksTheConfigurationChanged) {
     std::string nodeKey = key("//*[@Name='M1']");
+    // Closed with nothing changed, by OK or otherwise: nothing is marked.
+    const auto change = windows->change;
+    windows->change = [](kiv::MbxMessageRecord&) {};
     driver->action(19, nodeKey);
-    ASSERT_EQ(windows->edits, 1);
+    windows->answer = false;
+    driver->action(19, nodeKey);
+    EXPECT_FALSE(state().Changed);
+    EXPECT_FALSE(state().MailboxDefinitionsChanged);
+
+    windows->change = change;
+    windows->answer = true;
+    driver->action(19, nodeKey);
+    ASSERT_EQ(windows->edits, 3);
     EXPECT_EQ(windows->shownRecord.Header[kiv::mbxword::MessageId], 1);
     EXPECT_EQ(state().MailboxRecord(1).Header[kiv::mbxword::Command], 0x77);
     EXPECT_EQ(state().MailboxRecord(2).Header[kiv::mbxword::Command], 0);
-    EXPECT_FALSE(state().Changed);
+    EXPECT_TRUE(state().Changed) << "the saved image holds the record";
 
     // An index outside the table raises before the editor opens.
     driver->config->select_node("//*[@Name='M1']").node().attribute("MailBoxIndex") = 15;
     EXPECT_THROW(driver->action(19, nodeKey), qel::AutomationError);
-    EXPECT_EQ(windows->edits, 1);
+    EXPECT_EQ(windows->edits, 3);
 }
 
 TEST_F(MailboxActions, WriteGivesTheMessagesInDocumentOrderAndTheFields) {
