@@ -26,6 +26,7 @@ namespace {
 
 std::mutex handlerMutex;
 std::shared_ptr<PromptHandler> currentHandler;
+std::shared_ptr<UnansweredPromptHook> unansweredHook;
 
 std::vector<int> buttonsOf(int style) {
     switch (style & 0xF) {
@@ -77,16 +78,22 @@ std::function<void()>& beforeMessageBox() {
 
 std::optional<PromptAnswer> askHandler(const Prompt& prompt) {
     std::shared_ptr<PromptHandler> h;
+    std::shared_ptr<UnansweredPromptHook> unanswered;
     {
         std::lock_guard lock(handlerMutex);
         h = currentHandler;
+        unanswered = unansweredHook;
     }
-    if (!h || !*h)
-        return std::nullopt;
-    return (*h)(prompt);
+    if (h && *h)
+        return (*h)(prompt);
+    if (unanswered && *unanswered)
+        return (*unanswered)(prompt);
+    return std::nullopt;
 }
 
-const char* kindName(Prompt::Kind kind) {
+} // namespace
+
+const char* promptKindName(Prompt::Kind kind) {
     switch (kind) {
     case Prompt::Kind::Message:
         return "message box";
@@ -101,6 +108,8 @@ const char* kindName(Prompt::Kind kind) {
     }
     return "prompt";
 }
+
+namespace {
 
 void toStderr(const Prompt& prompt) {
     std::cerr << (prompt.title.empty() ? std::string() : prompt.title + ": ") << prompt.text
@@ -213,6 +222,28 @@ PromptAnswer defaultAnswer(const Prompt& prompt) {
         break;
     }
     return a;
+}
+
+PromptAnswer escapeAnswer(const Prompt& prompt) {
+    PromptAnswer a = defaultAnswer(prompt);
+    if (prompt.kind == Prompt::Kind::Message) {
+        const std::vector<int> buttons = buttonsOf(prompt.style);
+        a.button = buttons.front();
+        for (int cautious : {mb::Cancel, mb::Abort, mb::No})
+            if (std::find(buttons.begin(), buttons.end(), cautious) != buttons.end()) {
+                a.button = cautious;
+                break;
+            }
+    }
+    return a;
+}
+
+void setUnansweredPromptHook(UnansweredPromptHook hook) {
+    std::lock_guard lock(handlerMutex);
+    if (hook)
+        unansweredHook = std::make_shared<UnansweredPromptHook>(std::move(hook));
+    else
+        unansweredHook.reset();
 }
 
 void setPromptHandler(PromptHandler handler) {
@@ -413,19 +444,21 @@ struct ScriptedAnswerer::State {
             std::lock_guard lock(mutex);
             seen.push_back(p);
             if (script.empty()) {
-                failure = std::string("unexpected ") + kindName(p.kind) + ": \"" + p.text + "\"";
+                failure =
+                    std::string("unexpected ") + promptKindName(p.kind) + ": \"" + p.text + "\"";
             } else {
                 const Expectation& e = script.front();
                 if (e.kind != p.kind || p.text.find(e.textPart) == std::string::npos) {
-                    failure = std::string("expected ") + kindName(e.kind) + " containing \"" +
-                              e.textPart + "\", got " + kindName(p.kind) + ": \"" + p.text + "\"";
+                    failure = std::string("expected ") + promptKindName(e.kind) + " containing \"" +
+                              e.textPart + "\", got " + promptKindName(p.kind) + ": \"" + p.text +
+                              "\"";
                 } else if (e.style && *e.style != p.style) {
                     failure = std::string("message box \"") + p.text + "\" has style " +
                               std::to_string(p.style) + ", expected " + std::to_string(*e.style);
                     script.pop_front();
                 } else if (e.start && *e.start != p.start) {
-                    failure = std::string(kindName(p.kind)) + " \"" + p.text + "\" opens at \"" +
-                              p.start + "\", expected \"" + *e.start + "\"";
+                    failure = std::string(promptKindName(p.kind)) + " \"" + p.text +
+                              "\" opens at \"" + p.start + "\", expected \"" + *e.start + "\"";
                     script.pop_front();
                 } else {
                     result = e.answer;

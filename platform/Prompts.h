@@ -92,14 +92,28 @@ using PromptHandler = std::function<PromptAnswer(const Prompt&)>;
 // for the process; empty removes it.
 void setBeforeMessageBox(std::function<void()> hook);
 
-// Installs a handler for every prompt of the process (empty: back to real dialogs).
+// Installs a handler for every prompt of the process (empty: back to what the process does with
+// a prompt nobody answers, see setUnansweredPromptHook).
 void setPromptHandler(PromptHandler handler);
 // The handler installed now (empty when none).
 PromptHandler promptHandler();
 
+// Asked with each prompt while no handler is installed: an answer is taken as the prompt's,
+// nullopt lets the prompt come up as without the hook (a real dialog on the user-interface
+// thread; elsewhere its text on standard error and the default answer). One hook for the process,
+// none at start; empty removes it. A test program sets one that fails the running test, so that
+// a test that removes its own handler never meets a real dialog nobody answers.
+using UnansweredPromptHook = std::function<std::optional<PromptAnswer>(const Prompt&)>;
+void setUnansweredPromptHook(UnansweredPromptHook hook);
+
 // The answer taken when nobody can be asked: the default button of a message box (from its
 // style word), a cancelled input or file dialog, a cancelled print dialog.
 PromptAnswer defaultAnswer(const Prompt& prompt);
+// The answer Escape gives, the one that lets least happen: a message box's Cancel, else its Abort
+// or No, else its only button; a cancelled input, file or print dialog.
+PromptAnswer escapeAnswer(const Prompt& prompt);
+// "message box", "input box", "open dialog", "save dialog" or "print dialog".
+const char* promptKindName(Prompt::Kind kind);
 
 // A test's script of expected prompts: each expect() matches the next prompt whose text contains
 // the given part; a prompt that does not match, or one that comes after the script is used up,

@@ -1,7 +1,10 @@
 #include "platform/GuardedApplication.h"
+#include "testing/FreshLink.h"
+#include "testing/ModalWatchdog.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestIsolation.h"
 #include "testing/TextFits.h"
+#include "testing/UnansweredPrompts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -75,13 +78,17 @@ private:
 // the one a desktop without its own font settings gives: fontconfig's "Sans Serif" (the shipped
 // DejaVu Sans) at 9 points, so the text-fits check measures what a user sees. The application is
 // the programs' own, so an error that escapes a handler comes up in an error box (a prompt the
-// test can see) instead of ending the run.
+// test can see) instead of ending the run. No test waits on a window nobody answers: a prompt no
+// answerer takes fails the test at once, and a modal window left up fails it after a minute.
 int main(int argc, char** argv) {
     const qel::test::ProgramSandbox sandbox;
     qel::test::useDesktopScreen(sandbox.root());
     qel::GuardedApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     qel::test::TestIsolation::install(sandbox.root());
+    qel::test::FreshLink::install();
+    qel::test::failUnansweredPrompts();
+    const qel::test::ModalWatchdog watchdog;
     const TextFitsWatch watch;
     return RUN_ALL_TESTS();
 }

@@ -3,7 +3,12 @@
 // window modally (exec()), `act` is called once with the first modal widget that appears (with
 // the given objectName, when one is given) to set its controls and click. A watchdog closes any
 // modal widget still open after the time-out (counted from the end of `act`, or from the start
-// while nothing was acted on) and fails the test, so a test never hangs.
+// while nothing was acted on) and fails the test, so a test never hangs. Without an objectName
+// the window may be a message box: a prompt no answerer takes then comes up as a real one (see
+// UnansweredPrompts.h); while a named window is driven it fails the test at once instead.
+#include "testing/ModalWatchdog.h"
+#include "testing/UnansweredPrompts.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,6 +33,7 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
         bool timedOut = false;
         QElapsedTimer clock;
         QElapsedTimer seen; // from when the window was first found
+        std::string left;   // the window the time-out closed
     };
     auto state = std::make_shared<State>();
     state->clock.start();
@@ -50,6 +57,7 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
         }
         if (state->clock.elapsed() > timeoutMs && w != nullptr) {
             state->timedOut = true;
+            state->left = ModalWatchdog::describe(w);
             if (auto* d = qobject_cast<QDialog*>(w))
                 d->reject();
             else
@@ -67,12 +75,16 @@ decltype(auto) driveModal(const std::string& objectName, std::function<void(QWid
                 t->deleteLater();
             }
             if (s->timedOut)
-                ADD_FAILURE() << "modal window still open after the time-out; closed";
+                ADD_FAILURE() << "modal window " << s->left
+                              << " still open after the time-out; closed";
             if (!s->acted)
                 ADD_FAILURE() << "no modal window" << (name.empty() ? "" : " named " + name)
                               << " appeared";
         }
     } stop{poll, state, objectName};
+    std::optional<RealPrompts> real;
+    if (objectName.empty())
+        real.emplace();
     return std::forward<Run>(run)();
 }
 

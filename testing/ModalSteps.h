@@ -3,7 +3,10 @@
 // user answers them. Each step waits for the next modal window (a form by its objectName, a
 // message box by a part of its text) and acts on it. A window no step expects fails the test and
 // is closed, and so is one still open after a minute's watchdog; steps whose window never came
-// fail the test when the steps go.
+// fail the test when the steps go. Meanwhile a prompt no answerer takes comes up as a real message
+// box (see UnansweredPrompts.h), for a step to answer.
+#include "testing/UnansweredPrompts.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -83,6 +86,7 @@ private:
         }
     }
 
+    const RealPrompts real_;
     std::vector<Step> steps_;
     size_t next_ = 0;
     QPointer<QWidget> handled_;

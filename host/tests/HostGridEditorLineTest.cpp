@@ -11,6 +11,7 @@
 #include "host/frmMain.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
+#include "testing/UnansweredPrompts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -107,6 +108,7 @@ TEST_F(GridEditorOnline, ABoxAboutTheLostLineLeavesTheEditToGoOn) {
 
     // The box shows while the poll's action runs: it is looked at and answered from a timer, as
     // a person does while the program waits for the answer.
+    const qel::test::RealPrompts real;
     QString boxText;
     QString typedWhenBoxCame;
     std::string storedWhenBoxCame;

@@ -5,6 +5,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 #include "testing/TextFits.h"
+#include "testing/UnansweredPrompts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,7 @@ void clickWhenShown(QMessageBox::StandardButton which) {
 
 TEST(PromptsGui, MessageBoxShowsButtonsOfTheStyle) {
     ASSERT_FALSE(promptHandler());
+    const test::RealPrompts real;
     clickWhenShown(QMessageBox::No);
     EXPECT_EQ(msgBox("Keep logging?", mb::YesNoCancel | mb::Question, "Title"), mb::No);
     clickWhenShown(QMessageBox::Retry);
@@ -76,6 +78,7 @@ TEST(PromptsGui, AMessageBoxIsWideEnoughForItsCaptionInTheTitleBar) {
 
 TEST(PromptsGui, WorkerThreadPromptsDoNotBlock) {
     // A worker cannot show a dialog: it gets the default answer at once.
+    const test::RealPrompts asInAProgram;
     int answer = 0;
     std::thread([&] { answer = msgBox("from a worker", mb::YesNo | mb::DefaultButton2); }).join();
     EXPECT_EQ(answer, mb::No);

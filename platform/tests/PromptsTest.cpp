@@ -2,6 +2,7 @@
 #include "platform/EventPump.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestEnvironment.h"
+#include "testing/UnansweredPrompts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ TEST(Prompts, AnswerersNestAndRestore) {
 
 TEST(Prompts, WithoutApplicationDefaultAnswersAreTaken) {
     ASSERT_FALSE(promptHandler());
+    const test::RealPrompts asInAProgram;
     struct Case {
         int style;
         int answer;
@@ -115,6 +117,7 @@ TEST(EventPump, ConsoleApplicationHasNoGuiThread) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     EXPECT_FALSE(onGuiThread());
+    const test::RealPrompts asInAProgram;
     EXPECT_EQ(msgBox("No window here", mb::YesNo), mb::Yes) << "the default button, as without one";
 }
 

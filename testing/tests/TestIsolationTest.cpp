@@ -2,18 +2,15 @@
 // own and fails a test that leaves something where the next test would find it. Shown on a run of
 // this very program with two tests kept for it, in the order they are declared.
 #include "platform/Settings.h"
+#include "testing/ChildRun.h"
 #include "testing/TestFolders.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
@@ -41,28 +38,8 @@ TEST(LeavesFilesBehind, DISABLED_StartsWithNothingOfTheTestBefore) {
 
 // ---- the run -----------------------------------------------------------------------------------
 
-struct ChildRun {
-    int exitCode = -1;
-    std::string output;
-};
-
-ChildRun runThisProgram(const std::string& arguments) {
-    const std::string command = fs::read_symlink("/proc/self/exe").string() + " " + arguments +
-                                " --gtest_also_run_disabled_tests 2>&1";
-    ChildRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    std::array<char, 4096> chunk{};
-    for (size_t n; (n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0;)
-        run.output.append(chunk.data(), n);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 TEST(TestIsolation, ATestStartsWithFreshFoldersAndOneThatLeavesAFileFailsNamingIt) {
-    const ChildRun run = runThisProgram("--gtest_filter=LeavesFilesBehind.*");
+    const qel::test::ChildRun run = qel::test::runThisProgram("--gtest_filter=LeavesFilesBehind.*");
     EXPECT_NE(run.exitCode, 0) << run.output;
     EXPECT_THAT(run.output, ::testing::ContainsRegex("left [^\n]*/tmp/left-behind.txt"));
     EXPECT_THAT(run.output, ::testing::HasSubstr(

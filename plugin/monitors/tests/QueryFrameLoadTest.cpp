@@ -44,9 +44,9 @@ const char* const kKinds = R"(<Options>
 
 class QueryFrame : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { GWYCOM_Init(nullptr, 0); }
-    static void TearDownTestSuite() { GWYCOM_Close(); }
+    void TearDown() override { GWYCOM_Close(); }
     void SetUp() override {
+        GWYCOM_Init(nullptr, 0);
         ASSERT_TRUE(options.load_string(kKinds));
         ASSERT_TRUE(config.load_string(
             "<Configuration><Device Type=\"Node\" NodeKey=\"N1\">"

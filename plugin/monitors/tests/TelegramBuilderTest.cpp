@@ -39,8 +39,8 @@ std::optional<Bytes> build(std::vector<TelegramObject> objects,
 // The link library's checksums need the library started (its CRC table).
 class TelegramBuilderTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { GWYCOM_Init(nullptr, 0); }
-    static void TearDownTestSuite() { GWYCOM_Close(); }
+    void SetUp() override { GWYCOM_Init(nullptr, 0); }
+    void TearDown() override { GWYCOM_Close(); }
 };
 
 TEST_F(TelegramBuilderTest, BuildsTheTelegramOfAFrame) {
