@@ -35,6 +35,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kivfront {
@@ -581,19 +582,30 @@ TEST_F(NodeMonitorThroughPlugin, TheDataCellsBytesGoOutInTheirSwapOrder) {
         m.column(col);
         QTest::mouseClick(m.part("FrameObject1")->findChild<QWidget*>("Picture1"), Qt::LeftButton);
     };
+    // The popup is modal: the step that opens it returns only when it has closed and its bytes
+    // are in the frame. The popup's own loop may still run a look after its last key, so the
+    // next click waits for that return, as a user's click comes after the popup has gone.
+    auto closed = std::make_shared<int>(0);
+    auto popupGone = [closed](int count) { return [closed, count] { return *closed == count; }; };
     withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
         return {
             now([m] { m.type(0, "16"); }),
-            // The popup is modal: the step that opens it returns only when it has closed.
-            now([=] { openData(m, 1); }),
-            when(popupOpen, [=] { fillBytes(3); }),
-            now([=] { swapMode(m, 2, 2); }),
-            now([=] { openData(m, 3); }),
-            when(popupOpen, [=] { fillBytes(6); }),
             now([=] {
-                swapMode(m, 4, 3);
-                m.toolbar("Send");
+                openData(m, 1);
+                ++*closed;
             }),
+            when(popupOpen, [=] { fillBytes(3); }),
+            when(popupGone(1), [=] { swapMode(m, 2, 2); }),
+            now([=] {
+                openData(m, 3);
+                ++*closed;
+            }),
+            when(popupOpen, [=] { fillBytes(6); }),
+            when(popupGone(2),
+                 [=] {
+                     swapMode(m, 4, 3);
+                     m.toolbar("Send");
+                 }),
             when([&] { return gateway.sim.frameCount(0x32) > 0; }, [] {}),
         };
     });
