@@ -552,6 +552,8 @@ TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
         EXPECT_EQ(pump.select_nodes(".//Property[@Name='[SlaveAddress]']").size(),
                   static_cast<size_t>(1 + 2 * c.folders));
     }
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_kept_delete_after_held_value.png").string()));
 }
 
 // The same value typed into Pump's grid while Connect waits, then Del on Valve, with a plug-in that
