@@ -475,13 +475,20 @@ private:
     void connectPortItem(QAction* item);
     // The configuration's whole text, node keys included; empty without a configuration.
     std::string configurationText() const;
+    // The same without the property values of the element of that key and of those below it.
+    std::string configurationTextApartFromValuesIn(const std::string& key) const;
     // Delivers the grid values held while an action ran. Kept node commands chosen in the
     // configuration as it stood before count the values as part of it when the plug-in took them
-    // without changing anything else: they are the user's own.
+    // as typed: they are the user's own.
     void deliverHeldGridValues();
-    // While held values are delivered: cleared when the plug-in's answer to one changed the
-    // configuration beyond the value written.
+    // While held values are delivered: cleared when the plug-in did not take one as typed.
     bool heldValuesAlone_ = false;
+    // Whether the plug-in's answer to a held value written into the element of that key took it
+    // as typed: the property still holds what was stored, and the configuration differs from
+    // apartBefore (its text apart from that element's values, taken before the answer) only in
+    // the values of that element and of those below it.
+    bool tookAsTyped(const std::string& key, pugi::xml_node definition, const std::string& stored,
+                     int kind, const std::string& apartBefore);
     bool deliveringHeldValues_ = false;
     // A toolbar button clicked: its key and tag are read at the click (a rebuild while its command
     // waits may take the button away).

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -114,13 +113,6 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         ShowNodeProperties(selectedKey());
         return result;
     };
-    // Grid values held during an action count as the user's own for the commands kept meanwhile
-    // only while the plug-in's answers to them change nothing else.
-    const std::string textAtStart = deliveringHeldValues_ ? configurationText() : std::string();
-    const auto noteChange = qScopeGuard([&] {
-        if (deliveringHeldValues_ && configurationText() != textAtStart)
-            heldValuesAlone_ = false;
-    });
     auto ignoring = [](const std::function<void()>& work) {
         try {
             work();

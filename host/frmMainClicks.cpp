@@ -7,6 +7,7 @@
 // with a message saying so. A command that acts on no element (a port, a Tools item, a command
 // of the global menu, the file commands) runs in its turn whatever node is selected.
 #include "common/TextFill.h"
+#include "common/XMLFunctions.h"
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
 
@@ -155,6 +156,20 @@ std::string frmMain::configurationText() const {
         return {};
     std::ostringstream text;
     ConfigDoc->save(text, "", pugi::format_raw);
+    return text.str();
+}
+
+std::string frmMain::configurationTextApartFromValuesIn(const std::string& key) const {
+    if (!ConfigDoc)
+        return {};
+    pugi::xml_document copy;
+    copy.reset(*ConfigDoc);
+    if (const pugi::xml_node element =
+            qel::FindByAttribute("NodeKey", key, copy.document_element()))
+        for (const pugi::xpath_node& p : element.select_nodes("descendant-or-self::Property"))
+            p.node().remove_attribute("Value");
+    std::ostringstream text;
+    copy.save(text, "", pugi::format_raw);
     return text.str();
 }
 

@@ -340,8 +340,26 @@ void frmMain::storeGridChange(const std::string& key, const std::string& propert
             target.append_attribute("Name").set_value(definition.attribute("Name").value());
         }
         StoreGridValue(target, definition, value, kind);
+        const std::string apartBefore =
+            deliveringHeldValues_ ? configurationTextApartFromValuesIn(key) : std::string();
         RunNodeAction(-12);
+        if (deliveringHeldValues_ && !tookAsTyped(key, definition, *stored, kind, apartBefore))
+            heldValuesAlone_ = false;
     });
+}
+
+bool frmMain::tookAsTyped(const std::string& key, pugi::xml_node definition,
+                          const std::string& stored, int kind, const std::string& apartBefore) {
+    // The plug-in may hand the value on to what the element holds (a node's slave address goes
+    // into its transactions): that renames, moves or renumbers nothing a kept command names.
+    if (configurationTextApartFromValuesIn(key) != apartBefore)
+        return false;
+    const pugi::xml_node element =
+        ConfigDoc ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
+                  : pugi::xml_node();
+    const pugi::xml_node target =
+        qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
+    return target && holdsAlready(target.attribute("Value").value(), stored, kind);
 }
 
 void frmMain::deliverHeldGridChanges() {

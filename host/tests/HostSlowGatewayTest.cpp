@@ -512,23 +512,92 @@ TEST_F(WhileConnecting, APortChosenWhileANodeCommandIsKeptIsCarriedOut) {
 
 // A value typed into Pump's grid while Connect waits, then Del on Valve: the value is held until
 // Connect has ended and goes in before the Delete runs. It is the user's own change, which the
-// plug-in takes as it is: the Delete still runs in the configuration it was chosen in.
+// plug-in takes as it is, also when it writes Pump's new slave address into the transactions of
+// Pump's folders: the Delete still runs in the configuration it was chosen in.
 TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
-    Answers answers(clicksMade);
-    ASSERT_NO_FATAL_FAILURE(
-        clickConnectWhile({[&] { click(nodeNamed("Pump")); },
-                           [&] {
-                               hosttest::goToRow(main->tbTabulon, "Slave address");
-                               hosttest::typeKeys("7\r");
-                           },
-                           [&] { click(nodeNamed("Valve")); }, [&] { pressDel(); }},
-                          1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Valve"); }, 20000)) << "Valve is gone";
-    QTest::qWait(1000);
-    EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Valve?"));
-    const pugi::xml_node pump =
-        qel::FindByAttribute("Name", "Pump", main->ConfigDoc->document_element());
-    ASSERT_TRUE(pump);
-    EXPECT_STREQ(qel::FindByAttribute("Name", "[SlaveAddress]", pump).attribute("Value").value(),
-                 "7");
+    const struct {
+        const char* how;
+        int folders;
+    } cases[] = {{"Pump without folders", 0}, {"Pump with two folders", 2}};
+    const char* address = "7";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (!holds("Valve")) {
+            ASSERT_NO_FATAL_FAILURE(addNode("Valve"));
+        }
+        for (int i = 0; i < c.folders; ++i) {
+            ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Pump")));
+            ASSERT_NO_FATAL_FAILURE(addFolder());
+        }
+        ASSERT_EQ(folders().size(), static_cast<size_t>(c.folders));
+        address = c.folders == 0 ? "7" : "9";
+        Answers answers(clicksMade);
+        ASSERT_NO_FATAL_FAILURE(
+            clickConnectWhile({[&] { click(nodeNamed("Pump")); },
+                               [&] {
+                                   hosttest::goToRow(main->tbTabulon, "Slave address");
+                                   hosttest::typeKeys(std::string(address) + "\r");
+                               },
+                               [&] { click(nodeNamed("Valve")); }, [&] { pressDel(); }},
+                              1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Valve"); }, 20000)) << "Valve is gone";
+        QTest::qWait(1000);
+        EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Valve?"));
+        const pugi::xml_node pump =
+            qel::FindByAttribute("Name", "Pump", main->ConfigDoc->document_element());
+        ASSERT_TRUE(pump);
+        // The node's own address and, as the plug-in hands it on, its transactions'.
+        for (const pugi::xpath_node& p : pump.select_nodes(".//Property[@Name='[SlaveAddress]']"))
+            EXPECT_STREQ(p.node().attribute("Value").value(), address);
+        EXPECT_EQ(pump.select_nodes(".//Property[@Name='[SlaveAddress]']").size(),
+                  static_cast<size_t>(1 + 2 * c.folders));
+    }
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_kept_delete_after_held_value.png").string()));
+}
+
+// The same value typed into Pump's grid while Connect waits, then Del on Valve, with a plug-in that
+// does not take the value as typed: it keeps another address, or renames Valve in its answer. The
+// configuration is no longer the one the Delete was chosen in: it is dropped with its message.
+TEST_F(WhileConnecting, AValueThePlugInDoesNotTakeAsTypedDropsAKeptCommand) {
+    auto* recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
+    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    const struct {
+        const char* how;
+        const char* name;
+        const char* value;
+    } cases[] = {{"another address kept", "Pump", "8"}, {"Valve renamed", "Valve", "Gate"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        recorder->afterwards = [&](int32_t action, qel::XmlDocument& config) {
+            if (action != -12)
+                return;
+            const pugi::xml_node node =
+                qel::FindByAttribute("Name", c.name, config->document_element());
+            if (std::string_view(c.name) == "Pump")
+                qel::FindByAttribute("Name", "[SlaveAddress]", node)
+                    .attribute("Value")
+                    .set_value(c.value);
+            else
+                node.attribute("Name").set_value(c.value);
+        };
+        Answers answers(clicksMade);
+        ASSERT_NO_FATAL_FAILURE(
+            clickConnectWhile({[&] { click(nodeNamed("Pump")); },
+                               [&] {
+                                   hosttest::goToRow(main->tbTabulon, "Slave address");
+                                   hosttest::typeKeys("7\r");
+                               },
+                               [&] { click(nodeNamed("Valve")); }, [&] { pressDel(); }},
+                              1000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.seen.empty(); }, 20000));
+        QTest::qWait(1000);
+        recorder->afterwards = {};
+        EXPECT_THAT(answers.seen,
+                    ElementsAre("Delete was chosen for Valve while another command ran. The "
+                                "configuration changed while it waited, so it was not carried "
+                                "out."));
+        EXPECT_TRUE(holds(std::string_view(c.name) == "Valve" ? c.value : "Valve"));
+    }
 }

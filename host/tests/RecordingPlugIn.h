@@ -2,7 +2,8 @@
 // For the host's tests: a plug-in object that hands every call on to the real one and notes the
 // actions the host sends, their answers, and how often it validates; `during` runs once inside the
 // next action before it is handed on, as what the user does while the plug-in lets window events
-// run.
+// run; `afterwards` runs after each action with the configuration it answered, as a plug-in that
+// answers otherwise.
 #include "interfaces/IQELGenericXMLConfig.h"
 
 #include <functional>
@@ -21,6 +22,7 @@ public:
     std::map<int32_t, std::string> answers;
     int validations = 0;
     std::function<void(int32_t)> during;
+    std::function<void(int32_t, qel::XmlDocument&)> afterwards;
 
     std::string Name() override { return real_->Name(); }
     void Config(int16_t& d, qel::XmlDocument& o, std::string& p, std::string& l,
@@ -43,6 +45,8 @@ public:
             meanwhile(sent);
         }
         std::string answer = real_->Action(index, c, o, key);
+        if (afterwards)
+            afterwards(sent, c);
         answers[sent] = answer;
         return answer;
     }
