@@ -67,8 +67,11 @@ protected:
                 .find_child([&](pugi::xml_node d) {
                     return displayName == d.child("DisplayName").text().get();
                 });
-        const std::string index =
-            std::string(definition.attribute("Name").value()).substr(kSwitch.size());
+        return placeOf(definition.attribute("Name").value());
+    }
+    // The tree's place among the messages of the one switched by that property.
+    int placeOf(const std::string& switchName) const {
+        const std::string index = switchName.substr(kSwitch.size());
         for (int i = 0; nodeOfType("Mailbox", i) != nullptr; ++i)
             if (qel::FindByAttribute("NodeKey", host::frmMain::keyOf(nodeOfType("Mailbox", i)),
                                      main->ConfigDoc->document_element())
@@ -266,6 +269,43 @@ TEST_F(AlikeRows, EachRowSwitchesItsOwnMessage) {
     refill();
     EXPECT_EQ(shown(0), "Enabled");
     EXPECT_EQ(shown(1), "Disabled");
+}
+
+// A message switched off is not in the gateway's image, so a reading puts it back after the
+// module's initialisation: the warning before Save names that message and says so, never the
+// message switched on in front of it, and the file opened again shows it where the warning said.
+TEST_F(AlikeRows, TheWarningBeforeSaveNamesTheMessageSwitchedOffThatComesBackElsewhere) {
+    ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
+    ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
+    ASSERT_NO_FATAL_FAILURE(pick(0, "Disabled"));
+    ASSERT_NO_FATAL_FAILURE(pick(0, "Enabled"));
+    ASSERT_EQ(switchValue(0), "0");
+    ASSERT_EQ(switchValue(1), "1");
+    // Start of initialisation, Module initialisation, the message, then its copy.
+    ASSERT_EQ(placeOf(switches[0]), 2);
+    ASSERT_EQ(placeOf(switches[1]), 3);
+    const int messages = count("Mailbox");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(
+            "these parts as they are now:\n\nMailbox message (mailbox message 4): "
+            "it is switched off, so the gateway does not hold it, and a reading "
+            "puts it back as mailbox message 3\n\n",
+            qel::mb::OK);
+        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave);
+        ASSERT_EQ(prompts.seen().size(), 1u);
+    }
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::OK, main->FilePath, true});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    EXPECT_EQ(count("Mailbox"), messages);
+    EXPECT_EQ(placeOf(switches[1]), 2) << "the copy switched off comes back as message 3";
+    EXPECT_EQ(placeOf(switches[0]), 3);
+    EXPECT_EQ(switchValue(0), "0");
+    EXPECT_EQ(switchValue(1), "1");
 }
 
 // The row the user was on comes back after the grid is filled again by the change: the second

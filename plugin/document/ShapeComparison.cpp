@@ -19,6 +19,7 @@ namespace {
 constexpr int32_t kTextMessage = 1521;
 constexpr int32_t kTextMessagePastTheEnd = 1522;
 constexpr int32_t kTextMessageBackOff = 1523;
+constexpr int32_t kTextMessageOffElsewhere = 1524;
 
 // The elements the tree shows below an element: those with a type, properties aside.
 std::vector<pugi::xml_node> shownChildren(pugi::xml_node element) {
@@ -216,16 +217,28 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
                                              const std::vector<MessageShape>& built,
                                              const std::vector<MessageShape>& other,
                                              pugi::xml_node builtConfig) {
-    // A message left out after the end of the initialisation is not one left out because it is
-    // switched off: the reading may put the latter back, never the former.
-    const auto keys = [](const std::vector<MessageShape>& shapes) {
-        std::vector<std::string> out;
-        for (const MessageShape& m : shapes) {
-            out.push_back(m.name + '\x1f' + (m.endedBy ? std::string("\x1e") : m.bytes));
+    // A message switched off is not in the image, so a reading cannot know its place: it puts
+    // it back after "Module initialisation". The messages the image holds (and those left out
+    // after the end of the initialisation) are paired along their longest common run, the ones
+    // switched off by name in order, so that a message switched off that comes back elsewhere is
+    // the one named, never a message the image holds in its place.
+    const auto isOff = [](const MessageShape& m) { return m.bytes.empty() && !m.endedBy; };
+    const auto held = [&](const std::vector<MessageShape>& shapes) {
+        std::pair<std::vector<std::string>, std::vector<size_t>> out;
+        for (size_t i = 0; i < shapes.size(); ++i) {
+            if (isOff(shapes[i])) {
+                continue;
+            }
+            // One left out after the end of the initialisation is not one switched off: the
+            // reading may put the latter back, never the former.
+            out.first.push_back(shapes[i].name + '\x1f' +
+                                (shapes[i].endedBy ? std::string("\x1e") : shapes[i].bytes));
+            out.second.push_back(i);
         }
         return out;
     };
-    const auto pairs = commonRun(keys(built), keys(other));
+    const auto [builtKeys, builtAt] = held(built);
+    const auto [otherKeys, otherAt] = held(other);
     const auto label = [&](const MessageShape& m, size_t place) {
         if (m.endedBy) {
             return filledText(state.Text(kTextMessagePastTheEnd), {{"XXXX", m.name},
@@ -238,12 +251,34 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
     std::vector<ShapeDifference> out;
     std::vector<bool> pairedBuilt(built.size(), false);
     std::vector<bool> pairedOther(other.size(), false);
-    for (const auto& [i, j] : pairs) {
-        pairedBuilt[i] = true;
-        pairedOther[j] = true;
+    for (const auto& [i, j] : commonRun(builtKeys, otherKeys)) {
+        pairedBuilt[builtAt[i]] = true;
+        pairedOther[otherAt[j]] = true;
+    }
+    std::vector<size_t> offElsewhere(built.size(), 0); // the place it comes back at, from 1
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (!isOff(built[i])) {
+            continue;
+        }
+        for (size_t j = 0; j < other.size(); ++j) {
+            if (!pairedOther[j] && isOff(other[j]) && other[j].name == built[i].name) {
+                pairedBuilt[i] = true;
+                pairedOther[j] = true;
+                if (i != j) {
+                    offElsewhere[i] = j + 1;
+                }
+                break;
+            }
+        }
     }
     for (size_t i = 0; i < built.size(); ++i) {
-        if (!pairedBuilt[i]) {
+        if (offElsewhere[i] != 0) {
+            out.push_back({built[i].element, false,
+                           filledText(state.Text(kTextMessageOffElsewhere),
+                                      {{"XXXX", built[i].name},
+                                       {"YYYY", std::to_string(i + 1)},
+                                       {"ZZZZ", std::to_string(offElsewhere[i])}})});
+        } else if (!pairedBuilt[i]) {
             out.push_back({built[i].element, false, label(built[i], i + 1)});
         }
     }

@@ -49,9 +49,11 @@ std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node confi
                                         pugi::xml_node options);
 
 // The messages of `built` that `other` does not hold with the same name and bytes, and those only
-// `other` holds, paired along the longest run both hold in the same order. An unpaired message of
-// `built` is listed as itself (label text 1521 with its name and place, 1522 when it stands after
-// the message ending the initialisation); one only `other` holds is listed with
+// `other` holds: those the image holds paired along the longest run both hold in the same order,
+// those switched off by name in order. An unpaired message of `built` is listed as itself (label
+// text 1521 with its name and place, 1522 when it stands after the message ending the
+// initialisation), one switched off that `other` holds at another place with text 1524 and that
+// place; one only `other` holds is listed with
 // `onlyInOther` and the built configuration's Fieldbus device (`builtConfig`), labelled with its
 // own name and place (text 1523 when it is switched off, as a reading puts back a missing
 // message that users may switch).
