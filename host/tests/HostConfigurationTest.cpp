@@ -3,6 +3,7 @@
 // saved, and a new physical interface or sub-network protocol, which makes a new default
 // configuration, is asked about first.
 #include "ConfigurationFile.h"
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 
 #include "common/ComboHook.h"
@@ -60,11 +61,7 @@ protected:
     // File > Save As to path; the name window of a configuration without a name takes its
     // proposal.
     void saveAs(const fs::path& path) {
-        qel::ExpectPrompts prompts;
-        prompts.expect(PK::SaveFile, "", qel::PromptAnswer{qel::mb::OK, path.string(), true});
-        const hosttest::NameWindowConfirmer nameWindow;
-        choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-        ASSERT_EQ(main->FilePath, path.string());
+        ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, path));
         // What the window manager does when the name window has closed.
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));

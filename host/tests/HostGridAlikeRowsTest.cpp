@@ -1,6 +1,7 @@
 // Two grid rows of the same label in the main window with the real plug-in of the "mbxedit"
 // start: a copy of a mailbox message, made a definition of its own, switches on and off by its
 // own row, also when it is switched while an action runs.
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "RecordingPlugIn.h"
@@ -138,22 +139,8 @@ protected:
         setHeaderWord(original + 1, kFrameNumber, 2);
 
         const fs::path file = dir.path() / "plant.cfg";
-        {
-            qel::ExpectPrompts prompts;
-            prompts.expect(qel::Prompt::Kind::SaveFile, "",
-                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
-            const hosttest::NameWindowConfirmer nameWindow;
-            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-        }
-        ASSERT_EQ(main->FilePath, file.string());
-        {
-            qel::ExpectPrompts prompts;
-            prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Yes);
-            prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
-            hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
-        }
-        ASSERT_EQ(main->FilePath, file.string());
+        ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, file));
+        ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, file, qel::mb::Yes));
         clickNode("Fieldbus");
         ASSERT_EQ(tcpIpRows().size(), 2u);
         // The property each row stands for: the rows of one label keep the order of their
@@ -295,12 +282,7 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesTheMessageSwitchedOffThatComesBackEls
         hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave);
         ASSERT_EQ(prompts.seen().size(), 1u);
     }
-    {
-        qel::ExpectPrompts prompts;
-        prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                       qel::PromptAnswer{qel::mb::OK, main->FilePath, true});
-        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
-    }
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, main->FilePath));
     EXPECT_EQ(count("Mailbox"), messages);
     EXPECT_EQ(placeOf(switches[1]), 2) << "the copy switched off comes back as message 3";
     EXPECT_EQ(placeOf(switches[0]), 3);

@@ -4,6 +4,7 @@
 // whose data the user typed and copies made definitions of their own come back from the file as
 // they were, also in a new session; an edit in the message editor is offered for saving.
 #include "ConfigurationFile.h"
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
 
@@ -209,25 +210,12 @@ protected:
             okByMenu(w);
         });
     }
-    // File > Save As to the file; the name window takes its proposal.
-    void saveAs(const fs::path& file) {
-        qel::ExpectPrompts prompts;
-        prompts.expect(qel::Prompt::Kind::SaveFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        const hosttest::NameWindowConfirmer nameWindow;
-        hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-        EXPECT_EQ(main->FilePath, file.string());
-    }
+    void saveAs(const fs::path& file) { hosttest::saveFileAs(*main, file); }
     // File > Open of the file; `writeDefinitions`: the changed mailbox definitions are written
     // to the mailbox file first (the question answered Yes).
     void open(const fs::path& file, bool writeDefinitions) {
-        qel::ExpectPrompts prompts;
-        if (writeDefinitions)
-            prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Yes);
-        prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
-        EXPECT_EQ(main->FilePath, file.string());
+        hosttest::openFile(*main, file,
+                           writeDefinitions ? std::optional<int>(qel::mb::Yes) : std::nullopt);
     }
     // A file saved again after opening holds what the file opened holds, byte for byte.
     static void expectSameBytes(const fs::path& savedAgain, const fs::path& opened) {
@@ -241,12 +229,7 @@ protected:
     // File > Open of the file; the changed mailbox definitions are not written (the question
     // answered No).
     void openKeepingDefinitions(const fs::path& file) {
-        qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled("", qel::mb::YesNoCancel | qel::mb::Question, qel::mb::No);
-        prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
-        EXPECT_EQ(main->FilePath, file.string());
+        hosttest::openFile(*main, file, qel::mb::No);
     }
     // The nth message's data bytes as its editor shows them, joined by ", "; the editor is left
     // with Exit.
@@ -409,15 +392,7 @@ TEST_F(MailboxEditing, ADataByteThatIsNoByteIsRefusedWhenItsRowIsLeft) {
     });
     ASSERT_EQ(count("Mailbox"), before + 1);
     // Opened again, the message shows its bytes as they were typed and mended.
-    clickNode("Mailbox", before);
-    QStringList bytes;
-    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [&](QWidget* w) {
-        auto* grid = w->findChild<qel::FlexGrid*>("picMessageGrid");
-        for (int r = 0; r < grid->Rows(); ++r)
-            bytes << grid->text(r, 1);
-        w->findChild<QAction*>("mnuExit")->trigger();
-    });
-    EXPECT_EQ(bytes, (QStringList{"0x00", "0x21", "0x2A"}));
+    EXPECT_EQ(dataShown(before), "0x00, 0x21, 0x2A");
 }
 
 // "Start of initialisation" copied in front of "End of initialisation" and given frame number 3

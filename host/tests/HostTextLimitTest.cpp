@@ -4,6 +4,7 @@
 // text the gateway would not keep as typed is refused with a message naming the limit or the
 // character; nothing is changed without a word.
 #include "ConfigurationFile.h"
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
 
@@ -73,18 +74,8 @@ protected:
     }
     // File > Save As to the file, then File > Open of it.
     void saveAndOpen(const fs::path& file) {
-        {
-            qel::ExpectPrompts prompts;
-            prompts.expect(qel::Prompt::Kind::SaveFile, "",
-                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
-            const hosttest::NameWindowConfirmer nameWindow;
-            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-        }
-        ASSERT_EQ(main->FilePath, file.string());
-        qel::ExpectPrompts prompts;
-        prompts.expect(qel::Prompt::Kind::OpenFile, "",
-                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
-        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+        ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, file));
+        hosttest::openFile(*main, file);
     }
     // File > Properties, the name window handled by act.
     void properties(const std::function<void(QWidget*)>& act) {
