@@ -135,6 +135,14 @@ protected:
         main->tvTreeView->setCurrentItem(n);
     }
     std::string selected() const { return pathOf(main->tvTreeView->currentItem()); }
+    // The configuration loaded afresh, its gateway opened and "Pump 1" selected: each case of a
+    // table starts from there.
+    void startAtPump() {
+        main->ConfigDoc->load_string(kConfig);
+        main->LoadTree();
+        node("Gateway")->setExpanded(true);
+        click("Gateway\\Pump 1");
+    }
     // The open label editor of the tree; null when none.
     QLineEdit* labelEditor() const {
         for (QLineEdit* e : main->tvTreeView->findChildren<QLineEdit*>())
@@ -423,10 +431,7 @@ TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnlyInTheConfigurationThey
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        main->ConfigDoc->load_string(kConfig);
-        main->LoadTree();
-        node("Gateway")->setExpanded(true);
-        click("Gateway\\Pump 1");
+        startAtPump();
         script(std::string(R"(<Answer Action="58" Reply="Rebuild">)") + c.answer + "</Answer>");
         bool clicked = false;
         recorder->during = [&](int32_t index) {
@@ -506,10 +511,7 @@ TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChang
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        main->ConfigDoc->load_string(kConfig);
-        main->LoadTree();
-        node("Gateway")->setExpanded(true);
-        click("Gateway\\Pump 1");
+        startAtPump();
         script(std::string(R"(<Answer Action="58" Reply="Rebuild"/>)") + c.answer);
         recorder->during = [&](int32_t index) {
             ASSERT_EQ(index, 58);

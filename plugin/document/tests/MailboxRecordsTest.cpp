@@ -244,6 +244,15 @@ protected:
             kiv::DecodeMailboxes(state, image, fieldbus, *written, type, *d.options, d.rows);
     }
 
+    // The configuration's mailboxes written into the image with the fixture's options, then read
+    // back through `reader` as a reading of that fieldbus type does.
+    void readBack(Decoded& d, LinkImage& reader, const std::shared_ptr<pugi::xml_document>& config,
+                  int32_t type = kDefinedType) {
+        LinkImage writer(api());
+        kiv::EncodeMailboxes(state, writer, *config, *options);
+        decode(d, type, reader, config);
+    }
+
     TempDir product;
     std::shared_ptr<pugi::xml_document> options;
 };
@@ -430,13 +439,10 @@ TEST_F(MailboxRegion, DecodingGivesBackWhatWasEncoded) {
     // The encoder and decoder give an empty message a filler entry.
     state.MailboxRecord(7).Resize(0);
     const auto config = parse(mailboxConfig(definedFieldbus("2")));
-    LinkImage writer(api());
-    kiv::EncodeMailboxes(state, writer, *config, *options);
-    const Bytes first = savedRegion();
-
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader, config);
+    readBack(d, reader, config);
+    const Bytes first = savedRegion();
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_GE(reader.lowest, 0x3000);
     EXPECT_LE(reader.highest, 0x3FC2);
@@ -498,12 +504,9 @@ TEST_F(MailboxRegion, AlikeMessagesKeepARecordEach) {
                {"[OutIOSize]", "8"}}) +
         mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("T1130", 3) + mailbox("T1134", 7) +
         mailbox("T1134", 8) + mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
-    LinkImage writer(api());
-    kiv::EncodeMailboxes(state, writer, *config, *options);
-
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader, config);
+    readBack(d, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(kiv::DeviceElement(*config, "Fieldbus")));
     EXPECT_EQ(d.mailboxes.Count, 8);
@@ -541,13 +544,10 @@ TEST_F(MailboxRegion, ACopyWithTypedBytesKeepsThemAndGivesTheConfigurationNothin
             parse(mailboxConfig(sizes + mailbox("T1267", 1) + mailbox("T1268", 2) + messages +
                                 mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
         load(Bytes(kImageSize, 0));
-        LinkImage writer(api());
-        kiv::EncodeMailboxes(state, writer, *config, *options);
-        const Bytes first = savedRegion();
-
         LinkImage reader(api());
         Decoded d;
-        decode(d, kDefinedType, reader, config);
+        readBack(d, reader, config);
+        const Bytes first = savedRegion();
         EXPECT_TRUE(d.rows.Rows().empty());
         EXPECT_EQ(mailboxesOf(d.fieldbus()), mailboxesOf(kiv::DeviceElement(*config, "Fieldbus")));
         for (int i : {3, 7})
@@ -584,11 +584,9 @@ TEST_F(MailboxRegion, NothingAfterTheEndOfTheInitialisationIsWritten) {
     EXPECT_EQ(past.end, messages[1]);
     EXPECT_EQ(past.left, (std::vector<pugi::xml_node>{messages[2], messages[3]}));
 
-    LinkImage writer(api());
-    kiv::EncodeMailboxes(state, writer, *config, *options);
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader, config);
+    readBack(d, reader, config);
     EXPECT_TRUE(d.rows.Rows().empty()) << "nothing is left for the reading to drop";
     EXPECT_EQ(mailboxesOf(d.fieldbus()), (std::vector<MailboxEntry>{{"T1267", 1}, {"T1269", 6}}));
 }
@@ -599,11 +597,9 @@ TEST_F(MailboxRegion, DisabledMessagesComeBackOnlyWithTheInitialisationMessage) 
     const auto config =
         parse(mailboxConfig(props({{"PreloadedMailbox5", "1"}}) + mailbox("T1267", 1) +
                             mailbox("T1130", 5) + mailbox("T1130", 3) + mailbox("T1269", 6)));
-    LinkImage writer(api());
-    kiv::EncodeMailboxes(state, writer, *config, *options);
     LinkImage reader(api());
     Decoded d;
-    decode(d, kDefinedType, reader, config);
+    readBack(d, reader, config);
     EXPECT_EQ(mailboxesOf(d.fieldbus()),
               (std::vector<MailboxEntry>{{"T1267", 1}, {"T1130", 3}, {"T1269", 6}}));
     EXPECT_EQ(d.mailboxes.Count, 3);
@@ -820,12 +816,9 @@ TEST_F(FieldbusTypeChange, ShippedDefinitionsComeBackFromTheImage) {
     }
     ASSERT_GT(state.PreloadedCount, 0);
     const pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
-    LinkImage writer(api());
-    kiv::EncodeMailboxes(state, writer, *config, *options);
-
     LinkImage reader(api());
     Decoded d;
-    decode(d, 5, reader, config);
+    readBack(d, reader, config, 5);
     EXPECT_TRUE(d.rows.Rows().empty());
     EXPECT_EQ(d.mailboxes.Count, state.MailboxCount);
     EXPECT_EQ(d.mailboxes.PreloadedCount, state.PreloadedCount);
