@@ -13,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 
 using namespace hosttest;
@@ -419,20 +420,33 @@ TEST(ModalWindowsOnTheDesktop, AMaximisedMainWindowComesBackMaximisedAndLaidOut)
     const auto frame = qel::test::findPlace(program.places(), "window", "frmMain:", true);
     ASSERT_TRUE(frame);
     desktop.clickAt(frame->x + frame->w - 28, frame->y + 9);
-    const auto maximisedAndLaidOut = [](const std::vector<Place>& ps) {
+    // The desktop's whole width: the window manager can tell the window it is maximised before
+    // the resize to that width has reached it.
+    const QStringList display =
+        QString::fromStdString(desktop.xdotool({"getdisplaygeometry"})).split(' ');
+    ASSERT_EQ(display.size(), 2) << display.join(' ').toStdString();
+    const int fullWidth = display[0].toInt();
+    const auto maximisedAndLaidOut = [fullWidth](const std::vector<Place>& ps) {
         const auto w = qel::test::findPlace(ps, "window", "frmMain:", true);
         const auto tree = qel::test::findPlace(ps, "tree", "tvTreeView/GWY");
         // The tree keeps its share of the window's width: it is laid out once the window is
         // maximised.
-        return w && w->has('x') && !w->has('m') && tree && tree->w > w->w / 3;
+        return w && w->has('x') && !w->has('m') && w->w == fullWidth && tree && tree->w > w->w / 3;
     };
-    ASSERT_TRUE(program.waitFor(maximisedAndLaidOut)) << program.placesText();
-    QThread::msleep(500); // the layout has followed the last resize
     const auto treeItem = [&] {
         return qel::test::findPlace(program.places(), "tree", "tvTreeView/GWY");
     };
-    const auto laidOut = treeItem();
-    ASSERT_TRUE(laidOut);
+    // Read once two readings a second apart agree, so that no resize is still on its way.
+    std::optional<Place> laidOut;
+    ASSERT_TRUE(program.waitFor([&](const std::vector<Place>& ps) {
+        if (!maximisedAndLaidOut(ps))
+            return false;
+        const auto before = qel::test::findPlace(ps, "tree", "tvTreeView/GWY");
+        QThread::msleep(1000);
+        laidOut = treeItem();
+        return laidOut && maximisedAndLaidOut(program.places()) && laidOut->x == before->x &&
+               laidOut->w == before->w;
+    })) << program.placesText();
     program.shot("maximised");
 
     for (const bool throughDialog : {true, false}) {
@@ -466,10 +480,10 @@ TEST(ModalWindowsOnTheDesktop, AMaximisedMainWindowComesBackMaximisedAndLaidOut)
 
         desktop.key("Escape");
         ASSERT_NO_FATAL_FAILURE(expectMainWindowTakesAClick(program));
-        EXPECT_TRUE(program.waitFor(maximisedAndLaidOut)) << program.placesText();
-        const auto after = treeItem();
-        ASSERT_TRUE(after);
-        EXPECT_EQ(after->w, laidOut->w);
+        EXPECT_TRUE(program.waitFor([&](const auto& ps) {
+            const auto tree = qel::test::findPlace(ps, "tree", "tvTreeView/GWY");
+            return maximisedAndLaidOut(ps) && tree && tree->w == laidOut->w;
+        })) << program.placesText();
     }
     program.closeMainWindow();
 }
