@@ -109,9 +109,9 @@ protected:
     void script(const std::string& scenario) {
         folder.writeScenario("A", "Alpha Module", scenario, {}, kOptions);
     }
-    size_t mark() const { return folder.callsOf("A").size(); }
+    size_t mark() const { return folder.callsWithoutPollOf("A").size(); }
     std::vector<std::string> callsSince(size_t from) const {
-        auto all = folder.callsOf("A");
+        auto all = folder.callsWithoutPollOf("A");
         return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
     }
     QTreeWidgetItem* node(const std::string& path) const {

@@ -39,9 +39,10 @@ protected:
         if (main)
             main->close();
     }
-    // The calls to the plug-in after the start.
+    // The calls to the plug-in after the mark, the poll's left out.
+    size_t mark() const { return folder.callsWithoutPollOf("A").size(); }
     std::vector<std::string> callsSince(size_t from) const {
-        auto all = folder.callsOf("A");
+        auto all = folder.callsWithoutPollOf("A");
         return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
     }
     // Runs the Options command; act drives the dialog.
@@ -63,7 +64,7 @@ QCheckBox* check(QWidget* w, const char* name) {
 // ---- options dialog -------------------------------------------------------------------------
 
 TEST_F(StartedHost, OptionsOkAdoptsThePageAndGivesItBackBeforeClosing) {
-    const size_t before = folder.callsOf("A").size();
+    const size_t before = mark();
     runOptions([&](QWidget* w) {
         QWidget* page = w->findChild<QWidget*>("TestOptionsPage");
         ASSERT_NE(page, nullptr) << "the plug-in's page is not in the dialog";
@@ -108,7 +109,7 @@ TEST_F(StartedHost, OptionsCancelAndTheCloseBoxChangeNothingAndGiveThePageBack) 
         {"close box", [](QWidget* w) { w->close(); }},
     };
     for (const auto& c : cases) {
-        const size_t before = folder.callsOf("A").size();
+        const size_t before = mark();
         runOptions([&](QWidget* w) {
             check(w, "Check1")->setChecked(false);
             check(w, "Check2")->setChecked(false);
@@ -142,7 +143,7 @@ TEST_F(StartedHost, APageAnswerThatNamesNoWindowFailsTheDialogBeforeItShows) {
     for (const char* answer : {"abc", "", "99999999", "12x"}) {
         folder.writeScenario("A", "Alpha Module",
                              std::string("<Answer Action=\"-40\" Text=\"") + answer + "\"/>");
-        const size_t before = folder.callsOf("A").size();
+        const size_t before = mark();
         qel::test::driveModal(
             "frmError",
             [&](QWidget* w) {

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hosttest {
@@ -107,6 +108,15 @@ public:
         for (const std::string& l : calls())
             if (l.rfind(prefix, 0) == 0)
                 out.push_back(l.substr(prefix.size()));
+        return out;
+    }
+    // The same without the poll's calls (Action -18 and -19): the poll runs on its own timer,
+    // so on a slow machine its calls fall between those of whatever a test does.
+    std::vector<std::string> callsWithoutPollOf(const std::string& stem) const {
+        std::vector<std::string> out;
+        for (std::string& call : callsOf(stem))
+            if (call.rfind("Action -18 ", 0) != 0 && call.rfind("Action -19 ", 0) != 0)
+                out.push_back(std::move(call));
         return out;
     }
 
