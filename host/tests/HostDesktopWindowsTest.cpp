@@ -421,7 +421,8 @@ TEST(ModalWindowsOnTheDesktop, AMaximisedMainWindowComesBackMaximisedAndLaidOut)
     ASSERT_TRUE(frame);
     desktop.clickAt(frame->x + frame->w - 28, frame->y + 9);
     // The desktop's whole width: the window manager can tell the window it is maximised before
-    // the resize to that width has reached it.
+    // the resize to that width has reached it. On a busy machine the frame was also seen standing
+    // a border's width beyond the desktop (at -1, 1282 wide).
     const QStringList display =
         QString::fromStdString(desktop.xdotool({"getdisplaygeometry"})).split(' ');
     ASSERT_EQ(display.size(), 2) << display.join(' ').toStdString();
@@ -431,7 +432,7 @@ TEST(ModalWindowsOnTheDesktop, AMaximisedMainWindowComesBackMaximisedAndLaidOut)
         const auto tree = qel::test::findPlace(ps, "tree", "tvTreeView/GWY");
         // The tree keeps its share of the window's width: it is laid out once the window is
         // maximised.
-        return w && w->has('x') && !w->has('m') && w->w == fullWidth && tree && tree->w > w->w / 3;
+        return w && w->has('x') && !w->has('m') && w->w >= fullWidth && tree && tree->w > w->w / 3;
     };
     const auto treeItem = [&] {
         return qel::test::findPlace(program.places(), "tree", "tvTreeView/GWY");
