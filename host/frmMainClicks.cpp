@@ -39,6 +39,12 @@ std::string tagged(const QString& tag) {
     return "tag " + tag.trimmed().toStdString();
 }
 
+std::string rawText(const pugi::xml_document& doc) {
+    std::ostringstream text;
+    doc.save(text, "", pugi::format_raw);
+    return text.str();
+}
+
 } // namespace
 
 bool frmMain::commandMustWait() const {
@@ -152,11 +158,7 @@ void frmMain::runOnChosenNode(const KeptCommand& kept) {
 }
 
 std::string frmMain::configurationText() const {
-    if (!ConfigDoc)
-        return {};
-    std::ostringstream text;
-    ConfigDoc->save(text, "", pugi::format_raw);
-    return text.str();
+    return ConfigDoc ? rawText(*ConfigDoc) : std::string();
 }
 
 std::string frmMain::configurationTextApartFromValuesIn(const std::string& key) const {
@@ -168,9 +170,7 @@ std::string frmMain::configurationTextApartFromValuesIn(const std::string& key) 
             qel::FindByAttribute("NodeKey", key, copy.document_element()))
         for (const pugi::xpath_node& p : element.select_nodes("descendant-or-self::Property"))
             p.node().remove_attribute("Value");
-    std::ostringstream text;
-    copy.save(text, "", pugi::format_raw);
-    return text.str();
+    return rawText(copy);
 }
 
 void frmMain::deliverHeldGridValues() {

@@ -382,9 +382,7 @@ TEST_F(Commands, ACallDuringAnActionIsDroppedButTheRefreshStillAsks) {
 // that hides the item drops them as no longer offered. Each dropped command is named in a message
 // with its node.
 TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnlyInTheConfigurationTheyWereChosenIn) {
-    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     auto changed = [](const std::string& node) {
         return "Check was chosen for " + node +
                " while another command ran. The configuration changed while it waited, so it "
@@ -493,9 +491,7 @@ TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnlyInTheConfigurationThey
 // to it changes more of the configuration, Check is dropped as any command whose configuration
 // changed.
 TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChangesMore) {
-    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     const struct {
         const char* what;
         const char* answer;
@@ -554,9 +550,7 @@ TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChang
 // A command that acts on no element, chosen twice while an action waits, is kept once; one chosen
 // with another argument is another command.
 TEST_F(Commands, ACommandForNoElementChosenTwiceWhileAnActionWaitsRunsOnce) {
-    auto* recorder = new RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     script(R"(<Answer Action="58" Reply=""/>)");
     QAction* about = main->findChild<QAction*>("mnuHelpAbout");
     QAction* contents = main->findChild<QAction*>("mnuHelpContents");

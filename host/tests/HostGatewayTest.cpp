@@ -81,9 +81,7 @@ protected:
         for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
             t->setManual(true);
         main->resize(900, 600);
-        recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
-        main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-        recorder->Release();
+        recorder = hosttest::recordCalls(main->DeviceConfig);
     }
     // The actions sent since the last look, among those of the poll cycle.
     std::vector<int32_t> pollActions() {

@@ -306,9 +306,7 @@ TEST_F(AlikeRows, TheRowSwitchedStaysCurrentWhenTheGridIsFilledAgain) {
 // the action's end and then reaches that row's message alone.
 TEST_F(AlikeRows, ARowSwitchedWhileAnActionRunsReachesItsOwnMessageAfterIt) {
     ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
-    auto* watch = new hosttest::RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(watch);
-    watch->Release();
+    auto* watch = hosttest::recordCalls(main->DeviceConfig);
     watch->during = [&](int32_t index) {
         EXPECT_EQ(index, -18);
         ASSERT_TRUE(main->InAction);

@@ -127,9 +127,7 @@ TEST_F(GridEditor, ARefusalOnLeavingTheRowReturnsToIt) {
 // works: the value the click commits reaches the plug-in once the poll's action has ended, and
 // closing asks to save it.
 TEST_F(GridEditor, AValueCommittedWhileAnActionRunsReachesThePlugInAfterIt) {
-    auto* watch = new hosttest::RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(watch);
-    watch->Release();
+    auto* watch = hosttest::recordCalls(main->DeviceConfig);
     clickNode("Fieldbus interface");
     clickRow("Fieldbus address");
     hosttest::typeKeys("12");

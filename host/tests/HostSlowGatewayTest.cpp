@@ -482,9 +482,7 @@ TEST_F(WhileConnecting, TheSameCommandChosenTwiceForANodeIsKeptOnce) {
 // Del on Pump, then the gateway's port chosen in Tools > Ports, while Connect waits: once Connect
 // has been cancelled Pump is deleted and the port is chosen, whatever became of Pump.
 TEST_F(WhileConnecting, APortChosenWhileANodeCommandIsKeptIsCarriedOut) {
-    auto* recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     int32_t portAction = 0;
     Answers answers(clicksMade);
     ASSERT_NO_FATAL_FAILURE(clickConnectWhile([&] {
@@ -518,8 +516,8 @@ TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
     const struct {
         const char* how;
         int folders;
-    } cases[] = {{"Pump without folders", 0}, {"Pump with two folders", 2}};
-    const char* address = "7";
+        const char* address;
+    } cases[] = {{"Pump without folders", 0, "7"}, {"Pump with two folders", 2, "9"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         if (!holds("Valve")) {
@@ -530,13 +528,12 @@ TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
             ASSERT_NO_FATAL_FAILURE(addFolder());
         }
         ASSERT_EQ(folders().size(), static_cast<size_t>(c.folders));
-        address = c.folders == 0 ? "7" : "9";
         Answers answers(clicksMade);
         ASSERT_NO_FATAL_FAILURE(
             clickConnectWhile({[&] { click(nodeNamed("Pump")); },
                                [&] {
                                    hosttest::goToRow(main->tbTabulon, "Slave address");
-                                   hosttest::typeKeys(std::string(address) + "\r");
+                                   hosttest::typeKeys(std::string(c.address) + "\r");
                                },
                                [&] { click(nodeNamed("Valve")); }, [&] { pressDel(); }},
                               1000));
@@ -548,7 +545,7 @@ TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
         ASSERT_TRUE(pump);
         // The node's own address and, as the plug-in hands it on, its transactions'.
         for (const pugi::xpath_node& p : pump.select_nodes(".//Property[@Name='[SlaveAddress]']"))
-            EXPECT_STREQ(p.node().attribute("Value").value(), address);
+            EXPECT_STREQ(p.node().attribute("Value").value(), c.address);
         EXPECT_EQ(pump.select_nodes(".//Property[@Name='[SlaveAddress]']").size(),
                   static_cast<size_t>(1 + 2 * c.folders));
     }
@@ -560,9 +557,7 @@ TEST_F(WhileConnecting, AValueTypedMeanwhileDoesNotDropAKeptCommand) {
 // does not take the value as typed: it keeps another address, or renames Valve in its answer. The
 // configuration is no longer the one the Delete was chosen in: it is dropped with its message.
 TEST_F(WhileConnecting, AValueThePlugInDoesNotTakeAsTypedDropsAKeptCommand) {
-    auto* recorder = new hosttest::RecordingPlugIn(main->DeviceConfig);
-    main->DeviceConfig = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
-    recorder->Release();
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     const struct {
         const char* how;
         const char* name;

@@ -60,4 +60,13 @@ private:
     qel::ComPtr<qel::IQELGenericXMLConfig> real_;
 };
 
+// Puts a recorder in front of the plug-in object `held` holds; it lives as long as `held` keeps
+// it.
+inline RecordingPlugIn* recordCalls(qel::ComPtr<qel::IQELGenericXMLConfig>& held) {
+    auto* recorder = new RecordingPlugIn(held);
+    held = qel::ComPtr<qel::IQELGenericXMLConfig>(recorder);
+    recorder->Release();
+    return recorder;
+}
+
 } // namespace hosttest
