@@ -293,6 +293,12 @@ protected:
         ASSERT_EQ(count("Mailbox"), 6);
         ASSERT_EQ(nodeOfType("Mailbox", 5)->text(0), "End of initialisation");
     }
+    // The offscreen platform leaves the activation with a closed menu; a window manager hands it
+    // back to the main window, where the grid's keys go.
+    void activateMain() {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
     void screenshot(QWidget* w, const char* name) {
         EXPECT_TRUE(
             w->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
@@ -638,6 +644,83 @@ TEST_F(MailboxEditing, ACopyMadeADefinitionComesBackTheSameInANewSession) {
     open(again, false);
     EXPECT_EQ(messagesShown(), opened);
     expectSameBytes(again, file);
+}
+
+// "No" to writing the changed mailbox definitions answers for one command only. While the command
+// is then cancelled (at the question about the configuration, in the file dialog, or closing),
+// nothing replaces the definitions, and every later Open, Exit and New asks about them again.
+// Yes at New writes them, so the next configuration of the type reads the edit back.
+TEST_F(MailboxEditing, NoToTheDefinitionsHoldsOnlyForTheCommandThatReplacesThem) {
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    chooseModbusTcp();
+    const fs::path file = dir.path() / "plant.cfg";
+    saveAs(file);
+    setHeaderWord(0, kFrameNumber, 7);
+
+    const char* const definitions = "The mailbox definitions";
+    const char* const configuration = "The configuration has been changed.";
+    {
+        SCOPED_TRACE("File > Open, No, then Cancel at the configuration's question");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(definitions, qel::mb::No);
+        prompts.expectMessage(configuration, qel::mb::Cancel);
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    {
+        SCOPED_TRACE("File > Open, No, No, then the file dialog cancelled");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(definitions, qel::mb::No);
+        prompts.expectMessage(configuration, qel::mb::No);
+        prompts.expect(qel::Prompt::Kind::OpenFile, "",
+                       qel::PromptAnswer{qel::mb::Cancel, "", false});
+        hosttest::choose(*main, main->mnuFile, main->mnuFileOpen);
+    }
+    {
+        SCOPED_TRACE("closing, No, then Cancel");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(definitions, qel::mb::No);
+        prompts.expectMessage(configuration, qel::mb::Cancel);
+        EXPECT_FALSE(main->close());
+    }
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007") << "the edit is still there";
+    {
+        SCOPED_TRACE("File > New, Yes");
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(definitions, qel::mb::Yes);
+        prompts.expectMessage(configuration, qel::mb::No);
+        hosttest::expectNoModal([&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); });
+    }
+    EXPECT_EQ(main->FilePath, "");
+    activateMain();
+    chooseModbusTcp();
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007") << "the written definitions";
+}
+
+// Another fieldbus type reads its own definitions, so changed ones are asked about first; Cancel
+// keeps the type, the edit and the changed mark as they were, and No lets the type change go on.
+TEST_F(MailboxEditing, AnotherFieldbusTypeAsksAboutChangedDefinitionsFirst) {
+    chooseModbusTcp();
+    setHeaderWord(0, kFrameNumber, 7);
+    const auto chooseType = [&](const char* key) {
+        activateMain();
+        clickNode("Fieldbus");
+        goToRow("Fieldbus type");
+        QTest::keyClicks(QApplication::focusWidget(), key);
+    };
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The mailbox definitions", qel::mb::Cancel);
+        chooseType("P");
+    }
+    EXPECT_EQ(storedValue("Fieldbus type"), "5");
+    EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The mailbox definitions", qel::mb::No);
+        chooseType("P");
+    }
+    EXPECT_EQ(storedValue("Fieldbus type"), "1");
 }
 
 } // namespace

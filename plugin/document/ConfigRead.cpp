@@ -363,6 +363,9 @@ XmlDocumentPtr ConfigGet(PluginState& state, IPluginFront& front, int16_t& devic
         adoptDocument(state, front, doc, *newOptions);
         image.adopt();
         backup.keep();
+        // The definitions now are those the new configuration read: what was changed and not
+        // written was given up when the user answered No before this replacement.
+        state.MailboxDefinitionsChanged = false;
         options = newOptions;
         return doc;
     } catch (const qel::AutomationError& e) {

@@ -222,7 +222,9 @@ std::string AskSaveMailboxDefinitions(PluginState& state, pugi::xml_node config)
     if (answer == qel::mb::Yes && !WriteMailboxDefinitions(state, config)) {
         return reply::Cancel;
     }
-    state.MailboxDefinitionsChanged = false;
+    // No keeps the mark: the command may still be cancelled (the save question, the file dialog),
+    // and the definitions must then be asked about again before anything replaces them. The mark
+    // goes once a configuration has replaced them.
     return {};
 }
 

@@ -85,8 +85,14 @@ struct Change {
 
     // The user's word before a new protocol or interface throws the whole configuration away:
     // true for OK. The entry is named as the list shows it.
+    // The change that asks again after the save it asked for: the user has answered every
+    // question for it already.
+    bool agreedBefore(const char* property, int32_t newIndex) const {
+        return agreedProperty == property && agreedIndex == newIndex;
+    }
+
     bool replacementAgreed(const char* property, int32_t newIndex) {
-        if (agreedProperty == property && agreedIndex == newIndex) {
+        if (agreedBefore(property, newIndex)) {
             return true;
         }
         const pugi::xml_node definition = FindOptionDefinition(property, opts());
@@ -129,7 +135,7 @@ struct Change {
                 answer = reply::Cancel;
             }
             // A new configuration reads the mailbox definitions of its own fieldbus type.
-            if (answer.empty()) {
+            if (answer.empty() && !agreedBefore(property, newIndex)) {
                 answer = AskSaveMailboxDefinitions(state, root(config));
             }
             if (answer.empty()) {
@@ -286,6 +292,7 @@ struct Change {
     void fieldbus(pugi::xml_node element) {
         // The host has stored the value already, and every fieldbus property reaches the image:
         // the edit is offered for saving whatever the follow-up work does.
+        const bool changedBefore = state.Changed;
         state.Changed = true;
         const int32_t newType = static_cast<int32_t>(
             std::lround(qel::GetPropertyValue("[FieldbusType]", element, opts())));
@@ -309,7 +316,14 @@ struct Change {
             }
             nodeKey = reply::RebuildTB;
         } else {
-            ApplyFieldbusType(state, newType, opts(), root(config));
+            // Another fieldbus type reads its own definitions: changed ones not written yet would
+            // be gone, so they are asked about first, and Cancel keeps the type as it was.
+            if (AskSaveMailboxDefinitions(state, root(config)) == reply::Cancel) {
+                SetPropertyValue(element, "[FieldbusType]", state.FieldbusType);
+                state.Changed = changedBefore;
+            } else if (ApplyFieldbusType(state, newType, opts(), root(config))) {
+                state.MailboxDefinitionsChanged = false;
+            }
             nodeKey = reply::Rebuild;
         }
     }

@@ -143,11 +143,14 @@ TEST_F(MailboxActions, EditedMessagesInTheMbxeditModeAreOfferedForWriting) {
     }
     EXPECT_FALSE(std::filesystem::exists(mailboxFile())) << "No writes nothing";
     {
-        qel::ExpectPrompts none;
+        // Nothing replaced the definitions after that No: the next command asks again.
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1303), qel::mb::Cancel);
         std::string reply;
         driver->action(-1, reply);
-        EXPECT_EQ(reply, "") << "given up: asked once";
+        EXPECT_EQ(reply, "Cancel");
     }
+    EXPECT_TRUE(state().MailboxDefinitionsChanged);
 }
 
 TEST_F(MailboxActions, CancelAddsNothing) {

@@ -193,12 +193,38 @@ TEST_F(PropertyChange, ProtocolChangeFirstOffersChangedMailboxDefinitions) {
     useConfiguration(prop("[Protocol]", "1") + prop("[PhysicalInterface]", "1"), "");
     state().MailboxDefinitionsChanged = true;
     setValue("//*[@Type='GWY']", "[Protocol]", "2");
-    qel::ExpectPrompts prompts;
-    prompts.expectMessage(T(1351), qel::mb::OK)
-        .expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question, qel::mb::Cancel);
-    EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild") << "cancelled: no new configuration";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1351), qel::mb::OK)
+            .expectMessageStyled(T(1303), qel::mb::YesNoCancel | qel::mb::Question,
+                                 qel::mb::Cancel);
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "Rebuild")
+            << "cancelled: no new configuration";
+    }
     EXPECT_EQ(state().ProtocolIndex, 1);
     EXPECT_TRUE(state().MailboxDefinitionsChanged);
+
+    // No, and Yes to saving the configuration: the change that comes again after the save asks
+    // nothing more, and the new configuration gives the changed definitions up.
+    setValue("//*[@Type='GWY']", "[Protocol]", "2");
+    driver->warningOnUnsaved = true;
+    state().Changed = true;
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1351), qel::mb::OK)
+            .expectMessage(T(1303), qel::mb::No)
+            .expectMessage(T(1045), qel::mb::Yes);
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "Save*[Protocol]*2*");
+    }
+    EXPECT_TRUE(state().MailboxDefinitionsChanged) << "nothing replaced them yet";
+    setValue("//*[@Type='GWY']", "[Protocol]", "2");
+    state().Changed = false;
+    {
+        qel::ExpectPrompts prompts;
+        EXPECT_EQ(changed("//*[@Type='GWY']").first, "RebuildNewCfgBackInTree");
+    }
+    EXPECT_EQ(state().ProtocolIndex, 2);
+    EXPECT_FALSE(state().MailboxDefinitionsChanged);
 }
 
 TEST_F(PropertyChange, OtherGatewayPropertiesRecomputeTheAddressDefaults) {
