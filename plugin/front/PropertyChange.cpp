@@ -83,14 +83,14 @@ struct Change {
         nodeKey = reply::RebuildTB;
     }
 
-    // The user's word before a new protocol or interface throws the whole configuration away:
-    // true for OK. The entry is named as the list shows it.
     // The change that asks again after the save it asked for: the user has answered every
     // question for it already.
     bool agreedBefore(const char* property, int32_t newIndex) const {
         return agreedProperty == property && agreedIndex == newIndex;
     }
 
+    // The user's word before a new protocol or interface throws the whole configuration away:
+    // true for OK. The entry is named as the list shows it.
     bool replacementAgreed(const char* property, int32_t newIndex) {
         if (agreedBefore(property, newIndex)) {
             return true;
