@@ -237,6 +237,60 @@ TEST_F(TransactionDialog, EditingKeysKeepTheirMeaningAndTypeNoControlCharacter) 
     EXPECT_EQ(value("B1", "[Value]"), "19");
 }
 
+// A person types the first digit of a Data address (the fourth column, beyond a narrow
+// window's edge), shrinks the window and brings it back, then types the second digit and Enter.
+// The digit stays where it was typed and the cell stays current: through a narrower window, and
+// through one too low to show any cell, where keys typed meanwhile change nothing.
+TEST_F(TransactionDialog, ShrinkingTheWindowKeepsTheCellBeingTyped) {
+    struct Case {
+        const char* how;
+        QSize shrunk;
+        bool editorShown;
+    };
+    const Case cases[] = {{"narrow", {300, 200}, true},
+                          {"no room for the cells", {300, 20}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        edit([&c](QWidget* d) {
+            focused(d);
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            }
+            ASSERT_EQ(grid(d)->currentColumn(), 3);
+            QTest::keyClicks(QApplication::focusWidget(), "4");
+            const QSize before = d->size();
+            QTest::qWait(800);
+            d->resize(c.shrunk);
+            QTest::qWait(800);
+            EXPECT_EQ(grid(d)->currentColumn(), 3);
+            EXPECT_EQ(text1(d)->isVisible(), c.editorShown);
+            if (c.editorShown) {
+                EXPECT_EQ(QApplication::focusWidget(), text1(d));
+                EXPECT_TRUE(d->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "transaction-dialog-narrow.png").string())));
+            } else {
+                QTest::keyClicks(QApplication::focusWidget(), "9");
+                EXPECT_EQ(grid(d)->currentColumn(), 3);
+            }
+            QTest::qWait(800);
+            d->resize(before);
+            QTest::qWait(800);
+            EXPECT_EQ(grid(d)->currentColumn(), 3);
+            EXPECT_EQ(QApplication::focusWidget(), text1(d));
+            EXPECT_EQ(text1(d)->text(), "4");
+            QTest::keyClicks(QApplication::focusWidget(), "2");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            command(d, "mnuOK");
+        });
+        EXPECT_EQ(value("D1", "[Address]"), "42");
+        EXPECT_EQ(value("D1", "[Length]"), "2") << "no key went to the next cell";
+        driver->config->select_node("//*[@Name='D1']/Property[@Name='[Address]']")
+            .node()
+            .attribute("Value")
+            .set_value("20");
+    }
+}
+
 TEST_F(TransactionDialog, MissingPropertyRaisesBeforeTheDialogOpens) {
     pugi::xml_node length =
         driver->config->select_node("//*[@Name='D1']/Property[@Name='[Length]']").node();
