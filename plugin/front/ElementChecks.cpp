@@ -5,8 +5,10 @@
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/NamingPass.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
+#include "plugin/document/PropertyNames.h"
 #include "plugin/front/CommandNamesKept.h"
 #include "plugin/front/FrontContext.h"
 #include "plugin/front/FrontWindows.h"
@@ -49,6 +51,40 @@ bool isStatic(pugi::xml_node property) {
     }
     const auto v = qel::TryParseDecimal(std::string(property.attribute("Static").value()) + "0");
     return v && *v != 0;
+}
+
+// For each frame object of the transaction, in order: whether its "[Value]" follows a property
+// (the slave address above all) through the command the transaction stands for. Every pass over
+// the configuration writes that property's value into it again, so an edit of it would be lost
+// without a word: the frame dialog shows it fixed. An unmatched transaction's linked objects are
+// marked static by the pass already.
+std::vector<bool> linkedObjects(PluginState& state, pugi::xml_node transaction, size_t count,
+                                pugi::xml_node options) {
+    std::vector<bool> linked(count, false);
+    if (!state.Commands) {
+        return linked;
+    }
+    const pugi::xml_node parent = transaction.parent();
+    const pugi::xml_node named = HasType(parent, doctype::Transactions) ? parent : transaction;
+    const int32_t command = CommandOfNamedElement(state.Commands.get(), named, options);
+    if (command < 1) {
+        return linked;
+    }
+    const int32_t direction =
+        qel::ToInt32(qel::GetPropertyValue("[InstanceType]", transaction, options));
+    std::shared_ptr<CModbusTransaction> half;
+    if (direction == kDirectionQuery) {
+        half = state.Commands->Query(command);
+    } else if (direction == kDirectionResponse) {
+        half = state.Commands->Response(command);
+    }
+    if (!half) {
+        return linked;
+    }
+    for (size_t i = 0; i < count && i < static_cast<size_t>(half->Count()); ++i) {
+        linked[i] = !half->Link(static_cast<int16_t>(i + 1)).empty();
+    }
+    return linked;
 }
 
 // The editor of a cell by the definition's type: numbers, hex and lists by their kind, a Boolean
@@ -147,7 +183,11 @@ void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_
         qel::ToInt32(qel::GetPropertyValue("[InstanceType]", transaction, options));
     std::vector<PlannedCell> planned;
     std::vector<std::pair<std::string, std::vector<FrameCell>>> sections;
-    for (pugi::xml_node object : FrameObjects(transaction)) {
+    const std::vector<pugi::xml_node> objects = FrameObjects(transaction);
+    const std::vector<bool> linked =
+        linkedObjects(front.state, transaction, objects.size(), options);
+    for (size_t position = 0; position < objects.size(); ++position) {
+        const pugi::xml_node object = objects[position];
         sections.emplace_back(object.attribute("Name").value(), std::vector<FrameCell>{});
         for (pugi::xml_node def : definitionsOf(object, options)) {
             const std::string name = def.attribute("Name").value();
@@ -157,7 +197,7 @@ void EditTransaction(FrontContext& front, const std::string& nodeKey, pugi::xml_
                                            "The frame object \"" + DescribeElement(object) +
                                                "\" has no property " + name);
             }
-            const bool fixed = isStatic(property);
+            const bool fixed = isStatic(property) || (linked[position] && name == kValue);
             const CellKind kind = cellKind(qel::ChildText("Type", def), fixed);
             FrameCell cell;
             cell.Name = qel::ChildText("DisplayName", def);

@@ -123,6 +123,12 @@ FrameEdit::FrameEdit(QWidget* parent)
             [this] { placeEditor(); });
     connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { placeEditor(); });
+    // The grid shows or drops its scroll bars after a resize has passed: the cell being edited is
+    // brought back into view then as well.
+    connect(MSFlexGrid1->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { keepCurrentInView(); });
+    connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { keepCurrentInView(); });
     connect(qApp, &QApplication::focusChanged, this, &FrameEdit::focusMoved);
 }
 
@@ -139,6 +145,7 @@ void FrameEdit::ClearFrames() {
     }
     cells_.assign(1, Cell{});
     entered_ = false;
+    parked_ = false;
     FrameObject1->hide();
     sectionCount_ = 0;
     sectionName_.clear();
@@ -390,12 +397,37 @@ void FrameEdit::placeEditor() {
     const QRect room = cell.adjusted(0, 0, -1, -1).intersected(MSFlexGrid1->viewport()->rect());
     if (room.width() < 1 || room.height() < 1) {
         hidden_ = true;
+        // A focused widget that hides hands the keys to the next one in the chain, and for the
+        // grid that is a Tab to the next column. The keys wait on the grid instead, which moves
+        // no cell, until the room comes back; the editor is hidden before it loses them, so
+        // that what is typed stays in it as typed, neither committed nor formatted.
+        if (FrameObject1->holds(QApplication::focusWidget())) {
+            parked_ = true;
+            const bool tabs = MSFlexGrid1->tabKeyNavigation();
+            MSFlexGrid1->setTabKeyNavigation(false);
+            FrameObject1->hide();
+            MSFlexGrid1->setTabKeyNavigation(tabs);
+            MSFlexGrid1->setFocus(Qt::OtherFocusReason);
+        }
         FrameObject1->hide();
         return;
     }
     FrameObject1->setGeometry(room);
     if (!busy_) {
         FrameObject1->show();
+        if (parked_ && MSFlexGrid1->hasFocus()) {
+            // Back where the typing stopped: no selection, so the next key adds to the text.
+            FrameObject1->setFocus(Qt::ActiveWindowFocusReason);
+        }
+        parked_ = false;
+    }
+}
+
+void FrameEdit::keepCurrentInView() {
+    // A smaller window must not take the cell being edited out of view: the grid scrolls to it,
+    // and the editor stays over it with its text and the keys.
+    if (entered_ && !busy_ && col_ < MSFlexGrid1->columnCount()) {
+        MSFlexGrid1->scrollTo(MSFlexGrid1->model()->index(kValueRow, col_));
     }
 }
 
@@ -520,6 +552,7 @@ void FrameEdit::layoutParts() {
         top = captionHeight_;
     }
     MSFlexGrid1->setGeometry(0, top, inner, std::max(0, Picture1->height() - top));
+    keepCurrentInView();
     placeEditor();
     update();
     Picture1->update();
@@ -547,7 +580,8 @@ void FrameEdit::paintEvent(QPaintEvent*) {
 }
 
 bool FrameEdit::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == MSFlexGrid1 && e->type() == QEvent::FocusIn && FrameObject1->isVisible()) {
+    if (watched == MSFlexGrid1 && e->type() == QEvent::FocusIn && FrameObject1->isVisible() &&
+        !parked_) {
         FrameObject1->setFocus();
     }
     if (watched == MSFlexGrid1 && e->type() == QEvent::KeyPress) {
@@ -559,7 +593,9 @@ bool FrameEdit::eventFilter(QObject* watched, QEvent* e) {
             editorKey(code, shift);
             handled = code == 0;
         });
-        if (handled) {
+        // The grid's own keys would search its cells and move the current one: while the keys
+        // only wait on it for the editor's room, they change nothing.
+        if (handled || parked_) {
             return true;
         }
     }

@@ -108,6 +108,7 @@ private:
     void editorChanged();
     void editorKey(short& KeyCode, short& Shift);
     void placeEditor();
+    void keepCurrentInView();
     void colourNameCell();
     void focusMoved(QWidget* old, QWidget* now);
     bool holds(const QWidget* w) const;
@@ -132,6 +133,8 @@ private:
     // The editor holds the current cell's value: set on entering, cleared on leaving.
     bool entered_ = false;
     bool hidden_ = false;
+    // The editor lost its room while it held the keys, and the grid holds them meanwhile.
+    bool parked_ = false;
     bool focus_ = false;
     int captionHeight_ = 0;
 };

@@ -510,6 +510,59 @@ TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
     EXPECT_EQ(resultOf(*driver, -42), "True");
 }
 
+// The quantity's first digit typed, the window shrunk to 300 x 200 (the quantity's column lies
+// beyond its edge) and brought back at a person's pace, then the second digit, Enter and Send:
+// the query goes out with the quantity typed, and nothing went into the next cell.
+TEST_F(NodeMonitorThroughPlugin, ShrinkingTheWindowKeepsTheCellBeingTyped) {
+    useConfiguration("2");
+    QElapsedTimer sinceStep;
+    auto paced = [&sinceStep](std::function<void()> run) {
+        return when([&sinceStep] { return sinceStep.elapsed() >= 800; },
+                    [&sinceStep, run = std::move(run)] {
+                        sinceStep.start();
+                        run();
+                    });
+    };
+    auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QSize before;
+    int narrowColumn = -1, backColumn = -1;
+    QString narrowText, backText;
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        auto* box = m.part("FrameObject1")->findChild<QLineEdit*>("Text1");
+        return {
+            now([&, m] {
+                m.type(1, "3");
+                m.type(2, "107");
+                m.column(3);
+                before = m.w->size();
+                sinceStep.start();
+            }),
+            paced([key] { key(Qt::Key_0); }),
+            paced([m] { m.w->resize(300, 200); }),
+            paced([&, m, box] {
+                narrowColumn = m.frameGrid()->currentColumn();
+                narrowText = QApplication::focusWidget() == box ? box->text() : QString();
+                const fs::path shot = qel::test::artifactDir() / "node-monitor-narrow.png";
+                EXPECT_TRUE(m.w->grab().save(QString::fromStdString(shot.string())));
+                m.w->resize(before);
+            }),
+            paced([&, m, box] {
+                backColumn = m.frameGrid()->currentColumn();
+                backText = QApplication::focusWidget() == box ? box->text() : QString();
+                key(Qt::Key_3);
+            }),
+            paced([key] { key(Qt::Key_Return); }),
+            paced([m] { m.toolbar("Send"); }),
+            when([&] { return !dataOf(0x31).empty(); }, [] {}),
+        };
+    });
+    EXPECT_EQ(narrowColumn, 3);
+    EXPECT_EQ(narrowText, "0") << "the editor keeps the keys and the digit";
+    EXPECT_EQ(backColumn, 3);
+    EXPECT_EQ(backText, "0");
+    EXPECT_EQ(dataOf(0x31), (std::vector<Bytes>{registerRead(107)}));
+}
+
 // Sized by a program and by the window system, maximised and restored, the window stays open and
 // modal; once it is closed the other windows take the mouse.
 TEST_F(NodeMonitorThroughPlugin, SizingTheWindowKeepsItOpenAndModal) {

@@ -4,6 +4,7 @@
 // controls by name and Qt class only.
 #include "FrontTestSupport.h"
 
+#include "common/XMLFunctions.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
@@ -19,6 +20,32 @@
 
 namespace kivfront {
 namespace {
+
+QWidget* editor(QWidget* dialog) {
+    return dialog->findChild<QWidget*>("FrameObject1");
+}
+QTableWidget* grid(QWidget* dialog) {
+    return dialog->findChild<QTableWidget*>("MSFlexGrid1");
+}
+QLineEdit* text1(QWidget* dialog) {
+    return editor(dialog)->findChild<QLineEdit*>("Text1");
+}
+void type(QWidget* dialog, const QString& text) {
+    QLineEdit* box = text1(dialog);
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+void right(QWidget* dialog) {
+    QWidget* focus = editor(dialog)->focusProxy();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Right);
+}
+void command(QWidget* dialog, const char* name) {
+    QAction* action = dialog->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
 
 class TransactionDialog : public LibraryFixture {
 protected:
@@ -55,29 +82,6 @@ protected:
     void edit(const std::function<void(QWidget*)>& act) {
         std::string key = driver->keyAt("//*[@Name='Q']");
         qel::test::driveModal("frmTransaction", act, [&] { driver->action(14, key); });
-    }
-    static QWidget* editor(QWidget* dialog) { return dialog->findChild<QWidget*>("FrameObject1"); }
-    static QTableWidget* grid(QWidget* dialog) {
-        return dialog->findChild<QTableWidget*>("MSFlexGrid1");
-    }
-    static QLineEdit* text1(QWidget* dialog) {
-        return editor(dialog)->findChild<QLineEdit*>("Text1");
-    }
-    static void type(QWidget* dialog, const QString& text) {
-        QLineEdit* box = text1(dialog);
-        box->selectAll();
-        QTest::keyClick(box, Qt::Key_Delete);
-        QTest::keyClicks(box, text);
-    }
-    static void right(QWidget* dialog) {
-        QWidget* focus = editor(dialog)->focusProxy();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, Qt::Key_Right);
-    }
-    static void command(QWidget* dialog, const char* name) {
-        QAction* action = dialog->findChild<QAction*>(name);
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
     }
     // Edits every cell but the static one and leaves the last one being edited.
     static void editAll(QWidget* d) {
@@ -235,6 +239,127 @@ TEST_F(TransactionDialog, EditingKeysKeepTheirMeaningAndTypeNoControlCharacter) 
         command(d, "mnuOK");
     });
     EXPECT_EQ(value("B1", "[Value]"), "19");
+}
+
+// A person types the first digit of a Data address (the fourth column, beyond a narrow
+// window's edge), shrinks the window and brings it back, then types the second digit and Enter.
+// The digit stays where it was typed and the cell stays current: through a narrower window, and
+// through one too low to show any cell, where keys typed meanwhile change nothing.
+TEST_F(TransactionDialog, ShrinkingTheWindowKeepsTheCellBeingTyped) {
+    struct Case {
+        const char* how;
+        QSize shrunk;
+        bool editorShown;
+    };
+    const Case cases[] = {{"narrow", {300, 200}, true},
+                          {"no room for the cells", {300, 20}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        edit([&c](QWidget* d) {
+            focused(d);
+            for (int i = 0; i < 3; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            }
+            ASSERT_EQ(grid(d)->currentColumn(), 3);
+            QTest::keyClicks(QApplication::focusWidget(), "4");
+            const QSize before = d->size();
+            QTest::qWait(800);
+            d->resize(c.shrunk);
+            QTest::qWait(800);
+            EXPECT_EQ(grid(d)->currentColumn(), 3);
+            EXPECT_EQ(text1(d)->isVisible(), c.editorShown);
+            if (c.editorShown) {
+                EXPECT_EQ(QApplication::focusWidget(), text1(d));
+                EXPECT_TRUE(d->grab().save(QString::fromStdString(
+                    (qel::test::artifactDir() / "transaction-dialog-narrow.png").string())));
+            } else {
+                QTest::keyClicks(QApplication::focusWidget(), "9");
+                EXPECT_EQ(grid(d)->currentColumn(), 3);
+            }
+            QTest::qWait(800);
+            d->resize(before);
+            QTest::qWait(800);
+            EXPECT_EQ(grid(d)->currentColumn(), 3);
+            EXPECT_EQ(QApplication::focusWidget(), text1(d));
+            EXPECT_EQ(text1(d)->text(), "4");
+            QTest::keyClicks(QApplication::focusWidget(), "2");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            command(d, "mnuOK");
+        });
+        EXPECT_EQ(value("D1", "[Address]"), "42");
+        EXPECT_EQ(value("D1", "[Length]"), "2") << "no key went to the next cell";
+        driver->config->select_node("//*[@Name='D1']/Property[@Name='[Address]']")
+            .node()
+            .attribute("Value")
+            .set_value("20");
+    }
+}
+
+// A Read Holding Registers query of the shipped protocol under a node of slave address 11: its
+// slave-address byte is linked to the node's address, which every pass over the configuration
+// writes into it again.
+constexpr const char* kQuery = "//*[@Type='Transactions']/*[@Type='Transaction']"
+                               "[Property[@Name='[InstanceType]' and @Value='1']]";
+
+class LinkedCellDialog : public LibraryFixture {
+protected:
+    LinkedCellDialog() {
+        create();
+        driver->start();
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        driver->rekey();
+        pugi::xml_node node = driver->config->select_node("//*[@Type='Node']").node();
+        qel::SetPropertyValue("[SlaveAddress]", node, 11);
+        driver->rekey();
+        driver->nodeAction(10003, driver->keyAt("//*[@Type='Node']"));
+        driver->rekey();
+    }
+    pugi::xml_node query() const { return driver->config->select_node(kQuery).node(); }
+    // The "[Value]" of the query's frame object at position (from 1).
+    std::string objectValue(size_t position) const {
+        const pugi::xpath_node_set objects = query().select_nodes("*[Property]");
+        return objects[position - 1]
+            .node()
+            .select_node("Property[@Name='[Value]']")
+            .node()
+            .attribute("Value")
+            .value();
+    }
+};
+
+// The slave-address cell follows the node: it looks and acts as a fixed value, typed keys change
+// nothing, and OK leaves the node's address in the frame; the next cell still takes its value.
+TEST_F(LinkedCellDialog, TheSlaveAddressCellIsLockedAndOkKeepsTheNodesAddress) {
+    ASSERT_TRUE(query());
+    std::string key = driver->keyAt(kQuery);
+    qel::test::driveModal(
+        "frmTransaction",
+        [](QWidget* d) {
+            QTableWidget* cells = grid(d);
+            ASSERT_EQ(cells->item(0, 0)->text(), "Slave address");
+            EXPECT_EQ(cells->item(2, 0)->text(), "0x0B");
+            EXPECT_EQ(cells->item(2, 0)->foreground().color(),
+                      cells->item(2, 1)->foreground().color())
+                << "drawn as the fixed function code beside it";
+            QWidget* keys = focused(d);
+            EXPECT_EQ(cells->currentColumn(), 0);
+            ctrlKey(keys, Qt::Key_A);
+            QTest::keyClicks(keys, "0x0C");
+            QTest::keyClick(keys, Qt::Key_Return);
+            EXPECT_EQ(text1(d)->text(), "0x0B");
+            EXPECT_TRUE(d->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "transaction-dialog-linked.png").string())));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+            QTest::keyClicks(QApplication::focusWidget(), "107");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            command(d, "mnuOK");
+        },
+        [&] { driver->action(14, key); });
+    EXPECT_EQ(objectValue(1), "11");
+    EXPECT_EQ(objectValue(3), "107");
 }
 
 TEST_F(TransactionDialog, MissingPropertyRaisesBeforeTheDialogOpens) {
