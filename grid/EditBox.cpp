@@ -112,6 +112,8 @@ void EditBox::Init(short kind, const QString& value, double min, double max,
     customProp_->hide();
     myText_->IsNumeric = false;
     myText_->IsHex = false;
+    // A row's editor starts from its stored value with nothing typed.
+    myText_->DoValidate = false;
     kind_ = kind;
     initValue_ = value;
     switch (kind) {
@@ -349,6 +351,29 @@ bool EditBox::Validate() {
     if (kind_ == 1 || kind_ == 6 || kind_ == 7)
         return myText_->Validate();
     return false;
+}
+
+namespace {
+
+bool TakesTyping(short kind) {
+    return kind == tbNumber || kind == tbText || kind == tbHex;
+}
+
+} // namespace
+
+bool EditBox::Typing() const {
+    return TakesTyping(kind_) && myText_->Typing();
+}
+
+bool EditBox::ResumeTyping(const QString& text, int cursor) {
+    if (!TakesTyping(kind_) || myText_->isHidden())
+        return false;
+    myText_->ResumeTyping(text, cursor);
+    return true;
+}
+
+void EditBox::DropTyping() {
+    myText_->DropTyping();
 }
 
 bool EditBox::RefusingOnEnter() const {

@@ -33,6 +33,12 @@ public:
     // A line-edit shortcut pressed outside the editor; only the text editors take one.
     void TakeShortcut(QKeySequence::StandardKey key);
     bool Validate();
+    // Whether a text row's editor holds typing not yet committed.
+    bool Typing() const;
+    // Gives a text row's editor back what was typed into it; false for a row that takes no
+    // typing.
+    bool ResumeTyping(const QString& text, int cursor);
+    void DropTyping();
     // True only while a text editor reports the refusal of a text committed with Enter.
     bool RefusingOnEnter() const;
 

@@ -138,6 +138,22 @@ bool MyText::Validate() {
     return true;
 }
 
+bool MyText::Typing() const {
+    return !text1_->isReadOnly() && (DoValidate || text1_->text() != lastText_);
+}
+
+void MyText::ResumeTyping(const QString& text, int cursor) {
+    setShownText(text);
+    text1_->setCursorPosition(cursor);
+    DoValidate = true;
+}
+
+void MyText::DropTyping() {
+    DoValidate = false;
+    if (text1_->text() != lastText_)
+        setShownText(lastText_);
+}
+
 bool MyText::IsEditShortcut(const QKeyEvent* e, QKeySequence::StandardKey* key) {
     for (QKeySequence::StandardKey k :
          {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste,

@@ -39,6 +39,13 @@ public:
     void SetActive();
     void SetInactive();
     bool Validate();
+    // Whether what the editor shows is being typed: changed from the accepted text, or typed and
+    // not yet committed.
+    bool Typing() const;
+    // Shows again what was being typed, with the cursor where it stood, not yet committed.
+    void ResumeTyping(const QString& text, int cursor);
+    // Forgets what was being typed: the accepted text shows and nothing waits to be committed.
+    void DropTyping();
     // A line-edit shortcut pressed while the row only shows its value: it works on the whole
     // value, as it would after selecting all of it in the editor.
     void TakeShortcut(QKeySequence::StandardKey key);

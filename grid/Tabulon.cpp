@@ -353,6 +353,12 @@ bool Tabulon::Exist(const QString& name) const {
 }
 
 void Tabulon::clear() {
+    // Nothing typed for the rows of before may reach the rows that come: forgotten before the
+    // editor goes, which must not commit it either. The keyboard stays with the control.
+    editBox_->DropTyping();
+    if (EditorHasKeyboard() && picture4_->isVisible())
+        picture4_->setFocus(Qt::OtherFocusReason);
+    editorRow_ = -1;
     grid_->hide();
     editBox_->hide();
     QFont hf = label2_->font();
@@ -386,6 +392,28 @@ bool Tabulon::EditorHasKeyboard() const {
         return false;
     const QWidget* keyboard = window()->focusWidget();
     return (keyboard != nullptr && editBox_->isAncestorOf(keyboard)) || editBox_->ListOpen();
+}
+
+std::optional<Tabulon::TypedValue> Tabulon::typedValue() const {
+    const int n = currentStoreRow();
+    if (rowCount_ == 0 || n < 1 || n > rowCount_ || editBox_->isHidden() || !editBox_->Typing())
+        return std::nullopt;
+    const PropertyRow& r = rows_[static_cast<size_t>(n)];
+    return TypedValue{r.Key, r.Name, editBox_->myText()->Text(), editBox_->myText()->selstart(),
+                      EditorHasKeyboard()};
+}
+
+bool Tabulon::resumeTyping(const TypedValue& typed) {
+    const int n = currentStoreRow();
+    if (rowCount_ == 0 || n < 1 || n > rowCount_ || editBox_->isHidden())
+        return false;
+    const PropertyRow& r = rows_[static_cast<size_t>(n)];
+    if (r.Key != typed.key || r.Name != typed.name ||
+        !editBox_->ResumeTyping(typed.text, typed.cursor))
+        return false;
+    if (typed.keyboard && isVisible())
+        editBox_->myText()->textBox()->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 bool Tabulon::Validate() {
@@ -643,7 +671,9 @@ void Tabulon::Paint() {
     reselectRow_ = -1;
     if (rowCount_ == 0)
         return;
-    picture1_->hide();
+    // Hiding the pane would take the keyboard from the editor while it is being typed into.
+    if (!EditorHasKeyboard())
+        picture1_->hide();
     if (mode_ != Alphabetic) {
         SortCategorized();
         grid_->setColWidth(0, grid_->rowHeight());

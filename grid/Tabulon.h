@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QPixmap>
 #include <QWidget>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ public:
     // The value of the first row of that name: rows of the same name need row(line).Value.
     QString Value(const QString& name) const;
     void Paint();
+    // Empties the store. What was being typed into the editor is forgotten: take it first with
+    // typedValue() to give it back to the row after the refill.
     void clear();
     bool Exist(const QString& name) const;
     void Refresh();
@@ -89,6 +92,20 @@ public:
     // Whether the value editor is open with the keyboard (the window's, also while another
     // window has it for a moment) or with its list open: what it holds is being typed or chosen.
     bool EditorHasKeyboard() const;
+    // A value typed into the current row's editor and not yet committed: the row's key and
+    // name, the text as it stands and where the cursor stood.
+    struct TypedValue {
+        QString key;
+        QString name;
+        QString text;
+        int cursor = 0;
+        bool keyboard = false;
+    };
+    std::optional<TypedValue> typedValue() const;
+    // Gives the current row's editor back what was typed into it, the keyboard with it where it
+    // had it, when the row is the one of that key and name and still takes typing; false
+    // otherwise, and nothing changes.
+    bool resumeTyping(const TypedValue& typed);
     const PropertyRow& row(int storeNumber) const {
         return rows_.at(static_cast<size_t>(storeNumber));
     }
@@ -207,6 +224,9 @@ private:
     QString selectedName_;
     QString selectedKey_;
     int reselectRow_ = -1;
+    // The store row the editor was last prepared for: while it stays open on that row, a new
+    // layout moves it and leaves what it holds alone.
+    int editorRow_ = -1;
     bool cellBusy_ = false;
     bool keyToEditor_ = false;
     bool hasFocus_ = false;

@@ -117,7 +117,7 @@ void Tabulon::cellEntry() {
                 if (grid_->isVisible())
                     grid_->setFocus(Qt::OtherFocusReason);
             }
-        } else {
+        } else if (editBox_->isHidden() || n != editorRow_) {
             const PropertyRow& r = rows_[static_cast<size_t>(n)];
             editBox_->Init(static_cast<short>(r.Kind), r.Value, r.Min, r.Max, r.Alternatives);
             QFont hf = label3_->font();
@@ -127,7 +127,10 @@ void Tabulon::cellEntry() {
             label3_->setText(r.Body);
             editBox_->show();
             editBox_->SetActive();
+            editorRow_ = n;
         }
+        // Otherwise the editor stays open on its row, as it was: a resize or a repaint of the
+        // same rows moves it without touching what is being typed, or where the keyboard is.
         noteSelected(n);
     }
     grid_->setCurrent(grid_->row(), 1);

@@ -557,6 +557,12 @@ private:
     // The configuration the grid's rows were filled from: a value committed after that was
     // replaced (a command that opens another without ending the edit first) belongs to none.
     std::weak_ptr<pugi::xml_document> gridConfig_;
+    // The node whose rows the grid shows: what is committed there is its value, also once the
+    // tree has selected another node for a refill still to come.
+    std::string gridNodeKey_;
+    // A refill puts in what was typed for another node's rows: it waits as a value committed
+    // while an action runs does.
+    bool holdGridCommits_ = false;
     bool deliveringHeld_ = false;
     // Delivers the held grid values, in the order they were committed, while no action runs;
     // the element of each is selected first, as the plug-in's answer concerns it.

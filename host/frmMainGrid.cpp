@@ -119,9 +119,25 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
             plugIn().Validate(OptionsDoc, ConfigDoc, key);
         }))
         return ended();
+    // What is being typed outlives the refill: on the same node's rows the person types on; rows
+    // of another node (or of another configuration) take it into the row it was typed in, as
+    // Enter would, refused with the message where it is invalid.
+    std::optional<qel::Tabulon::TypedValue> typed;
+    resumes([&] { typed = tbTabulon->typedValue(); });
+    if (typed && (NodeKey != gridNodeKey_ || gridConfig_.lock() != ConfigDoc)) {
+        typed.reset();
+        holdGridCommits_ = true;
+        resumes([&] { tbTabulon->Validate(); });
+        holdGridCommits_ = false;
+        if (!heldGridChanges_.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { resumes([this] { deliverHeldGridValues(); }); },
+                Qt::QueuedConnection);
+    }
     if (!resumes([&] { tbTabulon->clear(); }))
         return ended();
     gridConfig_ = ConfigDoc;
+    gridNodeKey_ = NodeKey;
     if (!nodeType) {
         resumes([&] { tbTabulon->Paint(); });
         return ended();
@@ -133,6 +149,8 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
     }
     if (!resumes([&] { tbTabulon->Paint(); }))
         return ended();
+    if (typed)
+        resumes([&] { tbTabulon->resumeTyping(*typed); });
     if (!resumes([&] {
             if (commands.BuildNodeMenus)
                 commands.BuildNodeMenus(nodeType, element.attribute("Name").value());
@@ -281,7 +299,7 @@ void frmMain::tbTabulon_Change(const QString&, int PropertyType, short Line) {
     // now takes it.
     if (gridConfig_.lock() != ConfigDoc)
         return;
-    const std::string key = selectedKey();
+    const std::string key = gridNodeKey_;
     std::string property;
     std::string value;
     if (!resumes([&] {
@@ -290,11 +308,13 @@ void frmMain::tbTabulon_Change(const QString&, int PropertyType, short Line) {
             value = row.Value.toStdString();
         }))
         return;
-    if (PropertyType != qel::tbCustom && InAction) {
+    if (PropertyType != qel::tbCustom && (InAction || holdGridCommits_)) {
         // An action that lets window events run is under way (a box it shows, a wait on the
         // gateway): the value waits for its end rather than being lost with a dropped -12.
         resumes([&] {
-            const pugi::xml_node element = selectedElement();
+            const pugi::xml_node element =
+                ConfigDoc ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
+                          : pugi::xml_node();
             if (!element)
                 return;
             heldGridChanges_.push_back({gridConfig_, key, element.attribute("Type").value(),
@@ -397,8 +417,11 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
     resumes([&] {
+        const pugi::xml_node element =
+            ConfigDoc ? qel::FindByAttribute("NodeKey", gridNodeKey_, ConfigDoc->document_element())
+                      : pugi::xml_node();
         const pugi::xml_node definition =
-            definitionOfRow(nodeTypeOf(selectedElement()), tbTabulon->row(Line).Key.toStdString());
+            definitionOfRow(nodeTypeOf(element), tbTabulon->row(Line).Key.toStdString());
         std::string minText = childText(definition, "Min");
         std::string maxText = childText(definition, "Max");
         if (childText(definition, "Type") == "Hex") {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace qel::test {
 namespace {
@@ -383,15 +384,110 @@ TEST_F(TabulonInteraction, TakeKeyStartsTypingFromOutside) {
     EXPECT_EQ(grid->Value("Count"), "73");
 }
 
-TEST_F(TabulonInteraction, PaintDropsAnUncommittedEditAndKeepsTheRow) {
+// What is typed stays until the user ends it: a resize of the control (the window maximised,
+// restored or shrunk) or a repaint of the same rows lays the editor out again over its row and
+// leaves its text and the keyboard with it.
+TEST_F(TabulonInteraction, TypingGoesOnAcrossResizesAndRepaints) {
+    const struct {
+        const char* what;
+        std::function<void()> happen;
+    } cases[] = {
+        {"made larger", [&] { grid->resize(900, 700); }},
+        {"made smaller", [&] { grid->resize(200, 150); }},
+        {"painted again", [&] { grid->Paint(); }},
+        {"ordered alphabetically", [&] { grid->setMode(Alphabetic); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->clear();
+        grid->setMode(Cathegorized);
+        grid->resize(360, 400);
+        grid->Add("Count", tbNumber, "5", 0, 100);
+        grid->Add("Label", tbText, "abc");
+        grid->Paint();
+        ClickCell(GridRowOf("Count"), 2);
+        ASSERT_EQ(CurrentName(), "Count");
+        Type("4");
+        QWidget* editor = grid->editBox()->myText()->textBox();
+        ASSERT_EQ(Focus(), editor);
+        c.happen();
+        QApplication::processEvents();
+        EXPECT_EQ(Focus(), editor);
+        EXPECT_EQ(CurrentName(), "Count");
+        Type("2");
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid->Value("Count"), "42");
+        EXPECT_EQ(events, QStringList{"Change(Count,1)"});
+        events.clear();
+    }
+}
+
+// Typing left open on one node's rows, then the rows of another node without a value for it (the
+// container shows "0"): the refill forgets the typing, so nothing committed afterwards writes the
+// redisplayed value.
+TEST_F(TabulonInteraction, ARefillForgetsWhatWasTypedForTheRowsBefore) {
     FillFour();
-    Key(Qt::Key_Down);
-    Key(Qt::Key_Down);
-    ASSERT_EQ(CurrentName(), "Label");
-    Type("xyz");
+    Type("9");
+    ASSERT_EQ(Focus(), grid->editBox()->myText()->textBox());
+    grid->clear();
+    grid->Add("Count", tbNumber, "0", 0, 100);
+    grid->Add("Label", tbText, "");
+    grid->setMode(Cathegorized);
     grid->Paint();
-    EXPECT_EQ(CurrentName(), "Label");
-    EXPECT_EQ(grid->editBox()->Text(), "abc");
+    EXPECT_EQ(CurrentName(), "Count");
+    EXPECT_EQ(grid->editBox()->Text(), "0");
+    EXPECT_FALSE(grid->typedValue().has_value());
+    EXPECT_FALSE(grid->Validate());
+    FocusGrid();
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
+    EXPECT_EQ(grid->Value("Count"), "0");
+}
+
+// A container that refills the same rows gives the typing back: it goes on where it stood, with
+// the keyboard; a row that no longer takes typing (now read-only) or another row does not take it.
+TEST_F(TabulonInteraction, TypingTakenBeforeARefillComesBackToItsRow) {
+    const struct {
+        const char* what;
+        int kind;
+        const char* key;
+        bool resumed;
+    } cases[] = {
+        {"the same row", tbNumber, "count", true},
+        {"the row made read-only", tbStaticNumber, "count", false},
+        {"another row of the name", tbNumber, "other", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->clear();
+        grid->Add("Count", tbNumber, "5", 0, 100, {}, {}, {}, {}, "count");
+        grid->Add("Label", tbText, "abc", 0, 0, {}, {}, {}, {}, "label");
+        grid->Paint();
+        FocusGrid();
+        ASSERT_EQ(CurrentName(), "Count");
+        Type("4");
+        std::optional<Tabulon::TypedValue> typed = grid->typedValue();
+        ASSERT_TRUE(typed.has_value());
+        EXPECT_EQ(typed->text, "4");
+        EXPECT_TRUE(typed->keyboard);
+        grid->clear();
+        grid->Add("Count", c.kind, "6", 0, 100, {}, {}, {}, {}, c.key);
+        grid->Add("Label", tbText, "abc", 0, 0, {}, {}, {}, {}, "label");
+        grid->Paint();
+        EXPECT_EQ(grid->resumeTyping(*typed), c.resumed);
+        if (c.resumed) {
+            EXPECT_EQ(Focus(), grid->editBox()->myText()->textBox());
+            Type("2");
+            Key(Qt::Key_Return);
+            EXPECT_EQ(events, QStringList{"Change(Count,1)"});
+        } else {
+            EXPECT_EQ(grid->editBox()->Text(), "6");
+            EXPECT_FALSE(grid->Validate());
+            EXPECT_TRUE(events.isEmpty());
+        }
+        EXPECT_EQ(grid->row(1).Value, c.resumed ? "42" : "6");
+        events.clear();
+    }
 }
 
 TEST_F(TabulonInteraction, CurrentCellColoursFollowTheFocus) {

@@ -13,6 +13,9 @@
 #include "testing/TestEnvironment.h"
 #include "testing/UnansweredPrompts.h"
 
+#include "platform/Prompts.h"
+
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,7 +24,10 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,6 +174,112 @@ TEST_F(GridEditorOnline, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
     EXPECT_EQ(main->tbTabulon->Value("Parity"), "2");
     EXPECT_EQ(panelPicture(), "On");
     closeDecliningToSave();
+}
+
+// The same with a gateway that does not answer, its port chosen while offline: Connect waits for it
+// under its wait box, which leaves the main window to the user's clicks and keys.
+class GridEditorWhileConnecting : public GridEditorOnline {
+protected:
+    void SetUp() override {
+        GridEditorOnline::SetUp();
+        if (HasFatalFailure())
+            return;
+        qel::sim::FaultRule silent;
+        silent.silent = true;
+        sim.addFault(silent);
+        // Only Connect waits: the poll stays still.
+        for (host::HostTimer* t : {&main->Timer1, &main->PollTimer, &main->Timer2})
+            t->setManual(true);
+        hosttest::expectNoModal([&] {
+            main->mnuPorts_Click();
+            QAction* port = nullptr;
+            for (QAction* a : main->mnuPortsChild)
+                if (a != nullptr && a->text().toStdString() == sim.devicePath())
+                    port = a;
+            ASSERT_NE(port, nullptr) << "the Ports menu lists the simulator's terminal";
+            port->trigger();
+        });
+        // Trying the gateway again is answered Retry until the steps are done, then Cancel.
+        qel::setPromptHandler([this](const qel::Prompt& p) {
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::RetryCancel)
+                a.button = stepsDone || ++retries > 60 ? qel::mb::Cancel : qel::mb::Retry;
+            else
+                prompts.push_back(p.text);
+            return a;
+        });
+    }
+    void TearDown() override {
+        qel::setPromptHandler({});
+        GridEditorOnline::TearDown();
+    }
+    // Clicks Connect on the toolbar and, once its wait box is up, takes the steps one after the
+    // other at a person's pace while it waits; back when Connect has ended.
+    void clickConnectWhile(const std::vector<std::function<void()>>& steps) {
+        size_t next = 0;
+        QElapsedTimer sinceLast;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (next == steps.size() || !main->InAction)
+                return;
+            if (next == 0) {
+                bool waitBox = false;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
+                if (!waitBox)
+                    return;
+            } else if (sinceLast.elapsed() < kKeyPause) {
+                return;
+            }
+            // The user's first click makes the main window active again.
+            QApplication::setActiveWindow(main.get());
+            steps[next++]();
+            sinceLast.start();
+            stepsDone = next == steps.size();
+        });
+        watch.start(20);
+        QTest::mouseClick(main->tbToolBar->widgetForAction(main->optionButton(kConnect)),
+                          Qt::LeftButton);
+        ASSERT_TRUE(stepsDone) << "Connect ended before the steps were taken";
+        ASSERT_FALSE(main->Online);
+    }
+    static void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no widget has the keyboard";
+        QTest::keyClick(focus, key, modifiers);
+    }
+
+    bool stepsDone = false;
+    int retries = 0;
+    std::vector<std::string> prompts;
+};
+
+// The node's Slave address (7) clicked while Connect waits, all of it selected and 42 typed a key
+// at a time, no Enter: when the wait ends and the grid shows the node again, 42 is still being
+// typed, with the keyboard, and nothing is stored yet; Enter stores it.
+TEST_F(GridEditorWhileConnecting, AValueBeingTypedWhenTheWaitEndsIsStillBeingTyped) {
+    mouseClick(nodeOfType("Node"));
+    typeIntoRow("Slave address", "7");
+    ASSERT_EQ(selectedValue("Slave address"), "7");
+
+    ASSERT_NO_FATAL_FAILURE(clickConnectWhile({
+        [&] { clickRow("Slave address"); },
+        [&] { keyToFocus(Qt::Key_A, Qt::ControlModifier); },
+        [&] { keyToFocus(Qt::Key_4); },
+        [&] { keyToFocus(Qt::Key_2); },
+    }));
+    // The person looks at the row before the next key.
+    QTest::qWait(kKeyPause);
+    main->grab().save(QString::fromStdString(
+        (qel::test::artifactDir() / "frmMain_typing_after_connect_wait.png").string()));
+    EXPECT_EQ(main->tbTabulon->SelectedName(), "Slave address");
+    EXPECT_EQ(editor()->text(), "42");
+    EXPECT_EQ(QApplication::focusWidget(), editor());
+    EXPECT_EQ(selectedValue("Slave address"), "7") << "nothing the person did not enter";
+    keyAtPace(Qt::Key_Return);
+    EXPECT_EQ(selectedValue("Slave address"), "42");
+    EXPECT_EQ(main->tbTabulon->Value("Slave address"), "42");
+    EXPECT_TRUE(prompts.empty()) << prompts.front();
 }
 
 } // namespace

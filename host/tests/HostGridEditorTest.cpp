@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <sstream>
 
 using host::frmMain;
 
@@ -220,6 +221,50 @@ TEST_F(GridEditor, ATypedSlaveAddressOfABroadcastTransactionIsRefusedNamingWhatI
     EXPECT_THAT(message, ::testing::HasSubstr("always 0"));
     EXPECT_EQ(selectedValue("Slave address"), "0");
     EXPECT_EQ(main->tbTabulon->Value("Slave address"), "0");
+}
+
+// A value typed into the Fieldbus address, no Enter, when the grid is filled with another node's
+// rows (as the plug-in's answer to a command selects another node): the value goes into the row
+// it was typed in, as Enter would put it, or is refused there with the plain message; the other
+// node is left as it was.
+TEST_F(GridEditor, AValueTypedForOneNodeGoesIntoItsOwnRowWhenAnotherNodeIsShown) {
+    const struct {
+        const char* typed;
+        const char* message;
+        const char* stored;
+    } cases[] = {
+        {"12", nullptr, "12"},
+        {"200",
+         "The value 200 is not valid for Fieldbus address. Enter a value from 0 to 125. The value "
+         "has been reset to 2.",
+         "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        clickNode("Fieldbus interface");
+        clickRow("Fieldbus address");
+        hosttest::expectNoModal([&] { hosttest::typeKeys("2\r"); });
+        ASSERT_EQ(storedValue("Fieldbus address"), "2");
+        clickRow("Fieldbus address");
+        hosttest::typeKeys(c.typed);
+        const pugi::xml_node subNetwork =
+            qel::FindByAttribute("Type", "Sub-network", main->ConfigDoc->document_element());
+        ASSERT_TRUE(subNetwork);
+        std::ostringstream before;
+        subNetwork.print(before);
+        {
+            qel::ExpectPrompts prompts;
+            if (c.message != nullptr)
+                prompts.expectMessage(c.message);
+            main->ShowNodeProperties(subNetwork.attribute("NodeKey").value());
+            EXPECT_TRUE(main->tbTabulon->Exist("Parity")) << "the other node's rows";
+            QTest::qWait(500);
+        }
+        EXPECT_EQ(storedValue("Fieldbus address"), c.stored);
+        std::ostringstream after;
+        subNetwork.print(after);
+        EXPECT_EQ(after.str(), before.str());
+    }
 }
 
 } // namespace
