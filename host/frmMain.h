@@ -481,6 +481,7 @@ private:
     // configuration as it stood before count the values as part of it when the plug-in took them
     // as typed: they are the user's own.
     void deliverHeldGridValues();
+    void reportTypingNotStored(const QString& rowKey, const QString& rowName, const QString& text);
     // While held values are delivered: cleared when the plug-in did not take one as typed.
     bool heldValuesAlone_ = false;
     // Whether the plug-in's answer to a held value written into the element of that key took it

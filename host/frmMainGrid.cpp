@@ -28,6 +28,7 @@ using qel::XmlDocument;
 namespace {
 
 const QChar kListSeparator(1);
+constexpr int32_t kTextTypingNotStored = 1610;
 
 // The property definitions of a node type, in document order.
 std::vector<pugi::xml_node> propertyDefinitions(pugi::xml_node nodeType) {
@@ -101,6 +102,18 @@ bool isStatic(pugi::xml_node valueElement) {
 
 } // namespace
 
+// The row a value was being typed in is gone from the refilled grid or no longer takes a value:
+// the person is told, unless the row shows what was typed anyway.
+void frmMain::reportTypingNotStored(const QString& rowKey, const QString& rowName,
+                                    const QString& text) {
+    for (int n : tbTabulon->DisplayOrder())
+        if (tbTabulon->row(n).Key == rowKey && tbTabulon->row(n).Value == text)
+            return;
+    qel::msgBox(qel::filledText(Parlance1.GetString(kTextTypingNotStored),
+                                {{"XXXX", text.toStdString()}, {"YYYY", rowName.toStdString()}}),
+                qel::mb::Exclamation, MsgTitle);
+}
+
 void frmMain::ShowNodeProperties(const std::string& NodeKey) {
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
@@ -149,8 +162,12 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
     }
     if (!resumes([&] { tbTabulon->Paint(); }))
         return ended();
-    if (typed)
-        resumes([&] { tbTabulon->resumeTyping(*typed); });
+    if (typed) {
+        bool resumed = false;
+        resumes([&] { resumed = tbTabulon->resumeTyping(*typed); });
+        if (!resumed)
+            resumes([&] { reportTypingNotStored(typed->key, typed->name, typed->text); });
+    }
     if (!resumes([&] {
             if (commands.BuildNodeMenus)
                 commands.BuildNodeMenus(nodeType, element.attribute("Name").value());

@@ -267,4 +267,27 @@ TEST_F(GridEditor, AValueTypedForOneNodeGoesIntoItsOwnRowWhenAnotherNodeIsShown)
     }
 }
 
+// A value typed into the Fieldbus address, no Enter, when the grid is filled again with the same
+// node's rows and the row no longer takes a value (the answer to a command locked it): the value
+// is not stored, and the person is told so, naming it and the row.
+TEST_F(GridEditor, AValueTypedIntoARowThatNoLongerTakesOneAfterARefillIsReported) {
+    clickNode("Fieldbus interface");
+    clickRow("Fieldbus address");
+    hosttest::expectNoModal([&] { hosttest::typeKeys("2\r"); });
+    clickRow("Fieldbus address");
+    hosttest::typeKeys("12");
+    const pugi::xml_node fieldbus =
+        qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+    ASSERT_TRUE(fieldbus);
+    pugi::xml_node address = qel::FindByAttribute("Name", "[FieldbusAddress]", fieldbus);
+    ASSERT_TRUE(address);
+    address.append_attribute("Static") = "-1";
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("12 was typed for Fieldbus address and was not stored");
+        main->ShowNodeProperties(fieldbus.attribute("NodeKey").value());
+    }
+    EXPECT_EQ(storedValue("Fieldbus address"), "2");
+}
+
 } // namespace
