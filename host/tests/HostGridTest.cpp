@@ -126,11 +126,12 @@ TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
 }
 
 // An address the gateway cannot take is refused when it is typed, with the plain message of a
-// refused value naming it, the form wanted and the value put back, not the error box; the
-// configuration keeps the address it had, and a refused value leaves nothing to save.
+// refused value naming it, the form wanted and the value put back (the one typed before, or the
+// default where none was), not the error box; the configuration keeps the address it had, and a
+// refused value leaves nothing to save.
 TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
     chooseModbusTcp();
-    ASSERT_EQ(storedValue("IP address"), "192.168.0.10");
+    hosttest::expectNoModal([&] { typeIntoRow("IP address", "10.20.30.40"); });
     const qel::test::TempDir dir;
     hosttest::saveFileAs(*main, dir.path() / "plant.cfg");
     main->WarningOnUnsaved = true;
@@ -138,27 +139,37 @@ TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
     // The window manager gives the activation back when the name and file windows close.
     QApplication::setActiveWindow(main.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    for (const char* typed :
-         {"256.1.1.1", "10.20.30", "300.1.1.1", "1.2.3.4.5", "10.0.0.x", "10..0.1", ""}) {
-        SCOPED_TRACE(typed);
+    struct Case {
+        const char* row;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c :
+         {Case{"IP address", "256.1.1.1", "10.20.30.40"},
+          Case{"IP address", "10.20.30", "10.20.30.40"},
+          Case{"IP address", "1.2.3.4.5", "10.20.30.40"},
+          Case{"IP address", "10.0.0.x", "10.20.30.40"},
+          Case{"IP address", "10..0.1", "10.20.30.40"}, Case{"IP address", "", "10.20.30.40"},
+          Case{"Subnet mask", "255.255.0", "255.255.255.0"}}) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.typed);
         qel::ExpectPrompts prompts;
-        prompts.expectMessage(std::string("The value ") + typed +
-                              " is not valid for IP address. Enter an IP address: four numbers "
-                              "from 0 to 255 separated by points, such as 192.168.0.10. The value "
-                              "has been reset to 192.168.0.10.");
+        prompts.expectMessage(std::string("The value ") + c.typed + " is not valid for " + c.row +
+                              ". Enter an IP address: four numbers from 0 to 255 separated by "
+                              "points, such as 192.168.0.10. The value has been reset to " +
+                              c.kept + ".");
         hosttest::expectNoModal([&] {
-            goToRow("IP address");
-            if (*typed == '\0') {
+            goToRow(c.row);
+            if (*c.typed == '\0') {
                 hosttest::typeKeys("a");
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
             } else {
-                hosttest::typeKeys(typed);
+                hosttest::typeKeys(c.typed);
             }
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         EXPECT_EQ(prompts.seen().size(), 1u);
-        EXPECT_EQ(storedValue("IP address"), "192.168.0.10");
-        EXPECT_EQ(shown("IP address"), "192.168.0.10");
+        EXPECT_EQ(storedValue(c.row), c.kept);
+        EXPECT_EQ(shown(c.row), c.kept);
     }
     main->grab().save(QString::fromStdString(
         (qel::test::artifactDir() / "frmMain_ip_address_refused.png").string()));
