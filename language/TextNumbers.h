@@ -396,6 +396,15 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1551, kPluginText,
      "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
     {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
+    {1650, kPluginText,
+     "grid: a typed IP address that is no address (XXXX: the row, YYYY: typed, ZZZZ: the value "
+     "put back)"},
+    {1651, kPluginText,
+     "node file: the node's name holds a character the gateway cannot keep (PPPP: the file, XXXX: "
+     "the name, CCCC: the character, YYYY: the code page, NNNN: the name given)"},
+    {1652, kPluginText,
+     "node file: the node's name is longer than the gateway keeps (PPPP: the file, XXXX: the "
+     "name, ZZZZ: its length, YYYY: the limit, NNNN: the name given)"},
 };
 
 } // namespace qel

@@ -1,5 +1,6 @@
 // The property grid of the main window with the real plug-in: values typed into the grid's cells
 // as a user types them, what the configuration then holds, and what a saved file gives back.
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
 
@@ -124,46 +125,58 @@ TEST_F(HostGrid, EscapeAndShortcutsInTheAddressRow) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "12") << "the grid, not the node menu";
 }
 
-// An address the gateway cannot take is refused when it is typed, with the plug-in's
-// out-of-range message, and the configuration keeps the address it had.
+// An address the gateway cannot take is refused when it is typed, with the plain message of a
+// refused value naming it, the form wanted and the value put back (the one typed before, or the
+// default where none was), not the error box; the configuration keeps the address it had, and a
+// refused value leaves nothing to save.
 TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
     chooseModbusTcp();
-    ASSERT_EQ(storedValue("IP address"), "192.168.0.10");
-    for (const char* typed : {"300.1.1.1", "10.0.0", "1.2.3.4.5", "10.0.0.x", "10..0.1", ""}) {
-        SCOPED_TRACE(typed);
-        QString message;
-        int boxes = 0;
-        qel::test::driveModal(
-            "frmError",
-            [&](QWidget* box) {
-                ++boxes;
-                message = box->findChild<QPlainTextEdit*>("Text1")->toPlainText();
-                if (std::string(typed) == "300.1.1.1")
-                    box->grab().save(QString::fromStdString(
-                        (qel::test::artifactDir() / "frmError_ip_address_refused.png").string()));
-                box->findChild<QPushButton*>("Command1")->click();
-            },
-            [&] {
-                goToRow("IP address");
-                if (*typed == '\0') {
-                    hosttest::typeKeys("a");
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
-                } else {
-                    hosttest::typeKeys(typed);
-                }
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            });
-        // The window manager gives the activation back when the box closes.
-        QApplication::setActiveWindow(main.get());
-        EXPECT_EQ(boxes, 1);
-        EXPECT_TRUE(message.contains(
-            QStringLiteral("The value %1 of IP address is out of range.").arg(typed)))
-            << message.toStdString();
-        EXPECT_EQ(storedValue("IP address"), "192.168.0.10");
-        EXPECT_EQ(shown("IP address"), "192.168.0.10");
+    hosttest::expectNoModal([&] { typeIntoRow("IP address", "10.20.30.40"); });
+    const qel::test::TempDir dir;
+    hosttest::saveFileAs(*main, dir.path() / "plant.cfg");
+    main->WarningOnUnsaved = true;
+    main->PushHostSettings(false);
+    // The window manager gives the activation back when the name and file windows close.
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    struct Case {
+        const char* row;
+        const char* typed;
+        const char* kept;
+    };
+    for (const Case& c :
+         {Case{"IP address", "256.1.1.1", "10.20.30.40"},
+          Case{"IP address", "10.20.30", "10.20.30.40"},
+          Case{"IP address", "1.2.3.4.5", "10.20.30.40"},
+          Case{"IP address", "10.0.0.x", "10.20.30.40"},
+          Case{"IP address", "10..0.1", "10.20.30.40"}, Case{"IP address", "", "10.20.30.40"},
+          Case{"Subnet mask", "255.255.0", "255.255.255.0"}}) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.typed);
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(std::string("The value ") + c.typed + " is not valid for " + c.row +
+                              ". Enter an IP address: four numbers from 0 to 255 separated by "
+                              "points, such as 192.168.0.10. The value has been reset to " +
+                              c.kept + ".");
+        hosttest::expectNoModal([&] {
+            goToRow(c.row);
+            if (*c.typed == '\0') {
+                hosttest::typeKeys("a");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            } else {
+                hosttest::typeKeys(c.typed);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        EXPECT_EQ(prompts.seen().size(), 1u);
+        EXPECT_EQ(storedValue(c.row), c.kept);
+        EXPECT_EQ(shown(c.row), c.kept);
     }
     main->grab().save(QString::fromStdString(
         (qel::test::artifactDir() / "frmMain_ip_address_refused.png").string()));
+    // Nothing changed: a new configuration asks nothing about saving.
+    main->NoWizardInNewMenu = true;
+    qel::ExpectPrompts none;
+    hosttest::expectNoModal([&] { main->mnuFileNew_Click(); });
 }
 
 // A good address is kept, and the saved file opens with the address that was shown.

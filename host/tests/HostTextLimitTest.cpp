@@ -219,22 +219,27 @@ TEST_F(TextLimits, APasswordLongerThanTheGatewayKeepsIsRefusedNamingTheLimit) {
     EXPECT_EQ(shown, "DLsec4");
 }
 
-// A node's name the gateway would not keep as it stands may still reach the configuration, from a
-// node file changed outside the program: the warning before writing names the node and says why
-// its name would come back otherwise, with nothing of transactions and slave addresses, which
-// would come back as they stand.
+// A node's name the gateway would not keep as it stands, in a node file changed outside the
+// program, is held to the rule of a name typed in the tree: Load Node from File inserts the node
+// with the name the gateway gives back, and a message names the file, the name, why and the new
+// name. F2 with a name the gateway cannot keep then leaves it that name, never an empty one, and
+// Save + Open brings it back without a warning on the way.
 struct NodeFileName {
     const char* name;
-    const char* why;
+    const char* why; // what the message says after the name
+    const char* given;
 };
 
 void PrintTo(const NodeFileName& c, std::ostream* out) {
     *out << c.name;
 }
 
-class NodeFileNames : public TextLimits, public ::testing::WithParamInterface<NodeFileName> {};
+class NodeFileNames : public TextLimits, public ::testing::WithParamInterface<NodeFileName> {
+protected:
+    std::string selectedName() const { return selectedElement().attribute("Name").value(); }
+};
 
-TEST_P(NodeFileNames, TheWarningBeforeWritingSaysWhyTheNodesNameWouldComeBackOtherwise) {
+TEST_P(NodeFileNames, ANodeFromAFileGetsANameTheGatewayKeepsWithAMessage) {
     giveTheNodeTransactions();
     const fs::path nodeFile = dir.path() / "pump.xml";
     mouseClick(nodeOfType("Node"));
@@ -258,34 +263,42 @@ TEST_P(NodeFileNames, TheWarningBeforeWritingSaysWhyTheNodesNameWouldComeBackOth
         qel::ExpectPrompts prompts;
         prompts.expect(qel::Prompt::Kind::OpenFile, "",
                        qel::PromptAnswer{qel::mb::OK, nodeFile.string(), true});
+        prompts.expectMessage("The node in the file \"" + nodeFile.string() + "\" is named \"" +
+                              GetParam().name + "\", " + GetParam().why +
+                              " The node is inserted with the name \"" + GetParam().given + "\"");
         chooseFromNodeMenu("Load Node from File...");
     }
     ASSERT_NE(nodeOfType("Node", 1), nullptr);
     mouseClick(nodeOfType("Node", 1));
-    ASSERT_EQ(std::string(selectedElement().attribute("Name").value()), GetParam().name);
+    EXPECT_EQ(selectedName(), GetParam().given);
+    EXPECT_EQ(nodeOfType("Node", 1)->text(0).toStdString(), GetParam().given);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(std::string("The name \"Ωx\" holds the character \"Ω\", which the "
+                                          "gateway cannot keep in a node's name: it keeps names "
+                                          "in code page 1252. The node keeps the name \"") +
+                              GetParam().given + "\"");
+        nameSelectedNode(QString::fromUtf8("Ωx"), kKeyPause);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.seen().empty(); }, 5000));
+    }
+    EXPECT_EQ(selectedName(), GetParam().given);
     mouseClick(nodeOfType("Node"));
     typeIntoRow("Slave address", "2");
 
-    qel::ExpectPrompts prompts;
-    prompts.expect(qel::Prompt::Kind::SaveFile, "",
-                   qel::PromptAnswer{qel::mb::OK, (dir.path() / "cut.cfg").string(), true});
-    prompts.expectMessage(std::string("Reading this configuration back (Open, or Scan after "
-                                      "Apply) will not bring back these names as they are "
-                                      "now:\n\n") +
-                              GetParam().name + " (slave address 1): " + GetParam().why +
-                              "\n\nThe file and the gateway keep at most 18 characters of a "
-                              "name, and only characters of code page 1252.",
-                          qel::mb::Cancel);
-    const hosttest::NameWindowConfirmer nameWindow;
-    hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
-    EXPECT_FALSE(fs::exists(dir.path() / "cut.cfg")) << "Cancel writes nothing";
+    saveAndOpen(dir.path() / "kept.cfg");
+    ASSERT_NE(nodeOfType("Node", 1), nullptr);
+    EXPECT_EQ(nodeOfType("Node", 1)->text(0).toStdString(), GetParam().given);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     NameFaults, NodeFileNames,
-    ::testing::Values(NodeFileName{"Circulation pump of the north cooling tower no. 2",
-                                   "the gateway keeps only the first 18 characters of its name"},
-                      NodeFileName{"VΩx", "the gateway cannot keep the character \"Ω\" of its "
-                                          "name, which comes back as \"V?x\""}));
+    ::testing::Values(
+        NodeFileName{"Ωmega",
+                     "which holds the character \"Ω\" that the gateway cannot keep in a node's "
+                     "name: it keeps names in code page 1252.",
+                     "?mega"},
+        NodeFileName{"Circulation pump of the north cooling tower no. 2",
+                     "which has 49 characters, but the gateway keeps a node's name of at most 18.",
+                     "Circulation pump o"}));
 
 } // namespace

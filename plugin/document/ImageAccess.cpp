@@ -177,15 +177,26 @@ ImageTextFit FitImageText(int codePage, const std::string& text) {
     if (qel::toUtf8(bytes, codePage) == text) {
         return fit;
     }
-    // Looked for one by one only when the whole text does not come back.
-    for (size_t at = 0; at < text.size();) {
-        const size_t length = characterLength(text, at);
-        const std::string character = text.substr(at, length);
-        if (qel::toUtf8(qel::fromUtf8(character, codePage), codePage) != character) {
+    // Looked for one by one only when the whole text does not come back: first a character the
+    // code page lacks, else the one at which the text stops coming back as written, a character
+    // the code page joins with the one before it (an "e" and a combining acute come back as one
+    // "é"). Either way the text does not fit.
+    auto comesBack = [codePage](const std::string& part) {
+        return qel::toUtf8(qel::fromUtf8(part, codePage), codePage) == part;
+    };
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at)) {
+        if (const std::string character = text.substr(at, characterLength(text, at));
+            !comesBack(character)) {
             fit.character = character;
-            break;
+            return fit;
         }
-        at += length;
+    }
+    for (size_t at = 0; at < text.size(); at += characterLength(text, at)) {
+        const size_t end = at + characterLength(text, at);
+        if (!comesBack(text.substr(0, end))) {
+            fit.character = text.substr(at, end - at);
+            return fit;
+        }
     }
     return fit;
 }

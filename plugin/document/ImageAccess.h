@@ -61,7 +61,8 @@ std::string ImageTextAsRead(const PluginState& state, const std::string& text);
 // the field exactly as written.
 struct ImageTextFit {
     std::string asRead;    // the text as reading the field gives it back
-    std::string character; // the first character the code page lacks or gives back as another
+    std::string character; // the first character the code page lacks, gives back as another or
+                           // joins with the one before it
     size_t bytes = 0;      // the bytes the text takes in the code page (a lacking one counts 1)
     int codePage = 0;
 

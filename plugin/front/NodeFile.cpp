@@ -11,6 +11,7 @@
 #include "plugin/document/PluginState.h"
 #include "plugin/document/PropertyFit.h"
 #include "plugin/front/FrontContext.h"
+#include "plugin/front/NodeNameLimit.h"
 #include "plugin/model/TextUtil.h"
 
 #include <filesystem>
@@ -224,6 +225,8 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     if (const auto missing = missingAddressText(state, node, options)) {
         refuse(state, path, *missing);
     }
+    // The node's name goes into the image like one typed in the tree.
+    FitNodeNameFromFile(state, node, path);
     if (before) {
         target.parent().insert_copy_before(node, target);
         nodeKey = reply::Rebuild;

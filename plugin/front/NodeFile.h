@@ -29,7 +29,8 @@ void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string
 // (NodeShape.h), one with a value that does not fit its definition in `options`, or a Node
 // without a slave address of its own whose transactions carry another than the default it would
 // take raises error 0x80040200 (source "LoadNodeFromDisk") whose text names the file and what is
-// wrong, and changes nothing.
+// wrong, and changes nothing. A name of the user's that the image cannot keep as it stands is
+// changed, with a message, before the node goes in (NodeNameLimit.h).
 void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
                       pugi::xml_node options, bool before);
 

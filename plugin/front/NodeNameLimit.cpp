@@ -15,6 +15,9 @@ namespace {
 constexpr int32_t kTextNameTooLong = 1356;
 constexpr int32_t kTextNameCharacter = 1358;
 constexpr int32_t kTextNameLimitTitle = 1079;
+constexpr int32_t kTextStandardNodeName = 1117;
+constexpr int32_t kTextFileNameCharacter = 1651;
+constexpr int32_t kTextFileNameTooLong = 1652;
 
 // The longest beginning of text, in whole UTF-8 characters, that fits a text field.
 std::string fittedBeginning(const PluginState& state, std::string text) {
@@ -28,20 +31,38 @@ std::string fittedBeginning(const PluginState& state, std::string text) {
     return text;
 }
 
-// Why the typed name is refused and which name the node keeps: the character first, as a shorter
-// name with it would not be kept either.
-std::string refusalText(const PluginState& state, const std::string& typed, const ImageTextFit& fit,
-                        const std::string& kept) {
-    if (!fit.character.empty()) {
-        return filledText(state.Text(kTextNameCharacter), {{"XXXX", typed},
-                                                           {"CCCC", fit.character},
-                                                           {"YYYY", std::to_string(fit.codePage)},
-                                                           {"NNNN", kept}});
+// A name that fits for one that does not, never empty: the one Save + Open would make of it, so
+// that nothing changes on the way back; where that does not fit either, the longest beginning
+// that does, and where none does, the standard name of a node.
+std::string fittingName(const PluginState& state, const std::string& text,
+                        const ImageTextFit& fit) {
+    if (!fit.asRead.empty() && FitImageText(state, fit.asRead).fits()) {
+        return fit.asRead;
     }
-    return filledText(state.Text(kTextNameTooLong), {{"XXXX", typed},
-                                                     {"ZZZZ", std::to_string(fit.bytes)},
-                                                     {"YYYY", std::to_string(kImageTextStored)},
-                                                     {"NNNN", kept}});
+    if (std::string beginning = fittedBeginning(state, text); !beginning.empty()) {
+        return beginning;
+    }
+    return state.Text(kTextStandardNodeName);
+}
+
+// Why a name does not fit, in the words of one of the two texts (the character's or the
+// length's), and which name the node has instead: the character first, as a shorter name with it
+// would not be kept either.
+std::string refusalText(const PluginState& state, int32_t characterText, int32_t lengthText,
+                        const std::string& name, const ImageTextFit& fit, const std::string& kept,
+                        const std::string& path = {}) {
+    if (!fit.character.empty()) {
+        return filledText(state.Text(characterText), {{"PPPP", path},
+                                                      {"XXXX", name},
+                                                      {"CCCC", fit.character},
+                                                      {"YYYY", std::to_string(fit.codePage)},
+                                                      {"NNNN", kept}});
+    }
+    return filledText(state.Text(lengthText), {{"PPPP", path},
+                                               {"XXXX", name},
+                                               {"ZZZZ", std::to_string(fit.bytes)},
+                                               {"YYYY", std::to_string(kImageTextStored)},
+                                               {"NNNN", kept}});
 }
 
 // The element of the kept snapshot at the same place as `element` in the configuration: the same
@@ -91,11 +112,28 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
     const pugi::xml_node kept = keptCounterpart(state, element);
     const std::string name = kept && FitImageText(state, kept.attribute("Name").value()).fits()
                                  ? kept.attribute("Name").value()
-                                 : fittedBeginning(state, typed);
+                                 : fittingName(state, typed, fit);
     element.attribute("Name").set_value(name.c_str());
-    qel::msgBox(refusalText(state, typed, fit, name), qel::mb::OKOnly | qel::mb::Exclamation,
-                state.Text(kTextNameLimitTitle));
+    qel::msgBox(refusalText(state, kTextNameCharacter, kTextNameTooLong, typed, fit, name),
+                qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
     return true;
+}
+
+void FitNodeNameFromFile(PluginState& state, pugi::xml_node node, const std::string& path) {
+    // The naming pass gives a node the user did not name the standard name.
+    if (UserNameOf(node) == namedby::System) {
+        return;
+    }
+    const std::string name = node.attribute("Name").value();
+    const ImageTextFit fit = FitImageText(state, name);
+    if (fit.fits()) {
+        return;
+    }
+    const std::string fitting = fittingName(state, name, fit);
+    node.attribute("Name").set_value(fitting.c_str());
+    qel::msgBox(
+        refusalText(state, kTextFileNameCharacter, kTextFileNameTooLong, name, fit, fitting, path),
+        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
 }
 
 } // namespace kiv

@@ -6,7 +6,6 @@
 #include "platform/Prompts.h"
 #include "plugin/document/BroadcastMark.h"
 #include "plugin/document/ConfigurationDocument.h"
-#include "plugin/document/ErrorRows.h"
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NodeSlaveAddress.h"
 #include "plugin/document/OptionLookups.h"
@@ -30,7 +29,7 @@ namespace {
 constexpr int32_t kTextOutsideArea = 1067;
 constexpr int32_t kTextInterval = 1171;
 constexpr int32_t kTextHandshakeUsed = 1173;
-constexpr int32_t kTextOutOfRange = 1170;
+constexpr int32_t kTextNoIPAddress = 1650;
 constexpr int32_t kTextMessageTitle = 1079;
 constexpr int32_t kTextReplaceQuestion = 1351;
 constexpr int32_t kTextBroadcastAddress = 1440;
@@ -211,21 +210,34 @@ struct Change {
         call.Run([&] { SetAddressDefaults(state, opts(), root(config), false); });
     }
 
-    // The IP-address fields of the custom mailbox messages hold dotted texts; one that is no
-    // address is taken back with the configuration.
-    void checkIPAddresses(const CmbxCustomFields& fields, pugi::xml_node element) {
+    // The IP-address fields of the mailbox messages hold dotted texts. One that is no address is
+    // a mistyped value like those the grid refuses itself, and is refused the same way: a plain
+    // message names it, the form wanted and the value put back, and the configuration is the one
+    // before the change. True when refused.
+    bool ipAddressRefused(const CmbxCustomFields& fields, pugi::xml_node element) {
         for (int32_t i = 1; i <= fields.Count(); ++i) {
             if (fields.iTypeRoot(i) != mbxgroup::IPAddress) {
                 continue;
             }
-            const pugi::xml_node p =
-                qel::FindByAttribute("Name", fields.XMLIdentifier(i).c_str(), element);
-            const std::string value = p.attribute("Value").value();
-            if (p && !IsIPAddress(value)) {
-                refuse(OutOfRangeRow(state.Text(kTextOutOfRange), value, fields.Caption(i)).Text);
-                return;
+            const std::string property = fields.XMLIdentifier(i);
+            const pugi::xml_node p = qel::FindByAttribute("Name", property.c_str(), element);
+            const std::string typed = p.attribute("Value").value();
+            if (!p || IsIPAddress(typed)) {
+                continue;
             }
+            state.RestoreConfigSnapshot(*config);
+            const pugi::xml_node before = qel::FindByAttribute(
+                "Name", property.c_str(), RequireElement(root(config), nodeKey));
+            const std::string reset =
+                before ? before.attribute("Value").value()
+                       : qel::ChildText("Default", FindOptionDefinition(property.c_str(), opts()));
+            qel::msgBox(filledText(state.Text(kTextNoIPAddress),
+                                   {{"XXXX", fields.Caption(i)}, {"YYYY", typed}, {"ZZZZ", reset}}),
+                        qel::mb::OKOnly | qel::mb::Information, state.Text(kTextMessageTitle));
+            nodeKey = reply::RebuildTB;
+            return true;
         }
+        return false;
     }
 
     // The host stored the node's address where its grid found it: the node's own property, or,
@@ -289,33 +301,26 @@ struct Change {
         return true;
     }
 
+    // The I/O-size definitions show where the sizes are chosen by hand and the mailbox definitions
+    // allow it.
+    void showIOSizes(pugi::xml_node element) {
+        const bool visible =
+            qel::GetPropertyValue("[IOSizes]", element, opts()) == 2 && state.IOSizeEditing;
+        for (const char* name : {"[InIOSize]", "[OutIOSize]"}) {
+            if (const pugi::xml_node def = FindOptionDefinition(name, opts())) {
+                qel::SetElementVisible(visible, def);
+            }
+        }
+    }
+
     void fieldbus(pugi::xml_node element) {
         // The host has stored the value already, and every fieldbus property reaches the image:
-        // the edit is offered for saving whatever the follow-up work does.
+        // the edit is offered for saving whatever the follow-up work does, unless it is refused.
         const bool changedBefore = state.Changed;
         state.Changed = true;
         const int32_t newType = static_cast<int32_t>(
             std::lround(qel::GetPropertyValue("[FieldbusType]", element, opts())));
-        if (newType == state.FieldbusType) {
-            const bool visible =
-                qel::GetPropertyValue("[IOSizes]", element, opts()) == 2 && state.IOSizeEditing;
-            for (const char* name : {"[InIOSize]", "[OutIOSize]"}) {
-                if (const pugi::xml_node def = FindOptionDefinition(name, opts())) {
-                    qel::SetElementVisible(visible, def);
-                }
-            }
-            // The plug-in's own fields and messages, which the mailbox editors may have changed
-            // since the mailbox file was read.
-            if (state.CustomFields) {
-                checkIPAddresses(*state.CustomFields, element);
-                RefreshCustomFieldProperties(state, opts(), root(config));
-            } else {
-                CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
-                checkIPAddresses(handler.CustomMessages(), element);
-                AddCustomFieldProperties(handler, opts(), root(config));
-            }
-            nodeKey = reply::RebuildTB;
-        } else {
+        if (newType != state.FieldbusType) {
             // Another fieldbus type reads its own definitions: changed ones not written yet would
             // be gone, so they are asked about first, and Cancel keeps the type as it was.
             if (AskSaveMailboxDefinitions(state, root(config)) == reply::Cancel) {
@@ -325,7 +330,26 @@ struct Change {
                 state.MailboxDefinitionsChanged = false;
             }
             nodeKey = reply::Rebuild;
+            return;
         }
+        showIOSizes(element);
+        // The plug-in's own fields and messages, which the mailbox editors may have changed since
+        // the mailbox file was read.
+        if (state.CustomFields) {
+            if (ipAddressRefused(*state.CustomFields, element)) {
+                state.Changed = changedBefore;
+                return;
+            }
+            RefreshCustomFieldProperties(state, opts(), root(config));
+        } else {
+            CmbxHandler handler = LoadMailboxHandler(state, state.FieldbusType);
+            if (ipAddressRefused(handler.CustomMessages(), element)) {
+                state.Changed = changedBefore;
+                return;
+            }
+            AddCustomFieldProperties(handler, opts(), root(config));
+        }
+        nodeKey = reply::RebuildTB;
     }
 };
 

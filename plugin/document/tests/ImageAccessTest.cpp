@@ -144,6 +144,10 @@ TEST_F(ImageAccess, ANameFitsWhenItsFieldGivesItBackAsWritten) {
         {1049, "Насос", "", false, "Насос"},
         {1049, "Pümpe", "ü", false, "P?mpe"},
         {1032, "VΩx", "", false, "VΩx"},
+        // Windows-1258 (Vietnamese) joins a letter and a combining mark written after it into one
+        // letter: each comes back alone, the two together do not.
+        {1066, "Cafe\u0301", "\u0301", false, "Caf\u00e9"},
+        {1066, "Caf\u00e9", "", false, "Caf\u00e9"},
         // Two bytes a letter (Japanese, code page 932): nine of them fill the field.
         {1041, "ポンプポンプポンプ", "", false, "ポンプポンプポンプ"},
         {1041, "ポンプポンプポンプ1", "", true, "ポンプポンプポンプ"},

@@ -37,7 +37,10 @@ const std::map<int, std::string> kRefusalTexts = {
     {1481, "XXXX, a YYYY, stands in ZZZZ, where this protocol never has a YYYY."},
     {1550, "Number of transactions in XXXX of YYYY: NNNN. Read back from a file or the gateway, "
            "every folder of a node holds MMMM; only its last one may hold fewer, but at least "
-           "one. This node would not come back as it stands."}};
+           "one. This node would not come back as it stands."},
+    {1358, "The name \"XXXX\" holds the character \"CCCC\": the node keeps the name \"NNNN\"."},
+    {1651, "The node in PPPP is named \"XXXX\", which holds \"CCCC\" (code page YYYY). It is "
+           "inserted as \"NNNN\"."}};
 
 // The refusal of a folder that reading back would regroup, a pair per folder.
 std::string regrouped(const std::string& folder, const std::string& node, int transactions) {
@@ -154,6 +157,66 @@ TEST_F(NodeFiles, FileThatCannotBeWrittenIsReportedAndTheOldOneStays) {
     EXPECT_EQ(readFile(files / "pump.xml"), "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(files.path()), fs::directory_iterator()), 1)
         << "a temporary file was left behind";
+}
+
+// A name of the user's own that the image would not keep as it stands is changed on the way in to
+// the one the image gives back, with a message naming the character; one the naming pass
+// replaces anyway is left to it. A rename refused later never leaves the node without a name, even
+// where the name it had does not fit either.
+TEST_F(NodeFiles, ANameTheImageCannotKeepIsChangedOnTheWayIn) {
+    std::string key = node();
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::SaveFile, T(1105), file(files / "pump.xml"));
+        driver->action(27, key);
+    }
+    pugi::xml_document saved;
+    ASSERT_TRUE(saved.load_file((files / "pump.xml").c_str()));
+    pugi::xml_node named = saved.select_node("//*[@Type='Node']").node();
+    named.attribute("Name") = "Ωmega";
+    ASSERT_TRUE(saved.save_file((files / "pump.xml").c_str()));
+    named.attribute("UserName") = "0";
+    ASSERT_TRUE(saved.save_file((files / "unnamed.xml").c_str()));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(files / "pump.xml"));
+        prompts.expectMessage("The node in " + (files / "pump.xml").string() +
+                              " is named \"Ωmega\", which holds \"Ω\" (code page 1252). It is "
+                              "inserted as \"?mega\".");
+        driver->nodeAction(28, subNetwork());
+    }
+    EXPECT_TRUE(driver->config->select_node("//*[@Type='Sub-network']/*[last()][@Name='?mega']"));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(files / "unnamed.xml"));
+        driver->nodeAction(28, subNetwork());
+    }
+    validate();
+    EXPECT_STRNE(driver->config->select_node("//*[@Type='Sub-network']/*[last()]")
+                     .node()
+                     .attribute("Name")
+                     .value(),
+                 "Ωmega");
+
+    // A configuration made before names were held to the image: a node named "Ωmega".
+    pugi::xml_node pump = driver->config->select_node("//*[@Name='Pump1']").node();
+    pump.attribute("Name") = "Ωmega";
+    key = "anything";
+    driver->action(61, key); // any action keeps the configuration as it is then
+    for (const char* typed : {"Ωx", "ΩΩ"}) {
+        SCOPED_TRACE(typed);
+        const std::string given = typed == std::string("Ωx") ? "?x" : "??";
+        pump.attribute("Name") = typed;
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(std::string("The name \"") + typed +
+                              "\" holds the character \"Ω\": the node keeps the name \"" + given +
+                              "\".");
+        key = pump.attribute("NodeKey").value();
+        driver->action(kRenamed, key);
+        EXPECT_EQ(std::string(pump.attribute("Name").value()), given);
+        pump.attribute("Name") = "Ωmega";
+        driver->action(61, key);
+    }
 }
 
 // Every file that cannot be used is refused with one message naming the file and what is wrong
