@@ -798,16 +798,20 @@ TEST(OptionMenus, NodeMenusFollowTheNodeTypeAndTheOnlineState) {
     EXPECT_TRUE(h.main.mnuCustom1Child[0]->isVisible());
 }
 
-TEST(OptionMenus, AccessCharactersAvoidTheFixedMenusAndEachOther) {
+// Alt and a letter opens a menu of the menu bar whatever the letter's case: the node menu and the
+// Ports menu take a key that no menu there has, nor the other of the two.
+TEST(OptionMenus, AccessCharactersAvoidTheMenuBarAndEachOther) {
     ScriptedHost h;
-    // The host's texts: "&File", "&View", "&Help".
+    // The menu bar as the program shows it: "&File", "&View", "&Tools", "&Help".
+    h.main.language().LoadResStrings(&h.main);
     const struct {
         const char* text;
         const char* avoid;
         const char* expected;
     } cases[] = {{"Fieldbus", "P", "F&ieldbus"}, {"Ports", "F", "&Ports"},
-                 {"Ports", "P", "P&orts"},       {"FVH", "", "FVH&"},
-                 {"fieldbus", "", "&fieldbus"},  {"", "", "&"}};
+                 {"Ports", "P", "P&orts"},       {"FVTH", "", "FVTH&"},
+                 {"fieldbus", "", "f&ieldbus"},  {"Tank", "", "T&ank"},
+                 {"tank", "a", "ta&nk"},         {"", "", "&"}};
     ASSERT_EQ(host::frmMain::AcceleratorChar(h.main.language().GetString(1000)), "F");
     for (const auto& c : cases)
         EXPECT_EQ(h.main.ChooseAccelerator(c.text, c.avoid), c.expected) << c.text << c.avoid;
