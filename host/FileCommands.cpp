@@ -53,6 +53,33 @@ bool usablePath(const std::string& path) {
     return true;
 }
 
+// The file dialogs open in the folder of the last file read or written. A dialog remembers the
+// folder of the file chosen in it; a choice that then fails (a folder where nothing can be
+// written, a file the plug-in cannot read) gives the earlier folder back, so that the next dialog
+// does not open where the user cannot work, or where listing the files may not end.
+class DialogFolderKeptUntilDone {
+public:
+    DialogFolderKeptUntilDone() : before_(qel::lastFileDialogFolder()) {}
+    ~DialogFolderKeptUntilDone() {
+        if (!done_)
+            qel::setFileDialogFolder(before_);
+    }
+    DialogFolderKeptUntilDone(const DialogFolderKeptUntilDone&) = delete;
+    DialogFolderKeptUntilDone& operator=(const DialogFolderKeptUntilDone&) = delete;
+    void succeeded() { done_ = true; }
+
+private:
+    std::string before_;
+    bool done_ = false;
+};
+
+// A file read or written: its folder is where the next file dialog opens.
+void fileDone(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    if (file.isAbsolute())
+        qel::setFileDialogFolder(file.absolutePath().toStdString());
+}
+
 void pointerNormal() {
     while (QApplication::overrideCursor() != nullptr)
         QApplication::restoreOverrideCursor();
@@ -200,6 +227,7 @@ void frmMain::mnuFileOpen_Click() {
     if (Busy || !validateAndAnnounce(-2, reply))
         return;
     if (hideDialog() != "FileOpen") {
+        DialogFolderKeptUntilDone dialogFolder;
         std::string path;
         if (!resumes([&] {
                 const auto chosen = qel::openFileDialog(
@@ -227,6 +255,7 @@ void frmMain::mnuFileOpen_Click() {
         if (!resumed || !loaded)
             return;
         FilePath = path;
+        dialogFolder.succeeded();
     }
     resumes([&] {
         // The plug-in opened nothing with a path of its own when it showed no dialog.
@@ -270,6 +299,7 @@ void frmMain::openRecentFile(const std::string& Path) {
         return;
     if (!loaded)
         return;
+    fileDone(path);
     if (!resumes([&] {
             FilePath = path;
             LoadTree();
@@ -328,6 +358,7 @@ bool frmMain::SaveFile() {
     // A save that failed changes neither the path nor the recent list, even when resumed.
     if (!saveTo(path))
         return false;
+    fileDone(path);
     resumes([&] { AddRecentFile(FilePath); });
     return true;
 }
@@ -339,6 +370,7 @@ bool frmMain::SaveFileAs() {
         return false;
     if (hideDialog() == "FileSaveas")
         return false;
+    DialogFolderKeptUntilDone dialogFolder;
     std::string path;
     for (;;) {
         if (!resumes([&] {
@@ -370,9 +402,13 @@ bool frmMain::SaveFileAs() {
         if (answer == qel::mb::Yes)
             break;
     }
-    // Path, caption and recent list follow only a file that was written.
-    if (!saveTo(path))
+    // Path, caption and recent list follow only a file that was written. The name typed is offered
+    // again, in the folder of the last file that was.
+    if (!saveTo(path)) {
+        saveAsName_ = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
         return false;
+    }
+    dialogFolder.succeeded();
     resumes([&] {
         FilePath = path;
         AddRecentFile(FilePath);

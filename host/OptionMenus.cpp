@@ -471,12 +471,17 @@ std::string frmMain::AcceleratorChar(const std::string& Caption) {
 }
 
 std::string frmMain::ChooseAccelerator(const std::string& Text, const std::string& Avoid) const {
-    const QString taken = QString::fromStdString(
-        AcceleratorChar(Parlance1.GetString(1000)) + AcceleratorChar(Parlance1.GetString(1012)) +
-        AcceleratorChar(Parlance1.GetString(1016)) + Avoid);
+    // Alt and a letter opens the first menu of the menu bar with that access key, whatever its
+    // case: the node menu and the Ports menu must not take the key of any menu there (Tools,
+    // which follows the node menu, among them), or Alt+T opens the element's menu and Enter then
+    // carries out its first item.
+    QString taken = QString::fromStdString(Avoid);
+    for (const QAction* entry : menuBar()->actions())
+        if (entry->menu() != nullptr && entry->menu() != mnuCustom1)
+            taken += QString::fromStdString(AcceleratorChar(entry->text().toStdString()));
     QString text = QString::fromStdString(Text);
     qsizetype i = 0;
-    while (i < text.size() && taken.contains(text[i], Qt::CaseSensitive))
+    while (i < text.size() && taken.contains(text[i], Qt::CaseInsensitive))
         ++i;
     text.insert(i, '&');
     return text.toStdString();

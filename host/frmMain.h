@@ -425,8 +425,9 @@ private:
     };
     // A command chosen while an action runs, kept to run once nothing runs any more.
     struct KeptCommand {
-        // The command with its argument (tag, button key, port, path, ...): chosen again for the
-        // same node of the same configuration, or again with no node, it is kept once.
+        // The command with its argument (tag, button key, port, path, ...): chosen again right
+        // after itself for the same node of the same configuration, or again with no node, it is
+        // kept once.
         std::string what;
         // A command for a node as its item or button showed it, for the message when it cannot
         // run.
@@ -435,7 +436,7 @@ private:
         std::optional<ChosenNode> node;
         std::function<void()> run;
     };
-    // Keeps a command to run after those kept before it, unless the same one waits already.
+    // Keeps a command to run after those kept before it, unless it repeats the last one kept.
     void keepCommand(KeptCommand command);
     // A command or closing that acts on no element, chosen while an action runs: the
     // one-at-a-time guard would drop it without a word, and the plug-in would not hear what it

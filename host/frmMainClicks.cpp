@@ -53,15 +53,17 @@ bool frmMain::commandMustWait() const {
 }
 
 void frmMain::keepCommand(KeptCommand command) {
-    // A second click on what waits already would run it twice: a second question about the
-    // same node, or a second run finding its node gone.
-    const auto same = [&](const KeptCommand& k) {
+    // A double click, or Delete pressed twice for one node, means the command once: run twice it
+    // would ask a second question about the same node or find its node gone. Only the command
+    // chosen just before counts: one chosen again after another command is meant to run again
+    // (a port chosen back, a Save after a Delete).
+    const auto repeats = [&](const KeptCommand& k) {
         if (k.what != command.what || k.node.has_value() != command.node.has_value())
             return false;
         return !k.node || (k.node->key == command.node->key &&
                            k.node->configuration == command.node->configuration);
     };
-    if (std::ranges::none_of(keptCommands_, same))
+    if (keptCommands_.empty() || !repeats(keptCommands_.back()))
         keptCommands_.push_back(std::move(command));
     keptCommandRetry_.start();
 }

@@ -2,6 +2,7 @@
 #include "platform/EventPump.h"
 #include "platform/FormFit.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -10,6 +11,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -58,6 +60,60 @@ std::string dialogStart(const std::string& initialPath) {
     if (given.isEmpty() || info.fileName().isEmpty())
         return folder;
     return QDir(QString::fromStdString(folder)).filePath(info.fileName()).toStdString();
+}
+
+// Icons and type names of the files a file dialog lists, taken from their names. Qt's own provider
+// asks the MIME database, which opens every file whose name does not tell its type and reads its
+// beginning: in a folder such as /proc a file that never ends (kmsg) keeps the dialog, and with
+// it the whole program, waiting for good. A listing opens no file.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider {
+public:
+    using QAbstractFileIconProvider::icon;
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo& info) const override {
+        if (!info.isFile())
+            return QAbstractFileIconProvider::type(info);
+        const QMimeType mime = mimes_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase mimes_;
+};
+
+// The file dialog the user sees: always the program's own, whose listing opens no file (a
+// platform's dialog would list the folder its own way). Its folder is given only once the
+// provider is in: the file proposed is looked at as soon as it is selected. Empty when cancelled.
+QString runFileDialog(QFileDialog::AcceptMode mode, const std::string& title,
+                      const std::string& start, const std::string& filter) {
+    NameOnlyIconProvider icons;
+    QFileDialog dialog;
+    QFileDialog::Options options =
+        QFileDialog::DontUseNativeDialog | QFileDialog::DontUseCustomDirectoryIcons;
+    // The callers ask about a file that exists themselves, once the suffix is on the name.
+    if (mode == QFileDialog::AcceptSave)
+        options |= QFileDialog::DontConfirmOverwrite;
+    dialog.setOptions(options);
+    dialog.setIconProvider(&icons);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(QString::fromStdString(filter));
+    const QFileInfo at(QString::fromStdString(start));
+    if (at.isDir()) {
+        dialog.setDirectory(at.absoluteFilePath());
+    } else {
+        dialog.setDirectory(at.absolutePath());
+        dialog.selectFile(at.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
 }
 
 // A file chosen in a dialog, scripted or real: its folder is where the next dialog opens.
@@ -328,9 +384,7 @@ std::optional<std::string> openFileDialog(const std::string& title, const std::s
         return chosenFile(a->text);
     if (!onGuiThread())
         return std::nullopt;
-    QString f = QFileDialog::getOpenFileName(nullptr, QString::fromStdString(title),
-                                             QString::fromStdString(p.start),
-                                             QString::fromStdString(filter));
+    const QString f = runFileDialog(QFileDialog::AcceptOpen, title, p.start, filter);
     if (f.isEmpty())
         return std::nullopt;
     return chosenFile(f.toStdString());
@@ -344,10 +398,7 @@ std::optional<std::string> saveFileDialog(const std::string& title, const std::s
     if (auto a = askHandler(p)) {
         chosen = a->text;
     } else if (onGuiThread()) {
-        // The callers ask about a file that exists themselves, once the suffix is on the name.
-        const QString f = QFileDialog::getSaveFileName(
-            nullptr, QString::fromStdString(title), QString::fromStdString(p.start),
-            QString::fromStdString(filter), nullptr, QFileDialog::DontConfirmOverwrite);
+        const QString f = runFileDialog(QFileDialog::AcceptSave, title, p.start, filter);
         if (!f.isEmpty())
             chosen = f.toStdString();
     }

@@ -33,7 +33,8 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
 // dialog opens; otherwise it opens in fileDialogFolder(), proposing the file name of initialPath.
 // A file chosen makes its folder the one last used. The save dialog asks nothing about a file
 // that exists (its callers do) and gives a name without extension ".defaultSuffix", as
-// withDefaultSuffix().
+// withDefaultSuffix(). The dialogs list a folder by its files' names and open none of them: a
+// file whose reading never ends cannot keep the program waiting.
 std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath = {});
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,

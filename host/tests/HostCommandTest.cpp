@@ -547,9 +547,9 @@ TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChang
     }
 }
 
-// A command that acts on no element, chosen twice while an action waits, is kept once; one chosen
-// with another argument is another command.
-TEST_F(Commands, ACommandForNoElementChosenTwiceWhileAnActionWaitsRunsOnce) {
+// A command that acts on no element, chosen twice in a row while an action waits, is kept once;
+// chosen again after another command, it runs again in its turn.
+TEST_F(Commands, ACommandForNoElementChosenTwiceInARowWhileAnActionWaitsRunsOnce) {
     auto* recorder = hosttest::recordCalls(main->DeviceConfig);
     script(R"(<Answer Action="58" Reply=""/>)");
     QAction* about = main->findChild<QAction*>("mnuHelpAbout");
@@ -557,19 +557,19 @@ TEST_F(Commands, ACommandForNoElementChosenTwiceWhileAnActionWaitsRunsOnce) {
     ASSERT_NE(about, nullptr);
     ASSERT_NE(contents, nullptr);
     recorder->during = [&](int32_t) {
-        for (QAction* item : {about, contents, about})
+        for (QAction* item : {about, about, contents, about})
             hosttest::choose(*main, main->mnuHelp, item);
     };
     const size_t from = mark();
     main->RunNodeAction(58);
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -8) > 0; }, 20000));
+        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -10) > 1; }, 20000));
     QTest::qWait(300);
     std::vector<std::string> help;
     for (const std::string& call : callsSince(from))
         if (call.rfind("Action -10 ", 0) == 0 || call.rfind("Action -8 ", 0) == 0)
             help.push_back(call);
-    EXPECT_THAT(help, ElementsAre("Action -10 key=", "Action -8 key="));
+    EXPECT_THAT(help, ElementsAre("Action -10 key=", "Action -8 key=", "Action -10 key="));
 }
 
 TEST_F(Commands, AnActionErrorIsShownAndLeavesTreeAndGridInStep) {

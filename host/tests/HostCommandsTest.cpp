@@ -380,6 +380,53 @@ TEST_F(FileCommands, AFailedSaveKeepsTheOldFileAndEverythingShown) {
     EXPECT_FALSE(h.main.Busy);
 }
 
+// A Save As into a folder where the file cannot be written, or an Open of a file the plug-in
+// cannot read: the next dialog opens in the folder of the last file written or read, the name
+// typed last proposed there; a file written or read elsewhere moves it there.
+TEST_F(FileCommands, TheDialogsOpenWhereTheLastSaveOrOpenSucceeded) {
+    qel::setFileDialogFolder("");
+    fs::create_directories(dir / "plant");
+    fs::create_directories(dir / "broken");
+    fs::create_directories(dir / "site");
+    const fs::path plant = dir / "plant" / "line.cfg";
+    const fs::path broken = file("broken/bad.cfg", "\x01garbage");
+    const fs::path site = file("site/site.cfg");
+    const std::string unwritable = "/proc/test.cfg";
+    auto saveAs = [&](const std::string& start, const std::string& chosen) {
+        qel::ExpectPrompts p;
+        p.expectAt(PK::SaveFile, "", start, qel::PromptAnswer{qel::mb::OK, chosen, true});
+        h.main.mnuFileSaveAs_Click();
+    };
+    auto open = [&](const std::string& start, const fs::path& chosen, bool read) {
+        qel::ExpectPrompts p;
+        p.expectAt(PK::OpenFile, "", start, qel::PromptAnswer{qel::mb::OK, chosen.string(), true});
+        if (!read)
+            p.expectMessage(h.main.language().GetString(1078));
+        h.main.mnuFileOpen_Click();
+    };
+    {
+        qel::ExpectPrompts p;
+        p.expect(PK::SaveFile, "", qel::PromptAnswer{qel::mb::OK, plant.string(), true});
+        h.main.mnuFileSaveAs_Click();
+    }
+    ASSERT_EQ(h.main.FilePath, plant.string());
+    EXPECT_THAT(expectErrorBox([&] { saveAs(plant.string(), unwritable); }),
+                ::testing::HasSubstr("No such file or directory"));
+    EXPECT_EQ(h.main.FilePath, plant.string());
+    saveAs((dir / "plant" / "test.cfg").string(), (dir / "plant" / "again.cfg").string());
+    EXPECT_EQ(h.main.FilePath, (dir / "plant" / "again.cfg").string());
+
+    h.plugIn->get = [](int16_t&, const std::string& path) {
+        return path.find("bad.cfg") != std::string::npos ? qel::XmlDocument()
+                                                         : parseXml("<Configuration/>");
+    };
+    open((dir / "plant").string(), broken, false);
+    open((dir / "plant").string(), site, true);
+    EXPECT_EQ(h.main.FilePath, site.string());
+    open((dir / "site").string(), site, true);
+    qel::setFileDialogFolder("");
+}
+
 TEST_F(FileCommands, ReplyWordsSaveFirstOrStop) {
     const fs::path target = file("plant.cfg");
     h.main.FilePath = target.string();
@@ -798,16 +845,20 @@ TEST(OptionMenus, NodeMenusFollowTheNodeTypeAndTheOnlineState) {
     EXPECT_TRUE(h.main.mnuCustom1Child[0]->isVisible());
 }
 
-TEST(OptionMenus, AccessCharactersAvoidTheFixedMenusAndEachOther) {
+// Alt and a letter opens a menu of the menu bar whatever the letter's case: the node menu and the
+// Ports menu take a key that no menu there has, nor the other of the two.
+TEST(OptionMenus, AccessCharactersAvoidTheMenuBarAndEachOther) {
     ScriptedHost h;
-    // The host's texts: "&File", "&View", "&Help".
+    // The menu bar as the program shows it: "&File", "&View", "&Tools", "&Help".
+    h.main.language().LoadResStrings(&h.main);
     const struct {
         const char* text;
         const char* avoid;
         const char* expected;
     } cases[] = {{"Fieldbus", "P", "F&ieldbus"}, {"Ports", "F", "&Ports"},
-                 {"Ports", "P", "P&orts"},       {"FVH", "", "FVH&"},
-                 {"fieldbus", "", "&fieldbus"},  {"", "", "&"}};
+                 {"Ports", "P", "P&orts"},       {"FVTH", "", "FVTH&"},
+                 {"fieldbus", "", "f&ieldbus"},  {"Tank", "", "T&ank"},
+                 {"tank", "a", "ta&nk"},         {"", "", "&"}};
     ASSERT_EQ(host::frmMain::AcceleratorChar(h.main.language().GetString(1000)), "F");
     for (const auto& c : cases)
         EXPECT_EQ(h.main.ChooseAccelerator(c.text, c.avoid), c.expected) << c.text << c.avoid;

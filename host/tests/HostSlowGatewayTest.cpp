@@ -1,6 +1,7 @@
 // The main window with the real plug-in on a simulated gateway that does not answer: what the user
 // clicks while Connect waits for it under its wait box, which does not keep the main window from
 // taking clicks and keys.
+#include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "NoModal.h"
@@ -10,6 +11,7 @@
 #include "common/XMLFunctions.h"
 #include "host/frmMain.h"
 #include "platform/Prompts.h"
+#include "testing/PseudoTerminal.h"
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
@@ -25,6 +27,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +52,8 @@ public:
     explicit Answers(const bool& clicksMade) {
         qel::setPromptHandler([this, &clicksMade](const qel::Prompt& p) {
             qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind == qel::Prompt::Kind::SaveFile && !saveAs.empty())
+                a.text = saveAs;
             if (p.kind != qel::Prompt::Kind::Message)
                 return a;
             const int buttons = p.style & 0xF;
@@ -73,6 +78,8 @@ public:
     std::vector<std::string> seen;
     // How long a question stays open before it is answered.
     int thinkMs = 0;
+    // The file the save dialog is answered with; none cancels it.
+    std::string saveAs;
 
 private:
     int retries = 0;
@@ -158,6 +165,35 @@ protected:
         ASSERT_NE(button, nullptr) << action;
         ASSERT_TRUE(button->isEnabled()) << action;
         QTest::mouseClick(main->tbToolBar->widgetForAction(button), Qt::LeftButton);
+    }
+    // A designed toolbar button ("Save", ...) clicked.
+    void clickToolbar(const char* key) {
+        QAction* button = nullptr;
+        for (QAction* a : main->tbToolBar->actions())
+            if (a->objectName() == key && a->isVisible())
+                button = a;
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->isEnabled()) << key;
+        QTest::mouseClick(main->tbToolBar->widgetForAction(button), Qt::LeftButton);
+    }
+    // The Ports menu's item of that port once the menu has listed the ports again; null when the
+    // port is not listed.
+    QAction* portItem(const std::string& path) {
+        main->Timer2.fire();
+        for (QAction* a : main->mnuPortsChild)
+            if (a->isVisible() && a->text().toStdString() == path)
+                return a;
+        return nullptr;
+    }
+    // Tools > Ports > the port, with the mouse; its action index noted in action.
+    void choosePort(const std::string& path, int32_t* action = nullptr) {
+        hosttest::choose(*main, main->mnuTools, main->mnuPorts->menuAction());
+        QAction* port = portItem(path);
+        ASSERT_NE(port, nullptr) << path;
+        if (action != nullptr)
+            *action = port->data().toInt();
+        QTest::mouseClick(main->mnuPorts, Qt::LeftButton, {},
+                          main->mnuPorts->actionGeometry(port).center());
     }
     void chooseFromNodeMenu(const char* text) {
         QAction* item = hosttest::visibleItem(main->mnuCustom1, text);
@@ -595,4 +631,151 @@ TEST_F(WhileConnecting, AValueThePlugInDoesNotTakeAsTypedDropsAKeptCommand) {
                                 "out."));
         EXPECT_TRUE(holds(std::string_view(c.name) == "Valve" ? c.value : "Valve"));
     }
+}
+
+// While Connect waits, at a person's pace: Tools > Ports > the gateway's port A, then another port
+// B, then A again. Once Connect has been cancelled the three choices run in their order, A is the
+// one checked, and the next Connect, the gateway answering now, goes to A.
+TEST_F(WhileConnecting, APortChosenBackAfterAnotherIsTheOneTaken) {
+    qel::test::PseudoTerminal other;
+    ASSERT_FALSE(other.path().empty());
+    const std::string a = sim.devicePath();
+    const std::string b = other.path();
+    ports.reset();
+    ports.emplace("QELCONFIG_EXTRA_PORTS", a + ":" + b);
+    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
+    int32_t actionA = 0;
+    int32_t actionB = 0;
+    Answers answers(clicksMade);
+    ASSERT_NO_FATAL_FAILURE(
+        clickConnectWhile({[&] { choosePort(a, &actionA); }, [&] { choosePort(b, &actionB); },
+                           [&] { choosePort(a); }},
+                          800));
+    ASSERT_GE(actionA, 100);
+    ASSERT_GE(actionB, 100);
+    ASSERT_NE(actionA, actionB);
+    const auto portChoices = [&] {
+        std::vector<int32_t> sent;
+        for (int32_t action : recorder->actions)
+            if (action == actionA || action == actionB)
+                sent.push_back(action);
+        return sent;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return portChoices().size() >= 3; }, 20000));
+    QTest::qWait(1000);
+    EXPECT_THAT(portChoices(), ElementsAre(actionA, actionB, actionA));
+    main->mnuPorts_Click();
+    QAction* itemA = portItem(a);
+    QAction* itemB = portItem(b);
+    ASSERT_NE(itemA, nullptr);
+    ASSERT_NE(itemB, nullptr);
+    EXPECT_TRUE(itemA->isChecked());
+    EXPECT_FALSE(itemB->isChecked());
+    EXPECT_TRUE(answers.seen.empty()) << answers.seen.front();
+
+    sim.clearFaults();
+    hosttest::expectNoModal([&] { clickButton(kConnect); });
+    EXPECT_TRUE(main->Online) << "Connect went to the answering gateway on A";
+}
+
+// Pump and Valve each with a folder of transactions, saved; while Connect waits, at a person's
+// pace: Save on the toolbar, a click on Valve, Del, Save again. Once Connect has been cancelled
+// the first Save runs, Delete asks about Valve and deletes it, and the second Save writes the
+// configuration without Valve: the file holds what a Save of it writes now, no longer what it
+// held with Valve.
+TEST_F(WhileConnecting, ASaveChosenAgainAfterADeleteWritesTheDeletion) {
+    for (const char* node : {"Pump", "Valve"}) {
+        ASSERT_NO_FATAL_FAILURE(click(nodeNamed(node)));
+        ASSERT_NO_FATAL_FAILURE(addFolder());
+    }
+    ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Valve")));
+    hosttest::goToRow(main->tbTabulon, "Slave address");
+    hosttest::typeKeys("2\r");
+    qel::test::TempDir dir;
+    const std::filesystem::path file = dir.path() / "plant.cfg";
+    // The name window of a configuration without a name takes its proposal.
+    const hosttest::NameWindowConfirmer nameWindow;
+    Answers answers(clicksMade);
+    answers.saveAs = file.string();
+    hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    ASSERT_EQ(main->FilePath, file.string());
+    const std::string withValve = hosttest::readFile(file);
+    ASSERT_FALSE(withValve.empty());
+    answers.seen.clear();
+    ASSERT_NO_FATAL_FAILURE(
+        clickConnectWhile({[&] { clickToolbar("Save"); }, [&] { click(nodeNamed("Valve")); },
+                           [&] { pressDel(); }, [&] { clickToolbar("Save"); }},
+                          800));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !holds("Valve"); }, 20000)) << "Valve is gone";
+    QTest::qWait(1500);
+    const std::string saved = hosttest::readFile(file);
+    const std::filesystem::path now = dir.path() / "now.cfg";
+    answers.saveAs = now.string();
+    hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+    ASSERT_EQ(main->FilePath, now.string());
+    EXPECT_TRUE(saved != withValve) << "the file still holds Valve";
+    EXPECT_TRUE(saved == hosttest::readFile(now)) << "the file holds the configuration as it is";
+    EXPECT_TRUE(holds("Pump"));
+    EXPECT_THAT(answers.seen, ElementsAre("Do you really want to delete Valve?"));
+}
+
+// Pump clicked and Add Transactions Folder chosen for it in the node menu of the menu bar, then
+// Valve clicked, while Connect waits; Connect ends with the gateway not answering and Cancel. The
+// folder is then added under Pump, its name editor open; also with the poll on its own timers, as
+// the program runs it.
+TEST_F(WhileConnecting, ANodeCommandFromTheMenuBarRunsAfterTheGatewayFailed) {
+    const struct {
+        const char* how;
+        bool poll;
+    } cases[] = {{"the poll held", false}, {"the poll on its own timers", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        if (c.poll)
+            pollOnItsOwnTimers();
+        const size_t before = folders().size();
+        Answers answers(clicksMade);
+        ASSERT_NO_FATAL_FAILURE(
+            clickConnectWhile({[&] { click(nodeNamed("Pump")); },
+                               [&] { chooseFromNodeMenu("Add Transactions Folder"); },
+                               [&] { click(nodeNamed("Valve")); }},
+                              800));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return folders().size() > before; }, 20000))
+            << "the folder was added";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() != nullptr; }, 10000))
+            << "the name editor opens";
+        activate();
+        QTest::keyClick(labelEditor(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 10000));
+        ASSERT_EQ(folders().size(), before + 1);
+        EXPECT_STREQ(folders().back().parent().attribute("Name").value(), "Pump");
+        EXPECT_TRUE(answers.seen.empty()) << answers.seen.front();
+    }
+}
+
+// A folder "Tank" selected, so that the node menu on the menu bar bears its name: Alt+T, typed on
+// the tree that has the keyboard, opens Tools, not the folder's menu.
+TEST_F(WhileConnecting, AltTOpensToolsWhateverTheSelectedElementIsCalled) {
+    ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Pump")));
+    ASSERT_NO_FATAL_FAILURE(addFolder());
+    ASSERT_EQ(folders().size(), 1u);
+    const pugi::xml_node folder = folders()[0];
+    ASSERT_NO_FATAL_FAILURE(click(main->nodeByKey(folder.attribute("NodeKey").value())));
+    hosttest::expectNoModal([&] {
+        QTest::keyClick(main->tvTreeView, Qt::Key_F2);
+        typeName("Tank");
+    });
+    ASSERT_NO_FATAL_FAILURE(click(nodeNamed("Tank")));
+    ASSERT_EQ(main->mnuCustom1->title().remove('&'), "Tank");
+    activate();
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_EQ(keys, main->tvTreeView);
+    QTest::keyClick(keys, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QApplication::activePopupWidget() != nullptr; }, 5000));
+    EXPECT_EQ(QApplication::activePopupWidget(), main->mnuTools);
+    main->grab().save(
+        QString::fromStdString((qel::test::artifactDir() / "frmMain_alt_t_tools.png").string()));
+    if (QWidget* open = QApplication::activePopupWidget())
+        QTest::keyClick(open, Qt::Key_Escape);
+    EXPECT_TRUE(holds("Tank"));
 }
