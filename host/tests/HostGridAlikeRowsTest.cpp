@@ -421,6 +421,14 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesAMessageSwitchedOffWhoseValuesDoNotCo
     }
 }
 
+// Switched off with the values of its definition, a message comes back as it was: Save As warns
+// of nothing.
+TEST_F(AlikeRows, AMessageSwitchedOffWithItsDefinitionsValuesIsNotNamedBeforeSaving) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, dir.path() / "defaults.cfg"));
+}
+
 // A copy of a message that may be switched has a switch row of its own as soon as it is pasted,
 // and each row switches the message it is shown for. The warning before Save As gives every
 // message listed with the name the tree shows and why, each message once.
