@@ -378,15 +378,15 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1520, kPluginText,
      "paste or new mailbox message refused: it would stand after the message that ends the "
      "initialisation (XXXX that message's name)"},
-    {1521, kPluginText,
-     "warning before writing: a mailbox message (XXXX its name, YYYY its place among the "
-     "messages)"},
     {1522, kPluginText,
      "warning before writing: a mailbox message after the one that ends the initialisation (XXXX "
      "its name, YYYY its place, ZZZZ the message that ends it)"},
     {1523, kPluginText,
      "warning before writing: a mailbox message reading puts back switched off (XXXX its name, "
      "YYYY its place after reading)"},
+    {1524, kPluginText,
+     "warning before writing: a mailbox message switched off that reading puts back elsewhere "
+     "(XXXX its name, YYYY its place, ZZZZ its place after reading)"},
     {1540, kPluginText,
      "grid: a broadcast transaction's mark other than its slave address typed (XXXX: the "
      "property, YYYY: broadcast, ZZZZ: typed)"},
@@ -396,6 +396,33 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1551, kPluginText,
      "a node added past the node limit (XXXX: the count it would give, YYYY: the limit)"},
     {1560, kPluginText, "Apply ended: the link was lost on the way and not connected again"},
+    {1610, kHostText,
+     "a value typed in the grid not stored: its row is gone or locked after a refill (XXXX the "
+     "value, YYYY the row)"},
+    {1630, kPluginText,
+     "warning before writing: a mailbox message switched off whose values reading does not put "
+     "back (XXXX its name, YYYY its place)"},
+    {1631, kPluginText,
+     "warning before writing: a mailbox message switched off that reading puts back elsewhere "
+     "without its values (XXXX its name, YYYY its place, ZZZZ its place after reading)"},
+    {1632, kPluginText,
+     "warning before writing: a mailbox message switched off that reading does not put back (XXXX "
+     "its name, YYYY its place)"},
+    {1633, kPluginText,
+     "warning before writing: a mailbox message reading puts back under another name (XXXX its "
+     "name, YYYY its place, ZZZZ the name after reading)"},
+    {1634, kPluginText,
+     "warning before writing: a mailbox message reading puts back with other values (XXXX its "
+     "name, YYYY its place)"},
+    {1635, kPluginText,
+     "warning before writing: a mailbox message reading does not put back (XXXX its name, YYYY "
+     "its place)"},
+    {1636, kPluginText,
+     "warning before writing: a mailbox message reading adds (XXXX its name, YYYY its place after "
+     "reading)"},
+    {1637, kPluginText,
+     "warning before writing: a mailbox message reading puts back at another place (XXXX its "
+     "name, YYYY its place, ZZZZ its place after reading)"},
     {1650, kPluginText,
      "grid: a typed IP address that is no address (XXXX: the row, YYYY: typed, ZZZZ: the value "
      "put back)"},

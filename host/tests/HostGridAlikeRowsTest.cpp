@@ -1,6 +1,7 @@
 // Two grid rows of the same label in the main window with the real plug-in of the "mbxedit"
 // start: a copy of a mailbox message, made a definition of its own, switches on and off by its
 // own row, also when it is switched while an action runs.
+#include "ConfigurationFile.h"
 #include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
@@ -18,6 +19,7 @@
 #include "testing/TestFolders.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -119,6 +121,65 @@ protected:
                               file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
         });
     }
+    void chooseModbusTcp() {
+        clickNode("Fieldbus");
+        hosttest::expectNoModal([&] {
+            goToRow("Fieldbus type");
+            QTest::keyClicks(QApplication::focusWidget(), "M");
+        });
+        ASSERT_EQ(storedValue("Fieldbus type"), "5");
+    }
+    // What the Fieldbus element holds for the switch of the nth message of the tree: "0"
+    // enabled, "1" disabled, "(none)" without a switch.
+    std::string switchOf(int nth) const {
+        const std::string name =
+            kSwitch + qel::FindByAttribute("NodeKey",
+                                           host::frmMain::keyOf(nodeOfType("Mailbox", nth)),
+                                           main->ConfigDoc->document_element())
+                          .attribute("MailBoxIndex")
+                          .value();
+        const pugi::xml_node definition =
+            qel::FindByAttribute("Name", name, main->OptionsDoc->document_element());
+        if (!definition)
+            return "(none)";
+        const pugi::xml_node value = qel::FindByAttribute(
+            "Name", name,
+            qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element()));
+        return value ? value.attribute("Value").value() : definition.child("Default").text().get();
+    }
+    std::string treeName(int nth) const {
+        return nodeOfType("Mailbox", nth)->text(0).toStdString();
+    }
+    // File > Save As to a new file with the warning before it answered OK; the warning's lines
+    // naming the messages.
+    std::vector<std::string> saveAsWarned(const std::string& name) {
+        const fs::path file = dir.path() / name;
+        qel::ScriptedAnswerer answers;
+        answers.expect(qel::Prompt::Kind::SaveFile, "",
+                       qel::PromptAnswer{qel::mb::OK, file.string(), true});
+        answers.expectMessage("will not bring back these parts", qel::mb::OK);
+        {
+            const hosttest::NameWindowConfirmer nameWindow;
+            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+        }
+        EXPECT_EQ(answers.failures(), std::vector<std::string>{});
+        EXPECT_EQ(main->FilePath, file.string());
+        std::vector<std::string> lines;
+        if (answers.seen().size() < 2)
+            return lines;
+        const std::string text = answers.seen()[1].text;
+        // The list stands between the first blank line and the next.
+        const size_t from = text.find("\n\n") + 2;
+        const std::string list = text.substr(from, text.find("\n\n", from) - from);
+        size_t at = 0;
+        for (size_t end = list.find('\n'); end != std::string::npos; end = list.find('\n', at)) {
+            lines.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        lines.push_back(list.substr(at));
+        return lines;
+    }
+
     // "TCP/IP settings" copied and pasted before the message after it, given frame number 2,
     // saved, and opened again with its definitions written: it becomes a message of its own.
     void copyTcpIpSettings() {
@@ -155,17 +216,18 @@ protected:
         ASSERT_NE(switches[0], switches[1]);
     }
 
-    // The grid rows of the messages' switches labelled "TCP/IP settings", top to bottom (a
-    // category of that name stands among them).
-    std::vector<int> tcpIpRows() const {
+    // The grid rows of the messages' switches labelled so, top to bottom ("TCP/IP settings" is
+    // also the name of a category among them).
+    std::vector<int> switchRows(const QString& label = kTcpIp) const {
         std::vector<int> rows;
         const qel::FlexGrid* g = main->tbTabulon->grid();
         for (int r = 0; r < g->Rows(); ++r)
-            if (g->text(r, 1) == kTcpIp &&
+            if (g->text(r, 1) == label &&
                 main->tbTabulon->row(g->rowData(r)).Kind != qel::Tabulon::kCategoryRow)
                 rows.push_back(r);
         return rows;
     }
+    std::vector<int> tcpIpRows() const { return switchRows(); }
     // What the grid shows on the nth "TCP/IP settings" row.
     std::string shown(int nth) const {
         const std::vector<int> rows = tcpIpRows();
@@ -173,22 +235,23 @@ protected:
                    ? main->tbTabulon->grid()->text(rows[static_cast<size_t>(nth)], 2).toStdString()
                    : "(no row)";
     }
-    // A click on the value of the nth "TCP/IP settings" row.
-    void clickTcpIpRow(int nth) {
-        const std::vector<int> rows = tcpIpRows();
-        ASSERT_LT(nth, static_cast<int>(rows.size()));
+    // A click on the value of the nth switch row of that label.
+    void clickSwitchRow(const QString& label, int nth) {
+        const std::vector<int> rows = switchRows(label);
+        ASSERT_LT(nth, static_cast<int>(rows.size())) << label.toStdString();
         const qel::FlexGrid* g = main->tbTabulon->grid();
         const int r = rows[static_cast<size_t>(nth)];
         clickOnTop(main->tbTabulon->grid(), QPoint(g->colPos(2) + g->colWidth(2) / 2,
                                                    r * g->rowHeight() + g->rowHeight() / 2));
     }
-    // The nth "TCP/IP settings" row switched to the item: a click on the row, its list opened
+    void pick(int nth, const QString& item) { pick(kTcpIp, nth, item); }
+    // The nth switch row of that label switched to the item: a click on the row, its list opened
     // with F4, the arrow keys to the item and Enter.
-    void pick(int nth, const QString& item) {
+    void pick(const QString& label, int nth, const QString& item) {
         // Back in the main window, as after the message editor or a file window has closed.
         QApplication::setActiveWindow(main.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        ASSERT_NO_FATAL_FAILURE(clickTcpIpRow(nth));
+        ASSERT_NO_FATAL_FAILURE(clickSwitchRow(label, nth));
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         QComboBox* combo = main->tbTabulon->editBox()->myCombo()->combo();
         const int wanted = combo->findText(item);
@@ -275,7 +338,7 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesTheMessageSwitchedOffThatComesBackEls
     {
         qel::ExpectPrompts prompts;
         prompts.expectMessage(
-            "these parts as they are now:\n\nMailbox message (mailbox message 4): "
+            "these parts as they are now:\n\nTCP/IP settings (mailbox message 4): "
             "it is switched off, so the gateway does not hold it, and a reading "
             "puts it back as mailbox message 3\n\n",
             qel::mb::OK);
@@ -288,6 +351,186 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesTheMessageSwitchedOffThatComesBackEls
     EXPECT_EQ(placeOf(switches[0]), 3);
     EXPECT_EQ(switchValue(0), "0");
     EXPECT_EQ(switchValue(1), "1");
+}
+
+// The values of a message switched off are not in the image: the warning before Save As names the
+// message and says a reading puts it back without them, and the file opened again holds the
+// definition's values instead, as the warning said.
+TEST_F(AlikeRows, TheWarningBeforeSaveNamesAMessageSwitchedOffWhoseValuesDoNotComeBack) {
+    struct Case {
+        QString message;
+        std::vector<std::pair<QString, std::string>> typed; // rows and the text typed into them
+        std::string line;
+        std::vector<std::pair<std::string, std::string>> reopened; // rows and what they hold
+    };
+    const std::vector<Case> cases = {
+        {kTcpIp,
+         {{"IP address", "10.20.30.40"},
+          {"Subnet mask", "255.255.0.0"},
+          {"Default gateway", "10.20.0.1"}},
+         "\n\nTCP/IP settings (mailbox message 3): it is switched off, so the gateway does not "
+         "hold it, and a reading puts it back without the values it holds now\n\n",
+         {{"IP address", "192.168.0.10"},
+          {"Subnet mask", "255.255.255.0"},
+          {"Default gateway", "0.0.0.0"}}},
+        // Put back in front of "TCP/IP settings", after "Module initialisation".
+        {"Modbus TCP settings",
+         {{"Unit identifier", "5"}},
+         "\n\nModbus TCP settings (mailbox message 4): it is switched off, so the gateway does "
+         "not hold it, and a reading puts it back as mailbox message 3, without the values it "
+         "holds now\n\n",
+         {{"Unit identifier", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        if (&c != &cases.front()) {
+            // The message switched on again is a change: not saved.
+            qel::ExpectPrompts prompts;
+            prompts.expectMessage("", qel::mb::No);
+            hosttest::choose(*main, main->mnuFile, main->mnuFileNew);
+        }
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        clickNode("Fieldbus");
+        hosttest::expectNoModal([&] {
+            goToRow("Fieldbus type");
+            QTest::keyClicks(QApplication::focusWidget(), "M");
+        });
+        ASSERT_EQ(storedValue("Fieldbus type"), "5");
+        for (const auto& [row, text] : c.typed) {
+            ASSERT_NO_FATAL_FAILURE(typeIntoRow(row, text));
+            ASSERT_EQ(storedValue(row.toStdString()), text);
+        }
+        ASSERT_NO_FATAL_FAILURE(pick(c.message, 0, "Disabled"));
+
+        const fs::path file = dir.path() / (c.typed.front().first.toStdString() + ".cfg");
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expect(qel::Prompt::Kind::SaveFile, "",
+                           qel::PromptAnswer{qel::mb::OK, file.string(), true});
+            prompts.expectMessage(c.line, qel::mb::OK);
+            const hosttest::NameWindowConfirmer nameWindow;
+            hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSaveas);
+        }
+        ASSERT_EQ(main->FilePath, file.string());
+        ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, file));
+        clickNode("Fieldbus");
+        ASSERT_NO_FATAL_FAILURE(pick(c.message, 0, "Enabled"));
+        for (const auto& [row, value] : c.reopened)
+            EXPECT_EQ(storedValue(row), value) << row;
+    }
+}
+
+// Switched off with the values of its definition, a message comes back as it was: Save As warns
+// of nothing.
+TEST_F(AlikeRows, AMessageSwitchedOffWithItsDefinitionsValuesIsNotNamedBeforeSaving) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, dir.path() / "defaults.cfg"));
+}
+
+// A copy of a message that may be switched has a switch row of its own as soon as it is pasted,
+// and each row switches the message it is shown for. The warning before Save As gives every
+// message listed with the name the tree shows and why, each message once.
+TEST_F(AlikeRows, APastedCopySwitchesByItsOwnRowAndTheWarningSaysWhyForEachMessage) {
+    const QString areaLengths = QStringLiteral("Area lengths");
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    const int end = count("Mailbox") - 1;
+    const int original = end - 1;
+    ASSERT_EQ(treeName(original), "Area lengths");
+    clickNode("Mailbox", original);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), end + 2);
+    const int copy = end;
+    const std::string copyName = treeName(copy);
+    EXPECT_EQ(switchOf(copy), "0") << "the copy has its switch at once, switched on";
+
+    clickNode("Fieldbus");
+    ASSERT_EQ(switchRows(areaLengths).size(), 2u) << "a row for each message";
+    ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 1, "Disabled"));
+    EXPECT_EQ(switchOf(copy), "1") << "the second row switches the copy";
+    EXPECT_EQ(switchOf(original), "0") << "and leaves the message it was copied from";
+    screenshot("grid-pasted-copy-switched-off.png");
+    EXPECT_EQ(saveAsWarned("copy-off.cfg"),
+              std::vector<std::string>{
+                  copyName + " (mailbox message " + std::to_string(copy + 1) +
+                  "): it is switched off, so the gateway does not hold it, and a reading does "
+                  "not put it back"});
+
+    // The copy switched on, the message it was copied from off: reading makes the copy the
+    // message of the definition, and the original does not come back.
+    ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 0, "Disabled"));
+    ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 1, "Enabled"));
+    EXPECT_EQ(switchOf(original), "1");
+    EXPECT_EQ(switchOf(copy), "0");
+    EXPECT_EQ(saveAsWarned("original-off.cfg"),
+              (std::vector<std::string>{
+                  "Area lengths (mailbox message " + std::to_string(original + 1) +
+                      "): it is switched off, so the gateway does not hold it, and a reading "
+                      "does not put it back",
+                  copyName + " (mailbox message " + std::to_string(copy + 1) +
+                      "): a reading puts it back as Area lengths"}));
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, main->FilePath));
+    ASSERT_EQ(count("Mailbox"), end + 1) << "one of the two is not put back";
+    EXPECT_EQ(treeName(original), "Area lengths");
+    EXPECT_EQ(switchOf(original), "0") << "the copy, switched on";
+}
+
+// The messages of the fieldbus type show the names of their definitions in the tree, also after
+// another fieldbus type was chosen and this one again.
+TEST_F(AlikeRows, TheMessagesShowTheirOwnNamesAlsoAfterAnotherFieldbusTypeAndBack) {
+    const std::vector<std::string> names = {
+        "Start of initialisation", "Module initialisation", "TCP/IP settings",
+        "Modbus TCP settings",     "Area lengths",          "End of initialisation"};
+    const auto shownNames = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < count("Mailbox"); ++i)
+            out.push_back(treeName(i));
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    EXPECT_EQ(shownNames(), names);
+    clickNode("Fieldbus");
+    hosttest::expectNoModal([&] {
+        goToRow("Fieldbus type");
+        QTest::keyClicks(QApplication::focusWidget(), "P");
+    });
+    ASSERT_EQ(storedValue("Fieldbus type"), "1");
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    EXPECT_EQ(shownNames(), names);
+}
+
+// A message made in the editor with "Allow user to enable/disable" ticked has its switch row at
+// once, named as the message, and that row switches it alone.
+TEST_F(AlikeRows, ANewMessageThatMayBeSwitchedHasItsRowAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    const int end = count("Mailbox") - 1;
+    clickNode("Mailbox", end);
+    chooseFromNodeMenu("Insert Mailbox Message", "frmMailboxEdit", [](QWidget* w) {
+        auto* allow = w->findChild<QCheckBox*>("chkUserEnable");
+        QTest::mouseClick(allow, Qt::LeftButton, {}, QPoint(8, allow->height() / 2));
+        ASSERT_TRUE(allow->isChecked());
+        auto* name = w->findChild<QLineEdit*>("txtName");
+        name->setFocus();
+        QTest::keyClicks(name, "Pump start");
+        auto* bar = w->findChild<QMenuBar*>();
+        auto* file = w->findChild<QMenu*>("mnuFile");
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(file->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+        QTest::mouseClick(file, Qt::LeftButton, {},
+                          file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+    });
+    ASSERT_EQ(count("Mailbox"), end + 2);
+    EXPECT_EQ(treeName(end), "Pump start");
+    clickNode("Fieldbus");
+    ASSERT_EQ(switchRows("Pump start").size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(pick("Pump start", 0, "Disabled"));
+    EXPECT_EQ(switchOf(end), "1");
+    for (int i = 0; i < end; ++i)
+        EXPECT_NE(switchOf(i), "1") << i;
 }
 
 // The row the user was on comes back after the grid is filled again by the change: the second

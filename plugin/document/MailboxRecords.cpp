@@ -217,11 +217,52 @@ void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml
         record.Removed = false;
         if (record.AllowUserEnable)
             AddPreloadedMailboxProperty(record, i, OptionsRoot(options), false);
-        appendMailboxElement(fieldbus, handler.MessageCaption(record), i);
+        appendMailboxElement(fieldbus, handler.MessageTitle(record), i);
     }
     // The needed marks are set on the handler's fields before the state takes a copy of them.
     AddCustomFieldProperties(handler, options, {});
     state.CustomFields = std::make_shared<CmbxCustomFields>(handler.CustomMessages());
+}
+
+bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
+                           pugi::xml_node options) {
+    pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options);
+    pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    if (!folder || !fieldbus)
+        return false;
+    // The record numbers of the messages that hold a switch, and of those that hold none.
+    std::set<int32_t> switched;
+    std::set<int32_t> unswitched;
+    for (const pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const int32_t index = MailboxIndexOf(m);
+        if (index < 1 || index > kMbxMaxMessages || state.MailboxRecord(index).Removed)
+            continue;
+        (state.MailboxRecord(index).AllowUserEnable ? switched : unswitched).insert(index);
+    }
+    const auto dropValue = [&](int32_t index) {
+        while (const pugi::xml_node own = OwnProperty(fieldbus, PreloadedMailboxName(index)))
+            fieldbus.remove_child(own);
+    };
+    bool changed = false;
+    for (int32_t index = 1; index <= kMbxMaxMessages; ++index) {
+        const bool defined = !PropertyDefinition(folder, PreloadedMailboxName(index)).empty();
+        if (switched.contains(index) && !defined) {
+            // Placed just now: it starts switched on, whatever a message of its record number
+            // was left at before.
+            dropValue(index);
+            AddPreloadedMailboxProperty(state.MailboxRecord(index), index, OptionsRoot(options),
+                                        false);
+            changed = true;
+        } else if (defined && !switched.contains(index) &&
+                   (index > state.PreloadedCount || unswitched.contains(index))) {
+            // A row would switch nothing, or a message that cannot be switched back on.
+            while (const pugi::xml_node d = PropertyDefinition(folder, PreloadedMailboxName(index)))
+                folder.remove_child(d);
+            dropValue(index);
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 std::string PreloadedMailboxName(int32_t index) {
@@ -268,6 +309,7 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
 
     state.FieldbusType = newType;
     ApplyPreloadedMailboxes(state, handler, fieldbus, options);
+    FollowMessageSwitches(state, configuration, options);
     return true;
 }
 
@@ -563,6 +605,20 @@ void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node confi
     image.SetImageWord(mbximage::CountOffset, static_cast<uint16_t>(records.size()));
 }
 
+std::string PackedMessage(const PluginState& state, pugi::xml_node mailbox,
+                          pugi::xml_node configuration, pugi::xml_node options) {
+    const int32_t index = MailboxIndexOf(mailbox);
+    if (index < 1 || index > kMbxMaxMessages)
+        subscriptError("mailbox index " + std::to_string(index) + " names no record");
+    const CmbxCustomFields noFields;
+    const CmbxCustomFields& fields = state.CustomFields ? *state.CustomFields : noFields;
+    AreasMeasured areas(options, configuration);
+    RecordPacker packer(fields, configuration, options,
+                        DeviceElement(configuration, doctype::Fieldbus), areas);
+    const RecordBytes bytes = packer.pack(state.MailboxRecord(index), index);
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 namespace {
 
 // The values the decoded configuration takes from its messages, in the Fieldbus device `fieldbus`:
@@ -757,7 +813,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
             kept.Header = r.Header;
             kept.Removed = false;
             const pugi::xml_node element =
-                appendMailboxElement(fieldbus, handler.MessageCaption(r), m);
+                appendMailboxElement(fieldbus, handler.MessageTitle(stored), m);
             if (CmbxHandler::MessageCaptionText(r) == mbxtext::Caption2)
                 restoreAfter = element;
             if (stored.AllowUserEnable)
@@ -790,7 +846,7 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
             record.Removed = false;
             pugi::xml_node m = after.parent().insert_child_after(doctype::Mailbox, after);
             m.append_attribute("Type").set_value(doctype::Mailbox);
-            m.append_attribute("Name").set_value(handler.MessageCaption(record).c_str());
+            m.append_attribute("Name").set_value(handler.MessageTitle(record).c_str());
             m.append_attribute("MailBoxIndex").set_value(std::to_string(i).c_str());
             after = m;
             AddPreloadedMailboxProperty(record, i, optionsRoot, true);
@@ -803,9 +859,12 @@ DecodedMailboxes DecodeMailboxes(const PluginState& state, ImageWords& image,
     // typed keeps that data.
     for (const Copy& c : copies) {
         const MbxMessageRecord& message = read[c.message];
-        out.Records[static_cast<size_t>(c.record)] =
-            asCopyOf(handler.GetMessageRecord(c.definition), message,
-                     bytes.given(handler, c.definition, message));
+        MbxMessageRecord& copy = out.Records[static_cast<size_t>(c.record)];
+        copy = asCopyOf(handler.GetMessageRecord(c.definition), message,
+                        bytes.given(handler, c.definition, message));
+        // It switches as the message it was copied from, by a row of its own.
+        if (copy.AllowUserEnable)
+            AddPreloadedMailboxProperty(copy, c.record, optionsRoot, false);
     }
 
     out.Count = static_cast<int16_t>(count);

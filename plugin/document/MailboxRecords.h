@@ -75,6 +75,15 @@ void InitMailboxRecord(MbxMessageRecord& record);
 bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node options,
                        pugi::xml_node configuration);
 
+// Every message whose record lets the user switch it has its switch definition, so that it has a
+// grid row of its own from the moment it is placed (pasted, made new, or given the switch in its
+// editor); one that gets its definition here starts switched on, whatever an earlier message of
+// its record number was left at. A definition goes, with the Fieldbus device's value of it, when
+// no message of its record number may be switched: a user message's, or a preloaded one's whose
+// message is still there. True when a definition came or went.
+bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
+                           pugi::xml_node options);
+
 // Appends the enable property definition of preloaded message `index` (list "Enabled" 0 /
 // "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder, in place of an
 // older definition of that name; nothing when the options have none.
@@ -153,6 +162,12 @@ void PlaceCustomFieldsAtDefault(const PluginState& state, const std::set<int32_t
 // touched.
 void EncodeMailboxes(PluginState& state, ImageWords& image, pugi::xml_node configuration,
                      pugi::xml_node options);
+
+// The 288 bytes the encoder packs for the message of that Mailbox element, whether the image
+// holds it or not (a message switched off sends these once it is switched on again), with the
+// values of `configuration`. Raises the encoder's errors for that one record.
+std::string PackedMessage(const PluginState& state, pugi::xml_node mailbox,
+                          pugi::xml_node configuration, pugi::xml_node options);
 
 // The mailbox region apart from the link library's image (zero until written): the encoder writes
 // into it and the decoder reads from it as from the image, so that a writing can be foreseen

@@ -175,6 +175,14 @@ DecodedMailboxes readMailboxesBack(PluginState& state, pugi::xml_node config,
     for (const pugi::xml_node m : ChildrenOfType(forecastFieldbus, doctype::Mailbox)) {
         forecastFieldbus.remove_child(m);
     }
+    // The image holds no switch: a reading switches on every message it holds and off those it
+    // puts back, by the definitions' defaults. A switch left off here would count for whatever
+    // message a reading gives that record number (a copy standing for the message switched off).
+    for (int32_t i = 1; i <= kMbxMaxMessages; ++i) {
+        while (const pugi::xml_node own = OwnProperty(forecastFieldbus, PreloadedMailboxName(i))) {
+            forecastFieldbus.remove_child(own);
+        }
+    }
     for (const pugi::xml_node c : read.children()) {
         if (std::string_view(c.name()) == doctype::Property) {
             while (const pugi::xml_node own =

@@ -2,10 +2,12 @@
 #include "plugin/document/PropertyNames.h"
 
 #include <algorithm>
+#include <functional>
 #include <string_view>
 #include <utility>
 
 #include "common/NumberText.h"
+#include "platform/AutomationError.h"
 #include "plugin/document/ConfigRead.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/MailboxRecords.h"
@@ -16,10 +18,17 @@ namespace kiv {
 
 namespace {
 
-constexpr int32_t kTextMessage = 1521;
 constexpr int32_t kTextMessagePastTheEnd = 1522;
 constexpr int32_t kTextMessageBackOff = 1523;
 constexpr int32_t kTextMessageOffElsewhere = 1524;
+constexpr int32_t kTextMessageOffValuesLost = 1630;
+constexpr int32_t kTextMessageOffElsewhereLost = 1631;
+constexpr int32_t kTextMessageOffLost = 1632;
+constexpr int32_t kTextMessageBackAs = 1633;
+constexpr int32_t kTextMessageOtherValues = 1634;
+constexpr int32_t kTextMessageLost = 1635;
+constexpr int32_t kTextMessageAdded = 1636;
+constexpr int32_t kTextMessageBackAt = 1637;
 
 // The elements the tree shows below an element: those with a type, properties aside.
 std::vector<pugi::xml_node> shownChildren(pugi::xml_node element) {
@@ -202,11 +211,17 @@ std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node confi
     const MessagesPastTheEnd past = MailboxesPastTheEnd(state, config, options);
     std::vector<MessageShape> out;
     for (const pugi::xml_node m : DescendantsOfType(RootElement(config), doctype::Mailbox)) {
-        MessageShape shape{m, ShownName(m), {}, {}};
+        MessageShape shape{m, ShownName(m), {}, {}, {}};
         if (const auto at = std::ranges::find(held, m); at != held.end()) {
             shape.bytes = region.Record(static_cast<int32_t>(at - held.begin()) + 1);
         } else if (std::ranges::find(past.left, m) != past.left.end()) {
             shape.endedBy = past.end;
+        } else {
+            try {
+                shape.offBytes = PackedMessage(state, m, config, options);
+            } catch (const qel::AutomationError&) {
+                // The writing leaves it out, so it cannot refuse it: nothing to compare.
+            }
         }
         out.push_back(std::move(shape));
     }
@@ -220,8 +235,8 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
     // A message switched off is not in the image, so a reading cannot know its place: it puts
     // it back after "Module initialisation". The messages the image holds (and those left out
     // after the end of the initialisation) are paired along their longest common run, the ones
-    // switched off by name in order, so that a message switched off that comes back elsewhere is
-    // the one named, never a message the image holds in its place.
+    // switched off by name and record in order, so that a message switched off that comes back
+    // elsewhere is the one named, never a message the image holds in its place.
     const auto isOff = [](const MessageShape& m) { return m.bytes.empty() && !m.endedBy; };
     const auto held = [&](const std::vector<MessageShape>& shapes) {
         std::pair<std::vector<std::string>, std::vector<size_t>> out;
@@ -239,14 +254,10 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
     };
     const auto [builtKeys, builtAt] = held(built);
     const auto [otherKeys, otherAt] = held(other);
-    const auto label = [&](const MessageShape& m, size_t place) {
-        if (m.endedBy) {
-            return filledText(state.Text(kTextMessagePastTheEnd), {{"XXXX", m.name},
-                                                                   {"YYYY", std::to_string(place)},
-                                                                   {"ZZZZ", ShownName(m.endedBy)}});
-        }
-        return filledText(state.Text(kTextMessage),
-                          {{"XXXX", m.name}, {"YYYY", std::to_string(place)}});
+    const auto line = [&](int32_t text, const MessageShape& m, size_t place,
+                          const std::string& more = {}) {
+        return filledText(state.Text(text),
+                          {{"XXXX", m.name}, {"YYYY", std::to_string(place)}, {"ZZZZ", more}});
     };
     std::vector<ShapeDifference> out;
     std::vector<bool> pairedBuilt(built.size(), false);
@@ -255,42 +266,79 @@ std::vector<ShapeDifference> CompareMessages(const PluginState& state,
         pairedBuilt[builtAt[i]] = true;
         pairedOther[otherAt[j]] = true;
     }
-    std::vector<size_t> offElsewhere(built.size(), 0); // the place it comes back at, from 1
+    // Why each message of `built` is listed; empty for one that comes back as it is.
+    std::vector<std::string> why(built.size());
+    const auto firstUnpaired = [&](const std::function<bool(const MessageShape&)>& fits) {
+        for (size_t j = 0; j < other.size(); ++j) {
+            if (!pairedOther[j] && fits(other[j])) {
+                pairedOther[j] = true;
+                return j;
+            }
+        }
+        return other.size();
+    };
     for (size_t i = 0; i < built.size(); ++i) {
-        if (!isOff(built[i])) {
+        const MessageShape& m = built[i];
+        if (!isOff(m)) {
             continue;
         }
-        for (size_t j = 0; j < other.size(); ++j) {
-            if (!pairedOther[j] && isOff(other[j]) && other[j].name == built[i].name) {
-                pairedBuilt[i] = true;
-                pairedOther[j] = true;
-                if (i != j) {
-                    offElsewhere[i] = j + 1;
-                }
-                break;
-            }
+        // The image holds nothing of it: a reading gives it the values of its definition and of
+        // the messages switched on, which need not be those it holds now.
+        const size_t j = firstUnpaired([&](const MessageShape& o) {
+            return isOff(o) && o.name == m.name &&
+                   MailboxIndexOf(o.element) == MailboxIndexOf(m.element);
+        });
+        pairedBuilt[i] = true;
+        if (j == other.size()) {
+            why[i] = line(kTextMessageOffLost, m, i + 1);
+            continue;
+        }
+        const bool lost = m.offBytes != other[j].offBytes;
+        if (i != j) {
+            why[i] = line(lost ? kTextMessageOffElsewhereLost : kTextMessageOffElsewhere, m, i + 1,
+                          std::to_string(j + 1));
+        } else if (lost) {
+            why[i] = line(kTextMessageOffValuesLost, m, i + 1);
         }
     }
     for (size_t i = 0; i < built.size(); ++i) {
-        if (offElsewhere[i] != 0) {
-            out.push_back({built[i].element, false,
-                           filledText(state.Text(kTextMessageOffElsewhere),
-                                      {{"XXXX", built[i].name},
-                                       {"YYYY", std::to_string(i + 1)},
-                                       {"ZZZZ", std::to_string(offElsewhere[i])}})});
-        } else if (!pairedBuilt[i]) {
-            out.push_back({built[i].element, false, label(built[i], i + 1)});
+        const MessageShape& m = built[i];
+        if (pairedBuilt[i]) {
+            continue;
+        }
+        if (m.endedBy) {
+            why[i] = line(kTextMessagePastTheEnd, m, i + 1, ShownName(m.endedBy));
+            continue;
+        }
+        // Held by the image but not read back as it is: under another name, with other values,
+        // or not at all. The message it comes back as is this one, not one more.
+        if (const size_t j = firstUnpaired(
+                [&](const MessageShape& o) { return !o.bytes.empty() && o.bytes == m.bytes; });
+            j < other.size()) {
+            why[i] = other[j].name == m.name
+                         ? line(kTextMessageBackAt, m, i + 1, std::to_string(j + 1))
+                         : line(kTextMessageBackAs, m, i + 1, other[j].name);
+        } else if (const size_t k = firstUnpaired(
+                       [&](const MessageShape& o) { return !o.bytes.empty() && o.name == m.name; });
+                   k < other.size()) {
+            why[i] = line(kTextMessageOtherValues, m, i + 1);
+        } else {
+            why[i] = line(kTextMessageLost, m, i + 1);
+        }
+    }
+    for (size_t i = 0; i < built.size(); ++i) {
+        if (!why[i].empty()) {
+            out.push_back({built[i].element, false, why[i]});
         }
     }
     const pugi::xml_node fieldbus = DeviceElement(RootElement(builtConfig), doctype::Fieldbus);
     for (size_t j = 0; j < other.size(); ++j) {
         if (!pairedOther[j]) {
-            // Held by the configuration read, not by the image: a message it puts back off.
+            // Held by the configuration read, not by the built one: a message it puts back off,
+            // or one it makes of what the image holds.
             out.push_back({fieldbus, true,
-                           other[j].bytes.empty() ? filledText(state.Text(kTextMessageBackOff),
-                                                               {{"XXXX", other[j].name},
-                                                                {"YYYY", std::to_string(j + 1)}})
-                                                  : label(other[j], j + 1)});
+                           line(other[j].bytes.empty() ? kTextMessageBackOff : kTextMessageAdded,
+                                other[j], j + 1)});
         }
     }
     return out;

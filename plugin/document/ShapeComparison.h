@@ -41,6 +41,9 @@ struct MessageShape {
     // The message ending the initialisation that this one stands after, so the image leaves it
     // out; null for every other.
     pugi::xml_node endedBy;
+    // For a message switched off: the 288 bytes it would send switched on, with the values the
+    // configuration holds now (empty when it could not be packed).
+    std::string offBytes;
 };
 
 // The configuration's mailbox messages in document order, the bytes from the state's records as
@@ -50,13 +53,14 @@ std::vector<MessageShape> MessageShapes(PluginState& state, pugi::xml_node confi
 
 // The messages of `built` that `other` does not hold with the same name and bytes, and those only
 // `other` holds: those the image holds paired along the longest run both hold in the same order,
-// those switched off by name in order. An unpaired message of `built` is listed as itself (label
-// text 1521 with its name and place, 1522 when it stands after the message ending the
-// initialisation), one switched off that `other` holds at another place with text 1524 and that
-// place; one only `other` holds is listed with
+// those switched off by name and record in order. Each message of `built` listed says why, with
+// its name and place: left out after the message ending the initialisation (text 1522);
+// switched off and put back elsewhere (1524), without its values (1630), both (1631), or not at
+// all (1632); held by the image and put back under another name (1633), at another place
+// (1637), with other values (1634), or not at all (1635). One only `other` holds is listed with
 // `onlyInOther` and the built configuration's Fieldbus device (`builtConfig`), labelled with its
-// own name and place (text 1523 when it is switched off, as a reading puts back a missing
-// message that users may switch).
+// own name and place: switched off (1523), as a reading puts back a missing message that users
+// may switch, or added (1636).
 std::vector<ShapeDifference> CompareMessages(const PluginState& state,
                                              const std::vector<MessageShape>& built,
                                              const std::vector<MessageShape>& other,

@@ -1,6 +1,7 @@
 #include "plugin/editors/CmbxHandler.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/HexDouble.h"
 #include "platform/AutomationError.h"
@@ -362,6 +363,13 @@ bool CmbxHandler::EndsInitialisation(const MbxMessageRecord& Record) {
 
 std::string CmbxHandler::MessageCaption(const MbxMessageRecord& Record) const {
     return text(MessageCaptionText(Record));
+}
+
+std::string CmbxHandler::MessageTitle(const MbxMessageRecord& Record) const {
+    const bool named =
+        std::ranges::any_of(Record.Name, [](unsigned char c) { return std::isspace(c) == 0; });
+    return MessageCaptionText(Record) == mbxtext::Message && named ? Record.Name
+                                                                   : MessageCaption(Record);
 }
 
 MbxMessageRecord CmbxHandler::GetMessageRecord(int32_t Index) const {

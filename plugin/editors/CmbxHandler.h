@@ -77,6 +77,10 @@ public:
     // bits) with "Command" 1 to 3.
     std::string MessageCaption(const MbxMessageRecord& Record) const;
     static int MessageCaptionText(const MbxMessageRecord& Record);
+    // The name the tree gives a message of the definition file: the caption of the start, the
+    // module part or the end of the initialisation, else the message's own name, the general
+    // caption only when it has none.
+    std::string MessageTitle(const MbxMessageRecord& Record) const;
     // True for the message that ends the initialisation (caption text 1269), whatever its name:
     // the gateway, and every reading of an image, takes no message after it.
     static bool EndsInitialisation(const MbxMessageRecord& Record);

@@ -10,6 +10,7 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageEncoder.h"
 #include "plugin/document/MailboxBooks.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NameExtension.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/front/ActionCall.h"
@@ -100,6 +101,16 @@ bool sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
         }
     });
     return handshakeRan && sizeRan;
+}
+
+// The grid's switch rows follow the messages a tree edit placed or took away.
+void followSwitches(PluginState& state, ActionCall& call, const qel::XmlDocument& config,
+                    const qel::XmlDocument& options) {
+    call.Run([&] {
+        if (config && options) {
+            FollowMessageSwitches(state, rootOf(config), optionsRoot(options));
+        }
+    });
 }
 
 // A node load that failed anywhere leaves everything as it was on entry. The content goes back
@@ -332,9 +343,11 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case -16:
         call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config)); });
         call.Run([&] { DeleteNode(state_, nodeKey, requireConfig(config)); });
+        followSwitches(state_, call, config, options);
         return true;
     case -17:
         call.Run([&] { DeleteNode(state_, nodeKey, requireConfig(config)); });
+        followSwitches(state_, call, config, options);
         return true;
     case -14:
     case -20: {
@@ -342,6 +355,7 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         call.Run([&] { PasteNode(state_, nodeKey, requireConfig(config), index == -20); });
         sizeCheck(state_, call, config, options, entry, true);
         transactionLimitRefused(state_, call, config, options, entry, nodeKey);
+        followSwitches(state_, call, config, options);
         return true;
     }
     case -32:

@@ -54,6 +54,7 @@ void followMessages(PluginState& state, const std::set<int32_t>& usedBefore, pug
     std::set<int32_t> placed;
     std::ranges::set_difference(used, usedBefore, std::inserter(placed, placed.end()));
     PlaceCustomFieldsAtDefault(state, placed, config);
+    FollowMessageSwitches(state, config, options);
     RefreshCustomFieldProperties(state, options, config);
 }
 

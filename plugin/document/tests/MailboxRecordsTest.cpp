@@ -281,8 +281,8 @@ std::string definedFieldbus(const std::string& ioSizes) {
                   {"[MailboxCustomMessages%%-60%%]", "10.0.0.2"},
                   {"PreloadedMailbox3", "0"},
                   {"PreloadedMailbox5", "1"}}) +
-           mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("T1130", 5) + mailbox("T1130", 3) +
-           mailbox("T1130", 4) + mailbox("T1134", 7) + mailbox("T1134", 8) + mailbox("T1269", 6);
+           mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("Extra", 5) + mailbox("Sizes", 3) +
+           mailbox("Net", 4) + mailbox("T1134", 7) + mailbox("T1134", 8) + mailbox("T1269", 6);
 }
 
 // --- Encoding: the region against records computed by hand
@@ -502,8 +502,8 @@ TEST_F(MailboxRegion, AlikeMessagesKeepARecordEach) {
                {"[IOSizes]", "2"},
                {"[InIOSize]", "16"},
                {"[OutIOSize]", "8"}}) +
-        mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("T1130", 3) + mailbox("T1134", 7) +
-        mailbox("T1134", 8) + mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
+        mailbox("T1267", 1) + mailbox("T1268", 2) + mailbox("Sizes", 3) + mailbox("T1134", 7) +
+        mailbox("T1134", 8) + mailbox("Net", 4) + mailbox("Extra", 5) + mailbox("T1269", 6)));
     LinkImage reader(api());
     Decoded d;
     readBack(d, reader, config);
@@ -534,15 +534,15 @@ TEST_F(MailboxRegion, ACopyWithTypedBytesKeepsThemAndGivesTheConfigurationNothin
         typed.Entries = {0x20, 0x00, 0x04, 0x00, 0};
         state.MailboxRecord(7) = typed;
         state.MailboxCount = 7;
-        const std::string messages = c.copyFirst ? mailbox("T1134", 7) + mailbox("T1130", 3)
-                                                 : mailbox("T1130", 3) + mailbox("T1134", 7);
+        const std::string messages = c.copyFirst ? mailbox("T1134", 7) + mailbox("Sizes", 3)
+                                                 : mailbox("Sizes", 3) + mailbox("T1134", 7);
         const std::string sizes = props({{"[FieldbusType]", "33"},
                                          {"[IOSizes]", c.ioSizes},
                                          {"[InIOSize]", "16"},
                                          {"[OutIOSize]", "8"}});
         const auto config =
             parse(mailboxConfig(sizes + mailbox("T1267", 1) + mailbox("T1268", 2) + messages +
-                                mailbox("T1130", 4) + mailbox("T1130", 5) + mailbox("T1269", 6)));
+                                mailbox("Net", 4) + mailbox("Extra", 5) + mailbox("T1269", 6)));
         load(Bytes(kImageSize, 0));
         LinkImage reader(api());
         Decoded d;
@@ -575,7 +575,7 @@ TEST_F(MailboxRegion, ACopyWithTypedBytesKeepsThemAndGivesTheConfigurationNothin
 TEST_F(MailboxRegion, NothingAfterTheEndOfTheInitialisationIsWritten) {
     usePreloaded({newUserMessage()});
     const auto config = parse(mailboxConfig(mailbox("T1267", 1) + mailbox("Finish init", 6) +
-                                            mailbox("T1134", 7) + mailbox("T1130", 3)));
+                                            mailbox("T1134", 7) + mailbox("Sizes", 3)));
     const pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
     const auto messages = kiv::ChildrenOfType(fb, "Mailbox");
     EXPECT_EQ(kiv::MailboxesInImage(state, *config, *options),
@@ -596,12 +596,12 @@ TEST_F(MailboxRegion, DisabledMessagesComeBackOnlyWithTheInitialisationMessage) 
     // Without message 2 (text 1268) the disabled message 5 is not put back.
     const auto config =
         parse(mailboxConfig(props({{"PreloadedMailbox5", "1"}}) + mailbox("T1267", 1) +
-                            mailbox("T1130", 5) + mailbox("T1130", 3) + mailbox("T1269", 6)));
+                            mailbox("Extra", 5) + mailbox("Sizes", 3) + mailbox("T1269", 6)));
     LinkImage reader(api());
     Decoded d;
     readBack(d, reader, config);
     EXPECT_EQ(mailboxesOf(d.fieldbus()),
-              (std::vector<MailboxEntry>{{"T1267", 1}, {"T1130", 3}, {"T1269", 6}}));
+              (std::vector<MailboxEntry>{{"T1267", 1}, {"Sizes", 3}, {"T1269", 6}}));
     EXPECT_EQ(d.mailboxes.Count, 3);
     EXPECT_TRUE(d.mailboxes.Records[5].Removed);
     EXPECT_TRUE(d.mailboxes.Records[2].Removed);
@@ -755,8 +755,8 @@ protected:
         usePreloaded();
         config = parse(mailboxConfig(props({{"[FieldbusType]", "34"}, {"[InIOSize]", "16"}}) +
                                      mailbox("T1267", 1) + mailbox("T1268", 2) +
-                                     mailbox("T1130", 3) + mailbox("T1130", 4) +
-                                     mailbox("T1130", 5) + extra + mailbox("T1269", 6)));
+                                     mailbox("Sizes", 3) + mailbox("Net", 4) + mailbox("Extra", 5) +
+                                     extra + mailbox("T1269", 6)));
         kiv::CmbxHandler h = kiv::LoadMailboxHandler(state, kDefinedType);
         kiv::AddCustomFieldProperties(h, *options, {});
         for (int i : {3, 4, 5})
@@ -797,7 +797,7 @@ TEST_F(FieldbusTypeChange, WithoutUserMessagesSwitchesWithoutAsking) {
     EXPECT_EQ(
         mailboxesOf(fb),
         (std::vector<MailboxEntry>{
-            {"T1267", 1}, {"T1268", 2}, {"T1130", 3}, {"T1130", 4}, {"T1130", 5}, {"T1269", 6}}));
+            {"T1267", 1}, {"T1268", 2}, {"Sizes", 3}, {"Net", 4}, {"Extra", 5}, {"T1269", 6}}));
     EXPECT_EQ(state.MailboxCount, kPreloaded);
     EXPECT_EQ(state.IOSizeEditing, 1);
     EXPECT_EQ(state.MailboxRecord(3), definedMessages()[2]);

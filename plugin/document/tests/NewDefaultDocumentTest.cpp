@@ -112,7 +112,7 @@ TEST_F(NewDefault, OfflineFieldbusTypeAndItsPreloadedMailboxes) {
             const pugi::xml_node m = mailboxes[static_cast<size_t>(i - 1)];
             EXPECT_EQ(kiv::MailboxIndexOf(m), i);
             EXPECT_EQ(m.attribute("Name").value(),
-                      shipped.MessageCaption(shipped.GetMessageRecord(i)));
+                      shipped.MessageTitle(shipped.GetMessageRecord(i)));
             EXPECT_EQ(state.MailboxRecord(i), shipped.GetMessageRecord(i));
         }
         EXPECT_TRUE(state.MailboxRecord(14).Removed);

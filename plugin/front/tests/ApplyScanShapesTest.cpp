@@ -76,7 +76,6 @@ public:
         writeLanguage(folder.path(), {{1280, "XXXX"},
                                       {1281, "XXXX @YYYY"},
                                       {1342, "XXXX #ZZZZ @YYYY"},
-                                      {1521, "XXXX #YYYY"},
                                       {1522, "XXXX #YYYY after ZZZZ"},
                                       {1523, "XXXX #YYYY off"},
                                       {1285, "Off:%nXXXX"},
@@ -1128,8 +1127,9 @@ TEST_F(MailboxNames, MessagesAfterTheEndOfTheInitialisationAreNamedBeforeApplyin
     const std::vector<Case> cases = {
         {6, "T1269 #7 after T1134 1"},
         // The optional messages after it come back switched off, after "Module initialisation".
-        {3, "T1130 #4 after T1134 1\nT1130 #5 after T1134 1\nT1130 #6 after T1134 1\n"
-            "T1269 #7 after T1134 1\nT1130 #3 off\nT1130 #4 off\nT1130 #5 off"},
+        {3, "TCP/IP settings #4 after T1134 1\nModbus TCP settings #5 after T1134 1\n"
+            "Area lengths #6 after T1134 1\nT1269 #7 after T1134 1\nTCP/IP settings #3 off\n"
+            "Modbus TCP settings #4 off\nArea lengths #5 off"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.warning);
