@@ -430,8 +430,9 @@ TEST_F(AlikeRows, AMessageSwitchedOffWithItsDefinitionsValuesIsNotNamedBeforeSav
 }
 
 // A copy of a message that may be switched has a switch row of its own as soon as it is pasted,
-// and each row switches the message it is shown for. The warning before Save As gives every
-// message listed with the name the tree shows and why, each message once.
+// named as the tree names the copy, and each row switches the message it is shown for. The warning
+// before Save As gives every message listed with the name the tree shows and why, each message
+// once.
 TEST_F(AlikeRows, APastedCopySwitchesByItsOwnRowAndTheWarningSaysWhyForEachMessage) {
     const QString areaLengths = QStringLiteral("Area lengths");
     ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
@@ -447,9 +448,12 @@ TEST_F(AlikeRows, APastedCopySwitchesByItsOwnRowAndTheWarningSaysWhyForEachMessa
     const std::string copyName = treeName(copy);
     EXPECT_EQ(switchOf(copy), "0") << "the copy has its switch at once, switched on";
 
+    const QString copyRow = QString::fromStdString(copyName);
     clickNode("Fieldbus");
-    ASSERT_EQ(switchRows(areaLengths).size(), 2u) << "a row for each message";
-    ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 1, "Disabled"));
+    ASSERT_EQ(switchRows(areaLengths).size(), 1u);
+    ASSERT_EQ(switchRows(copyRow).size(), 1u)
+        << "a row for each message, named as the tree names it";
+    ASSERT_NO_FATAL_FAILURE(pick(copyRow, 0, "Disabled"));
     EXPECT_EQ(switchOf(copy), "1") << "the second row switches the copy";
     EXPECT_EQ(switchOf(original), "0") << "and leaves the message it was copied from";
     screenshot("grid-pasted-copy-switched-off.png");
@@ -462,7 +466,7 @@ TEST_F(AlikeRows, APastedCopySwitchesByItsOwnRowAndTheWarningSaysWhyForEachMessa
     // The copy switched on, the message it was copied from off: reading makes the copy the
     // message of the definition, and the original does not come back.
     ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 0, "Disabled"));
-    ASSERT_NO_FATAL_FAILURE(pick(areaLengths, 1, "Enabled"));
+    ASSERT_NO_FATAL_FAILURE(pick(copyRow, 0, "Enabled"));
     EXPECT_EQ(switchOf(original), "1");
     EXPECT_EQ(switchOf(copy), "0");
     EXPECT_EQ(saveAsWarned("original-off.cfg"),

@@ -224,6 +224,24 @@ void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml
     state.CustomFields = std::make_shared<CmbxCustomFields>(handler.CustomMessages());
 }
 
+void NameMessageSwitches(pugi::xml_node configuration, pugi::xml_node options) {
+    const pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options);
+    if (!folder)
+        return;
+    for (const pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
+        const std::string_view name = m.attribute("Name").value();
+        pugi::xml_node definition =
+            PropertyDefinition(folder, PreloadedMailboxName(MailboxIndexOf(m)));
+        if (name.empty() || !definition)
+            continue;
+        pugi::xml_node label = definition.child("DisplayName");
+        if (!label)
+            label = definition.append_child("DisplayName");
+        if (std::string_view(label.text().as_string()) != name)
+            label.text().set(std::string(name).c_str());
+    }
+}
+
 bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
                            pugi::xml_node options) {
     pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options);

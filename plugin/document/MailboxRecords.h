@@ -75,6 +75,9 @@ void InitMailboxRecord(MbxMessageRecord& record);
 bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node options,
                        pugi::xml_node configuration);
 
+// Each switch row is labelled with the name its message shows in the tree, so that two alike
+// messages (a copy and its original) are told apart in the grid as they are in the tree.
+void NameMessageSwitches(pugi::xml_node configuration, pugi::xml_node options);
 // Every message whose record lets the user switch it has its switch definition, so that it has a
 // grid row of its own from the moment it is placed (pasted, made new, or given the switch in its
 // editor); one that gets its definition here starts switched on, whatever an earlier message of

@@ -345,6 +345,7 @@ std::string Validate(PluginState& state, std::shared_ptr<pugi::xml_document>& op
     const bool names = NamingPass(state).ApplyNamingPass(configNode, optionsNode);
 
     const pugi::xml_node optionsRoot = RootElement(optionsNode);
+    NameMessageSwitches(configNode, optionsRoot);
     if (optionsRoot.child("IgnoreLocale")) {
         const int32_t lcid = qel::ToInt32(qel::ChildNumber("IgnoreLocale", optionsRoot));
         // Selecting a language rescans its texts; the host sends the same one on every call.
