@@ -183,12 +183,7 @@ protected:
     // "TCP/IP settings" copied and pasted before the message after it, given frame number 2,
     // saved, and opened again with its definitions written: it becomes a message of its own.
     void copyTcpIpSettings() {
-        clickNode("Fieldbus");
-        hosttest::expectNoModal([&] {
-            goToRow("Fieldbus type");
-            QTest::keyClicks(QApplication::focusWidget(), "M");
-        });
-        ASSERT_EQ(storedValue("Fieldbus type"), "5");
+        ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
         const int original = messageSwitchedBy(kTcpIp);
         ASSERT_GE(original, 0);
         clickNode("Mailbox", original);

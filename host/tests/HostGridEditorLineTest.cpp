@@ -1,6 +1,7 @@
 // The grid's editor in the main window with the real plug-in, online with a simulated gateway on
 // a pseudo-terminal, typed into at a person's pace while the poll runs on its own timers.
 #include "MainWindowDriving.h"
+#include "StepsWhileWaiting.h"
 
 #include "GatewaySimulator.h"
 #include "common/FlexGrid.h"
@@ -216,30 +217,10 @@ protected:
     // Clicks Connect on the toolbar and, once its wait box is up, takes the steps one after the
     // other at a person's pace while it waits; back when Connect has ended.
     void clickConnectWhile(const std::vector<std::function<void()>>& steps) {
-        size_t next = 0;
-        QElapsedTimer sinceLast;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (next == steps.size() || !main->InAction)
-                return;
-            if (next == 0) {
-                bool waitBox = false;
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
-                if (!waitBox)
-                    return;
-            } else if (sinceLast.elapsed() < kKeyPause) {
-                return;
-            }
-            // The user's first click makes the main window active again.
-            QApplication::setActiveWindow(main.get());
-            steps[next++]();
-            sinceLast.start();
-            stepsDone = next == steps.size();
+        hosttest::stepsWhileWaiting(*main, steps, kKeyPause, stepsDone, [&] {
+            QTest::mouseClick(main->tbToolBar->widgetForAction(main->optionButton(kConnect)),
+                              Qt::LeftButton);
         });
-        watch.start(20);
-        QTest::mouseClick(main->tbToolBar->widgetForAction(main->optionButton(kConnect)),
-                          Qt::LeftButton);
         ASSERT_TRUE(stepsDone) << "Connect ended before the steps were taken";
         ASSERT_FALSE(main->Online);
     }

@@ -6,6 +6,7 @@
 #include "MenuChoice.h"
 #include "NoModal.h"
 #include "RecordingPlugIn.h"
+#include "StepsWhileWaiting.h"
 
 #include "GatewaySimulator.h"
 #include "common/XMLFunctions.h"
@@ -251,29 +252,8 @@ protected:
     // The same with the clicks made one step after the other, paceMs apart, as a person makes
     // them: the plug-in's wait goes on in between.
     void clickConnectWhile(const std::vector<std::function<void()>>& steps, int paceMs) {
-        size_t next = 0;
-        QElapsedTimer sinceLast;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (next == steps.size() || !main->InAction)
-                return;
-            if (next == 0) {
-                bool waitBox = false;
-                for (QWidget* w : QApplication::topLevelWidgets())
-                    waitBox = waitBox || (w->objectName() == "frmMessage" && w->isVisible());
-                if (!waitBox)
-                    return;
-            } else if (sinceLast.elapsed() < paceMs) {
-                return;
-            }
-            QApplication::setActiveWindow(main.get());
-            steps[next++]();
-            sinceLast.start();
-            clicksMade = next == steps.size();
-        });
-        watch.start(20);
-        clicksMade = false;
-        ASSERT_NO_FATAL_FAILURE(clickButton(kConnect));
+        hosttest::stepsWhileWaiting(*main, steps, paceMs, clicksMade,
+                                    [&] { ASSERT_NO_FATAL_FAILURE(clickButton(kConnect)); });
         ASSERT_TRUE(clicksMade) << "Connect ended before the clicks were made";
         EXPECT_FALSE(main->Online);
     }

@@ -3,6 +3,7 @@
 // once its condition holds.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,6 +24,17 @@ inline Step when(std::function<bool()> ready, std::function<void()> run) {
 }
 inline Step now(std::function<void()> run) {
     return {[] { return true; }, std::move(run)};
+}
+// Makes steps that each run once 0.8 s have passed on `sinceStep` since the one before, as a
+// person takes them; the clock starts again with each.
+inline auto pacedBy(QElapsedTimer& sinceStep) {
+    return [&sinceStep](std::function<void()> run) {
+        return when([&sinceStep] { return sinceStep.elapsed() >= 800; },
+                    [&sinceStep, run = std::move(run)] {
+                        sinceStep.start();
+                        run();
+                    });
+    };
 }
 
 // Runs the steps one after the other from the event loop and returns at once: the window's own

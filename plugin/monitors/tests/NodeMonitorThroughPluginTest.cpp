@@ -397,13 +397,7 @@ TEST_F(NodeMonitorThroughPlugin, AKeptSendSendsTheQueryAsItWasAtItsClick) {
     useConfiguration("2");
     gateway.sim.addFault(qel::sim::FaultRule{.command = 0x32, .delay = 2500ms});
     QElapsedTimer sinceStep;
-    auto paced = [&sinceStep](std::function<void()> run) {
-        return when([&sinceStep] { return sinceStep.elapsed() >= 800; },
-                    [&sinceStep, run = std::move(run)] {
-                        sinceStep.start();
-                        run();
-                    });
-    };
+    const auto paced = pacedBy(sinceStep);
     auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
     bool keptDuringTheSend = false;
     QElapsedTimer sinceLastSend;
@@ -516,13 +510,7 @@ TEST_F(NodeMonitorThroughPlugin, ACloseDuringAReadEndsTheWindowAfterTheWait) {
 TEST_F(NodeMonitorThroughPlugin, ShrinkingTheWindowKeepsTheCellBeingTyped) {
     useConfiguration("2");
     QElapsedTimer sinceStep;
-    auto paced = [&sinceStep](std::function<void()> run) {
-        return when([&sinceStep] { return sinceStep.elapsed() >= 800; },
-                    [&sinceStep, run = std::move(run)] {
-                        sinceStep.start();
-                        run();
-                    });
-    };
+    const auto paced = pacedBy(sinceStep);
     auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
     QSize before;
     int narrowColumn = -1, backColumn = -1;
