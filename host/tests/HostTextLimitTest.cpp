@@ -222,8 +222,9 @@ TEST_F(TextLimits, APasswordLongerThanTheGatewayKeepsIsRefusedNamingTheLimit) {
 // A node's name the gateway would not keep as it stands, in a node file changed outside the
 // program, is held to the rule of a name typed in the tree: Load Node from File inserts the node
 // with the name the gateway gives back, and a message names the file, the name, why and the new
-// name. F2 with a name the gateway cannot keep then leaves it that name, never an empty one, and
-// Save + Open brings it back without a warning on the way.
+// name; a node without a name gets the standard one. F2 with a name the gateway cannot keep then
+// leaves it that name, never an empty one, and Save + Open brings it back without a warning on the
+// way.
 struct NodeFileName {
     const char* name;
     const char* why; // what the message says after the name
@@ -299,6 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "?mega"},
         NodeFileName{"Circulation pump of the north cooling tower no. 2",
                      "which has 49 characters, but the gateway keeps a node's name of at most 18.",
-                     "Circulation pump o"}));
+                     "Circulation pump o"},
+        // As written by a program that let a refused rename empty the name.
+        NodeFileName{"", "but a node always has a name.", "Node"}));
 
 } // namespace

@@ -18,6 +18,7 @@ constexpr int32_t kTextNameLimitTitle = 1079;
 constexpr int32_t kTextStandardNodeName = 1117;
 constexpr int32_t kTextFileNameCharacter = 1651;
 constexpr int32_t kTextFileNameTooLong = 1652;
+constexpr int32_t kTextFileNameEmpty = 1660;
 
 // The longest beginning of text, in whole UTF-8 characters, that fits a text field.
 std::string fittedBeginning(const PluginState& state, std::string text) {
@@ -125,6 +126,17 @@ void FitNodeNameFromFile(PluginState& state, pugi::xml_node node, const std::str
         return;
     }
     const std::string name = node.attribute("Name").value();
+    if (name.empty()) {
+        // An empty name fits the image, but the tree, the menus and the messages could not show
+        // the node, and F2 never leaves one.
+        const std::string standard = state.Text(kTextStandardNodeName);
+        pugi::xml_attribute attribute = node.attribute("Name");
+        (attribute ? attribute : node.append_attribute("Name")).set_value(standard.c_str());
+        qel::msgBox(
+            filledText(state.Text(kTextFileNameEmpty), {{"PPPP", path}, {"NNNN", standard}}),
+            qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
+        return;
+    }
     const ImageTextFit fit = FitImageText(state, name);
     if (fit.fits()) {
         return;
