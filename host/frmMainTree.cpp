@@ -552,7 +552,8 @@ std::string frmMain::elementOutline() const {
 }
 
 void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
-    if (NewString.empty()) {
+    // A name of nothing but blanks would show as none in the tree and on the menu bar: no name.
+    if (NewString.find_first_not_of(' ') == std::string::npos) {
         Cancel = true;
         return;
     }

@@ -432,7 +432,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1652, kPluginText,
      "node file: the node's name is longer than the gateway keeps (PPPP: the file, XXXX: the "
      "name, ZZZZ: its length, YYYY: the limit, NNNN: the name given)"},
-    {1660, kPluginText, "node file: the node has no name (PPPP: the file, NNNN: the name given)"},
+    {1660, kPluginText,
+     "node file: the node's name is empty or blank (PPPP: the file, XXXX: the name, NNNN: the "
+     "name given)"},
 };
 
 } // namespace qel

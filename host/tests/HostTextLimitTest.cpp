@@ -122,6 +122,28 @@ TEST_F(TextLimits, ANodeNameLongerThanTheGatewayKeepsIsRefusedAndTheNodeKeepsIts
     EXPECT_EQ(nodeName(), kept);
 }
 
+// F2 on a node, three blanks typed at a person's pace, Enter: a name of nothing but blanks would
+// show as none in the tree and on the menu bar, so it is no name, as an empty one, and the node
+// keeps its own, which Save + Open brings back.
+TEST_F(TextLimits, ANameOfBlanksIsNoNameAndTheNodeKeepsItsOwn) {
+    giveTheNodeTransactions();
+    mouseClick(nodeOfType("Node"));
+    const std::string before = nodeName();
+    ASSERT_FALSE(before.empty());
+    {
+        qel::ExpectPrompts none;
+        nameSelectedNode("   ", kKeyPause);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 5000));
+        // The name would go in once the closed editor's queued work has run.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return nodeName() != before; }, 2000))
+            << "named \"" << nodeName() << "\"";
+    }
+    EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), before);
+    saveAndOpen(dir.path() / "blanks.cfg");
+    EXPECT_EQ(nodeName(), before);
+    EXPECT_EQ(nodeOfType("Node")->text(0).toStdString(), before);
+}
+
 // F2 on a node, "VΩx" typed at a person's pace, Enter: the message names the "Ω" the gateway
 // cannot keep, and the node keeps its name, which Save + Open brings back. "Pümpe€", all of it
 // in the gateway's code page, is taken and comes back whole.
@@ -302,6 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "which has 49 characters, but the gateway keeps a node's name of at most 18.",
                      "Circulation pump o"},
         // As written by a program that let a refused rename empty the name.
-        NodeFileName{"", "but a node always has a name.", "Node"}));
+        NodeFileName{"", "but a node always has a name.", "Node"},
+        NodeFileName{"   ", "but a node always has a name.", "Node"}));
 
 } // namespace

@@ -126,15 +126,15 @@ void FitNodeNameFromFile(PluginState& state, pugi::xml_node node, const std::str
         return;
     }
     const std::string name = node.attribute("Name").value();
-    if (name.empty()) {
-        // An empty name fits the image, but the tree, the menus and the messages could not show
-        // the node, and F2 never leaves one.
+    if (name.find_first_not_of(' ') == std::string::npos) {
+        // An empty name, or one of blanks, fits the image, but the tree, the menus and the
+        // messages could not show the node, and F2 never leaves one.
         const std::string standard = state.Text(kTextStandardNodeName);
         pugi::xml_attribute attribute = node.attribute("Name");
         (attribute ? attribute : node.append_attribute("Name")).set_value(standard.c_str());
-        qel::msgBox(
-            filledText(state.Text(kTextFileNameEmpty), {{"PPPP", path}, {"NNNN", standard}}),
-            qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
+        qel::msgBox(filledText(state.Text(kTextFileNameEmpty),
+                               {{"PPPP", path}, {"XXXX", name}, {"NNNN", standard}}),
+                    qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
         return;
     }
     const ImageTextFit fit = FitImageText(state, name);

@@ -23,8 +23,8 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element);
 // not fit the image is held to the same rule as one typed in the tree. The node gets the name the
 // image would give back (never an empty one, as above), and a message names the file, the name,
 // the first character the image cannot keep or else the length limit, and the name the node
-// gets. An empty name is changed to the standard node name, with a message naming the file and
-// that name. A name the naming pass will replace is left alone.
+// gets. An empty name, or one of blanks, is changed to the standard node name, with a message
+// naming the file and that name. A name the naming pass will replace is left alone.
 void FitNodeNameFromFile(PluginState& state, pugi::xml_node node, const std::string& path);
 
 } // namespace kiv
