@@ -423,6 +423,9 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1637, kPluginText,
      "warning before writing: a mailbox message reading puts back at another place (XXXX its "
      "name, YYYY its place, ZZZZ its place after reading)"},
+    {1638, kPluginText,
+     "warning before writing: only mailbox messages would come back otherwise, each line saying "
+     "why (XXXX the list)"},
     {1650, kPluginText,
      "grid: a typed IP address that is no address (XXXX: the row, YYYY: typed, ZZZZ: the value "
      "put back)"},

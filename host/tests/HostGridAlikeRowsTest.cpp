@@ -364,7 +364,7 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesAMessageSwitchedOffWhoseValuesDoNotCo
           {"Subnet mask", "255.255.0.0"},
           {"Default gateway", "10.20.0.1"}},
          "\n\nTCP/IP settings (mailbox message 3): it is switched off, so the gateway does not "
-         "hold it, and a reading puts it back without the values it holds now\n\n",
+         "hold it, and a reading puts it back without the values it holds now\n\nChoose OK",
          {{"IP address", "192.168.0.10"},
           {"Subnet mask", "255.255.255.0"},
           {"Default gateway", "0.0.0.0"}}},
@@ -373,9 +373,10 @@ TEST_F(AlikeRows, TheWarningBeforeSaveNamesAMessageSwitchedOffWhoseValuesDoNotCo
          {{"Unit identifier", "5"}},
          "\n\nModbus TCP settings (mailbox message 4): it is switched off, so the gateway does "
          "not hold it, and a reading puts it back as mailbox message 3, without the values it "
-         "holds now\n\n",
+         "holds now\n\nChoose OK",
          {{"Unit identifier", "1"}}},
     };
+    // Each line says why; the explanation of nodes and folders does not follow a list of messages.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         if (&c != &cases.front()) {

@@ -1,5 +1,6 @@
 #include "plugin/document/ConfigWrite.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -39,6 +40,7 @@ constexpr const char* kWriteSource = "Config";
 constexpr int kTextNodeNameCut = 1357;
 constexpr int kTextNodeNameCharacter = 1362;
 constexpr int kTextNamesNotBroughtBack = 1363;
+constexpr int kTextMessagesNotBroughtBack = 1638;
 
 [[noreturn]] void raiseWriteError(const PluginState& state, int text) {
     throw qel::AutomationError(qel::kErrAbort, kWriteSource, state.Text(text));
@@ -134,7 +136,15 @@ bool notReadBackAccepted(PluginState& state, pugi::xml_node options, pugi::xml_n
                                                  {{"YYYY", std::to_string(kImageTextStored)},
                                                   {"ZZZZ", std::to_string(ImageCodePage(state))}}));
     }
-    return warningAccepted(state, listedText(state, configtext::NotBroughtBack, labels));
+    // Each line of a mailbox message says why: the explanation of nodes and folders would only
+    // send the user looking for them.
+    const bool onlyMessages = std::ranges::all_of(lost, [](const ShapeDifference& d) {
+        return HasType(d.element, doctype::Mailbox) || HasType(d.element, doctype::Fieldbus);
+    });
+    return warningAccepted(
+        state,
+        listedText(state, onlyMessages ? kTextMessagesNotBroughtBack : configtext::NotBroughtBack,
+                   labels));
 }
 
 // The gateway reads no more transactions than its protocol allows: a download past the limit

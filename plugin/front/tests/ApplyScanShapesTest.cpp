@@ -74,6 +74,7 @@ public:
         });
         // The warning before writing shows just the parts it names.
         writeLanguage(folder.path(), {{1280, "XXXX"},
+                                      {1638, "XXXX"},
                                       {1281, "XXXX @YYYY"},
                                       {1342, "XXXX #ZZZZ @YYYY"},
                                       {1522, "XXXX #YYYY after ZZZZ"},
