@@ -112,13 +112,7 @@ protected:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(QApplication::focusWidget(), QString::number(value));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            auto* bar = w->findChild<QMenuBar*>();
-            auto* file = w->findChild<QMenu*>("mnuFile");
-            QTest::mouseClick(bar, Qt::LeftButton, {},
-                              bar->actionGeometry(file->menuAction()).center());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-            QTest::mouseClick(file, Qt::LeftButton, {},
-                              file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+            hosttest::okByFileMenu(w);
         });
     }
     void chooseModbusTcp() {
@@ -515,13 +509,7 @@ TEST_F(AlikeRows, ANewMessageThatMayBeSwitchedHasItsRowAtOnce) {
         auto* name = w->findChild<QLineEdit*>("txtName");
         name->setFocus();
         QTest::keyClicks(name, "Pump start");
-        auto* bar = w->findChild<QMenuBar*>();
-        auto* file = w->findChild<QMenu*>("mnuFile");
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(file->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-        QTest::mouseClick(file, Qt::LeftButton, {},
-                          file->actionGeometry(w->findChild<QAction*>("mnuOK")).center());
+        hosttest::okByFileMenu(w);
     });
     ASSERT_EQ(count("Mailbox"), end + 2);
     EXPECT_EQ(treeName(end), "Pump start");

@@ -150,15 +150,7 @@ protected:
         QTest::keyClick(header, Qt::Key_Return);
     }
     // File > OK of the message editor, with the mouse.
-    static void okByMenu(QWidget* editor) {
-        auto* bar = editor->findChild<QMenuBar*>();
-        auto* menu = editor->findChild<QMenu*>("mnuFile");
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(menu->menuAction()).center());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-        QTest::mouseClick(menu, Qt::LeftButton, {},
-                          menu->actionGeometry(editor->findChild<QAction*>("mnuOK")).center());
-    }
+    static void okByMenu(QWidget* editor) { hosttest::okByFileMenu(editor); }
     // A new message whose bytes are the three fields (6 bytes: 1, 1 and 4).
     void newMessageWithTheFields() {
         clickNode("Fieldbus");

@@ -42,4 +42,14 @@ inline void choose(host::frmMain& main, QMenu* menu, QAction* item) {
     }
 }
 
+// File > OK of an editor window with its own menu bar, chosen with the mouse.
+inline void okByFileMenu(QWidget* window) {
+    auto* bar = window->findChild<QMenuBar*>();
+    auto* file = window->findChild<QMenu*>("mnuFile");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    QTest::mouseClick(file, Qt::LeftButton, {},
+                      file->actionGeometry(window->findChild<QAction*>("mnuOK")).center());
+}
+
 } // namespace hosttest
