@@ -17,13 +17,13 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-[[noreturn]] void overflow() {
+[[noreturn]] void numberOverflow() {
     throw AutomationError(rterr::Overflow, "NumberText", "Overflow");
 }
 
 double roundHalfEven(double value) {
     if (!std::isfinite(value))
-        overflow();
+        numberOverflow();
     const double fl = std::floor(value);
     const double diff = value - fl;
     if (diff < 0.5)
@@ -114,21 +114,21 @@ std::string FormatDouble(double value) {
 int16_t ToInt16(double value) {
     const double r = roundHalfEven(value);
     if (r < -32768.0 || r > 32767.0)
-        overflow();
+        numberOverflow();
     return static_cast<int16_t>(r);
 }
 
 int32_t ToInt32(double value) {
     const double r = roundHalfEven(value);
     if (r < -2147483648.0 || r > 2147483647.0)
-        overflow();
+        numberOverflow();
     return static_cast<int32_t>(r);
 }
 
 uint8_t ToByte(double value) {
     const double r = roundHalfEven(value);
     if (r < 0.0 || r > 255.0)
-        overflow();
+        numberOverflow();
     return static_cast<uint8_t>(r);
 }
 

@@ -4,7 +4,6 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -133,7 +132,10 @@ bool MyText::Validate() {
     DoValidate = false;
     emit Change();
     // The handler has read the value, which checked and formatted the text: it is now the
-    // accepted one, so a later Enter, focus loss or Escape works from it.
+    // accepted one, so a later Enter, focus loss or Escape works from it. A refill of the grid
+    // the handler made gave the editor back its text as still being typed; it is not any more,
+    // or the next refill would commit it a second time, into whatever node the grid shows then.
+    DoValidate = false;
     lastText_ = text1_->text();
     return true;
 }
@@ -283,15 +285,6 @@ void MyText::leaving() {
     }
 }
 
-bool MyText::TakenByWindowOnTop(const QWidget* editor, const QWidget* focusNow) {
-    if (QApplication::activePopupWidget() != nullptr)
-        return true;
-    const QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr || modal == editor->window())
-        return false;
-    return focusNow == nullptr || focusNow->window() == modal;
-}
-
 void MyText::resizeEvent(QResizeEvent*) {
     if (width() != lastWidth_)
         text1_->resize(width(), text1_->height());
@@ -348,13 +341,12 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
         return false;
     }
     case QEvent::FocusOut: {
-        // A box or popup that comes up by itself takes the keyboard only for a while: the edit
-        // goes on when it closes, so nothing is committed for it. Where the user sends the
-        // keyboard, by a click, Tab or another window, the edit ends here.
+        // Only a move of the keyboard inside the window leaves the text box: a click on another
+        // cell or control, Tab. The window losing the keyboard (another window, a message box,
+        // the window manager's frame, minimising) and a popup holding it keep the edit as typed,
+        // cursor and all: the keyboard comes back to it with its window.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        const bool lent = reason == Qt::PopupFocusReason ||
-                          (reason == Qt::ActiveWindowFocusReason &&
-                           TakenByWindowOnTop(this, QApplication::focusWidget()));
+        const bool lent = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
         if (!lent && isVisible())
             leaving();
         return false;

@@ -67,9 +67,6 @@ public:
     // True only while the refusal of a text committed with Enter is reported: the user stays on
     // the row, unlike a refusal on leaving it.
     bool CheckingEnter() const { return checkingEnter_; }
-    // Whether the keyboard has just gone to a window that came up by itself over the editor's
-    // window (a message box, a popup) rather than where the user sent it.
-    static bool TakenByWindowOnTop(const QWidget* editor, const QWidget* focusNow);
 
     QString lastText() const { return lastText_; }
     short hexDigits() const { return hexDigits_; }

@@ -134,7 +134,8 @@ signals:
     void Click(short line);
     void InvalidPropertyValue(QString& invalidValue, QString& resetValue, QString& propertyName,
                               int& propertyType, bool& ignore, short line);
-    // The keyboard focus left the control (the container commits a pending edit on it).
+    // The keyboard moved from the control to another control of its window (the container
+    // commits a pending edit on it); not when the window itself loses the keyboard.
     void LostFocus();
     // The value editor gave up the keyboard: its edit has been committed or cancelled.
     void EditorClosed();

@@ -8,6 +8,7 @@
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTabBar>
@@ -244,9 +245,11 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
         hasFocus_ = isIn;
         if (rowCount_ > 0 && grid_->Rows() > 0)
             colourCurrentCell();
-        // A box that came up by itself only lends the keyboard: the editor gets it back when the
-        // box closes, with its edit still open.
-        if (!isIn && !MyText::TakenByWindowOnTop(this, now))
+        // Only a move to another control of the window leaves the grid. Another window, a
+        // message box, a popup or the window manager only lend the keyboard: the editor gets it
+        // back with its window, with its edit still open.
+        if (!isIn && now != nullptr && now->window() == window() &&
+            QApplication::activePopupWidget() == nullptr)
             emit LostFocus();
     }
     // Also a move inside the control ends an edit (from the editor to the rows).

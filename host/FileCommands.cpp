@@ -53,31 +53,14 @@ bool usablePath(const std::string& path) {
     return true;
 }
 
-// The file dialogs open in the folder of the last file read or written. A dialog remembers the
-// folder of the file chosen in it; a choice that then fails (a folder where nothing can be
-// written, a file the plug-in cannot read) gives the earlier folder back, so that the next dialog
-// does not open where the user cannot work, or where listing the files may not end.
-class DialogFolderKeptUntilDone {
-public:
-    DialogFolderKeptUntilDone() : before_(qel::lastFileDialogFolder()) {}
-    ~DialogFolderKeptUntilDone() {
-        if (!done_)
-            qel::setFileDialogFolder(before_);
-    }
-    DialogFolderKeptUntilDone(const DialogFolderKeptUntilDone&) = delete;
-    DialogFolderKeptUntilDone& operator=(const DialogFolderKeptUntilDone&) = delete;
-    void succeeded() { done_ = true; }
-
-private:
-    std::string before_;
-    bool done_ = false;
-};
-
-// A file read or written: its folder is where the next file dialog opens.
-void fileDone(const std::string& path) {
-    const QFileInfo file(QString::fromStdString(path));
-    if (file.isAbsolute())
-        qel::setFileDialogFolder(file.absolutePath().toStdString());
+// A file read or written: its folder is where the next file dialog opens, and Save As offers the
+// configuration's own file again rather than a name typed in a Save As that failed. A dialog alone
+// moves nothing: a choice that then fails (a folder where nothing can be written, a file the
+// plug-in cannot read) leaves the next dialog where the user last worked, and where listing the
+// files is known to end.
+void fileDone(const std::string& path, std::string& failedSaveAsName) {
+    qel::rememberUsedFile(path);
+    failedSaveAsName.clear();
 }
 
 void pointerNormal() {
@@ -227,7 +210,6 @@ void frmMain::mnuFileOpen_Click() {
     if (Busy || !validateAndAnnounce(-2, reply))
         return;
     if (hideDialog() != "FileOpen") {
-        DialogFolderKeptUntilDone dialogFolder;
         std::string path;
         if (!resumes([&] {
                 const auto chosen = qel::openFileDialog(
@@ -255,7 +237,7 @@ void frmMain::mnuFileOpen_Click() {
         if (!resumed || !loaded)
             return;
         FilePath = path;
-        dialogFolder.succeeded();
+        fileDone(path, saveAsName_);
     }
     resumes([&] {
         // The plug-in opened nothing with a path of its own when it showed no dialog.
@@ -299,7 +281,7 @@ void frmMain::openRecentFile(const std::string& Path) {
         return;
     if (!loaded)
         return;
-    fileDone(path);
+    fileDone(path, saveAsName_);
     if (!resumes([&] {
             FilePath = path;
             LoadTree();
@@ -358,7 +340,7 @@ bool frmMain::SaveFile() {
     // A save that failed changes neither the path nor the recent list, even when resumed.
     if (!saveTo(path))
         return false;
-    fileDone(path);
+    fileDone(path, saveAsName_);
     resumes([&] { AddRecentFile(FilePath); });
     return true;
 }
@@ -370,25 +352,26 @@ bool frmMain::SaveFileAs() {
         return false;
     if (hideDialog() == "FileSaveas")
         return false;
-    DialogFolderKeptUntilDone dialogFolder;
+    // Offered: after a Save As whose writing failed, the name typed then, in the folder of the
+    // last file read or written; else the configuration's own file, in its folder, and for one
+    // without a file text 1058. No to the question about a file that exists offers the name
+    // chosen.
+    std::string offered = saveAsName_.empty() ? FilePath : saveAsName_;
     std::string path;
     for (;;) {
         if (!resumes([&] {
-                if (FilePath.empty()) {
+                if (offered.empty()) {
                     const pugi::xml_node root = OptionsDoc->document_element();
-                    saveAsName_ =
-                        Parlance1.GetString(1058) + "." + qel::ChildText("FileType", root);
-                } else if (saveAsName_.empty()) {
-                    saveAsName_ = FilePath;
+                    offered = Parlance1.GetString(1058) + "." + qel::ChildText("FileType", root);
                 }
                 // A name typed without extension gets the configuration files' one, so that the
                 // Open dialog lists the file.
                 const auto chosen = qel::saveFileDialog(Parlance1.GetString(1022), fileFilter(),
-                                                        saveAsName_, fileType());
+                                                        offered, fileType());
                 if (!chosen)
                     throw AutomationError(qel::kErrDialogCancelled, "Save", "Cancel");
                 path = *chosen;
-                saveAsName_ = path;
+                offered = path;
             }))
             return false;
         if (path.empty())
@@ -408,7 +391,7 @@ bool frmMain::SaveFileAs() {
         saveAsName_ = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
         return false;
     }
-    dialogFolder.succeeded();
+    fileDone(path, saveAsName_);
     resumes([&] {
         FilePath = path;
         AddRecentFile(FilePath);

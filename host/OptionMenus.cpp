@@ -147,13 +147,7 @@ QAction* frmMain::newArrayItem(std::vector<QAction*>& array, QMenu* menu, const 
     a->setObjectName(name + QString::number(array.size()));
     a->setVisible(false);
     menu->insertAction(before, a);
-    // Tools and Ports items act on no element; the node arrays' items act on the selected node.
-    if (&array == &mnuToolsChild)
-        connectToolsItem(a);
-    else if (&array == &mnuPortsChild)
-        connectPortItem(a);
-    else
-        connectTaggedItem(a);
+    connectTaggedItem(a);
     array.push_back(a);
     return a;
 }
@@ -250,14 +244,25 @@ void frmMain::BuildPortsMenu() {
         } catch (...) {
         }
     }
-    while (mnuPortsChild.size() > static_cast<size_t>(PortsMenuCount) + 1) {
-        retire(mnuPortsChild.back());
-        mnuPortsChild.pop_back();
+    // Items no port takes any more are hidden, not deleted: the menu may be open, its pointer on
+    // one of them, and a menu keeps its item under the pointer and its pending submenu by address.
+    for (size_t n = static_cast<size_t>(PortsMenuCount) + 1; n < mnuPortsChild.size(); ++n) {
+        mnuPortsChild[n]->setVisible(false);
+        mnuPortsChild[n]->setData(QVariant());
     }
 }
 
 void frmMain::Timer2_Timer() {
+    // The ports are looked for while the menu is open, not while it opens: the search lets window
+    // events run, and a menu that is opening is not ready for them.
+    if (commandRunning()) {
+        Timer2.setEnabled(true);
+        return;
+    }
     Timer2.setEnabled(false);
+    int32_t index = -50;
+    std::string none;
+    plugIn().Action(index, ConfigDoc, OptionsDoc, none);
     PortsMenuCount = 0;
     BuildPortsMenu();
 }
@@ -342,19 +347,6 @@ std::vector<frmMain::MenuOffer> frmMain::menuOffers(pugi::xml_node NodeType) con
             offers.push_back({MenuOffer::Place::GlobalButton, element, actionIndexOf(element),
                               qel::ChildBool("DisableOnOffline", element)});
     return offers;
-}
-
-bool frmMain::commandOffered(pugi::xml_node NodeType, int32_t ActionIndex) const {
-    // An item that takes a place without an action offers nothing.
-    if (ActionIndex == 0)
-        return false;
-    for (const MenuOffer& offer : menuOffers(NodeType))
-        if (offer.index == ActionIndex && !(offer.disableOnOffline && !Online))
-            return true;
-    for (pugi::xml_node port : elementsOfType(OptionsDoc, "PortsMenu"))
-        if (portActionOf(port) == ActionIndex)
-            return true;
-    return false;
 }
 
 void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeName) {
@@ -444,14 +436,11 @@ void frmMain::ResetNodeMenus() {
     for (QAction* a : {mnuCut, mnuCopy, mnuPaste, mnuInsert, mnuDelete, mnuRCCut, mnuRCCopy,
                        mnuRCPaste, mnuRCInsert, mnuRCDelete})
         a->setVisible(false);
-    for (auto* array : {&mnuCustom1Child, &mnuCustomRCChild, &mnuToolsChild}) {
-        for (size_t i = 1; i < array->size() && i <= 10; ++i)
+    // Hidden, never deleted: a menu may be open with its pointer on one of them, and a menu keeps
+    // the item under the pointer and its pending submenu by address. They serve the next node.
+    for (auto* array : {&mnuCustom1Child, &mnuCustomRCChild, &mnuToolsChild})
+        for (size_t i = 1; i < array->size(); ++i)
             (*array)[i]->setVisible(false);
-        while (array->size() > 11) {
-            retire(array->back());
-            array->pop_back();
-        }
-    }
     ToolsMenuCount = 0;
     NodeMenuCount = 0;
     for (QAction* button : tbToolBar->actions()) {

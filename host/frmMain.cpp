@@ -155,8 +155,7 @@ void frmMain::buildMenus() {
     // Every command ends in the error routine; none lets an error reach the event loop.
     auto command = [this](QAction* a, void (frmMain::*handler)()) {
         connect(a, &QAction::triggered, this,
-                clickedCommand("item " + a->objectName().toStdString(),
-                               [this, handler] { (this->*handler)(); }));
+                clickedCommand([this, handler] { (this->*handler)(); }));
     };
     mnuFile = menu("mnuFile", 1000);
     mnuFileNew = item(mnuFile, "mnuFileNew", 1001);
@@ -690,11 +689,8 @@ void frmMain::mnuViewStatusBar_Click() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    // A close kept while the window closed another way meanwhile asks nothing more.
-    if (Busy || laterWhenActionEnds("close", [this] {
-            if (isVisible())
-                close();
-        })) {
+    // Inside a command the plug-in would not hear of the closing: the window stays, and says why.
+    if (refusedWhileBusy()) {
         event->ignore();
         return;
     }
@@ -735,11 +731,6 @@ void frmMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // A value held while a command ran belongs to the configuration closed with the window, and
-    // so do the commands chosen after the closing while an action ran.
-    heldGridChanges_.clear();
-    keptCommands_.clear();
-    keptCommandRetry_.stop();
     StopPolling();
     Form_Unload();
     event->accept();
@@ -771,9 +762,7 @@ void frmMain::initCommands() {
     heldPollRetry_.setSingleShot(true);
     heldPollRetry_.setInterval(100);
     connect(&heldPollRetry_, &QTimer::timeout, this, guarded(&frmMain::applyHeldPollReply));
-    keptCommandRetry_.setSingleShot(true);
-    keptCommandRetry_.setInterval(50);
-    connect(&keptCommandRetry_, &QTimer::timeout, this, [this] { runCommandKeptForLater(); });
+    guardWhileBusy();
     // The toolbar's dispatcher runs the designed buttons by key.
     const struct {
         const char* key;

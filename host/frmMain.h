@@ -15,7 +15,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -155,9 +154,6 @@ public:
     // fills them in: the node type's own items, the Tools items, the global buttons. Hidden
     // commands are left out; the handles are valid until the options document changes.
     std::vector<MenuOffer> menuOffers(pugi::xml_node NodeType) const;
-    // Whether the menus, the toolbar or the Ports menu, as they are built from the options
-    // document now, offer ActionIndex for a node of that type and let it run (online or not).
-    bool commandOffered(pugi::xml_node NodeType, int32_t ActionIndex) const;
     void SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
                      bool DisableOnOffline);
     void ResetNodeMenus();
@@ -200,7 +196,7 @@ public:
     // A node menu item's command by the tag it had when clicked.
     void runTaggedCommand(const QString& tag);
     // Connects a node, right-click, Tools or Ports item so that choosing it runs its command for
-    // the selected node, now or once the action that runs has ended (frmMainClicks.cpp).
+    // the selected node (frmMainClicks.cpp).
     void connectTaggedItem(QAction* item);
     void tbToolBar_ButtonClick(QAction* Button);
     void mnuCustom1_Click();
@@ -219,7 +215,7 @@ public:
         // Removes the option buttons, then BuildToolbar, BuildPortsMenu, ApplyHiddenMenus.
         std::function<void()> RebuildOptionCommands;
         std::function<void()> FileSave;
-        // Timer2: rebuilds the Ports menu 10 ms after it was opened.
+        // Timer2: lists the ports again and rebuilds the Ports menu 10 ms after it was opened.
         std::function<void()> PortsMenuOpened;
         // The designed toolbar buttons' commands by key ("New", "Open", "Poll", ...).
         std::map<std::string, std::function<void()>> ToolbarKeys;
@@ -409,104 +405,39 @@ private:
     bool validateAndAnnounce(int32_t index, std::string& reply);
 
     // ---- Commands chosen while another runs (frmMainClicks.cpp) ----
-    // Whether a command chosen now must wait: an action runs (the poll's among them, or one that
-    // lets window events run while it waits for the gateway), or commands kept before it wait.
-    bool commandMustWait() const;
-    // The node a kept command acts on, taken at its click: the selected node's key and the
-    // configuration's whole text then. While that text is unchanged the keys, handed out in
-    // document order, name the same elements; the node's text names it in a message.
-    struct ChosenNode {
-        std::string key;
-        std::string shown;
-        std::string configuration;
-        // With the node selected again and its menus built for it: whether they still offer the
-        // command.
-        std::function<bool()> offered;
-    };
-    // A command chosen while an action runs, kept to run once nothing runs any more.
-    struct KeptCommand {
-        // The command with its argument (tag, button key, port, path, ...): chosen again right
-        // after itself for the same node of the same configuration, or again with no node, it is
-        // kept once.
-        std::string what;
-        // A command for a node as its item or button showed it, for the message when it cannot
-        // run.
-        std::string name;
-        // None for a command that acts on no element.
-        std::optional<ChosenNode> node;
-        std::function<void()> run;
-    };
-    // Keeps a command to run after those kept before it, unless it repeats the last one kept.
-    void keepCommand(KeptCommand command);
-    // A command or closing that acts on no element, chosen while an action runs: the
-    // one-at-a-time guard would drop it without a word, and the plug-in would not hear what it
-    // tells inside that action while the host went on as if it had been heard. True when the
-    // command is kept; false when it may run now.
-    bool laterWhenActionEnds(const std::string& what, std::function<void()> command);
-    void runCommandKeptForLater();
-    std::deque<KeptCommand> keptCommands_;
-    bool runningKeptCommand_ = false;
-    QTimer keptCommandRetry_;
-    // The slot of a clicked menu item or button that acts on no element (what names the command
-    // with its argument): it runs now or, while an action runs, once it has ended, whatever node
-    // is selected then; its error goes to the error box.
-    std::function<void()> clickedCommand(std::string what, std::function<void()> command);
-    // A command chosen for the selected node, named as its item or button shows it: it runs now
-    // or, while an action runs, once it has ended, on the node it was chosen for. offered tells,
-    // with that node selected again, whether the command is still offered for it.
-    void chosenForSelectedNode(const std::string& what, const QString& name,
-                               std::function<bool()> offered, std::function<void()> command);
-    // A kept command for a node runs only in the configuration it was chosen in, on that node
-    // selected again, while its menus still offer it; otherwise it is dropped with a message
-    // naming both, and the selection stays where the user left it.
-    void runOnChosenNode(const KeptCommand& kept);
-    // The command of a Tools item or an option button that the options document offers apart
-    // from any node type: a kept one no longer offered is dropped with a message naming it.
-    void runIfStillOffered(const std::string& name, const QString& tag);
-    // A kept command that can no longer run, named: the message saying so.
-    void tellNotCarriedOut(int32_t text, const std::string& command, const std::string& node);
-    // Whether the selected node's menus offer the command of that tag (a tag that is no number
-    // counts as offered: running it tells its error).
-    std::function<bool()> offeredByTag(const QString& tag);
-    // Whether the options document offers the action apart from any node type: a Tools item or
-    // an item of its global menu.
-    bool offeredForNoNode(int32_t ActionIndex) const;
-    // Tools items and Ports items act on no element: a port is chosen by its name.
-    void connectToolsItem(QAction* item);
-    void connectPortItem(QAction* item);
-    // The configuration's whole text, node keys included; empty without a configuration.
-    std::string configurationText() const;
-    // The same without the property values of the element of that key and of those below it.
-    std::string configurationTextApartFromValuesIn(const std::string& key) const;
-    // Delivers the grid values held while an action ran. Kept node commands chosen in the
-    // configuration as it stood before count the values as part of it when the plug-in took them
-    // as typed: they are the user's own.
-    void deliverHeldGridValues();
+    // From the end of the start: while a command runs, the window refuses clicks, keys and
+    // shortcuts (BusyInputFilter) and says so in the status bar.
+    void guardWhileBusy();
+    // The person's click or key was not taken: a beep, and the status bar says why until the
+    // command has ended.
+    void tellInputRefused();
+    // A choice that arrives while a command runs: refused, with tellInputRefused. True when it
+    // was refused; false when it may run now.
+    bool refusedWhileBusy();
+    // The slot of a clicked menu item or button: it runs now, its error going to the error box,
+    // or is refused while a command runs.
+    std::function<void()> clickedCommand(std::function<void()> command);
+    QLabel* busyNotice_ = nullptr;
+    QTimer busyNoticeEnd_;
+    // The status bar was switched off and shows only for the notice.
+    bool busyShowsStatusBar_ = false;
     void reportTypingNotStored(const QString& rowKey, const QString& rowName, const QString& text);
-    // While held values are delivered: cleared when the plug-in did not take one as typed.
-    bool heldValuesAlone_ = false;
-    // Whether the plug-in's answer to a held value written into the element of that key took it
-    // as typed: the property still holds what was stored, and the configuration differs from
-    // apartBefore (its text apart from that element's values, taken before the answer) only in
-    // the values of that element and of those below it.
-    bool tookAsTyped(const std::string& key, pugi::xml_node definition, const std::string& stored,
-                     int kind, const std::string& apartBefore);
-    bool deliveringHeldValues_ = false;
-    // A toolbar button clicked: its key and tag are read at the click (a rebuild while its command
-    // waits may take the button away).
+    // A toolbar button clicked: its key and tag are read at the click (the command's rebuild may
+    // take the button away).
     void toolbarButtonChosen(QAction* button);
     // Connects a recent-file item so that choosing it opens the path it shows then.
     void connectRecentItem(QAction* item);
     // Whether a toolbar button runs a node command by its tag: an option button, or a designed
     // edit button re-keyed with a negative tag.
     static bool isOptionButton(const std::string& key, const QString& tag);
-    // The toolbar button's command by its key and tag, read when it was clicked (the button may
-    // be gone by the time the command runs).
+    // The toolbar button's command by its key and tag, read when it was clicked (the commit of a
+    // typed value may take the button away before the command runs).
     void runToolbarButton(const std::string& key, const QString& tagText);
 
     bool saveTo(const std::string& path);
     void setRecentItem(int32_t n, const QString& path);
-    // The name the save dialog proposes: that of its last use.
+    // The name typed into a Save As whose writing failed, offered again by the next Save As until
+    // a file is read or written; empty otherwise.
     std::string saveAsName_;
     int16_t NodeCounter = 0;
     std::unordered_map<std::string, QTreeWidgetItem*> nodes_;
@@ -540,35 +471,54 @@ private:
     // Applies the answer kept back, once nothing is being typed any more and no command runs.
     void applyHeldPollReply();
     QLabel* statusText_ = nullptr;
-    // A value the grid committed while an action ran. It is written into its element and told
-    // to the plug-in (-12) once the action has ended: the configuration the action keeps as its
-    // last accepted state must not hold a value the plug-in has not checked yet.
-    struct HeldGridChange {
-        // The configuration it was typed into: once that is replaced (New, Open, a recent file,
-        // Scan) the value belongs to no configuration shown.
+    // The node whose rows the grid shows. Its key is followed through every rebuild of the tree
+    // (which hands the keys out again in document order): what is committed in the grid is that
+    // node's value, also once the tree has selected another node for a refill still to come.
+    struct GridNode {
+        // The configuration the rows were filled from: once that is replaced (New, Open, a recent
+        // file, Scan) a value committed there belongs to no configuration shown.
         std::weak_ptr<pugi::xml_document> config;
-        std::string nodeKey;
+        // Empty once no single element holds it any more.
+        std::string key;
         // The element's type, so that a key that names another element by then is known.
-        std::string nodeType;
+        std::string type;
+        // The node as the tree showed it, for a message.
+        std::string shown;
+        // False until the grid was first filled from a configuration's node.
+        bool filled = false;
+    };
+    GridNode gridNode_;
+    // The element of the grid's node; none once it is gone or its configuration was replaced.
+    pugi::xml_node gridNodeElement(const GridNode& node) const;
+    // A value the grid committed while an action ran, or that a refill for another node took in
+    // for its own row. It is written into its element and told to the plug-in (-12) once no
+    // action runs: the configuration an action keeps as its last accepted state must not hold a
+    // value the plug-in has not checked yet.
+    struct HeldGridChange {
+        GridNode node;
         // The Name of the property definition its row stood for: rows may share a label.
         std::string property;
         std::string value;
         int kind = 0;
+        // The row's label and the value as the row showed it, for a message.
+        QString rowName;
+        QString shown;
     };
     std::vector<HeldGridChange> heldGridChanges_;
-    // The configuration the grid's rows were filled from: a value committed after that was
-    // replaced (a command that opens another without ending the edit first) belongs to none.
-    std::weak_ptr<pugi::xml_document> gridConfig_;
-    // The node whose rows the grid shows: what is committed there is its value, also once the
-    // tree has selected another node for a refill still to come.
-    std::string gridNodeKey_;
     // A refill puts in what was typed for another node's rows: it waits as a value committed
     // while an action runs does.
     bool holdGridCommits_ = false;
     bool deliveringHeld_ = false;
     // Delivers the held grid values, in the order they were committed, while no action runs;
-    // the element of each is selected first, as the plug-in's answer concerns it.
+    // the element of each is selected first, as the plug-in's answer concerns it. A value whose
+    // node or configuration is gone is named in a message.
     void deliverHeldGridChanges();
+    // The message that a committed value was not stored, naming the value, its row and its node,
+    // and why: its node has gone, or its configuration was replaced.
+    void tellGridValueNotStored(const GridNode& node, const QString& rowName, const QString& shown);
+    // Before the tree hands its keys out again: the grid's node and the held values' nodes are
+    // looked up by the keys that stand now, and named by their new keys afterwards (follow).
+    std::function<void()> followGridKeys();
     // Writes a grid value into the property of the element with that key and sends -12; for the
     // custom kind runs the definition's action instead. `property` is the definition's Name.
     void storeGridChange(const std::string& key, const std::string& property,

@@ -68,13 +68,13 @@ void frmMain::ExecuteAction(int32_t ActionIndex, XmlDocument& CurrentConfig,
         return;
     // What the grid committed during the last action reaches the plug-in before it is asked
     // anything else (closing asks it whether the configuration changed).
-    deliverHeldGridValues();
+    deliverHeldGridChanges();
     InAction = true;
     // Values committed meanwhile wait for the caller to finish with this action's reply.
     auto deliverLater = [this] {
         if (!heldGridChanges_.empty())
             QMetaObject::invokeMethod(
-                this, [this] { resumes([this] { deliverHeldGridValues(); }); },
+                this, [this] { resumes([this] { deliverHeldGridChanges(); }); },
                 Qt::QueuedConnection);
     };
     std::string caption;
@@ -353,9 +353,6 @@ void frmMain::mnuPorts_Click() {
     if (!resumes([&] { tbTabulon->Validate(); }))
         return;
     resumes([&] {
-        int32_t index = -50;
-        std::string none;
-        plugIn().Action(index, ConfigDoc, OptionsDoc, none);
         if (commands.PortsMenuOpened)
             commands.PortsMenuOpened();
     });

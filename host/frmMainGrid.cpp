@@ -29,6 +29,8 @@ namespace {
 
 const QChar kListSeparator(1);
 constexpr int32_t kTextTypingNotStored = 1610;
+constexpr int32_t kTextNodeGone = 1691;
+constexpr int32_t kTextConfigurationReplaced = 1692;
 
 // The property definitions of a node type, in document order.
 std::vector<pugi::xml_node> propertyDefinitions(pugi::xml_node nodeType) {
@@ -137,20 +139,25 @@ void frmMain::ShowNodeProperties(const std::string& NodeKey) {
     // Enter would, refused with the message where it is invalid.
     std::optional<qel::Tabulon::TypedValue> typed;
     resumes([&] { typed = tbTabulon->typedValue(); });
-    if (typed && (NodeKey != gridNodeKey_ || gridConfig_.lock() != ConfigDoc)) {
+    if (typed && (NodeKey != gridNode_.key || gridNode_.config.lock() != ConfigDoc)) {
         typed.reset();
         holdGridCommits_ = true;
         resumes([&] { tbTabulon->Validate(); });
         holdGridCommits_ = false;
         if (!heldGridChanges_.empty())
             QMetaObject::invokeMethod(
-                this, [this] { resumes([this] { deliverHeldGridValues(); }); },
+                this, [this] { resumes([this] { deliverHeldGridChanges(); }); },
                 Qt::QueuedConnection);
     }
     if (!resumes([&] { tbTabulon->clear(); }))
         return ended();
-    gridConfig_ = ConfigDoc;
-    gridNodeKey_ = NodeKey;
+    {
+        const QTreeWidgetItem* node = nodeByKey(NodeKey);
+        gridNode_ = {ConfigDoc, NodeKey, element.attribute("Type").value(),
+                     node != nullptr ? node->text(0).toStdString()
+                                     : element.attribute("Name").value(),
+                     true};
+    }
     if (!nodeType) {
         resumes([&] { tbTabulon->Paint(); });
         return ended();
@@ -311,35 +318,103 @@ void frmMain::StoreGridValue(pugi::xml_node ValueElement, pugi::xml_node Definit
     v.set_value(stored->c_str());
 }
 
+namespace {
+
+// A row's value as the row shows it: a list row's item rather than its position.
+QString shownValue(const qel::PropertyRow& row) {
+    if (row.Kind != qel::tbList && row.Kind != qel::tbStaticList)
+        return row.Value;
+    const QStringList items = row.Alternatives.split(kListSeparator);
+    bool ok = false;
+    const int at = row.Value.isEmpty() ? 0 : row.Value.trimmed().toInt(&ok);
+    return (ok || row.Value.isEmpty()) && at >= 0 && at < items.size() ? items[at] : row.Value;
+}
+
+// The one element of the configuration that holds the key; none when none or several do (a
+// pasted copy still carries the key of the element it was copied from until the next rebuild).
+pugi::xml_node onlyElementWithKey(pugi::xml_node root, const std::string& key) {
+    if (key.empty() || !root)
+        return {};
+    pugi::xml_node found;
+    int count = 0;
+    const auto holds = [&](pugi::xml_node n) {
+        if (n.type() == pugi::node_element && key == n.attribute("NodeKey").value()) {
+            found = n;
+            ++count;
+        }
+        return count > 1;
+    };
+    if (!holds(root))
+        root.find_node(holds);
+    return count == 1 ? found : pugi::xml_node();
+}
+
+} // namespace
+
+pugi::xml_node frmMain::gridNodeElement(const GridNode& node) const {
+    if (node.config.lock() != ConfigDoc || !ConfigDoc)
+        return {};
+    const pugi::xml_node element = onlyElementWithKey(ConfigDoc->document_element(), node.key);
+    return element && node.type == element.attribute("Type").value() ? element : pugi::xml_node();
+}
+
+void frmMain::tellGridValueNotStored(const GridNode& node, const QString& rowName,
+                                     const QString& shown) {
+    const bool replaced = node.config.lock() != ConfigDoc;
+    qel::msgBox(
+        qel::filledText(
+            Parlance1.GetString(replaced ? kTextConfigurationReplaced : kTextNodeGone),
+            {{"XXXX", shown.toStdString()}, {"YYYY", rowName.toStdString()}, {"ZZZZ", node.shown}}),
+        qel::mb::Exclamation, MsgTitle);
+}
+
+std::function<void()> frmMain::followGridKeys() {
+    std::vector<std::pair<GridNode*, pugi::xml_node>> followed;
+    const pugi::xml_node root = configRoot();
+    auto follow = [&](GridNode& node) {
+        if (node.config.lock() == ConfigDoc)
+            followed.emplace_back(&node, onlyElementWithKey(root, node.key));
+    };
+    follow(gridNode_);
+    for (HeldGridChange& change : heldGridChanges_)
+        follow(change.node);
+    // The elements stay where they are while the tree is built again; only their keys change.
+    return [this, followed = std::move(followed)] {
+        for (const auto& [node, element] : followed)
+            node->key = element ? element.attribute("NodeKey").value() : std::string();
+    };
+}
+
 void frmMain::tbTabulon_Change(const QString&, int PropertyType, short Line) {
-    // Typed into a configuration that another has replaced since: no element of the one shown
-    // now takes it.
-    if (gridConfig_.lock() != ConfigDoc)
-        return;
-    const std::string key = gridNodeKey_;
     std::string property;
     std::string value;
+    QString rowName;
+    QString shown;
     if (!resumes([&] {
             const qel::PropertyRow& row = tbTabulon->row(Line);
             property = row.Key.toStdString();
             value = row.Value.toStdString();
+            rowName = row.Name;
+            shown = shownValue(row);
         }))
         return;
-    if (PropertyType != qel::tbCustom && (InAction || holdGridCommits_)) {
-        // An action that lets window events run is under way (a box it shows, a wait on the
-        // gateway): the value waits for its end rather than being lost with a dropped -12.
-        resumes([&] {
-            const pugi::xml_node element =
-                ConfigDoc ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
-                          : pugi::xml_node();
-            if (!element)
-                return;
-            heldGridChanges_.push_back({gridConfig_, key, element.attribute("Type").value(),
-                                        property, value, PropertyType});
-        });
+    // Rows the grid was given by other means than a node's properties belong to no element.
+    if (!gridNode_.filled)
+        return;
+    // Typed into a configuration that another has replaced since, or for a node that has gone:
+    // no element of the configuration shown now takes it, and the person is told.
+    if (!gridNodeElement(gridNode_)) {
+        resumes([&] { tellGridValueNotStored(gridNode_, rowName, shown); });
         return;
     }
-    storeGridChange(key, property, value, PropertyType);
+    if (PropertyType != qel::tbCustom && (InAction || holdGridCommits_)) {
+        // An action that lets window events run is under way (a box it shows, a wait on the
+        // gateway), or a refill is: the value waits for its end rather than being lost with a
+        // dropped -12.
+        heldGridChanges_.push_back({gridNode_, property, value, PropertyType, rowName, shown});
+        return;
+    }
+    storeGridChange(gridNode_.key, property, value, PropertyType);
 }
 
 void frmMain::storeGridChange(const std::string& key, const std::string& property,
@@ -377,26 +452,8 @@ void frmMain::storeGridChange(const std::string& key, const std::string& propert
             target.append_attribute("Name").set_value(definition.attribute("Name").value());
         }
         StoreGridValue(target, definition, value, kind);
-        const std::string apartBefore =
-            deliveringHeldValues_ ? configurationTextApartFromValuesIn(key) : std::string();
         RunNodeAction(-12);
-        if (deliveringHeldValues_ && !tookAsTyped(key, definition, *stored, kind, apartBefore))
-            heldValuesAlone_ = false;
     });
-}
-
-bool frmMain::tookAsTyped(const std::string& key, pugi::xml_node definition,
-                          const std::string& stored, int kind, const std::string& apartBefore) {
-    // The plug-in may hand the value on to what the element holds (a node's slave address goes
-    // into its transactions): that renames, moves or renumbers nothing a kept command names.
-    if (configurationTextApartFromValuesIn(key) != apartBefore)
-        return false;
-    const pugi::xml_node element =
-        ConfigDoc ? qel::FindByAttribute("NodeKey", key, ConfigDoc->document_element())
-                  : pugi::xml_node();
-    const pugi::xml_node target =
-        qel::FindByAttribute("Name", definition.attribute("Name").value(), element);
-    return target && holdsAlready(target.attribute("Value").value(), stored, kind);
 }
 
 void frmMain::deliverHeldGridChanges() {
@@ -408,24 +465,20 @@ void frmMain::deliverHeldGridChanges() {
     while (!InAction && !heldGridChanges_.empty()) {
         const HeldGridChange change = std::move(heldGridChanges_.front());
         heldGridChanges_.erase(heldGridChanges_.begin());
+        QTreeWidgetItem* node = nullptr;
         // A configuration put in the place of the one it was typed into must not take it, even
         // where a node of the same key and type stands.
-        if (change.config.lock() != ConfigDoc)
-            continue;
-        QTreeWidgetItem* node = nullptr;
         resumes([&] {
-            const pugi::xml_node element =
-                qel::FindByAttribute("NodeKey", change.nodeKey, configRoot());
-            // The node it was typed for has gone (deleted, or the keys renumbered differently):
-            // there is no property left to take it.
-            if (element && change.nodeType == element.attribute("Type").value())
-                node = nodeByKey(change.nodeKey);
+            if (gridNodeElement(change.node))
+                node = nodeByKey(change.node.key);
         });
-        if (node == nullptr)
+        if (node == nullptr) {
+            resumes([&] { tellGridValueNotStored(change.node, change.rowName, change.shown); });
             continue;
+        }
         if (tvTreeView->currentItem() != node)
             selectNode(node);
-        storeGridChange(change.nodeKey, change.property, change.value, change.kind);
+        storeGridChange(change.node.key, change.property, change.value, change.kind);
     }
 }
 
@@ -434,9 +487,7 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
     const XmlDocument config = ConfigDoc;
     const XmlDocument options = OptionsDoc;
     resumes([&] {
-        const pugi::xml_node element =
-            ConfigDoc ? qel::FindByAttribute("NodeKey", gridNodeKey_, ConfigDoc->document_element())
-                      : pugi::xml_node();
+        const pugi::xml_node element = gridNodeElement(gridNode_);
         const pugi::xml_node definition =
             definitionOfRow(nodeTypeOf(element), tbTabulon->row(Line).Key.toStdString());
         std::string minText = childText(definition, "Min");

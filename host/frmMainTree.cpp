@@ -3,6 +3,7 @@
 // selection survive a rebuild by full path. Any change of the selected node by the user, by mouse
 // or by keys, fills the grid, so an edit in the grid always lands in the node the tree shows
 // selected.
+#include "common/BlankName.h"
 #include "common/NumberText.h"
 #include "common/VkKeys.h"
 #include "common/XMLFunctions.h"
@@ -353,6 +354,9 @@ void frmMain::RebuildTree(pugi::xml_node Root, bool Deferred) {
     forEachNode(tvTreeView, [&](QTreeWidgetItem* n, const QString& path) {
         expandList.Add(path.toStdString(), n->isExpanded());
     });
+    // The keys are handed out again below: what the grid names by key is named by its element
+    // until then.
+    const std::function<void()> renamed = followGridKeys();
     NodeCounter = 0;
     picTreeView->setUpdatesEnabled(false);
     selecting_ = true;
@@ -380,6 +384,7 @@ void frmMain::RebuildTree(pugi::xml_node Root, bool Deferred) {
                 addTreeNode(child, &holder, typeOf);
         top = holder.takeChildren();
     }
+    renamed();
     selecting_ = true;
     tvTreeView->addTopLevelItems(top);
     selecting_ = false;
@@ -552,8 +557,8 @@ std::string frmMain::elementOutline() const {
 }
 
 void frmMain::tvTreeView_AfterLabelEdit(bool& Cancel, std::string& NewString) {
-    // A name of nothing but blanks would show as none in the tree and on the menu bar: no name.
-    if (NewString.find_first_not_of(' ') == std::string::npos) {
+    // A name that shows nothing would show as none in the tree and on the menu bar: no name.
+    if (qel::IsBlankName(NewString)) {
         Cancel = true;
         return;
     }

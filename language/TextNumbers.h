@@ -149,7 +149,6 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1123, kPluginText, "load node error"},
     {1124, kPluginText, "module info, about box, wait box"},
     {1125, kPluginText, "unknown value"},
-    {1126, kPluginText, "fieldbus type question"},
     {1127, kPluginText, "download question"},
     {1128, kPluginText, "error list caption, question title"},
     {1129, kPluginText, "wait box"},
@@ -366,15 +365,6 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1500, kPluginText,
      "node file refused: a response in a folder without its query (XXXX the response, YYYY the "
      "folder)"},
-    {1511, kHostText,
-     "a command chosen while another ran is dropped: no longer offered for its node (XXXX the "
-     "command, YYYY the node)"},
-    {1512, kHostText,
-     "a command chosen for a node while another ran is dropped: the configuration changed "
-     "meanwhile (XXXX the command, YYYY the node)"},
-    {1513, kHostText,
-     "a command chosen while another ran is dropped: no longer offered (XXXX the command or "
-     "port)"},
     {1520, kPluginText,
      "paste or new mailbox message refused: it would stand after the message that ends the "
      "initialisation (XXXX that message's name)"},
@@ -438,6 +428,27 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1660, kPluginText,
      "node file: the node's name is empty or blank (PPPP: the file, XXXX: the name, NNNN: the "
      "name given)"},
+    {1690, kHostText,
+     "status bar: a click, key or shortcut refused while a command runs (shown until it ends)"},
+    {1691, kHostText,
+     "a value committed in the grid not stored: its node has gone (XXXX the value, YYYY the row, "
+     "ZZZZ the node)"},
+    {1692, kHostText,
+     "a value committed in the grid not stored: its configuration was closed (XXXX the value, "
+     "YYYY the row, ZZZZ the node)"},
+    {1700, kPluginText,
+     "fieldbus type applied: the user's settings of the mailbox messages it gives up (XXXX: the "
+     "type, YYYY: the list)"},
+    {1701, kPluginText, "fieldbus type question: a message added (XXXX its name, YYYY its place)"},
+    {1702, kPluginText,
+     "fieldbus type question: a message switched off (XXXX its name, YYYY its place)"},
+    {1703, kPluginText,
+     "fieldbus type question: a message changed in the editor (XXXX its name, YYYY its place)"},
+    {1704, kPluginText, "fieldbus type question: a value typed (XXXX the field, YYYY the value)"},
+    {1740, kPluginText,
+     "reading a configuration: a node's name shows nothing (XXXX: the node's number, YYYY: the "
+     "name, NNNN: the name given)"},
+    {1741, kPluginText, "name window: the configuration's name shows nothing (XXXX: the name)"},
 };
 
 } // namespace qel

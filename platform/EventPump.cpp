@@ -42,7 +42,10 @@ void pumpEvents() {
     if (!onApplicationThread())
         return;
     InsidePump inside;
-    QCoreApplication::processEvents();
+    // A pump keeps the windows painted during a short piece of work; a click or key taken in the
+    // middle of it would act while the work is half done (inside a menu that is opening, say).
+    // They stay queued and are taken once the work has returned.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool insideEventPump() {

@@ -5,8 +5,9 @@
 
 namespace qel {
 
-// Runs pending window events when an application object exists and the caller is on its thread;
-// otherwise does nothing.
+// Runs pending window events but the person's input (clicks, keys), which waits for the event
+// loop, when an application object exists and the caller is on its thread; otherwise does
+// nothing.
 void pumpEvents();
 
 // True while pumpEvents() or an event-running waitUntil() runs events on this thread, so a request

@@ -116,16 +116,6 @@ QString runFileDialog(QFileDialog::AcceptMode mode, const std::string& title,
     return dialog.selectedFiles().value(0);
 }
 
-// A file chosen in a dialog, scripted or real: its folder is where the next dialog opens.
-std::optional<std::string> chosenFile(std::optional<std::string> chosen) {
-    if (chosen && !chosen->empty()) {
-        const QFileInfo file(QString::fromStdString(*chosen));
-        if (file.isAbsolute())
-            setFileDialogFolder(file.absolutePath().toStdString());
-    }
-    return chosen;
-}
-
 // Only the user-interface thread reads or sets it.
 std::function<void()>& beforeMessageBox() {
     static std::function<void()> hook;
@@ -363,6 +353,12 @@ void setFileDialogFolder(const std::string& folder) {
         !folder.empty() && info.isAbsolute() ? QDir::cleanPath(info.filePath()).toStdString() : "";
 }
 
+void rememberUsedFile(const std::string& path) {
+    const QFileInfo file(QString::fromStdString(path));
+    if (file.isAbsolute())
+        setFileDialogFolder(file.absolutePath().toStdString());
+}
+
 std::string fileDialogFolder() {
     const std::string folder = lastFileDialogFolder();
     if (!folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir())
@@ -381,13 +377,13 @@ std::optional<std::string> openFileDialog(const std::string& title, const std::s
                                           const std::string& initialPath) {
     Prompt p{Prompt::Kind::OpenFile, title, title, 0, filter, dialogStart(initialPath)};
     if (auto a = askHandler(p))
-        return chosenFile(a->text);
+        return a->text;
     if (!onGuiThread())
         return std::nullopt;
     const QString f = runFileDialog(QFileDialog::AcceptOpen, title, p.start, filter);
     if (f.isEmpty())
         return std::nullopt;
-    return chosenFile(f.toStdString());
+    return f.toStdString();
 }
 
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
@@ -404,7 +400,7 @@ std::optional<std::string> saveFileDialog(const std::string& title, const std::s
     }
     if (chosen && !chosen->empty())
         chosen = withDefaultSuffix(*chosen, defaultSuffix);
-    return chosenFile(chosen);
+    return chosen;
 }
 
 namespace {

@@ -31,20 +31,25 @@ std::optional<std::string> inputBox(const std::string& prompt, const std::string
 // filter in Qt form ("Configuration files (*.cfg);;All files (*)"); nullopt when cancelled.
 // initialPath: the file proposed, or a folder. An absolute one whose folder exists is where the
 // dialog opens; otherwise it opens in fileDialogFolder(), proposing the file name of initialPath.
-// A file chosen makes its folder the one last used. The save dialog asks nothing about a file
-// that exists (its callers do) and gives a name without extension ".defaultSuffix", as
-// withDefaultSuffix(). The dialogs list a folder by its files' names and open none of them: a
-// file whose reading never ends cannot keep the program waiting.
+// A file chosen is remembered by nobody: its caller, once it has read or written it, calls
+// rememberUsedFile(), so that a load or a save that fails leaves the next dialog where the last
+// one that worked was. The save dialog asks nothing about a file that exists (its callers do)
+// and gives a name without extension ".defaultSuffix", as withDefaultSuffix(). The dialogs list a
+// folder by its files' names and open none of them: a file whose reading never ends cannot keep
+// the program waiting.
 std::optional<std::string> openFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath = {});
 std::optional<std::string> saveFileDialog(const std::string& title, const std::string& filter,
                                           const std::string& initialPath = {},
                                           const std::string& defaultSuffix = {});
 
+// A file read or written whole: its folder, when the path is absolute, is where the next file
+// dialog opens whose caller names none.
+void rememberUsedFile(const std::string& path);
 // The folder where a file dialog opens when its caller names none: the folder of the file last
-// chosen in one (this run, or as the program set it from its settings), else the user's home
+// read or written (this run, or as the program set it from its settings), else the user's home
 // folder. A remembered folder that no longer exists counts as none. Never the program's folder
-// unless the user chose a file there.
+// unless the user used a file there.
 std::string fileDialogFolder();
 // The folder remembered as last used, empty when none: what the program keeps across runs.
 std::string lastFileDialogFolder();

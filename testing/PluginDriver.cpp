@@ -103,6 +103,16 @@ void PluginDriver::start() {
     options = plugin_->Options(empty);
 }
 
+void PluginDriver::startNewConfiguration() {
+    start();
+    std::string startOptions;
+    action(-11, startOptions);
+    int16_t device = DevNewDocument;
+    std::string path, language;
+    config = plugin_->Config(device, options, path, language);
+    rekey();
+}
+
 void PluginDriver::pushSettings() {
     if (!options || !options->document_element())
         return;

@@ -54,6 +54,9 @@ public:
 
     // The start as the host makes it: application name (-48), language (-25), options document.
     void start();
+    // start(), then -11 (which also opens the plug-in's link library) and a new default
+    // configuration, keyed.
+    void startNewConfiguration();
 
     // One raw call; the documents may be replaced.
     std::string action(int32_t index, std::string& nodeKey);

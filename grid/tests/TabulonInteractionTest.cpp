@@ -387,7 +387,12 @@ TEST_F(TabulonInteraction, TakeKeyStartsTypingFromOutside) {
 // What is typed stays until the user ends it: a resize of the control (the window maximised,
 // restored or shrunk) or a repaint of the same rows lays the editor out again over its row and
 // leaves its text and the keyboard with it.
-TEST_F(TabulonInteraction, TypingGoesOnAcrossResizesAndRepaints) {
+// What is typed stays as typed, the cursor where it was, until the person leaves the cell in its
+// window: the window losing the keyboard to another window and getting it back (also after being
+// minimised) commits nothing and leaves the grid unleft.
+TEST_F(TabulonInteraction, TypingGoesOnAcrossResizesRepaintsAndOtherWindows) {
+    int lost = 0;
+    QObject::connect(grid.get(), &Tabulon::LostFocus, [&] { ++lost; });
     const struct {
         const char* what;
         std::function<void()> happen;
@@ -396,6 +401,24 @@ TEST_F(TabulonInteraction, TypingGoesOnAcrossResizesAndRepaints) {
         {"made smaller", [&] { grid->resize(200, 150); }},
         {"painted again", [&] { grid->Paint(); }},
         {"ordered alphabetically", [&] { grid->setMode(Alphabetic); }},
+        {"another window took the keyboard",
+         [&] {
+             QWidget other;
+             other.resize(120, 60);
+             ShowActive(other);
+             EXPECT_TRUE(events.isEmpty()) << "committed while another window has the keyboard";
+             other.close();
+             ShowActive(*grid);
+         }},
+        {"minimised and brought back",
+         [&] {
+             grid->showMinimized();
+             QApplication::setActiveWindow(nullptr);
+             QApplication::processEvents();
+             EXPECT_TRUE(events.isEmpty()) << "committed while minimised";
+             grid->showNormal();
+             ShowActive(*grid);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -414,6 +437,10 @@ TEST_F(TabulonInteraction, TypingGoesOnAcrossResizesAndRepaints) {
         QApplication::processEvents();
         EXPECT_EQ(Focus(), editor);
         EXPECT_EQ(CurrentName(), "Count");
+        EXPECT_EQ(grid->editBox()->myText()->Text(), "4");
+        EXPECT_EQ(grid->editBox()->myText()->selstart(), 1);
+        EXPECT_FALSE(grid->editBox()->myText()->textBox()->hasSelectedText());
+        EXPECT_EQ(lost, 0);
         Type("2");
         Key(Qt::Key_Return);
         EXPECT_EQ(grid->Value("Count"), "42");
@@ -503,8 +530,14 @@ TEST_F(TabulonInteraction, CurrentCellColoursFollowTheFocus) {
     ShowActive(outside);
     outside.setFocus();
     EXPECT_FALSE(grid->HasFocus());
-    EXPECT_EQ(lost, 1);
     EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Button));
+    // Another window only lends the keyboard: the grid gets it back with its window and is not
+    // left.
+    EXPECT_EQ(lost, 0);
+    outside.close();
+    ShowActive(*grid);
+    EXPECT_TRUE(grid->HasFocus());
+    EXPECT_EQ(g->cellBackColor(g->row(), 1), pal.color(QPalette::Active, QPalette::Highlight));
 }
 
 TEST_F(TabulonInteraction, TabsSwitchTheMode) {

@@ -105,13 +105,15 @@ TEST_F(TabulonKeys, ARefusedValueIsReportedOnceHoweverTheEditEnds) {
         {"a click on another row",
          [this] { QTest::mouseClick(grid->grid(), Qt::LeftButton, {}, CellCentre("Name")); }},
         {"a click on another control", [this] { QTest::mouseClick(outside, Qt::LeftButton); }},
-        {"another window",
+        // Another window only lends the keyboard: the edit goes on, and Enter ends it.
+        {"Enter after another window took the keyboard",
          [this] {
              QWidget other;
              other.resize(120, 60);
              ShowActive(other);
              other.close();
              ShowActive(*window);
+             Key(Qt::Key_Return);
          }},
     };
     for (const auto& [how, end] : endings) {
@@ -132,6 +134,26 @@ TEST_F(TabulonKeys, ARefusedValueIsReportedOnceHoweverTheEditEnds) {
     }
     grid->grab().save(
         QString::fromStdString((qel::test::artifactDir() / "tabulon-refused-value.png").string()));
+}
+
+// The container hears that the grid was left (and commits what waits) when the keyboard moves to
+// another control of the window, and only then: another window gives it back to the editor.
+TEST_F(TabulonKeys, TheGridIsLeftForAnotherControlOfItsWindowOnly) {
+    int lost = 0;
+    QObject::connect(grid, &Tabulon::LostFocus, [&] { ++lost; });
+    GoTo("Time-out");
+    Type("7");
+    QWidget other;
+    other.resize(120, 60);
+    ShowActive(other);
+    other.close();
+    ShowActive(*window);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(Focus(), grid->editBox()->myText()->textBox());
+    EXPECT_TRUE(events.isEmpty()) << events.join(' ').toStdString();
+    QTest::mouseClick(outside, Qt::LeftButton);
+    EXPECT_EQ(lost, 1);
+    EXPECT_EQ(events, QStringList{"Change(Time-out,1)"});
 }
 
 // Escape on a row's shown value, and Escape while editing it, leave the row as it was.

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace hosttest {
 
@@ -30,22 +31,31 @@ private:
     QTimer timer_;
 };
 
+// A property of a configuration element given a value text, as the grid writes it; made when the
+// element has none yet.
+inline void setPropertyText(pugi::xml_node element, const char* name, const std::string& value) {
+    pugi::xml_node p = element.find_child_by_attribute("Property", "Name", name);
+    if (!p) {
+        p = element.append_child("Property");
+        p.append_attribute("Name") = name;
+    }
+    if (!p.attribute("Value"))
+        p.append_attribute("Value");
+    p.attribute("Value") = value.c_str();
+}
+
 // A new configuration, changed by edit (when given), saved as file.
 inline void writeConfigurationFile(const std::filesystem::path& file,
                                    const std::function<void(pugi::xml_node)>& edit = {}) {
     qel::test::PluginDriver plugin(qel::test::binDir() / "KIVVRNConfig.so");
-    plugin.start();
-    std::string startOptions; // -11 also opens the plug-in's link library, which writes the file
-    plugin.action(-11, startOptions);
-    int16_t device = qel::DevNewDocument;
-    std::string path, language;
-    qel::XmlDocument config = plugin->Config(device, plugin.options, path, language);
+    // -11 also opens the plug-in's link library, which writes the file.
+    plugin.startNewConfiguration();
     if (edit)
-        edit(config->document_element());
+        edit(plugin.config->document_element());
     const NameWindowConfirmer nameWindow;
-    device = qel::DevDisk;
-    path = file.string();
-    plugin->Config(device, plugin.options, path, language, config);
+    int16_t device = qel::DevDisk;
+    std::string path = file.string(), language;
+    plugin->Config(device, plugin.options, path, language, plugin.config);
 }
 
 } // namespace hosttest

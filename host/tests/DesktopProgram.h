@@ -11,6 +11,8 @@
 
 #include <QProcess>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +24,9 @@
 
 namespace hosttest {
 
+// A person's pace at the keyboard: a key every 0.8 s.
+constexpr int kKeyPauseMs = 800;
+
 // The simulated gateway, started for as long as the object lives; device() is its terminal.
 class Gwysim {
 public:
@@ -31,6 +36,8 @@ public:
             device_ = process_.readLine().trimmed().toStdString();
     }
     ~Gwysim() {
+        // A stopped process would take the terminate only once let go.
+        resume();
         process_.terminate();
         if (!process_.waitForFinished(5000))
             process_.kill();
@@ -39,8 +46,17 @@ public:
     Gwysim& operator=(const Gwysim&) = delete;
     // "" when it did not start.
     const std::string& device() const { return device_; }
+    // Stops the simulator's process, as a gateway that is switched off: its terminal stays, and
+    // nothing answers on it until resume().
+    void pause() const { signal(SIGSTOP); }
+    void resume() const { signal(SIGCONT); }
 
 private:
+    void signal(int which) const {
+        if (process_.processId() > 0)
+            ::kill(static_cast<pid_t>(process_.processId()), which);
+    }
+
     QProcess process_;
     std::string device_;
 };

@@ -5,6 +5,7 @@
 #include "MenuChoice.h"
 #include "ProgramFolder.h"
 #include "RecordingPlugIn.h"
+#include "StepsWhileWaiting.h"
 
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
@@ -374,202 +375,124 @@ TEST_F(Commands, ACallDuringAnActionIsDroppedButTheRefreshStillAsks) {
     EXPECT_EQ(main->Label1->text(), " ");
 }
 
-// Commands chosen while an action lets window events run (a wait on the gateway) wait for its end,
-// each for the node it was chosen for: a right click and an item of its menu, a click and an item
-// of the node menu, then a click elsewhere. An action that leaves the configuration as it was
-// (its rebuild hands out the same keys) lets each run on its own node; one that removes a node
-// drops them both, since the keys and the names by place may now stand for other elements; one
-// that hides the item drops them as no longer offered. Each dropped command is named in a message
-// with its node.
-TEST_F(Commands, CommandsChosenDuringAWaitingActionRunOnlyInTheConfigurationTheyWereChosenIn) {
+// Commands chosen while an action lets window events run (a wait on the gateway), each followed by
+// a click on Valve: the window takes none of them. Each press and key is refused with the warning
+// sound and the notice in the status bar; nothing reaches the plug-in, Pump 1 stays selected, and
+// the notice goes when the action has ended. Nothing was kept: chosen again then, the command runs
+// once, for Pump 1 where it acts on a node.
+TEST_F(Commands, CommandsChosenDuringAnActionAreRefusedAndRunWhenChosenAfterIt) {
     auto* recorder = hosttest::recordCalls(main->DeviceConfig);
-    auto changed = [](const std::string& node) {
-        return "Check was chosen for " + node +
-               " while another command ran. The configuration changed while it waited, so it "
-               "was not carried out.";
+    auto rightClickThenItem = [&](const std::string& path, const QString& text) {
+        QTest::mouseClick(main->tvTreeView->viewport(), Qt::RightButton, {},
+                          main->tvTreeView->visualItemRect(node(path)).center());
+        if (!main->mnuCustomRC->isVisible())
+            return;
+        QAction* item = hosttest::visibleItem(main->mnuCustomRC, text);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(main->mnuCustomRC, Qt::LeftButton, {},
+                          main->mnuCustomRC->actionGeometry(item).center());
     };
-    auto notOffered = [](const std::string& node) {
-        return "Check was chosen for " + node +
-               " while another command ran. It is no longer "
-               "offered for " +
-               node + ", so it was not carried out.";
+    auto chooseFrom = [&](QMenu* menu, QAction* item) {
+        ASSERT_NE(item, nullptr);
+        hosttest::chooseIfItOpens(*main, menu, item);
     };
     const struct {
         const char* what;
-        // The waiting action's answer: it removes the node it runs for (Pump 1), or the plug-in
-        // hides the item meanwhile.
-        const char* answer;
-        bool hidesCheck;
-        std::vector<std::string> messages;
-        // The nodes that Check ran for, in order.
-        std::vector<std::string> checked;
+        std::function<void()> choose;
+        // The call that tells the command ran, with the key of the node it acts on or the key
+        // combination.
+        std::string call;
     } cases[] = {
-        {"the action changes nothing", "", false, {}, {"Gateway\\Valve", "Gateway\\Pump 1"}},
-        {"the action removes Pump 1",
-         "<Remove/>",
-         false,
-         {changed("Valve"), changed("Pump 1")},
-         {}},
-        {"the action hides Check", "", true, {notOffered("Valve"), notOffered("Pump 1")}, {}},
+        {"Check in the node menu",
+         [&] { chooseFrom(main->mnuCustom1, hosttest::visibleItem(main->mnuCustom1, "Check")); },
+         "Action 77 key=Node-2"},
+        {"Check in the right-click menu", [&] { rightClickThenItem("Gateway\\Pump 1", "Check"); },
+         "Action 77 key=Node-2"},
+        {"Ctrl+C on the tree, a key combination for the plug-in",
+         [&] { QTest::keyClick(main->tvTreeView, Qt::Key_C, Qt::ControlModifier); },
+         "Action -29 key=4302"},
+        {"Help > About",
+         [&] { chooseFrom(main->mnuHelp, main->findChild<QAction*>("mnuHelpAbout")); },
+         "Action -10 key="},
     };
-    auto rightClickThenItem = [&](const std::string& path, const QString& item) {
-        QWidget* viewport = main->tvTreeView->viewport();
-        const QPoint at = main->tvTreeView->visualItemRect(node(path)).center();
-        QTest::mouseClick(viewport, Qt::RightButton, {}, at);
-        ASSERT_TRUE(main->mnuCustomRC->isVisible()) << path;
-        QAction* chosen = hosttest::visibleItem(main->mnuCustomRC, item);
-        ASSERT_NE(chosen, nullptr);
-        QTest::mouseClick(main->mnuCustomRC, Qt::LeftButton, {},
-                          main->mnuCustomRC->actionGeometry(chosen).center());
-    };
-    auto leftClick = [&](const std::string& path) {
-        QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
-                          main->tvTreeView->visualItemRect(node(path)).center());
-        ASSERT_EQ(selected(), path);
-    };
+    hosttest::RefusalWatch refusals(*main);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         startAtPump();
-        script(std::string(R"(<Answer Action="58" Reply="Rebuild">)") + c.answer + "</Answer>");
-        bool clicked = false;
+        ASSERT_EQ(frmMain::keyOf(node("Gateway\\Pump 1")), "Node-2");
+        script(R"(<Answer Action="58" Reply=""/>)");
+        bool chosen = false;
         recorder->during = [&](int32_t index) {
             ASSERT_EQ(index, 58);
             ASSERT_TRUE(main->InAction);
-            clicked = true;
-            rightClickThenItem("Gateway\\Valve", "Check");
-            leftClick("Gateway\\Pump 1");
-            hosttest::choose(*main, main->mnuCustom1,
-                             hosttest::visibleItem(main->mnuCustom1, "Check"));
-            leftClick("Gateway");
-            if (c.hidesCheck)
-                qel::FindByAttribute("Name", "Check", main->OptionsDoc->document_element())
-                    .append_child("Hidden")
-                    .text()
-                    .set("True");
+            chosen = true;
+            refusals.expectRefused(c.what, c.choose);
+            refusals.expectRefused("a click on Valve", [&] {
+                QTest::mouseClick(
+                    main->tvTreeView->viewport(), Qt::LeftButton, {},
+                    main->tvTreeView->visualItemRect(node("Gateway\\Valve")).center());
+            });
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu opened";
         };
         const size_t from = mark();
-        auto checks = [&] {
+        auto calls = [&] {
             std::vector<std::string> out;
             for (const std::string& call : callsSince(from))
-                if (call.rfind("Action 77 ", 0) == 0)
+                if (call == c.call)
                     out.push_back(call);
             return out;
         };
-        {
-            qel::ExpectPrompts prompts;
-            for (const std::string& m : c.messages)
-                prompts.expectMessage(m);
-            main->RunNodeAction(58);
-            ASSERT_TRUE(clicked);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return prompts.pending() == 0 && checks().size() >= c.checked.size(); },
-                20000));
-            // Whatever would still run.
-            QTest::qWait(300);
-        }
-        std::vector<std::string> expected;
-        for (const std::string& path : c.checked) {
-            const QTreeWidgetItem* checked = node(path);
-            ASSERT_NE(checked, nullptr) << path;
-            expected.push_back("Action 77 key=" + frmMain::keyOf(checked));
-        }
-        EXPECT_EQ(checks(), expected);
-        if (c.hidesCheck) {
-            EXPECT_EQ(selected(), "Gateway\\Pump 1")
-                << "a dropped command leaves the selection where the action put it";
-        }
-        if (pugi::xml_node hidden =
-                qel::FindByAttribute("Name", "Check", main->OptionsDoc->document_element())
-                    .child("Hidden"))
-            hidden.parent().remove_child(hidden);
+        expectNoModal([&] { main->RunNodeAction(58); });
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(refusals.noticeGoesAway());
+        // Whatever would still run.
+        QTest::qWait(300);
+        EXPECT_THAT(calls(), ::testing::IsEmpty());
+        EXPECT_EQ(selected(), "Gateway\\Pump 1");
+
+        const int beeps = refusals.beeps();
+        expectNoModal([&] { c.choose(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !calls().empty(); }, 5000));
+        QTest::qWait(300);
+        EXPECT_THAT(calls(), ElementsAre(c.call));
+        EXPECT_EQ(refusals.beeps(), beeps);
     }
 }
 
-// A value typed into Pump 1's grid while an action waits is held until the action has ended, and
-// Check chosen for Valve meanwhile waits too. The value goes in first: it is the user's own
-// change, and when the plug-in takes it as it is, Check runs on Valve; when the plug-in's answer
-// to it changes more of the configuration, Check is dropped as any command whose configuration
-// changed.
-TEST_F(Commands, AValueHeldDuringAnActionDropsAKeptCommandOnlyWhenThePlugInChangesMore) {
+// The status bar switched off with View > Status Bar: a click refused while an action runs
+// brings it back with the notice, for as long as the notice stands.
+TEST_F(Commands, WithoutTheStatusBarARefusedClickBringsItBackWithTheNotice) {
     auto* recorder = hosttest::recordCalls(main->DeviceConfig);
-    const struct {
-        const char* what;
-        const char* answer;
-        std::vector<std::string> messages;
-        bool checked;
-    } cases[] = {
-        {"the plug-in takes the value", "", {}, true},
-        {"the plug-in adds an element",
-         R"(<Answer Action="-12"><Append><Tx Type="Tx" Name="Added"/></Append></Answer>)",
-         {"Check was chosen for Valve while another command ran. The configuration changed while "
-          "it waited, so it was not carried out."},
-         false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    hosttest::RefusalWatch refusals(*main);
+    for (const bool statusBar : {false, true}) {
+        SCOPED_TRACE(statusBar ? "with the status bar" : "without the status bar");
         startAtPump();
-        script(std::string(R"(<Answer Action="58" Reply="Rebuild"/>)") + c.answer);
-        recorder->during = [&](int32_t index) {
-            ASSERT_EQ(index, 58);
-            // A closed menu leaves the activation with it; a window manager hands it back.
-            QApplication::setActiveWindow(main.get());
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-            hosttest::goToRow(main->tbTabulon, "Address");
-            hosttest::typeKeys("42\r");
+        if (main->sbStatusBar->isVisible() != statusBar)
+            main->mnuViewStatusBar->trigger();
+        ASSERT_EQ(main->sbStatusBar->isVisible(), statusBar);
+        script(R"(<Answer Action="58" Reply=""/>)");
+        bool clicked = false;
+        recorder->during = [&](int32_t) {
+            clicked = true;
+            const int before = refusals.beeps();
             QTest::mouseClick(main->tvTreeView->viewport(), Qt::LeftButton, {},
                               main->tvTreeView->visualItemRect(node("Gateway\\Valve")).center());
-            ASSERT_EQ(selected(), "Gateway\\Valve");
-            hosttest::choose(*main, main->mnuCustom1,
-                             hosttest::visibleItem(main->mnuCustom1, "Check"));
+            EXPECT_EQ(refusals.beeps(), before + 1);
+            EXPECT_TRUE(refusals.noticeShown());
+            // As while the window is disabled for a command.
+            main->setEnabled(false);
+            EXPECT_TRUE(refusals.noticeReadable());
+            main->setEnabled(true);
         };
-        const size_t from = mark();
-        auto checkSent = [&] {
-            for (const std::string& call : callsSince(from))
-                if (call.rfind("Action 77 ", 0) == 0)
-                    return true;
-            return false;
-        };
-        {
-            qel::ExpectPrompts prompts;
-            for (const std::string& m : c.messages)
-                prompts.expectMessage(m);
-            main->RunNodeAction(58);
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] { return prompts.pending() == 0 && (!c.checked || checkSent()); }, 20000));
-            // Whatever would still run.
-            QTest::qWait(300);
-        }
-        EXPECT_STREQ(element("//Node[@Name='Pump####1']/Property[@Name='[Address]']")
-                         .attribute("Value")
-                         .value(),
-                     "42");
-        EXPECT_EQ(checkSent(), c.checked);
+        expectNoModal([&] { main->RunNodeAction(58); });
+        ASSERT_TRUE(clicked);
+        if (statusBar)
+            EXPECT_TRUE(refusals.noticeGoesAway());
+        else
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !main->sbStatusBar->isVisible(); }, 5000))
+                << "the status bar is switched off again, as the person left it";
+        EXPECT_EQ(selected(), "Gateway\\Pump 1");
     }
-}
-
-// A command that acts on no element, chosen twice in a row while an action waits, is kept once;
-// chosen again after another command, it runs again in its turn.
-TEST_F(Commands, ACommandForNoElementChosenTwiceInARowWhileAnActionWaitsRunsOnce) {
-    auto* recorder = hosttest::recordCalls(main->DeviceConfig);
-    script(R"(<Answer Action="58" Reply=""/>)");
-    QAction* about = main->findChild<QAction*>("mnuHelpAbout");
-    QAction* contents = main->findChild<QAction*>("mnuHelpContents");
-    ASSERT_NE(about, nullptr);
-    ASSERT_NE(contents, nullptr);
-    recorder->during = [&](int32_t) {
-        for (QAction* item : {about, about, contents, about})
-            hosttest::choose(*main, main->mnuHelp, item);
-    };
-    const size_t from = mark();
-    main->RunNodeAction(58);
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::ranges::count(recorder->actions, -10) > 1; }, 20000));
-    QTest::qWait(300);
-    std::vector<std::string> help;
-    for (const std::string& call : callsSince(from))
-        if (call.rfind("Action -10 ", 0) == 0 || call.rfind("Action -8 ", 0) == 0)
-            help.push_back(call);
-    EXPECT_THAT(help, ElementsAre("Action -10 key=", "Action -8 key=", "Action -10 key="));
 }
 
 TEST_F(Commands, AnActionErrorIsShownAndLeavesTreeAndGridInStep) {
@@ -639,16 +562,25 @@ TEST_F(Commands, ToolbarButtonsAndTaggedItemsReachThePlugIn) {
                                      "Action -23 key=", "Action -22 key="));
     EXPECT_EQ(opened, "Open");
 
-    // A service button clicked while a busy one runs waits for it and then runs, once; Up One
-    // Level selects the parent.
+    // A service button clicked while a busy one runs does nothing: the click is refused with the
+    // warning and the notice, and so is the command should it come by another way. Nothing runs
+    // once the busy one has ended; clicked then, it runs. Up One Level selects the parent.
     main->Busy = true;
     from = mark();
-    button("Info")->trigger();
-    EXPECT_TRUE(callsSince(from).empty());
-    main->Busy = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !callsSince(from).empty(); }, 2000));
-    QTest::qWait(200);
-    EXPECT_THAT(callsSince(from), ElementsAre("Action -27 key="));
+    {
+        hosttest::RefusalWatch refusals(*main);
+        refusals.expectRefused("a click on Info", [&] {
+            QTest::mouseClick(main->tbToolBar->widgetForAction(button("Info")), Qt::LeftButton);
+        });
+        refusals.expectRefused("Info triggered", [&] { button("Info")->trigger(); });
+        main->Busy = false;
+        EXPECT_TRUE(refusals.noticeGoesAway());
+        QTest::qWait(200);
+        EXPECT_TRUE(callsSince(from).empty());
+        QTest::mouseClick(main->tbToolBar->widgetForAction(button("Info")), Qt::LeftButton);
+        EXPECT_THAT(callsSince(from), ElementsAre("Action -27 key="));
+        EXPECT_EQ(refusals.beeps(), 2);
+    }
     EXPECT_FALSE(main->Busy);
     button("Up One Level")->trigger();
     EXPECT_EQ(selected(), "Gateway\\Pump 1");

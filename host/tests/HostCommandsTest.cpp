@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -427,6 +428,45 @@ TEST_F(FileCommands, TheDialogsOpenWhereTheLastSaveOrOpenSucceeded) {
     qel::setFileDialogFolder("");
 }
 
+// Save As a/x.cfg, Open b/y.cfg, Save As: the dialog offers y.cfg in b/, the file read last. A
+// name typed into a Save As that failed is offered again, in the folder of the last file read or
+// written, only until another file is read or written.
+TEST_F(FileCommands, SaveAsOffersTheFileReadOrWrittenLast) {
+    qel::setFileDialogFolder("");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    const fs::path x = dir / "a" / "x.cfg";
+    const fs::path y = file("b/y.cfg");
+    const qel::PromptAnswer cancelled{qel::mb::OK, std::nullopt, true};
+    auto saveAs = [&](const fs::path& start, const qel::PromptAnswer& answer) {
+        qel::ExpectPrompts p;
+        p.expectAt(PK::SaveFile, "", start.string(), answer);
+        h.main.mnuFileSaveAs_Click();
+    };
+    auto open = [&](const fs::path& start, const fs::path& chosen) {
+        qel::ExpectPrompts p;
+        p.expectAt(PK::OpenFile, "", start.string(),
+                   qel::PromptAnswer{qel::mb::OK, chosen.string(), true});
+        h.main.mnuFileOpen_Click();
+        EXPECT_EQ(h.main.FilePath, chosen.string());
+    };
+    const fs::path home = QDir::homePath().toStdString();
+    saveAs(home / (h.main.language().GetString(1058) + ".cfg"), {qel::mb::OK, x.string(), true});
+    ASSERT_EQ(h.main.FilePath, x.string());
+    open(dir / "a", y);
+    saveAs(y, cancelled);
+
+    EXPECT_THAT(expectErrorBox([&] {
+                    saveAs(y, {qel::mb::OK, "/proc/z.cfg", true});
+                }),
+                ::testing::HasSubstr("No such file or directory"));
+    saveAs(dir / "b" / "z.cfg", cancelled);
+    saveAs(dir / "b" / "z.cfg", cancelled);
+    open(dir / "b", x);
+    saveAs(x, cancelled);
+    qel::setFileDialogFolder("");
+}
+
 TEST_F(FileCommands, ReplyWordsSaveFirstOrStop) {
     const fs::path target = file("plant.cfg");
     h.main.FilePath = target.string();
@@ -836,10 +876,13 @@ TEST(OptionMenus, NodeMenusFollowTheNodeTypeAndTheOnlineState) {
     EXPECT_TRUE(h.main.mnuToolsChild[1]->isEnabled());
     EXPECT_TRUE(h.main.optionButton(26)->isEnabled());
     EXPECT_TRUE(h.main.mnuFileApply->isEnabled());
-    // Another node without items: the extra items go, the menu hides.
+    // Another node without items: the items hide (an open menu may still point at one of them),
+    // and so does the menu.
     h.main.BuildNodeMenus(root.find_child_by_attribute("Type", "Empty"), "Empty");
     EXPECT_EQ(h.main.NodeMenuCount, 0);
-    EXPECT_EQ(h.main.mnuCustom1Child.size(), 11u);
+    ASSERT_EQ(h.main.mnuCustom1Child.size(), 13u);
+    for (size_t i = 1; i < 13; ++i)
+        EXPECT_FALSE(h.main.mnuCustom1Child[i]->isVisible()) << i;
     EXPECT_FALSE(h.main.mnuCustom1->menuAction()->isVisible());
     EXPECT_FALSE(h.main.mnuCut->isVisible());
     EXPECT_TRUE(h.main.mnuCustom1Child[0]->isVisible());
@@ -888,17 +931,23 @@ TEST(OptionMenus, ThePortsMenuIsRebuiltAfterItOpens) {
     EXPECT_EQ(h.main.mnuPortsChild[3]->data().toString(), "102");
     EXPECT_FALSE(h.main.mnuPortsChild[0]->isVisible());
     EXPECT_EQ(h.main.mnuPorts->title(), "&Ports");
-    // Opened: -50 asks the plug-in to list the ports again; 10 ms later the menu follows.
+    // Opened: 10 ms later, the menu open by then, -50 asks the plug-in to list the ports again
+    // and the menu follows.
     h.main.Timer2.setManual(true);
     h.main.OptionsDoc = parseXml("<Options>" + folder + port(0, true) + "</Options>");
     h.plugIn->take();
     h.main.mnuPorts_Click();
-    EXPECT_THAT(h.plugIn->take(), ElementsAre("-50"));
+    EXPECT_THAT(h.plugIn->take(), ::testing::IsEmpty()) << "nothing asked while the menu opens";
     EXPECT_TRUE(h.main.Timer2.running());
     EXPECT_EQ(h.main.Timer2.interval(), 10);
     h.main.Timer2.fire();
+    EXPECT_THAT(h.plugIn->take(), ElementsAre("-50"));
     EXPECT_FALSE(h.main.Timer2.running());
-    EXPECT_EQ(h.main.mnuPortsChild.size(), 2u);
+    // The items of ports gone are hidden, not deleted: the open menu may point at one of them.
+    ASSERT_EQ(h.main.mnuPortsChild.size(), 4u);
+    EXPECT_TRUE(h.main.mnuPortsChild[1]->isVisible());
+    EXPECT_FALSE(h.main.mnuPortsChild[2]->isVisible());
+    EXPECT_FALSE(h.main.mnuPortsChild[3]->isVisible());
     // Choosing a port sends its index as a node command.
     h.main.mnuPortsChild[1]->trigger();
     EXPECT_EQ(h.plugIn->take().front(), "100");

@@ -1,5 +1,6 @@
 // The real program's property grid on a desktop with a window manager: a value half typed while
-// the window manager changes the window's size, with real keys and clicks from the X server.
+// the window manager changes the window, with real keys and clicks from the X server. What is
+// typed stays as typed, cursor and all, until the person leaves the cell in its window.
 #include "DesktopProgram.h"
 
 #include <QThread>
@@ -18,59 +19,47 @@ using qel::test::Place;
 
 namespace {
 
-// A person's pace: a key every 0.8 s.
-constexpr int kKeyPauseMs = 800;
-
 std::optional<Place> mainWindow(const std::vector<Place>& ps) {
     return qel::test::findPlace(ps, "window", "frmMain:", true);
 }
 
-// The grid's value editor, shown and holding the keyboard.
-bool editorHasKeyboard(const std::vector<Place>& ps) {
-    const auto editor = qel::test::findPlace(ps, "control", "frmMain/Text1");
-    return editor && editor->has('f');
+// The grid's value editor shows `text` with the cursor after `cursor` characters, and holds the
+// keyboard in the active window.
+bool editorShows(const std::vector<Place>& ps, const std::string& text, int cursor) {
+    const auto shown = qel::test::shownText(ps, "frmMain/Text1");
+    return shown && shown->text == text && shown->cursor == cursor && shown->focused;
 }
 
-// Online, the node's Slave address clicked (by the driver), "4" typed; then the window resized by
-// the window manager; then "2" and Enter: the row holds 42, the whole of what was typed, and
-// closing asks to save it.
-void typeAcrossAResize(const std::function<void(const DesktopProgram&)>& resize,
-                       const std::function<bool(const Place& before, const Place& now)>& resized) {
-    const Gwysim gwysim;
-    ASSERT_FALSE(gwysim.device().empty());
-    DesktopProgram program;
-    // Choosing the port, connecting and coming to the row are not under test: the driver does
-    // them.
+unsigned long mainWindowId(const DesktopProgram& program) {
+    const std::vector<unsigned long> windows =
+        program.desktop().windows("^GWY Generic Configurator");
+    return windows.empty() ? 0 : windows.front();
+}
+
+// Starts the program on the gateway with the driver's `steps` (choosing the port, connecting and
+// coming to the row are not under test), and waits until they are done online.
+void startOnline(DesktopProgram& program, const Gwysim& gwysim, const std::string& steps) {
     ASSERT_NO_FATAL_FAILURE(
         program.start({}, gwysim.device(), {},
-                      "menu=mnuPorts/" + gwysim.device() +
-                          ";button=tbToolBar/Connect;tree=tvTreeView/Node;cell=tbTabulon/Slave "
-                          "address"));
+                      "menu=mnuPorts/" + gwysim.device() + ";button=tbToolBar/Connect;" + steps));
     ASSERT_TRUE(program.waitFor([&](const auto& ps) {
         const auto goOffline = qel::test::findPlace(ps, "button", "tbToolBar/Go Offline");
         return goOffline && goOffline->has('e') &&
                std::ranges::count(program.driverLog(), std::string("done -")) == 1;
     })) << program.placesText();
-    const auto before = mainWindow(program.places());
-    ASSERT_TRUE(before);
+}
 
-    program.desktop().type("4", kKeyPauseMs);
-    ASSERT_TRUE(program.waitFor(editorHasKeyboard)) << program.placesText();
+// The rest of the value typed at the person's pace, which makes the editor show `whole`, and
+// entered; closing then asks to save it, and the row holds the whole of what was typed.
+void finishTyping(DesktopProgram& program, const QString& rest, const std::string& whole,
+                  const std::string& row) {
+    program.desktop().type(rest, kKeyPauseMs);
     QThread::msleep(kKeyPauseMs);
-    ASSERT_NO_FATAL_FAILURE(resize(program));
-    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
-        const auto now = mainWindow(ps);
-        return now && resized(*before, *now);
-    })) << program.placesText();
-    // The window is laid out at its new size while the person looks for the next key.
-    QThread::msleep(1000);
-    program.shot("resized");
-    program.desktop().type("2", kKeyPauseMs);
-    QThread::msleep(kKeyPauseMs);
+    EXPECT_TRUE(editorShows(program.places(), whole, static_cast<int>(whole.size())))
+        << program.placesText();
     program.desktop().key("Return");
     QThread::msleep(kKeyPauseMs);
     program.shot("entered");
-
     std::ofstream(program.closeFile()) << "close";
     ASSERT_TRUE(program.waitFor([](const auto& ps) {
         return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
@@ -78,31 +67,233 @@ void typeAcrossAResize(const std::function<void(const DesktopProgram&)>& resize,
         << program.placesText();
     program.desktop().key("n");
     EXPECT_EQ(program.waitForExit(30000), 0);
-    EXPECT_THAT(program.finalView(), ::testing::Contains(::testing::MatchesRegex(
-                                         "grid MSFlexGrid1 [0-9]+: .*Slave address \\| 42")));
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains(::testing::MatchesRegex("grid MSFlexGrid1 [0-9]+: .*" + row)));
+}
+
+// A change the window manager makes to the main window, and how to tell it has been made.
+struct WindowChange {
+    std::function<void(const DesktopProgram&)> make;
+    std::function<bool(const Place& before, const Place& now)> made;
+};
+
+// Online, the node's Slave address clicked (by the driver), "4" typed; then the window changed by
+// the window manager; then "2" and Enter: the row holds 42, the whole of what was typed, and
+// closing asks to save it.
+void typeAcross(const WindowChange& change) {
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnline(program, gwysim, "tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
+    const auto before = mainWindow(program.places());
+    ASSERT_TRUE(before);
+
+    program.desktop().type("4", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "4", 1); }))
+        << program.placesText();
+    QThread::msleep(kKeyPauseMs);
+    ASSERT_NO_FATAL_FAILURE(change.make(program));
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        const auto now = mainWindow(ps);
+        return now && change.made(*before, *now);
+    })) << program.placesText();
+    // The window is laid out anew while the person looks for the next key.
+    QThread::msleep(1000);
+    program.shot("changed");
+    EXPECT_TRUE(editorShows(program.places(), "4", 1))
+        << "the text and the cursor as typed, with the keyboard; " << program.placesText();
+    finishTyping(program, "2", "42", "Slave address \\| 42");
 }
 
 } // namespace
 
 // Maximised with a click on the title bar's maximise button, the second from the right.
 TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossMaximising) {
-    typeAcrossAResize(
-        [](const DesktopProgram& program) {
-            const auto frame = mainWindow(program.places());
-            ASSERT_TRUE(frame);
-            program.desktop().clickAt(frame->x + frame->w - 28, frame->y + 9);
-        },
-        [](const Place&, const Place& now) { return now.has('x'); });
+    typeAcross({[](const DesktopProgram& program) {
+                    const auto frame = mainWindow(program.places());
+                    ASSERT_TRUE(frame);
+                    program.desktop().clickAt(frame->x + frame->w - 28, frame->y + 9);
+                },
+                [](const Place&, const Place& now) { return now.has('x'); }});
 }
 
 // Shrunk to 300x200 through the window manager.
 TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossShrinking) {
-    typeAcrossAResize(
-        [](const DesktopProgram& program) {
-            const std::vector<unsigned long> windows = program.desktop().windows("Configurator");
-            ASSERT_FALSE(windows.empty());
-            program.desktop().xdotool(
-                {"windowsize", QString::number(windows.front()), "300", "200"});
-        },
-        [](const Place& before, const Place& now) { return now.w < before.w / 2; });
+    typeAcross({[](const DesktopProgram& program) {
+                    const unsigned long main = mainWindowId(program);
+                    ASSERT_NE(main, 0u);
+                    program.desktop().xdotool({"windowsize", QString::number(main), "300", "200"});
+                },
+                [](const Place& before, const Place& now) { return now.w < before.w / 2; }});
 }
+
+// The frame's lower right corner pressed and dragged up and left by hand: the window manager gets
+// the press and resizes the window at this first drag.
+TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossACornerDragOfTheFrame) {
+    typeAcross({[](const DesktopProgram& program) {
+                    const unsigned long main = mainWindowId(program);
+                    ASSERT_NE(main, 0u);
+                    ASSERT_TRUE(program.desktop().dragCorner(main, -120, -80));
+                },
+                [](const Place& before, const Place& now) {
+                    return now.w <= before.w - 100 && now.h <= before.h - 60;
+                }});
+}
+
+// The title bar pressed and dragged by hand: the window manager moves the window.
+TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossADragOfTheTitleBar) {
+    typeAcross({[](const DesktopProgram& program) {
+                    const unsigned long main = mainWindowId(program);
+                    ASSERT_NE(main, 0u);
+                    ASSERT_TRUE(program.desktop().dragTitleBar(main, 90, 60));
+                },
+                [](const Place& before, const Place& now) {
+                    return now.x >= before.x + 80 && now.y >= before.y + 50;
+                }});
+}
+
+// Minimised through the window manager, and brought back after a pause.
+TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossMinimisingAndRestoring) {
+    typeAcross({[](const DesktopProgram& program) {
+                    const unsigned long main = mainWindowId(program);
+                    ASSERT_NE(main, 0u);
+                    program.desktop().minimise(main);
+                    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+                        const auto w = mainWindow(ps);
+                        return w && w->has('m');
+                    })) << program.placesText();
+                    QThread::msleep(2000);
+                    program.desktop().restore(main);
+                },
+                [](const Place&, const Place& now) { return now.has('a') && !now.has('m'); }});
+}
+
+// Online, Update time of the node's Query clicked (by the driver), "45" typed; then the gateway
+// stops answering. The poll finds the link lost, and the program's box says so over the row and
+// goes offline. The box answered and the gateway back, the typing goes on: "00" and Enter, and the
+// row holds 4500, the whole of what was typed. No reconnection asks whether to retry meanwhile:
+// the poll's answers wait for the typing, and a link the program has reported lost stays offline.
+TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossTheBoxThatTellsTheLinkIsLost) {
+    Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnline(program, gwysim,
+                    "tree=tvTreeView/Node;button=tbToolBar/Add Transactions Folder;key=Return;"
+                    "tree=tvTreeView/Query;cell=tbTabulon/Update time"));
+
+    program.desktop().type("45", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "45", 2); }))
+        << program.placesText();
+    gwysim.pause();
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << program.placesText();
+    program.shot("lost");
+    const auto typed = qel::test::shownText(program.places(), "frmMain/Text1");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->text, "45");
+    EXPECT_TRUE(typed->keyboard) << "the keyboard comes back to the editor with its window";
+    gwysim.resume();
+    QThread::msleep(2000);
+    program.desktop().key("Return");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        const auto main = mainWindow(ps);
+        return main && main->has('a') && !qel::test::findPlace(ps, "modal", "", true);
+    })) << program.placesText();
+    // Time for anything else to come up over the row.
+    QThread::msleep(3000);
+    program.shot("told");
+    EXPECT_FALSE(qel::test::findPlace(program.places(), "modal", "", true)) << program.placesText();
+    EXPECT_TRUE(editorShows(program.places(), "45", 2))
+        << "the text and the cursor as typed, with the keyboard; " << program.placesText();
+
+    finishTyping(program, "00", "4500", "Update time \\| 4500");
+}
+
+namespace {
+
+// The answer a person gives to "The gateway does not answer" once the gateway is back.
+struct ConnectAnswer {
+    const char* name;
+    const char* key;
+    bool online; // where the answer leaves the program
+};
+
+void PrintTo(const ConnectAnswer& a, std::ostream* out) {
+    *out << a.name;
+}
+
+class GridWhileConnectWaits : public ::testing::TestWithParam<ConnectAnswer> {};
+
+} // namespace
+
+// The gateway does not answer and Connect is clicked; while it waits, the person clicks Update
+// time of the node's Query and types "4": the window takes neither and says it is busy, and the
+// row still shows 1000. "The gateway does not answer" comes up; the gateway is let go and the
+// question answered, Retry (a second wait, then online) or Cancel (offline). Nothing comes up over
+// the row, and the value typed then, "4500" and Enter, is stored at Enter and not before.
+TEST_P(GridWhileConnectWaits, WhatIsTypedDuringTheWaitIsRefusedAndTypingAfterTheQuestionIsTaken) {
+    const ConnectAnswer& answer = GetParam();
+    Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    // The port, a Transactions folder and the row: not under test, the driver does them.
+    ASSERT_NO_FATAL_FAILURE(program.start(
+        {}, gwysim.device(), {},
+        "menu=mnuPorts/" + gwysim.device() +
+            ";tree=tvTreeView/Node;button=tbToolBar/Add Transactions Folder;key=Return;"
+            "tree=tvTreeView/Query;cell=tbTabulon/Update time"));
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        return qel::test::shownText(ps, "frmMain/Text1").has_value() &&
+               std::ranges::count(program.driverLog(), std::string("done -")) == 1;
+    })) << program.placesText();
+    ASSERT_EQ(qel::test::shownText(program.places(), "frmMain/Text1")->text, "1000");
+
+    gwysim.pause();
+    const auto connect = program.waitForPlace("button", "tbToolBar/Connect");
+    ASSERT_TRUE(connect);
+    program.click(*connect);
+    ASSERT_TRUE(program.waitForPlace("window", "frmMessage:", true)) << program.placesText();
+    const auto editor = program.waitForPlace("control", "frmMain/Text1");
+    ASSERT_TRUE(editor);
+    program.click(*editor);
+    QThread::msleep(kKeyPauseMs);
+    program.desktop().type("4", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "label", "frmMain/BusyNotice:", true).has_value();
+    })) << "the window says it takes nothing while Connect waits; "
+        << program.placesText();
+    EXPECT_EQ(qel::test::shownText(program.places(), "frmMain/Text1")->text, "1000")
+        << "typed while Connect waits";
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << program.placesText();
+    program.shot("question");
+
+    gwysim.resume();
+    QThread::msleep(2000);
+    program.desktop().key(answer.key);
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        const auto goOffline = qel::test::findPlace(ps, "button", "tbToolBar/Go Offline");
+        const auto main = mainWindow(ps);
+        return goOffline && goOffline->has('e') == answer.online && main && main->has('a') &&
+               !qel::test::findPlace(ps, "modal", "", true) &&
+               !qel::test::findPlace(ps, "label", "frmMain/BusyNotice:", true);
+    })) << program.placesText();
+    // Time to see whether anything comes up over the row.
+    QThread::msleep(2000);
+    program.shot("answered");
+    EXPECT_FALSE(qel::test::findPlace(program.places(), "modal", "", true)) << program.placesText();
+
+    // A click on the row's value selects it whole: what is typed replaces it.
+    program.click(*program.waitForPlace("control", "frmMain/Text1"));
+    QThread::msleep(kKeyPauseMs);
+    finishTyping(program, "4500", "4500", "Update time \\| 4500");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GridWhileConnectWaits,
+                         ::testing::Values(ConnectAnswer{"Retry", "Return", true},
+                                           ConnectAnswer{"Cancel", "Escape", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

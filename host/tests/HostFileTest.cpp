@@ -297,6 +297,8 @@ TEST(MenuCommit, OpeningThePortsOrTheNodeMenuCommitsThePendingEditFirst) {
         ASSERT_EQ(grid->Value("Name"), "old") << "the edit is still pending";
         if (menu == h.main.mnuPorts) {
             choose(h.main, h.main.mnuTools, menu->menuAction());
+            EXPECT_EQ(grid->Value("Name"), "new") << "committed as the menu opens";
+            h.main.Timer2.fire();
             EXPECT_EQ(atPortsListing, "new");
         } else {
             QApplication::processEvents();

@@ -1,9 +1,12 @@
 // The program with the real plug-in against a simulated gateway on a pseudo-terminal: the Ports
 // menu, connecting, the poll cycle and the connection panel, Scan and Apply, a lost link, naming
 // a node while the poll runs.
+#include "ConfigurationFile.h"
+#include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "NoModal.h"
 #include "RecordingPlugIn.h"
+#include "StepsWhileWaiting.h"
 #include "TreeText.h"
 
 #include "BootLoaderMode.h"
@@ -683,9 +686,10 @@ TEST_F(GatewayHostTyping, AToolbarClickAfterATypedValueRunsItsOwnCommand) {
     }
 }
 
-// Commands clicked while the poll's action runs, a toolbar button and an item of the node's menu:
-// neither is dropped; each runs once the action has ended, in the order clicked.
-TEST_F(GatewayHostTyping, CommandsClickedWhileThePollRunsRunOnceItEnds) {
+// Commands clicked while the poll's action runs, Go Offline on the toolbar and Copy in the node's
+// menu: neither is taken. Each click is refused with the warning and the notice, the link stays
+// up, and nothing runs once the action has ended. Clicked again then, each runs.
+TEST_F(GatewayHostTyping, CommandsClickedWhileThePollRunsAreRefusedAndRunWhenClickedAgain) {
     portItem()->trigger();
     showActive();
     connect();
@@ -693,110 +697,141 @@ TEST_F(GatewayHostTyping, CommandsClickedWhileThePollRunsRunOnceItEnds) {
     clickNode("Node");
     ASSERT_TRUE(main->mnuCopy->isVisible() && main->mnuCopy->isEnabled());
     recorder->actions.clear();
+    hosttest::RefusalWatch refusals(*main);
     bool clicked = false;
     recorder->during = [&](int32_t index) {
         clicked = true;
         EXPECT_EQ(index, -18) << "the poll's action";
-        clickOptionButton(kGoOffline);
-        hosttest::choose(*main, main->mnuCustom1, main->mnuCopy);
-        EXPECT_TRUE(main->Online) << "run inside the poll's action";
+        refusals.expectRefused("Go Offline", [&] { clickOptionButton(kGoOffline); });
+        refusals.expectRefused("Copy in the node menu", [&] {
+            EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuCustom1, main->mnuCopy));
+        });
     };
     main->Timer1_Timer();
-    waitMs(1000);
     ASSERT_TRUE(clicked);
-    const auto& done = recorder->actions;
-    const auto offline = std::ranges::find(done, kGoOffline);
-    ASSERT_NE(offline, done.end()) << "Go Offline ran";
-    EXPECT_NE(std::find(offline, done.end(), -15), done.end()) << "then Copy";
+    EXPECT_TRUE(refusals.noticeGoesAway());
+    waitMs(1000);
+    const auto ran = [&](int32_t action) { return std::ranges::count(recorder->actions, action); };
+    EXPECT_EQ(ran(kGoOffline), 0);
+    EXPECT_EQ(ran(-15), 0);
+    EXPECT_TRUE(main->Online);
+
+    hosttest::expectNoModal([&] {
+        hosttest::choose(*main, main->mnuCustom1, main->mnuCopy);
+        clickOptionButton(kGoOffline);
+    });
+    EXPECT_EQ(ran(-15), 1);
+    EXPECT_EQ(ran(kGoOffline), 1);
     EXPECT_FALSE(main->Online);
+    EXPECT_EQ(refusals.beeps(), 2);
 }
 
 // A value typed into the grid and not entered, then a command chosen while the poll's action runs
-// (New, Open, a recent file, Scan, closing the window, Save): inside that action the plug-in would
-// hear nothing of the command, and the configuration would be replaced or closed without its
-// question about unsaved changes, or not saved without a word. The command waits for the poll's
-// action instead; then the typed value goes into the configuration it was typed into, the plug-in
-// asks about saving it, and the configuration that takes its place keeps its own Fieldbus address;
-// Save writes it.
-TEST_F(GatewayHostTyping, ACommandChosenWhileThePollRunsWaitsAndAsksAboutTheTypedValue) {
+// (Save, New, Open, a recent file, Scan, closing the window): the window takes none of them. The
+// choice is refused with the warning and the notice; the configuration is neither saved, replaced
+// nor closed, and the value stays being typed, the keyboard in its editor. Entered then and saved,
+// it is in the file.
+TEST_F(GatewayHostTyping, ACommandChosenWhileThePollRunsIsRefusedAndTheTypedValueStaysBeingTyped) {
     portItem()->trigger();
     connect();
     main->NoWizardInNewMenu = true;
-    // The configuration as it is, in the gateway to scan, and saved: the file to open, and the
-    // first recent file.
-    ASSERT_EQ(applyNamed("Plant"), "");
     const qel::test::TempDir dir;
     const fs::path file = dir.path() / "plant.cfg";
-    // The question about the changes: they are not kept, so that the file stays as saved.
-    const int no = qel::mb::No;
+    // No question about unsaved changes may come; answered, it would keep them.
+    const int yes = qel::mb::Yes;
     std::vector<std::string> questions;
-    answerFileDialogsAndQuestions(file, &no, &questions);
+    answerFileDialogsAndQuestions(file, &yes, &questions);
     showActive();
-    ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
+    {
+        // The configuration has no name yet: its name window takes the proposal.
+        const hosttest::NameWindowConfirmer nameWindow;
+        ASSERT_EQ(runCommand([&] { main->SaveFileAs(); }, false), "");
+    }
     ASSERT_EQ(main->FilePath, file.string());
-    const std::string gateway = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
-    ASSERT_NE(gateway, "12");
     const struct {
         const char* name;
         std::function<void()> command;
-        int32_t announced;
         const char* typed;
-        // The Fieldbus address the configuration shown then has.
-        const char* after;
     } commands[] = {
-        // First, while the configuration has its file: the file then holds 7.
-        {"Save", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave); }, -3, "7",
+        {"Save",
+         [&] {
+             EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuFile, main->mnuFilemnuSave));
+         },
          "7"},
-        {"New", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileNew); }, -1, "12", "2"},
-        {"Open", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); }, -2, "12", "7"},
-        {"a recent file", [&] { hosttest::choose(*main, main->mnuFile, main->mnuFileMRU[0]); }, -2,
-         "12", "7"},
-        {"Scan", [&] { hosttest::choose(*main, main->mnuTools, main->mnuFileScan); }, -5, "12",
-         gateway.c_str()},
-        {"closing the window", [&] { main->close(); }, -7, "12", ""},
+        {"New",
+         [&] { EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuFile, main->mnuFileNew)); },
+         "8"},
+        {"Open",
+         [&] { EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuFile, main->mnuFileOpen)); },
+         "9"},
+        {"a recent file",
+         [&] {
+             EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuFile, main->mnuFileMRU[0]));
+         },
+         "10"},
+        {"Scan",
+         [&] { EXPECT_FALSE(hosttest::chooseIfItOpens(*main, main->mnuTools, main->mnuFileScan)); },
+         "11"},
+        {"closing the window", [&] { EXPECT_FALSE(main->close()); }, "12"},
     };
+    hosttest::RefusalWatch refusals(*main);
     for (const auto& c : commands) {
         SCOPED_TRACE(c.name);
+        // The person's pause before the next value.
+        waitMs(800);
         showActive();
         clickNodeWith("[FieldbusAddress]");
         clickValue("Fieldbus address");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         typeKeys(c.typed);
-        recorder->actions.clear();
-        questions.clear();
+        QWidget* editor = QApplication::focusWidget();
+        const std::string stored = valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]");
+        ASSERT_NE(stored, c.typed);
+        const std::string saved = hosttest::readFile(file);
         const auto savedAt = fs::last_write_time(file);
+        recorder->actions.clear();
         bool chosen = false;
         recorder->during = [&](int32_t index) {
             if (chosen)
                 return;
             chosen = true;
             EXPECT_EQ(index, -18) << "the poll's action";
-            const auto before = main->ConfigDoc;
-            EXPECT_EQ(runCommand(c.command, false), "");
-            EXPECT_EQ(main->ConfigDoc, before) << "replaced inside the poll's action";
-            EXPECT_TRUE(main->isVisible()) << "closed inside the poll's action";
+            refusals.expectRefused(c.name, c.command);
+            EXPECT_TRUE(main->isVisible());
         };
+        const auto before = main->ConfigDoc;
         main->Timer1_Timer();
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(refusals.noticeGoesAway());
         waitMs(1000);
         recorder->during = nullptr;
-        ASSERT_TRUE(chosen);
-        const auto& done = recorder->actions;
-        const auto typed = std::find(done.begin(), done.end(), -12);
-        const auto announced = std::find(done.begin(), done.end(), c.announced);
-        EXPECT_NE(announced, done.end()) << "the plug-in heard of the command";
-        EXPECT_LT(typed, announced) << "the typed value went in first, into its configuration";
-        if (c.announced == -3) {
-            EXPECT_THAT(questions, ::testing::IsEmpty());
-            EXPECT_GT(fs::last_write_time(file), savedAt) << "written";
-        } else {
-            EXPECT_EQ(questions.size(), 1u) << "asked about the unsaved change";
+        EXPECT_TRUE(main->isVisible());
+        EXPECT_EQ(main->ConfigDoc, before) << "the configuration was replaced";
+        EXPECT_THAT(questions, ::testing::IsEmpty());
+        for (int32_t a : recorder->actions)
+            EXPECT_TRUE(a == -18 || a == -19 || a == -42) << "the plug-in heard of " << a;
+        EXPECT_TRUE(hosttest::readFile(file) == saved);
+        EXPECT_EQ(fs::last_write_time(file), savedAt) << "written during the poll";
+        // Still being typed, nothing stored yet.
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_TRUE(main->tbTabulon->typedValue().has_value());
+        if (const auto* text = qobject_cast<QLineEdit*>(editor)) {
+            EXPECT_EQ(text->text().toStdString(), c.typed);
         }
-        if (c.announced == -7) {
-            EXPECT_FALSE(main->isVisible());
-            continue;
-        }
-        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), c.after);
+        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), stored);
+
+        // The person ends the value and saves.
+        typeKeys("\r");
+        EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), c.typed);
+        hosttest::expectNoModal(
+            [&] { hosttest::choose(*main, main->mnuFile, main->mnuFilemnuSave); });
+        EXPECT_GT(fs::last_write_time(file), savedAt) << "written";
+        EXPECT_TRUE(hosttest::readFile(file) != saved);
     }
+    // The file holds the last value entered.
+    hosttest::expectNoModal([&] { hosttest::choose(*main, main->mnuFile, main->mnuFileOpen); });
+    EXPECT_EQ(valueOf(elementWith("[FieldbusAddress]"), "[FieldbusAddress]"), "12");
+    EXPECT_THAT(questions, ::testing::IsEmpty());
     qel::setPromptHandler({});
 }
 

@@ -1,11 +1,15 @@
-// Two grid rows of the same label in the main window with the real plug-in of the "mbxedit"
-// start: a copy of a mailbox message, made a definition of its own, switches on and off by its
-// own row, also when it is switched while an action runs.
+// The mailbox messages' switch rows in the main window with the real plug-in of the "mbxedit"
+// start: two rows of the same label (a copy of a message, made a definition of its own) each
+// switch their own message, and neither takes a switch while an action runs; a message cut and
+// pasted or copied keeps its switch, and no row outlives its message; another fieldbus type asks
+// before it gives up what the user set for the messages, and the way back ends at the same
+// messages whether it went through a file or not.
 #include "ConfigurationFile.h"
 #include "FileMenu.h"
 #include "MainWindowDriving.h"
 #include "MenuChoice.h"
 #include "RecordingPlugIn.h"
+#include "StepsWhileWaiting.h"
 
 #include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
@@ -116,6 +120,9 @@ protected:
         });
     }
     void chooseModbusTcp() {
+        // Back in the main window, as after a file window or a question has closed.
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         clickNode("Fieldbus");
         hosttest::expectNoModal([&] {
             goToRow("Fieldbus type");
@@ -276,6 +283,58 @@ protected:
     void screenshot(const char* name) {
         EXPECT_TRUE(
             main->grab().save(QString::fromStdString((qel::test::artifactDir() / name).string())));
+    }
+
+    // The messages as the tree names them, in its order.
+    std::vector<std::string> treeNames() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < count("Mailbox"); ++i)
+            out.push_back(treeName(i));
+        return out;
+    }
+    // The switch of each message of the tree, as switchOf gives it.
+    std::vector<std::string> switchesOfTree() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < count("Mailbox"); ++i)
+            out.push_back(switchOf(i));
+        return out;
+    }
+    // The labels of all the grid's switch rows of the Fieldbus device, top to bottom.
+    std::vector<std::string> switchLabels() {
+        clickNode("Fieldbus");
+        std::vector<std::string> out;
+        const pugi::xml_node definitions =
+            qel::FindByAttribute("Type", "Fieldbus", main->OptionsDoc->document_element());
+        for (pugi::xml_node d : definitions.children())
+            if (std::string(d.attribute("Name").value()).starts_with(kSwitch))
+                out.push_back(d.child("DisplayName").text().get());
+        // Each has its row in the grid.
+        for (const std::string& label : out)
+            EXPECT_EQ(switchRows(QString::fromStdString(label)).size(), 1u) << label;
+        return out;
+    }
+    // The Message ID of each message the file holds, in the file's order.
+    static std::vector<int> messagesInFile(const fs::path& file) {
+        const std::string image = hosttest::readFile(file);
+        std::vector<int> ids;
+        if (image.size() != 16368u) {
+            ADD_FAILURE() << file << " holds " << image.size() << " bytes";
+            return ids;
+        }
+        const auto word = [&](size_t at) {
+            return static_cast<uint8_t>(image[at]) << 8 | static_cast<uint8_t>(image[at + 1]);
+        };
+        for (int j = 0; j < word(0x3000) && j < 14; ++j)
+            ids.push_back(word(0x3002 + 288 * static_cast<size_t>(j)));
+        return ids;
+    }
+    // The fieldbus type chosen in the grid with the key of its first letter.
+    void chooseType(const char* key) {
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        clickNode("Fieldbus");
+        goToRow("Fieldbus type");
+        QTest::keyClicks(QApplication::focusWidget(), key);
     }
 
     qel::test::TempDir dir;
@@ -533,27 +592,373 @@ TEST_F(AlikeRows, TheRowSwitchedStaysCurrentWhenTheGridIsFilledAgain) {
     EXPECT_EQ(main->tbTabulon->editBox()->Text(), "Disabled");
 }
 
-// The second row switched while the poll's action lets window events run: the value waits for
-// the action's end and then reaches that row's message alone.
-TEST_F(AlikeRows, ARowSwitchedWhileAnActionRunsReachesItsOwnMessageAfterIt) {
+// The second row switched while the poll's action lets window events run: the click on the row
+// and F4 for its list are refused with the warning and the notice, no list opens and neither
+// message changes. Switched once the action has ended, the value reaches that row's message alone.
+TEST_F(AlikeRows, ARowSwitchedWhileAnActionRunsIsRefusedAndReachesItsOwnMessageWhenSwitchedAfter) {
     ASSERT_NO_FATAL_FAILURE(copyTcpIpSettings());
     auto* watch = hosttest::recordCalls(main->DeviceConfig);
+    hosttest::RefusalWatch refusals(*main);
+    const QComboBox* combo = main->tbTabulon->editBox()->myCombo()->combo();
+    bool switched = false;
     watch->during = [&](int32_t index) {
         EXPECT_EQ(index, -18);
         ASSERT_TRUE(main->InAction);
-        ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
-        EXPECT_EQ(switchValue(1), "0") << "held until the action has ended";
+        switched = true;
+        QApplication::setActiveWindow(main.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        refusals.expectRefused("a click on the second row", [&] { clickSwitchRow(kTcpIp, 1); });
+        refusals.expectRefused("F4", [&] {
+            ASSERT_NE(QApplication::focusWidget(), nullptr);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
+        });
+        EXPECT_FALSE(combo->view()->window()->isVisible()) << "the list opened";
     };
-    hosttest::expectNoModal([&] {
-        main->Timer1_Timer();
-        static_cast<void>(
-            QTest::qWaitFor([&] { return std::ranges::count(watch->actions, -12) > 0; }, 5000));
-    });
+    hosttest::expectNoModal([&] { main->Timer1_Timer(); });
+    ASSERT_TRUE(switched);
+    EXPECT_TRUE(refusals.noticeGoesAway());
+    QTest::qWait(300);
+    EXPECT_EQ(std::ranges::count(watch->actions, -12), 0);
+    EXPECT_EQ(switchValue(0), "0");
+    EXPECT_EQ(switchValue(1), "0");
+    EXPECT_EQ(shown(1), "Enabled");
+
+    ASSERT_NO_FATAL_FAILURE(pick(1, "Disabled"));
     EXPECT_EQ(switchValue(1), "1") << "the second row's message is switched off";
     EXPECT_EQ(switchValue(0), "0") << "the first row's message is left as it was";
     refill();
     EXPECT_EQ(shown(0), "Enabled");
     EXPECT_EQ(shown(1), "Disabled");
+    EXPECT_EQ(refusals.beeps(), 2);
+}
+
+const std::string kStart = "Start of initialisation";
+const std::string kModule = "Module initialisation";
+const std::string kTcp = "TCP/IP settings";
+const std::string kModbus = "Modbus TCP settings";
+const std::string kArea = "Area lengths";
+const std::string kEnd = "End of initialisation";
+
+// A message cut and pasted in front of "Module initialisation" is moved: it keeps its name and
+// its switch, the tree holds as many messages as before, and no switch row stays behind once its
+// message is cut. Switched off, it stays out of the file, the warning before Save says where a
+// reading puts it back, and the file opened again shows it there, switched off; switched on, it
+// is written where it now stands. A message switched off and left in its place stays out of the
+// file the same way.
+TEST_F(AlikeRows, AMessageMovedByCutAndPasteKeepsItsNameAndItsSwitch) {
+    struct Case {
+        std::string message;
+        bool off;
+        bool moved;
+        std::vector<std::string> tree;    // the messages after the paste
+        std::vector<std::string> warning; // its lines; none: no warning before Save
+        std::vector<int> inFile;          // the Message IDs the file holds
+        std::vector<std::string> reopened;
+    };
+    const std::vector<Case> cases = {
+        {kTcp,
+         true,
+         true,
+         {kStart, kTcp, kModule, kModbus, kArea, kEnd},
+         {"TCP/IP settings (mailbox message 2): it is switched off, so the gateway does not hold "
+          "it, and a reading puts it back as mailbox message 3"},
+         {1, 2, 4, 5, 6},
+         {kStart, kModule, kTcp, kModbus, kArea, kEnd}},
+        {kArea,
+         false,
+         true,
+         {kStart, kArea, kModule, kTcp, kModbus, kEnd},
+         {},
+         {1, 5, 2, 3, 4, 6},
+         {kStart, kArea, kModule, kTcp, kModbus, kEnd}},
+        {kTcp,
+         true,
+         false,
+         {kStart, kModule, kTcp, kModbus, kArea, kEnd},
+         {},
+         {1, 2, 4, 5, 6},
+         {kStart, kModule, kTcp, kModbus, kArea, kEnd}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + (c.off ? " off" : " on") + (c.moved ? ", moved" : ""));
+        if (&c != &cases.front()) {
+            qel::ExpectPrompts prompts;
+            hosttest::choose(*main, main->mnuFile, main->mnuFileNew);
+        }
+        ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+        if (c.off) {
+            ASSERT_NO_FATAL_FAILURE(pick(QString::fromStdString(c.message), 0, "Disabled"));
+        }
+        if (c.moved) {
+            const std::vector<std::string> before = treeNames();
+            clickNode("Mailbox",
+                      static_cast<int>(std::ranges::find(before, c.message) - before.begin()));
+            chooseFromNodeMenu("Cut");
+            ASSERT_EQ(count("Mailbox"), 5);
+            EXPECT_EQ(std::ranges::count(switchLabels(), c.message), 0)
+                << "no row stays behind for the message cut";
+            clickNode("Mailbox", 1);
+            ASSERT_EQ(treeName(1), kModule);
+            chooseFromNodeMenu("Paste Before");
+        }
+        EXPECT_EQ(treeNames(), c.tree);
+        const int place = static_cast<int>(std::ranges::find(c.tree, c.message) - c.tree.begin());
+        EXPECT_EQ(switchOf(place), c.off ? "1" : "0") << "the message keeps its switch";
+        EXPECT_EQ(switchLabels().size(), 3u) << "a row for each message that may be switched";
+        EXPECT_EQ(std::ranges::count(switchLabels(), c.message), 1);
+        screenshot(("grid-moved-" + std::to_string(&c - cases.data()) + ".png").c_str());
+
+        const fs::path file = dir.path() / ("moved-" + std::to_string(&c - cases.data()) + ".cfg");
+        if (c.warning.empty()) {
+            ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, file));
+        } else {
+            EXPECT_EQ(saveAsWarned(file.filename().string()), c.warning);
+        }
+        EXPECT_EQ(messagesInFile(file), c.inFile);
+        ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, file));
+        EXPECT_EQ(treeNames(), c.reopened);
+        const int back =
+            static_cast<int>(std::ranges::find(c.reopened, c.message) - c.reopened.begin());
+        EXPECT_EQ(switchOf(back), c.off ? "1" : "0") << "the file opened again";
+    }
+}
+
+// A copy of a message switched off is pasted switched off, as a message of its own with a row of
+// its own: in the same configuration, and, as the clipboard outlives it, in a new one. There a
+// message cut from the first takes its own place and name where the new configuration lacks it.
+TEST_F(AlikeRows, ACopyOfAMessageSwitchedOffIsPastedSwitchedOff) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+    clickNode("Mailbox", 2);
+    ASSERT_EQ(treeName(2), kTcp);
+    chooseFromNodeMenu("Copy");
+    clickNode("Mailbox", 5);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    const std::string copy = treeName(5);
+    EXPECT_NE(copy, kTcp) << "the copy is a message of its own";
+    EXPECT_EQ(switchesOfTree(),
+              (std::vector<std::string>{"(none)", "(none)", "1", "0", "0", "1", "(none)"}));
+    EXPECT_EQ(std::ranges::count(switchLabels(), copy), 1);
+    EXPECT_EQ(saveAsWarned("copy.cfg"),
+              std::vector<std::string>{copy + " (mailbox message 6): it is switched off, so the "
+                                              "gateway does not hold it, and a reading does not "
+                                              "put it back"});
+    EXPECT_EQ(messagesInFile(main->FilePath), (std::vector<int>{1, 2, 4, 5, 6}));
+
+    // The message itself cut, and pasted into a new configuration: a copy beside the message of
+    // the same name there, and the message itself where that one was deleted.
+    clickNode("Mailbox", 2);
+    chooseFromNodeMenu("Cut");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("", qel::mb::No);
+        hosttest::choose(*main, main->mnuFile, main->mnuFileNew);
+    }
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    clickNode("Mailbox", 5);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    EXPECT_NE(treeName(5), kTcp);
+    EXPECT_EQ(switchOf(5), "1");
+    EXPECT_EQ(switchOf(2), "0") << "the message of the new configuration is left as it was";
+    clickNode("Mailbox", 2);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("Do you really want to delete", qel::mb::Yes);
+        chooseFromNodeMenu("Delete");
+    }
+    ASSERT_EQ(count("Mailbox"), 6);
+    clickNode("Mailbox", 1);
+    chooseFromNodeMenu("Paste Before");
+    ASSERT_EQ(count("Mailbox"), 7);
+    EXPECT_EQ(treeName(1), kTcp);
+    EXPECT_EQ(switchOf(1), "1");
+    EXPECT_EQ(switchLabels().size(), 4u);
+}
+
+// A message switched off whose switch is taken away in the message editor stays switched off, by
+// its row, until the user switches it on there: no message the user switched off reaches the file
+// without the user's word. Switched on, it loses its row with the switch and is written.
+TEST_F(AlikeRows, AMessageSwitchedOffStaysOffUntilSwitchedOnWhenTheEditorTakesItsSwitch) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+    clickNode("Mailbox", 2);
+    chooseFromNodeMenu("Edit Mailbox Message...", "frmMailboxEdit", [](QWidget* w) {
+        auto* allow = w->findChild<QCheckBox*>("chkUserEnable");
+        ASSERT_TRUE(allow->isChecked());
+        QTest::mouseClick(allow, Qt::LeftButton, {}, QPoint(8, allow->height() / 2));
+        ASSERT_FALSE(allow->isChecked());
+        hosttest::okByFileMenu(w);
+    });
+    EXPECT_EQ(switchOf(2), "1");
+    EXPECT_EQ(std::ranges::count(switchLabels(), kTcp), 1);
+    const fs::path off = dir.path() / "off.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, off));
+    EXPECT_EQ(messagesInFile(off), (std::vector<int>{1, 2, 4, 5, 6}));
+
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Enabled"));
+    EXPECT_EQ(switchOf(2), "(none)");
+    EXPECT_EQ(std::ranges::count(switchLabels(), kTcp), 0);
+    const fs::path on = dir.path() / "on.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, on));
+    EXPECT_EQ(messagesInFile(on), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
+// Another fieldbus type starts the mailbox messages anew: where that gives up values typed for
+// the messages' fields or messages switched off, the user is asked first, each named as the grid
+// and the tree show it. Cancel keeps the type, the values and the switches; OK goes on, and the way
+// back starts from the definitions. Nothing set by the user: no question.
+TEST_F(AlikeRows, AnotherFieldbusTypeAsksBeforeGivingUpWhatWasSetForTheMessages) {
+    struct Case {
+        const char* key; // the first letter of the type chosen
+        std::string type;
+        std::vector<std::pair<QString, std::string>> typed; // rows and the text typed into them
+        bool tcpIpOff;
+        bool copyPasted;   // a copy of "Area lengths" pasted before the last message
+        std::string lines; // the question's list; empty: no question
+    };
+    const std::vector<std::pair<QString, std::string>> typed = {{"IP address", "10.1.2.3"},
+                                                                {"Device code", "0x1234"}};
+    // The fields in the order of their definitions.
+    const std::string values = "\n\nDevice code: 0x1234\nIP address: 10.1.2.3\n\n";
+    const std::vector<Case> cases = {
+        {"P", "1", typed, false, false, values},
+        {"E", "6", typed, false, false, values},
+        {"D", "2", typed, false, false, values},
+        {"C", "3", {}, true, false, "\n\nTCP/IP settings (mailbox message 3): switched off\n\n"},
+        {"P",
+         "1",
+         {{"IO sizes", "U"}, {"IO Size In", "0x10"}},
+         false,
+         true,
+         "\n\nMailbox 1 (mailbox message 6): a message added to the fieldbus type's own\n"
+         "IO Size In: 0x0010\n\n"},
+        {"P", "1", {}, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type + (c.typed.empty() ? "" : ", values typed") +
+                     (c.tcpIpOff ? ", TCP/IP settings off" : ""));
+        if (&c != &cases.front()) {
+            qel::ExpectPrompts prompts;
+            prompts.expectMessage("", qel::mb::No);
+            hosttest::choose(*main, main->mnuFile, main->mnuFileNew);
+        }
+        ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+        for (const auto& [row, text] : c.typed)
+            ASSERT_NO_FATAL_FAILURE(typeIntoRow(row, text));
+        if (c.tcpIpOff) {
+            ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+        }
+        if (c.copyPasted) {
+            clickNode("Mailbox", 4);
+            chooseFromNodeMenu("Copy");
+            clickNode("Mailbox", 5);
+            chooseFromNodeMenu("Paste Before");
+        }
+        const int messages = count("Mailbox");
+        const std::vector<std::string> switches = switchesOfTree();
+        const std::string ip = storedValue("IP address");
+        const std::string code = storedValue("Device code");
+        if (c.typed == typed) {
+            ASSERT_EQ(ip, "10.1.2.3");
+            ASSERT_EQ(code, "4660");
+        }
+        if (!c.lines.empty()) {
+            {
+                qel::ExpectPrompts prompts;
+                prompts.expectMessageStyled(
+                    c.lines, qel::mb::OKCancel | qel::mb::Exclamation | qel::mb::DefaultButton2,
+                    qel::mb::Cancel);
+                ASSERT_NO_FATAL_FAILURE(chooseType(c.key));
+            }
+            EXPECT_EQ(storedValue("Fieldbus type"), "5") << "Cancel keeps the type";
+            EXPECT_EQ(count("Mailbox"), messages);
+            EXPECT_EQ(switchesOfTree(), switches);
+            EXPECT_EQ(storedValue("IP address"), ip);
+            EXPECT_EQ(storedValue("Device code"), code);
+        }
+        {
+            qel::ExpectPrompts prompts;
+            if (!c.lines.empty())
+                prompts.expectMessage(c.lines, qel::mb::OK);
+            ASSERT_NO_FATAL_FAILURE(chooseType(c.key));
+        }
+        EXPECT_EQ(storedValue("Fieldbus type"), c.type);
+        EXPECT_EQ(count("Mailbox"), 0);
+        {
+            qel::ExpectPrompts none;
+            ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+        }
+        EXPECT_EQ(switchesOfTree(),
+                  (std::vector<std::string>{"(none)", "(none)", "0", "0", "0", "(none)"}));
+        EXPECT_EQ(storedValue("IP address"), "192.168.0.10");
+        EXPECT_EQ(storedValue("Device code"), "2583");
+    }
+}
+
+// From a file that holds a message switched off and a value typed, another fieldbus type and back
+// give the same file whether they are chosen in one session or the other type is saved and opened
+// on the way: the messages of the definitions, switched on, with their default values. Cancel at
+// the question leaves the configuration unchanged.
+TEST_F(AlikeRows, TheWayBackToAFieldbusTypeEndsAtTheSameMessagesWhicheverWayItWent) {
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    ASSERT_NO_FATAL_FAILURE(typeIntoRow("Device code", "0x1234"));
+    ASSERT_NO_FATAL_FAILURE(pick(kTcpIp, 0, "Disabled"));
+    const fs::path start = dir.path() / "start.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, start));
+    ASSERT_EQ(messagesInFile(start), (std::vector<int>{1, 2, 4, 5, 6}));
+    const std::string question = "\n\nTCP/IP settings (mailbox message 3): switched off\n"
+                                 "Device code: 0x1234\n\n";
+
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, start));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(question, qel::mb::Cancel);
+        ASSERT_NO_FATAL_FAILURE(chooseType("C"));
+    }
+    EXPECT_EQ(storedValue("Fieldbus type"), "5");
+    EXPECT_EQ(storedValue("Device code"), "4660");
+    EXPECT_EQ(switchOf(2), "1");
+    {
+        qel::ExpectPrompts none; // nothing changed: New asks nothing
+        hosttest::choose(*main, main->mnuFile, main->mnuFileNew);
+    }
+
+    // In one session.
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, start));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(question, qel::mb::OK);
+        ASSERT_NO_FATAL_FAILURE(chooseType("C"));
+    }
+    ASSERT_EQ(storedValue("Fieldbus type"), "3");
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    EXPECT_EQ(switchOf(2), "0");
+    EXPECT_EQ(storedValue("Device code"), "2583");
+    const fs::path inSession = dir.path() / "in-session.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, inSession));
+
+    // Through a file of the other type.
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, start));
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(question, qel::mb::OK);
+        ASSERT_NO_FATAL_FAILURE(chooseType("C"));
+    }
+    const fs::path other = dir.path() / "canopen.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, other));
+    ASSERT_NO_FATAL_FAILURE(hosttest::openFile(*main, other));
+    ASSERT_NO_FATAL_FAILURE(chooseModbusTcp());
+    const fs::path throughFile = dir.path() / "through-file.cfg";
+    ASSERT_NO_FATAL_FAILURE(hosttest::saveFileAs(*main, throughFile));
+
+    EXPECT_EQ(messagesInFile(inSession), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    const std::string a = hosttest::readFile(inSession);
+    const std::string b = hosttest::readFile(throughFile);
+    ASSERT_EQ(a.size(), b.size());
+    const auto differ = std::ranges::mismatch(a, b);
+    EXPECT_EQ(differ.in1, a.end()) << "the files differ from byte " << (differ.in1 - a.begin());
 }
 
 } // namespace

@@ -178,7 +178,7 @@ TEST_F(GridEditorOnline, AnItemPickedFromAListLeftOpenAcrossAPollIsTaken) {
 }
 
 // The same with a gateway that does not answer, its port chosen while offline: Connect waits for it
-// under its wait box, which leaves the main window to the user's clicks and keys.
+// under its wait box, and the main window takes no clicks and keys meanwhile.
 class GridEditorWhileConnecting : public GridEditorOnline {
 protected:
     void SetUp() override {
@@ -235,31 +235,57 @@ protected:
     std::vector<std::string> prompts;
 };
 
-// The node's Slave address (7) clicked while Connect waits, all of it selected and 42 typed a key
-// at a time, no Enter: when the wait ends and the grid shows the node again, 42 is still being
-// typed, with the keyboard, and nothing is stored yet; Enter stores it.
-TEST_F(GridEditorWhileConnecting, AValueBeingTypedWhenTheWaitEndsIsStillBeingTyped) {
+// Slave address 7 stored; its row clicked, all of it selected and 4 typed at a person's pace, no
+// Enter, then Connect clicked, which takes the 4 in as every command takes what is being typed.
+// While Connect waits the person goes on typing, 2 then 5 at a person's pace: each key is refused
+// with the warning and the notice, and the editor keeps its 4 and its cursor. Once the wait has
+// ended the notice goes and the row's editor still shows 4, the cursor after it; the row clicked
+// and 42 typed then give the value the person meant.
+TEST_F(GridEditorWhileConnecting, KeysTypedDuringTheWaitAreRefusedAndTypingGoesOnAfterIt) {
     mouseClick(nodeOfType("Node"));
     typeIntoRow("Slave address", "7");
     ASSERT_EQ(selectedValue("Slave address"), "7");
+    clickRow("Slave address");
+    keyToFocus(Qt::Key_A, Qt::ControlModifier);
+    keyAtPace(Qt::Key_4);
+    ASSERT_EQ(QApplication::focusWidget(), editor());
+    ASSERT_EQ(editor()->text(), "4");
+    ASSERT_EQ(selectedValue("Slave address"), "7");
 
+    hosttest::RefusalWatch refusals(*main);
+    const auto typedAndRefused = [&](Qt::Key key) {
+        refusals.expectRefused("a key", [&] { keyToFocus(key); });
+        EXPECT_EQ(editor()->text(), "4");
+        EXPECT_EQ(editor()->cursorPosition(), 1);
+    };
     ASSERT_NO_FATAL_FAILURE(clickConnectWhile({
-        [&] { clickRow("Slave address"); },
-        [&] { keyToFocus(Qt::Key_A, Qt::ControlModifier); },
-        [&] { keyToFocus(Qt::Key_4); },
-        [&] { keyToFocus(Qt::Key_2); },
+        [&] { typedAndRefused(Qt::Key_2); },
+        [&] { typedAndRefused(Qt::Key_5); },
+        [&] {
+            EXPECT_TRUE(refusals.noticeShown()) << "gone during the wait";
+            main->grab().save(QString::fromStdString(
+                (qel::test::artifactDir() / "frmMain_keys_refused_during_connect.png").string()));
+        },
     }));
+    EXPECT_TRUE(refusals.noticeGoesAway());
     // The person looks at the row before the next key.
     QTest::qWait(kKeyPause);
-    main->grab().save(QString::fromStdString(
-        (qel::test::artifactDir() / "frmMain_typing_after_connect_wait.png").string()));
     EXPECT_EQ(main->tbTabulon->SelectedName(), "Slave address");
-    EXPECT_EQ(editor()->text(), "42");
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->text(), "4");
+    EXPECT_EQ(editor()->cursorPosition(), 1);
+    EXPECT_EQ(selectedValue("Slave address"), "4") << "taken in by the click on Connect";
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    clickRow("Slave address");
+    keyAtPace(Qt::Key_4);
+    keyAtPace(Qt::Key_2);
     EXPECT_EQ(QApplication::focusWidget(), editor());
-    EXPECT_EQ(selectedValue("Slave address"), "7") << "nothing the person did not enter";
+    EXPECT_EQ(editor()->text(), "42");
     keyAtPace(Qt::Key_Return);
     EXPECT_EQ(selectedValue("Slave address"), "42");
     EXPECT_EQ(main->tbTabulon->Value("Slave address"), "42");
+    EXPECT_EQ(refusals.beeps(), 2);
     EXPECT_TRUE(prompts.empty()) << prompts.front();
 }
 

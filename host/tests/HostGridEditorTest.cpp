@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <gmock/gmock.h>
@@ -291,3 +292,176 @@ TEST_F(GridEditor, AValueTypedIntoARowThatNoLongerTakesOneAfterARefillIsReported
 }
 
 } // namespace
+
+// The grid holds a Slave address being typed for the last of three nodes, no Enter, when the tree
+// is built again after the configuration changed under it (as after a command answered while the
+// value was typed): another fieldbus type, whose six mailbox messages go in before the nodes, so
+// that every node's key is handed out anew, the typed node taken away, or the whole configuration
+// replaced by another (an equal copy, keys and all). With Enter the value goes into the node it
+// was typed for, and no other node takes it; with its node or its configuration gone, a message
+// names the value, its row and its node, and says why.
+TEST_F(GridEditor, AValueBeingTypedFollowsItsNodeAcrossARebuildOfTheTree) {
+    enum class Gone { Nothing, Node, Configuration };
+    const struct {
+        const char* change;
+        Gone gone;
+        std::string typed;
+    } cases[] = {
+        {"another fieldbus type, whose messages come before the nodes", Gone::Nothing, "77"},
+        {"the node taken away", Gone::Node, "55"},
+        {"the configuration replaced", Gone::Configuration, "66"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        while (nodeOfType("Node", 2) == nullptr) {
+            mouseClick(nodeOfType("Sub-network"));
+            hosttest::expectNoModal([&] { main->RunNodeAction(2); });
+        }
+        // Named apart, as the tree finds the selected node again by its path.
+        for (int n : {0, 1, 2}) {
+            mouseClick(nodeOfType("Node", n));
+            bool cancel = false;
+            std::string name = "N" + std::to_string(n + 1);
+            hosttest::expectNoModal([&] { main->tvTreeView_AfterLabelEdit(cancel, name); });
+        }
+        mouseClick(nodeOfType("Node", 2));
+        ASSERT_NE(main->tvTreeView->currentItem(), nullptr);
+        pugi::xml_node typed = selectedElement();
+        const std::string typedName = main->tvTreeView->currentItem()->text(0).toStdString();
+        std::vector<pugi::xml_node> others;
+        for (int n : {0, 1})
+            others.push_back(qel::FindByAttribute("NodeKey", frmMain::keyOf(nodeOfType("Node", n)),
+                                                  main->ConfigDoc->document_element()));
+        clickRow("Slave address");
+        hosttest::typeKeys(c.typed);
+        pugi::xml_node holder = typed.parent();
+        const qel::XmlDocument typedInto = main->ConfigDoc;
+        if (c.gone == Gone::Node) {
+            holder.remove_child(typed);
+            typed = pugi::xml_node();
+        } else if (c.gone == Gone::Configuration) {
+            auto copy = std::make_shared<pugi::xml_document>();
+            copy->reset(*main->ConfigDoc);
+            main->ConfigDoc = copy;
+        } else {
+            // Its messages go in under the Fieldbus element, before the nodes.
+            const pugi::xml_node fieldbus =
+                qel::FindByAttribute("Type", "Fieldbus", main->ConfigDoc->document_element());
+            qel::FindByAttribute("Name", "[FieldbusType]", fieldbus)
+                .attribute("Value")
+                .set_value("5");
+            std::string key = fieldbus.attribute("NodeKey").value();
+            hosttest::expectNoModal(
+                [&] { main->ExecuteAction(-12, main->ConfigDoc, main->OptionsDoc, key); });
+            ASSERT_THAT(key, ::testing::HasSubstr("Rebuild"));
+        }
+        {
+            qel::ExpectPrompts prompts;
+            const std::string notStored = c.typed + " was entered for Slave address of " +
+                                          typedName + " and was not stored: ";
+            if (c.gone == Gone::Node)
+                prompts.expectMessage(notStored + typedName +
+                                      " is no longer in the configuration.");
+            else if (c.gone == Gone::Configuration)
+                prompts.expectMessage(notStored +
+                                      "the configuration it was typed into has been closed.");
+            main->RebuildTree(main->ConfigDoc->document_element(), false);
+            if (c.gone == Gone::Nothing) {
+                ASSERT_NE(main->tvTreeView->currentItem(), nullptr);
+                EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), typedName);
+                EXPECT_EQ(main->tbTabulon->editBox()->myText()->Text().toStdString(), c.typed)
+                    << "still being typed";
+            }
+            hosttest::typeKeys("\r");
+            QTest::qWait(300);
+        }
+        for (pugi::xml_node other : others) {
+            pugi::xpath_variable_set value;
+            value.set("v", c.typed.c_str());
+            EXPECT_TRUE(other.select_nodes(".//Property[@Value = $v]", &value).empty())
+                << other.attribute("Name").value();
+        }
+        if (c.gone == Gone::Configuration) {
+            // Neither the closed configuration nor the one put in its place takes it.
+            for (const qel::XmlDocument& config : {typedInto, main->ConfigDoc}) {
+                pugi::xpath_variable_set value;
+                value.set("v", c.typed.c_str());
+                EXPECT_TRUE(config->select_nodes("//Property[@Value = $v]", &value).empty());
+            }
+        } else if (typed) {
+            EXPECT_EQ(
+                qel::FindByAttribute("Name", "[SlaveAddress]", typed).attribute("Value").value(),
+                c.typed);
+        }
+    }
+}
+
+// A value being typed, without Enter, when a toolbar button that moves the tree is clicked: the
+// value goes into the node it was typed for, once and without a word, and the button then acts.
+// Cut and Paste bring the node back with the value (the cut node was not told to have lost it);
+// Up One Level shows the node above, selected in the tree and shown in the grid alike (the value
+// was not taken a second time, which selected its node again under the grid of the one above).
+TEST_F(GridEditor, AValueBeingTypedGoesInBeforeAToolbarButtonMovesTheTree) {
+    auto clickButton = [&](const char* text) {
+        for (QAction* a : main->tbToolBar->actions())
+            if (a->text().remove('&') == text) {
+                QWidget* button = main->tbToolBar->widgetForAction(a);
+                ASSERT_NE(button, nullptr);
+                ASSERT_TRUE(button->isEnabled()) << text;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        FAIL() << "no button " << text;
+    };
+    while (nodeOfType("Node", 1) == nullptr) {
+        mouseClick(nodeOfType("Sub-network"));
+        hosttest::expectNoModal([&] {
+            main->RunNodeAction(2);
+            // The new node is named at once: its name is taken as it stands.
+            QTest::qWait(50);
+            hosttest::typeKeys("\r");
+        });
+    }
+    const struct {
+        const char* button;
+        std::string typed;
+    } cases[] = {{"Cut", "99"}, {"Up", "51"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        // A click on the node already selected would begin naming it.
+        if (main->tvTreeView->currentItem() == nodeOfType("Node", 1))
+            mouseClick(nodeOfType("Sub-network"));
+        mouseClick(nodeOfType("Node", 1));
+        const pugi::xml_node typed = selectedElement();
+        {
+            bool cancel = false;
+            std::string name = "Pump";
+            hosttest::expectNoModal([&] { main->tvTreeView_AfterLabelEdit(cancel, name); });
+        }
+        clickRow("Slave address");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        hosttest::typeKeys(c.typed);
+        hosttest::expectNoModal([&] { clickButton(c.button); });
+        QTest::qWait(100);
+        QTreeWidgetItem* current = main->tvTreeView->currentItem();
+        ASSERT_NE(current, nullptr);
+        if (std::string(c.button) == "Cut") {
+            EXPECT_EQ(nodeOfType("Node", 1), nullptr) << "cut";
+            if (main->tvTreeView->currentItem() != nodeOfType("Sub-network"))
+                mouseClick(nodeOfType("Sub-network"));
+            hosttest::expectNoModal([&] { clickButton("Paste"); });
+            ASSERT_NE(nodeOfType("Node", 1), nullptr) << "pasted";
+            mouseClick(nodeOfType("Node", 1));
+            EXPECT_EQ(main->tbTabulon->Value("Slave address").toStdString(), c.typed);
+        } else {
+            EXPECT_EQ(
+                qel::FindByAttribute("Name", "[SlaveAddress]", typed).attribute("Value").value(),
+                c.typed);
+            EXPECT_EQ(current, nodeOfType("Sub-network"));
+            QStringList rows;
+            for (int n : main->tbTabulon->DisplayOrder())
+                rows << main->tbTabulon->row(n).Name;
+            EXPECT_FALSE(rows.contains("Slave address")) << "the grid shows the node above";
+            EXPECT_EQ(selectedElement().attribute("Type").value(), std::string("Sub-network"));
+        }
+    }
+}

@@ -72,7 +72,8 @@ TEST_F(HostGrid, ARefusedValueGivesOneMessageHoweverTheEditEnds) {
              QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
                                tree->visualItemRect(tree->currentItem()).center());
          }},
-        {"another window",
+        // Another window only lends the keyboard: the edit goes on, and Enter ends it.
+        {"Enter after another window took the keyboard",
          [this] {
              QWidget other;
              other.resize(200, 100);
@@ -80,6 +81,7 @@ TEST_F(HostGrid, ARefusedValueGivesOneMessageHoweverTheEditEnds) {
              QApplication::setActiveWindow(&other);
              other.close();
              QApplication::setActiveWindow(main.get());
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
          }},
     };
     selectNode("Node");

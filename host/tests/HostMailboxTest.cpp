@@ -690,7 +690,8 @@ TEST_F(MailboxEditing, NoToTheDefinitionsHoldsOnlyForTheCommandThatReplacesThem)
 }
 
 // Another fieldbus type reads its own definitions, so changed ones are asked about first; Cancel
-// keeps the type, the edit and the changed mark as they were, and No lets the type change go on.
+// keeps the type, the edit and the changed mark as they were. After No the type change names the
+// edited message it gives up, and OK lets it go on.
 TEST_F(MailboxEditing, AnotherFieldbusTypeAsksAboutChangedDefinitionsFirst) {
     chooseModbusTcp();
     setHeaderWord(0, kFrameNumber, 7);
@@ -708,8 +709,13 @@ TEST_F(MailboxEditing, AnotherFieldbusTypeAsksAboutChangedDefinitionsFirst) {
     EXPECT_EQ(storedValue("Fieldbus type"), "5");
     EXPECT_EQ(headerWordShown(0, kFrameNumber), "0x0007");
     {
+        // Given up, the definitions leave the message as edited here: the type change gives it
+        // up too, and says so.
         qel::ExpectPrompts prompts;
         prompts.expectMessage("The mailbox definitions", qel::mb::No);
+        prompts.expectMessage("\n\nStart of initialisation (mailbox message 1): changed in the "
+                              "message editor\n\n",
+                              qel::mb::OK);
         chooseType("P");
     }
     EXPECT_EQ(storedValue("Fieldbus type"), "1");

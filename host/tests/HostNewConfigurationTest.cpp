@@ -31,17 +31,6 @@ constexpr int32_t kRenamed = -32;
 constexpr int32_t kPropertyChanged = -12;
 constexpr size_t kNodeNames = 1044; // name slot k at kNodeNames + 20 * k
 
-void setProperty(pugi::xml_node element, const char* name, const std::string& value) {
-    pugi::xml_node p = element.find_child_by_attribute("Property", "Name", name);
-    if (!p) {
-        p = element.append_child("Property");
-        p.append_attribute("Name") = name;
-    }
-    if (!p.attribute("Value"))
-        p.append_attribute("Value");
-    p.attribute("Value") = value.c_str();
-}
-
 // A site's configuration as the program saves it: three named nodes at their own slave
 // addresses, each with a Transactions folder, for the fieldbus the simulator reports. Another
 // version of the program left bytes of its own where this one writes nothing.
@@ -49,15 +38,9 @@ std::string writeSiteFile(const fs::path& file) {
     qel::setPromptHandler([](const qel::Prompt& p) { return qel::defaultAnswer(p); });
     {
         qel::test::PluginDriver plugin(qel::test::binDir() / "KIVVRNConfig.so");
-        plugin.start();
-        std::string startOptions;
-        plugin.action(-11, startOptions);
-        int16_t device = qel::DevNewDocument;
-        std::string path, language;
-        plugin.config = plugin->Config(device, plugin.options, path, language);
-        plugin.rekey();
-        setProperty(plugin.config->select_node("//*[@Type='Fieldbus']").node(), "[FieldbusType]",
-                    std::to_string(kSimulatorFieldbusType));
+        plugin.startNewConfiguration();
+        hosttest::setPropertyText(plugin.config->select_node("//*[@Type='Fieldbus']").node(),
+                                  "[FieldbusType]", std::to_string(kSimulatorFieldbusType));
         plugin.nodeAction(kPropertyChanged, plugin.keyAt("//*[@Type='Fieldbus']"));
         while (plugin.config->select_nodes("//*[@Type='Node']").size() < 3)
             plugin.nodeAction(kNewNode, plugin.keyAt("//*[@Type='Sub-network']"));
@@ -67,12 +50,12 @@ std::string writeSiteFile(const fs::path& file) {
             pugi::xml_node element = plugin.config->select_node(node.c_str()).node();
             element.attribute("Name") = names[i];
             plugin.nodeAction(kRenamed, plugin.keyAt(node));
-            setProperty(element, "[SlaveAddress]", std::to_string(11 + i));
+            hosttest::setPropertyText(element, "[SlaveAddress]", std::to_string(11 + i));
             plugin.nodeAction(kAddTransactionsFolder, plugin.keyAt(node));
         }
         const hosttest::NameWindowConfirmer nameWindow;
-        device = qel::DevDisk;
-        path = file.string();
+        int16_t device = qel::DevDisk;
+        std::string path = file.string(), language;
         plugin->Config(device, plugin.options, path, language, plugin.config);
     }
     qel::setPromptHandler({});

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -122,26 +123,34 @@ TEST_F(TextLimits, ANodeNameLongerThanTheGatewayKeepsIsRefusedAndTheNodeKeepsIts
     EXPECT_EQ(nodeName(), kept);
 }
 
-// F2 on a node, three blanks typed at a person's pace, Enter: a name of nothing but blanks would
-// show as none in the tree and on the menu bar, so it is no name, as an empty one, and the node
-// keeps its own, which Save + Open brings back.
-TEST_F(TextLimits, ANameOfBlanksIsNoNameAndTheNodeKeepsItsOwn) {
+// F2 on a node, then on its folder, a name typed at a person's pace that shows nothing (blanks,
+// no-break spaces), Enter: it would show as none in the tree and on the menu bar, so it is no name,
+// as an empty one, and without a word each element keeps its own, which Save + Open brings back.
+TEST_F(TextLimits, ANameThatShowsNothingIsNoNameAndTheElementKeepsItsOwn) {
     giveTheNodeTransactions();
-    mouseClick(nodeOfType("Node"));
-    const std::string before = nodeName();
-    ASSERT_FALSE(before.empty());
-    {
-        qel::ExpectPrompts none;
-        nameSelectedNode("   ", kKeyPause);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 5000));
-        // The name would go in once the closed editor's queued work has run.
-        EXPECT_FALSE(QTest::qWaitFor([&] { return nodeName() != before; }, 2000))
-            << "named \"" << nodeName() << "\"";
+    for (const char* type : {"Node", "Transactions"}) {
+        mouseClick(nodeOfType(type));
+        const std::string before = selectedElement().attribute("Name").value();
+        ASSERT_FALSE(before.empty());
+        for (const char* typed : {"   ", "\u00A0", "\u00A0 \u00A0"}) {
+            SCOPED_TRACE(std::string(type) + " \"" + typed + "\"");
+            {
+                qel::ExpectPrompts none;
+                nameSelectedNode(QString::fromUtf8(typed), kKeyPause);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return labelEditor() == nullptr; }, 5000));
+                // The name would go in once the closed editor's queued work has run.
+                EXPECT_FALSE(QTest::qWaitFor(
+                    [&] { return selectedElement().attribute("Name").value() != before; }, 2000))
+                    << "named \"" << selectedElement().attribute("Name").value() << "\"";
+            }
+            EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), before);
+        }
+        EXPECT_FALSE(main->ConfigDoc->select_node("//*[@UserName='1']")) << "no user's name";
     }
-    EXPECT_EQ(main->tvTreeView->currentItem()->text(0).toStdString(), before);
+    const std::string node = nodeName();
     saveAndOpen(dir.path() / "blanks.cfg");
-    EXPECT_EQ(nodeName(), before);
-    EXPECT_EQ(nodeOfType("Node")->text(0).toStdString(), before);
+    EXPECT_EQ(nodeName(), node);
+    EXPECT_EQ(nodeOfType("Node")->text(0).toStdString(), node);
 }
 
 // F2 on a node, "VΩx" typed at a person's pace, Enter: the message names the "Ω" the gateway
@@ -286,8 +295,11 @@ TEST_P(NodeFileNames, ANodeFromAFileGetsANameTheGatewayKeepsWithAMessage) {
         qel::ExpectPrompts prompts;
         prompts.expect(qel::Prompt::Kind::OpenFile, "",
                        qel::PromptAnswer{qel::mb::OK, nodeFile.string(), true});
+        // Quoted on one line: a tab shows as a blank.
+        std::string quoted = GetParam().name;
+        std::ranges::replace(quoted, '\t', ' ');
         prompts.expectMessage("The node in the file \"" + nodeFile.string() + "\" is named \"" +
-                              GetParam().name + "\", " + GetParam().why +
+                              quoted + "\", " + GetParam().why +
                               " The node is inserted with the name \"" + GetParam().given + "\"");
         chooseFromNodeMenu("Load Node from File...");
     }
@@ -325,6 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "Circulation pump o"},
         // As written by a program that let a refused rename empty the name.
         NodeFileName{"", "but a node always has a name.", "Node"},
-        NodeFileName{"   ", "but a node always has a name.", "Node"}));
+        NodeFileName{"   ", "but a node always has a name.", "Node"},
+        // Names that only look blank: a tab (written as a reference), a no-break space, a tab
+        // between blanks, and a name that shows nothing once cut to what the gateway keeps.
+        NodeFileName{"\t", "but a node always has a name.", "Node"},
+        NodeFileName{"\u00A0", "but a node always has a name.", "Node"},
+        NodeFileName{" \t ", "but a node always has a name.", "Node"},
+        NodeFileName{"                    Pump",
+                     "which has 24 characters, but the gateway keeps a node's name of at most 18.",
+                     "Node"}));
 
 } // namespace

@@ -243,7 +243,9 @@ TEST(ModalDriver, DrivesTheModalDialogAndClosesAHungOne) {
 // The real file dialogs of a program started from its own folder, as a desktop starts an
 // installed one: they open in the home folder until the user has chosen a file, then in that
 // file's folder; a name typed without extension is saved with the one asked for.
-TEST(PromptsGui, FileDialogsOpenWhereTheUserLastChoseAFile) {
+// The real dialog opens in the home folder, and a name typed into it is not where the next one
+// opens until its caller has written the file: then in that file's folder.
+TEST(PromptsGui, FileDialogsOpenWhereTheLastFileUsedIs) {
     ASSERT_FALSE(promptHandler());
     test::TempDir files;
     const QString startedIn = QDir::currentPath();
@@ -286,14 +288,19 @@ TEST(PromptsGui, FileDialogsOpenWhereTheUserLastChoseAFile) {
     EXPECT_EQ(opened, QDir::homePath().toStdString());
     EXPECT_EQ(saved, (plant + "/line3.cfg").toStdString());
 
-    test::driveModal(
-        "",
-        [&](QWidget* w) {
-            if (QFileDialog* dialog = openedIn(w))
-                dialog->reject();
-        },
-        [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
-    EXPECT_EQ(opened, plant.toStdString());
+    auto openedNext = [&] {
+        test::driveModal(
+            "",
+            [&](QWidget* w) {
+                if (QFileDialog* dialog = openedIn(w))
+                    dialog->reject();
+            },
+            [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
+        return opened;
+    };
+    EXPECT_EQ(openedNext(), QDir::homePath().toStdString()) << "chosen, not yet written";
+    rememberUsedFile(saved.value_or(""));
+    EXPECT_EQ(openedNext(), plant.toStdString());
     setFileDialogFolder("");
     QDir::setCurrent(startedIn);
 }

@@ -140,7 +140,7 @@ TEST(Prompts, ScriptedAnswersMustFitTheBox) {
 
 // ---- where the file dialogs open, and the extension a save adds ----------------------------
 
-TEST(FileDialogs, OpenWhereAFileWasLastChosenElseInTheHomeFolder) {
+TEST(FileDialogs, OpenWhereAFileWasLastUsedElseInTheHomeFolder) {
     test::TempDir files;
     fs::create_directory(files / "plant");
     const std::string home = QDir::homePath().toStdString();
@@ -152,11 +152,12 @@ TEST(FileDialogs, OpenWhereAFileWasLastChosenElseInTheHomeFolder) {
     cancelled.text = std::nullopt;
     ScriptedAnswerer script;
     script.onFailure([](const std::string& line) { ADD_FAILURE() << line; });
-    // Nothing chosen yet: the home folder, a proposed name in it.
+    // Nothing used yet: the home folder, a proposed name in it.
     script.expectAt(Prompt::Kind::OpenFile, "Open", home, cancelled)
         .expectAt(Prompt::Kind::SaveFile, "Save", home + "/Untitled.cfg", cancelled)
-        // A cancelled dialog remembers nothing; a chosen file its folder.
+        // Neither a cancelled dialog nor a chosen file moves it; a file its caller has used does.
         .expectAt(Prompt::Kind::SaveFile, "Save", home + "/Untitled.cfg", chosen)
+        .expectAt(Prompt::Kind::OpenFile, "Open", home, cancelled)
         .expectAt(Prompt::Kind::OpenFile, "Open", plant, cancelled)
         .expectAt(Prompt::Kind::SaveFile, "Save", plant + "/log.txt", cancelled)
         // A proposal with a folder that exists opens there; one whose folder is gone does not.
@@ -165,7 +166,10 @@ TEST(FileDialogs, OpenWhereAFileWasLastChosenElseInTheHomeFolder) {
         .expectAt(Prompt::Kind::OpenFile, "Open", files.path().string(), cancelled);
     openFileDialog("Open", "*.cfg");
     saveFileDialog("Save", "*.cfg", "Untitled.cfg");
-    saveFileDialog("Save", "*.cfg", "Untitled.cfg");
+    EXPECT_EQ(saveFileDialog("Save", "*.cfg", "Untitled.cfg"), chosen.text);
+    openFileDialog("Open", "*.cfg");
+    EXPECT_EQ(lastFileDialogFolder(), "");
+    rememberUsedFile(*chosen.text);
     EXPECT_EQ(lastFileDialogFolder(), plant);
     openFileDialog("Open", "*.cfg");
     saveFileDialog("Save", "*.txt", "log.txt");
@@ -179,6 +183,8 @@ TEST(FileDialogs, OpenWhereAFileWasLastChosenElseInTheHomeFolder) {
     EXPECT_EQ(fileDialogFolder(), home);
     setFileDialogFolder("relative/folder");
     EXPECT_EQ(lastFileDialogFolder(), "");
+    rememberUsedFile("relative/line3.cfg");
+    EXPECT_EQ(lastFileDialogFolder(), "") << "a relative path names no folder";
 }
 
 TEST(FileDialogs, ASaveGivesANameWithoutExtensionTheOneAskedFor) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BlankName.h"
 #include "common/NumberText.h"
 #include "interfaces/IQELGenericXMLConfig.h"
 #include "platform/AutomationError.h"
@@ -457,8 +458,8 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (CheckIOSizes(state, options, config)) {
             raiseWriteError(state, configtext::IOSizes);
         }
-        const bool unnamed =
-            state.ConfigName.empty() || state.ConfigName == state.Text(configtext::NewName);
+        const bool unnamed = qel::IsBlankName(state.ConfigName) ||
+                             state.ConfigName == state.Text(configtext::NewName);
         // A name the image cannot keep (the language, and with it the code page, changed since
         // it was given) is asked for again, shown as it stands: the window does not take it so.
         if (unnamed || !FitImageText(state, state.ConfigName).fits()) {

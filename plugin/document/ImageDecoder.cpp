@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/BlankName.h"
 #include "common/CXMLWriter.h"
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
@@ -35,6 +36,8 @@ constexpr int32_t kTextFieldbus = 1131;
 constexpr int32_t kTextSubNetwork = 1132;
 constexpr int32_t kTextBroadcaster = 1133;
 constexpr int32_t kTextErrorHandler = 1158;
+constexpr int32_t kTextNode = 1117;
+constexpr int32_t kTextNodeWithoutName = 1740;
 
 std::string hex(int64_t value) {
     char buffer[24];
@@ -240,8 +243,16 @@ private:
     void place(pugi::xml_node subNetwork, const std::vector<pugi::xml_node>& transactions) {
         PlaceReadTransactions(state_, options_.document_element(), subNetwork, holder_,
                               transactions, [this](int32_t n) {
-                                  return ReadImageText(state_,
-                                                       imagemap::ConfigName + kImageTextBytes * n);
+                                  std::string name = ReadImageText(state_, imagemap::ConfigName +
+                                                                               kImageTextBytes * n);
+                                  if (qel::IsBlankName(name)) {
+                                      rows_.AddRow({filledText(state_.Text(kTextNodeWithoutName),
+                                                               {{"XXXX", std::to_string(n)},
+                                                                {"YYYY", name},
+                                                                {"NNNN", state_.Text(kTextNode)}}),
+                                                    kTextNodeWithoutName, kErrorRowIcon});
+                                  }
+                                  return name;
                               });
     }
 
@@ -395,8 +406,12 @@ void PlaceReadTransactions(PluginState& state, pugi::xml_node options, pugi::xml
             // The address is the device the gateway polls: a half-filled folder stays with the
             // node it came from rather than taking the next node's first transaction.
             closeOpen();
-            node = element(subNetwork, "Node", doctype::Node, nodeName(++nodes));
-            node.append_attribute("UserName").set_value(namedby::User);
+            // A name that shows nothing is none: the node gets the standard one, as the naming
+            // pass gives it.
+            const std::string name = nodeName(++nodes);
+            const bool named = !qel::IsBlankName(name);
+            node = element(subNetwork, "Node", doctype::Node, named ? name : state.Text(kTextNode));
+            node.append_attribute("UserName").set_value(named ? namedby::User : namedby::System);
             SetPropertyValue(node, kSlaveAddress, address);
             previous = address;
         }

@@ -53,7 +53,8 @@ void DecodeFrameObject(PluginState& state, ErrorRowSink& rows, const std::string
 // Puts read transactions (each moved out of `holder`, in image order) where reading an image puts
 // them under `subNetwork`: the broadcaster's and the error handler's by their placement, the rest
 // under one node per run of equal slave addresses, named by `nodeName(n)` for the n-th node (from
-// 1), and with a paired message scheme into Transactions folders made in `holder`, filled with as
+// 1; a name that shows nothing gives the standard node name, as the system's), and with a paired
+// message scheme into Transactions folders made in `holder`, filled with as
 // many as TransactionsPerFolder (NodeShape.h) gives; a slave-address change closes a half-filled
 // folder on the node it belongs to. The error handler
 // the scheme asks for is made empty or not, before the nodes; without any node the state's

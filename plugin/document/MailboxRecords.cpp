@@ -18,11 +18,13 @@
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ErrorRows.h"
 #include "plugin/document/ImageAccess.h"
+#include "plugin/document/MailboxSettingsGivenUp.h"
 #include "plugin/document/OptionLookups.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/editors/CmbxHandler.h"
 #include "plugin/model/FrameObjIDs.h"
 #include "plugin/model/GatewayMemory.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 
@@ -33,7 +35,7 @@ constexpr const char* kPreloadedPrefix = "PreloadedMailbox";
 constexpr char kListSeparator = '\x01';
 
 // Language texts.
-constexpr int32_t kTextAskFieldbusChange = 1126;
+constexpr int32_t kTextAskGiveUp = 1700;
 constexpr int32_t kTextAskTitle = 1128;
 constexpr int32_t kTextUserMessage = 1134;
 constexpr int32_t kTextValueReplaced = 1350;
@@ -242,29 +244,57 @@ void NameMessageSwitches(pugi::xml_node configuration, pugi::xml_node options) {
     }
 }
 
+bool MessageSwitchedOff(pugi::xml_node configuration, pugi::xml_node options, int32_t index) {
+    const pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    return fieldbus &&
+           qel::GetPropertyValue(PreloadedMailboxName(index), fieldbus, options) == kEnableDisabled;
+}
+
+void GiveMessageSwitch(PluginState& state, pugi::xml_node configuration, pugi::xml_node options,
+                       int32_t index, bool off) {
+    const MbxMessageRecord& record = state.MailboxRecord(index);
+    pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
+    if (!record.AllowUserEnable || !fieldbus)
+        return;
+    AddPreloadedMailboxProperty(record, index, OptionsRoot(options), false);
+    while (const pugi::xml_node own = OwnProperty(fieldbus, PreloadedMailboxName(index)))
+        fieldbus.remove_child(own);
+    if (off)
+        SetPropertyValue(fieldbus, PreloadedMailboxName(index), kEnableDisabled);
+}
+
 bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
                            pugi::xml_node options) {
     pugi::xml_node folder = FindOptionFolder(doctype::Fieldbus, options);
     pugi::xml_node fieldbus = DeviceElement(configuration, doctype::Fieldbus);
     if (!folder || !fieldbus)
         return false;
-    // The record numbers of the messages that hold a switch, and of those that hold none.
+    // The record numbers of the messages that may be switched, and of all messages.
     std::set<int32_t> switched;
-    std::set<int32_t> unswitched;
+    std::set<int32_t> present;
     for (const pugi::xml_node m : DescendantsOfType(RootElement(configuration), doctype::Mailbox)) {
         const int32_t index = MailboxIndexOf(m);
         if (index < 1 || index > kMbxMaxMessages || state.MailboxRecord(index).Removed)
             continue;
-        (state.MailboxRecord(index).AllowUserEnable ? switched : unswitched).insert(index);
+        present.insert(index);
+        if (state.MailboxRecord(index).AllowUserEnable)
+            switched.insert(index);
     }
     const auto dropValue = [&](int32_t index) {
-        while (const pugi::xml_node own = OwnProperty(fieldbus, PreloadedMailboxName(index)))
+        bool dropped = false;
+        while (const pugi::xml_node own = OwnProperty(fieldbus, PreloadedMailboxName(index))) {
             fieldbus.remove_child(own);
+            dropped = true;
+        }
+        return dropped;
     };
     bool changed = false;
     for (int32_t index = 1; index <= kMbxMaxMessages; ++index) {
         const bool defined = !PropertyDefinition(folder, PreloadedMailboxName(index)).empty();
-        if (switched.contains(index) && !defined) {
+        if (!defined && !switched.contains(index)) {
+            // A value without a row would switch a message off unseen.
+            changed = dropValue(index) || changed;
+        } else if (switched.contains(index) && !defined) {
             // Placed just now: it starts switched on, whatever a message of its record number
             // was left at before.
             dropValue(index);
@@ -272,8 +302,11 @@ bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
                                         false);
             changed = true;
         } else if (defined && !switched.contains(index) &&
-                   (index > state.PreloadedCount || unswitched.contains(index))) {
-            // A row would switch nothing, or a message that cannot be switched back on.
+                   !(present.contains(index) &&
+                     MessageSwitchedOff(configuration, options, index))) {
+            // A row would switch nothing, or a message that cannot be switched. One switched off
+            // that may no longer be switched keeps its row until it is switched on: the gateway
+            // gets no message the user switched off but by the user's own choice.
             while (const pugi::xml_node d = PropertyDefinition(folder, PreloadedMailboxName(index)))
                 folder.remove_child(d);
             dropValue(index);
@@ -304,11 +337,22 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
     if (!fieldbus)
         throw qel::AutomationError(qel::rterr::ObjectNotSet, kMailboxSource,
                                    "the configuration has no Fieldbus device");
-    if (state.MailboxCount != state.PreloadedCount) {
+    // The messages start anew from the definitions: what the user set for them is gone after
+    // this, so the user says first whether to go on.
+    const std::vector<std::string> givenUp = MailboxSettingsGivenUp(state, configuration, options);
+    if (!givenUp.empty()) {
+        std::string listed;
+        for (const std::string& line : givenUp)
+            listed += (listed.empty() ? "" : "\n") + line;
+        const std::string text = qel::filledText(
+            state.Text(kTextAskGiveUp),
+            {{"%n", "\n"},
+             {"XXXX", ListText("[FieldbusType]", newType, options, std::to_string(newType))},
+             {"YYYY", listed}});
         const int answer =
-            qel::msgBox(state.Text(kTextAskFieldbusChange), qel::mb::YesNo | qel::mb::Exclamation,
+            qel::msgBox(text, qel::mb::OKCancel | qel::mb::Exclamation | qel::mb::DefaultButton2,
                         state.Text(kTextAskTitle));
-        if (answer == qel::mb::No) {
+        if (answer != qel::mb::OK) {
             SetPropertyValue(fieldbus, "[FieldbusType]", state.FieldbusType);
             return false;
         }
@@ -324,6 +368,9 @@ bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node optio
             if (pugi::xml_node d = PropertyDefinition(folder, PreloadedMailboxName(n)))
                 folder.remove_child(d);
     }
+    // Kept, the values of the messages given up would come back with the next messages of their
+    // record numbers and fields in this session, but not from a file saved meanwhile.
+    DropMailboxSettings(fieldbus);
 
     state.FieldbusType = newType;
     ApplyPreloadedMailboxes(state, handler, fieldbus, options);

@@ -66,12 +66,14 @@ void ApplyPreloadedMailboxes(PluginState& state, CmbxHandler& handler, pugi::xml
 // information 0x4001, Command 4, Data size 0, Frame count 1, Frame number 1, no entries.
 void InitMailboxRecord(MbxMessageRecord& record);
 
-// Switches the configuration to the preloaded messages of another fieldbus type. When messages
-// other than the preloaded ones are in use the user is asked first (text 1126); on No the
-// "[FieldbusType]" value of the Fieldbus device is set back to the state's type and false is
-// returned. Otherwise the Mailbox elements and enable definitions of the old type go, the new
-// type's preloaded messages, enable definitions and custom fields come, and true is returned.
-// A configuration without a Fieldbus device raises the object error (91).
+// Switches the configuration to the preloaded messages of a fieldbus type (another one, or the
+// same one anew). When that gives up settings of the user's (MailboxSettingsGivenUp: messages
+// added, switched off or changed, values typed for their fields) the user is asked first (text
+// 1700, naming each); on Cancel the "[FieldbusType]" value of the Fieldbus device is set back to
+// the state's type, nothing else changes, and false is returned. Otherwise the Mailbox elements,
+// enable definitions and the messages' values (DropMailboxSettings) of the old type go, the new
+// type's preloaded messages, enable definitions and custom fields come, and true is returned. A
+// configuration without a Fieldbus device raises the object error (91).
 bool ApplyFieldbusType(PluginState& state, int32_t newType, pugi::xml_node options,
                        pugi::xml_node configuration);
 
@@ -81,11 +83,22 @@ void NameMessageSwitches(pugi::xml_node configuration, pugi::xml_node options);
 // Every message whose record lets the user switch it has its switch definition, so that it has a
 // grid row of its own from the moment it is placed (pasted, made new, or given the switch in its
 // editor); one that gets its definition here starts switched on, whatever an earlier message of
-// its record number was left at. A definition goes, with the Fieldbus device's value of it, when
-// no message of its record number may be switched: a user message's, or a preloaded one's whose
-// message is still there. True when a definition came or went.
+// its record number was left at. No row outlives its message: a definition goes, with the Fieldbus
+// device's value of it, when no message of its record number is in the configuration, or when its
+// message may no longer be switched and is switched on. One switched off that may no longer be
+// switched keeps its row until the user switches it on. A value without a definition goes too.
+// True when a definition or value came or went.
 bool FollowMessageSwitches(PluginState& state, pugi::xml_node configuration,
                            pugi::xml_node options);
+
+// Whether the message of record `index` is switched off: the switch value (the Fieldbus device's
+// own, else its definition's default) is 1. The image leaves such a message out.
+bool MessageSwitchedOff(pugi::xml_node configuration, pugi::xml_node options, int32_t index);
+
+// Gives the message of record `index` its switch, when its record lets the user switch it: its
+// definition anew, switched off by the Fieldbus device's value when `off`, else on.
+void GiveMessageSwitch(PluginState& state, pugi::xml_node configuration, pugi::xml_node options,
+                       int32_t index, bool off);
 
 // Appends the enable property definition of preloaded message `index` (list "Enabled" 0 /
 // "Disabled" 1; default "1" when disabled) to the options' "Fieldbus" folder, in place of an

@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "common/BlankName.h"
 #include "common/CXMLWriter.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
@@ -104,8 +105,10 @@ void addNameEntry(qel::CXMLWriter& w, const std::string& tag, pugi::xml_node ele
     w.MoveBack();
 }
 
+// A name that shows nothing is no name, however the file came to hold it: the element keeps the
+// one the program gives it.
 void takeName(pugi::xml_node kept, pugi::xml_node element) {
-    if (userNameOf(kept) != namedby::User) {
+    if (userNameOf(kept) != namedby::User || qel::IsBlankName(kept.attribute("Value").value())) {
         return;
     }
     if (!element.attribute("Name")) {

@@ -145,10 +145,19 @@ public:
     int16_t HandshakeOffsetApplied = 0;
     bool WarningOnUnsaved = false;
     std::string HelpFile;
+    // The file of the last firmware download to the fieldbus module that went through: where the
+    // next one's dialog starts. Firmware files are product files: the user's folder stays apart.
+    std::string LastModuleFirmware;
     std::string PendingErrorText;
     int32_t PendingErrorNumber = 0;
     KeptElement ClipboardElement; // the element last copied or cut in the tree
     MbxMessageRecord ClipboardMailbox;
+    // For a copied or cut message: it was switched off, and, for a message of the fieldbus type's
+    // own definitions, that type and its record number (0 for any other message). A paste gives
+    // the message its switch again, and its own record number back where that is free.
+    bool ClipboardMailboxOff = false;
+    int32_t ClipboardMailboxType = 0;
+    int32_t ClipboardMailboxHome = 0;
     KeptElement Snapshot; // the configuration root after the last action
     // A new protocol or physical interface ("[Protocol]" or "[PhysicalInterface]" and its list
     // position) for which the user agreed to a new configuration and chose to save the old one

@@ -87,10 +87,11 @@ struct EntryCopy {
 };
 
 // After an insertion: the handshake warning (unless left out), then the image size; a
-// configuration too large for the image is replaced by a new document equal to the one on entry.
-// False when a step raised.
+// configuration too large for the image is replaced by a new document equal to the one on entry,
+// and `tooLarge`, when given, says so. False when a step raised.
 bool sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
-               const qel::XmlDocument& options, const EntryCopy& entry, bool handshake) {
+               const qel::XmlDocument& options, const EntryCopy& entry, bool handshake,
+               bool* tooLarge = nullptr) {
     const bool handshakeRan = !handshake || call.Run([&] {
         CheckHandshakeAreas(state, optionsRoot(options), rootOf(config), false);
     });
@@ -98,6 +99,9 @@ bool sizeCheck(PluginState& state, ActionCall& call, qel::XmlDocument& config,
         if (CheckImageSize(state, optionsRoot(options), rootOf(config)) && entry.config) {
             config = CopyDocument(*entry.config);
             entry.books.PutBack(state);
+            if (tooLarge) {
+                *tooLarge = true;
+            }
         }
     });
     return handshakeRan && sizeRan;
@@ -338,10 +342,10 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
         call.Run([&] { ReapplyFieldbusType(state_, nodeKey, config, options); });
         return true;
     case -15:
-        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config)); });
+        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config), optionsRoot(options)); });
         return true;
     case -16:
-        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config)); });
+        call.Run([&] { CopyNode(state_, nodeKey, requireConfig(config), optionsRoot(options)); });
         call.Run([&] { DeleteNode(state_, nodeKey, requireConfig(config)); });
         followSwitches(state_, call, config, options);
         return true;
@@ -352,7 +356,9 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case -14:
     case -20: {
         const EntryCopy entry(config, state_, nodeKey);
-        call.Run([&] { PasteNode(state_, nodeKey, requireConfig(config), index == -20); });
+        call.Run([&] {
+            PasteNode(state_, nodeKey, requireConfig(config), optionsRoot(options), index == -20);
+        });
         sizeCheck(state_, call, config, options, entry, true);
         transactionLimitRefused(state_, call, config, options, entry, nodeKey);
         followSwitches(state_, call, config, options);
@@ -361,8 +367,9 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case -32:
         call.Run([&] {
             const pugi::xml_node element = RequireElement(requireConfig(config), nodeKey);
-            // A name the gateway would keep only in part leaves the node as it was.
-            if (!NodeNameRefused(state_, element)) {
+            // A name that shows nothing, or one the gateway would keep only in part, leaves the
+            // element as it was.
+            if (!BlankNameRefused(state_, element) && !NodeNameRefused(state_, element)) {
                 SetUserName(element, namedby::User);
                 state_.Changed = true;
             }
@@ -431,16 +438,22 @@ bool CQELGenericXMLConfig::Dispatch(int32_t index, ActionCall& call, qel::XmlDoc
     case 28:
     case 29: {
         const EntryCopy entry(config, state_, nodeKey);
+        std::optional<NodeFileLoad> load;
         const bool loaded = call.Run([&] {
-            LoadNodeFromFile(state_, nodeKey, requireConfig(config), optionsRoot(options),
-                             index == 29);
+            load = LoadNodeFromFile(state_, nodeKey, requireConfig(config), optionsRoot(options),
+                                    index == 29);
         });
-        if (!loaded || !sizeCheck(state_, call, config, options, entry, true)) {
+        bool tooLarge = false;
+        if (!loaded || !sizeCheck(state_, call, config, options, entry, true, &tooLarge)) {
             putBackInPlace(state_, config, entry, entry.changed);
             nodeKey = entry.nodeKey;
             return true;
         }
-        transactionLimitRefused(state_, call, config, options, entry, nodeKey);
+        // Whatever the file's node needed to go in is told only when it stays in.
+        if (!transactionLimitRefused(state_, call, config, options, entry, nodeKey) && !tooLarge &&
+            load) {
+            call.Run([&] { NodeFileInserted(state_, *load); });
+        }
         return true;
     }
     default:

@@ -47,14 +47,12 @@ std::string dialogFilter(const std::string& text) {
     return result;
 }
 
-// The chosen file; nullopt when the dialog was cancelled or gave no name.
+// The chosen file; nullopt when the dialog was cancelled or gave no name. Firmware files are
+// product files: neither choosing one nor downloading it moves the folder where the user's own
+// files are looked for.
 std::optional<std::string> chooseFile(const PluginState& state, int32_t title, int32_t filter,
                                       const std::string& preset) {
-    // Firmware files are product files: choosing one leaves the folder where the user's own files
-    // are looked for as it was.
-    const std::string usersFolder = qel::lastFileDialogFolder();
     auto chosen = qel::openFileDialog(state.Text(title), dialogFilter(state.Text(filter)), preset);
-    qel::setFileDialogFolder(usersFolder);
     if (!chosen || chosen->empty()) {
         return std::nullopt;
     }
@@ -109,7 +107,8 @@ void DownloadFirmware(PluginState& state, pugi::xml_node options, bool askForFil
 }
 
 void DownloadFirmwareToModule(PluginState& state) {
-    const auto chosen = chooseFile(state, kTextModuleTitle, kTextModuleFilter, {});
+    const auto chosen =
+        chooseFile(state, kTextModuleTitle, kTextModuleFilter, state.LastModuleFirmware);
     if (!chosen) {
         return;
     }
@@ -120,6 +119,7 @@ void DownloadFirmwareToModule(PluginState& state) {
         started = link.FirmwareDownloadToKIVRequest(*chosen);
     }
     finishDownload(state, link, started);
+    state.LastModuleFirmware = *chosen;
 }
 
 } // namespace kiv

@@ -11,11 +11,14 @@ namespace kiv {
 class PluginState;
 
 // To the gateway, from the protocol's firmware file (its ".a37" beside the product files); with
-// askForFile the user chooses the file, starting from that one. Without, the path is used as it
-// is, whether or not the file exists: the link library reports a missing file.
+// askForFile the user chooses the file, starting from that one each time, as it is the one that
+// fits the configuration's protocol. Without, the path is used as it is, whether or not the file
+// exists: the link library reports a missing file.
 void DownloadFirmware(PluginState& state, pugi::xml_node options, bool askForFile);
 
-// To the fieldbus module, from a file the user chooses.
+// To the fieldbus module, from a file the user chooses: the dialog starts at the file of the last
+// download to the module that went through (a relative or vanished one: its name in the user's
+// folder), before any in the user's folder. Neither download moves the user's folder.
 void DownloadFirmwareToModule(PluginState& state);
 
 } // namespace kiv

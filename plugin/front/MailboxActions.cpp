@@ -1,10 +1,10 @@
 #include "plugin/front/MailboxActions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <iterator>
 #include <set>
 
+#include "common/BlankName.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
@@ -59,7 +59,7 @@ void followMessages(PluginState& state, const std::set<int32_t>& usedBefore, pug
 }
 
 bool blank(const std::string& text) {
-    return std::ranges::all_of(text, [](unsigned char c) { return std::isspace(c) != 0; });
+    return qel::IsBlankName(text);
 }
 
 // The name typed in the message editor names the message in the tree too, kept with the

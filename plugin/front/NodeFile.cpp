@@ -178,10 +178,12 @@ void SaveNodeToFile(PluginState& state, pugi::xml_node config, const std::string
                                    state.Text(kTextSaveFailed) + " " + path + " (" +
                                        e.description() + ")");
     }
+    qel::rememberUsedFile(path);
 }
 
-void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node config,
-                      pugi::xml_node options, bool before) {
+std::optional<NodeFileLoad> LoadNodeFromFile(PluginState& state, std::string& nodeKey,
+                                             pugi::xml_node config, pugi::xml_node options,
+                                             bool before) {
     pugi::xml_node target = RequireElement(config, nodeKey);
     if (before && !target.parent()) {
         throw qel::AutomationError(qel::rterr::InvalidCall, "Action",
@@ -189,11 +191,11 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
     }
     // Told before a file is chosen: no file could be inserted.
     if (NodeLimitRefused(state, config, 1)) {
-        return;
+        return std::nullopt;
     }
     const auto chosen = qel::openFileDialog(state.Text(kTextOpenTitle), filter(state));
     if (!chosen || chosen->empty()) {
-        return;
+        return std::nullopt;
     }
     const std::string& path = *chosen;
     pugi::xml_document file;
@@ -226,7 +228,7 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
         refuse(state, path, *missing);
     }
     // The node's name goes into the image like one typed in the tree.
-    FitNodeNameFromFile(state, node, path);
+    NodeFileLoad load{path, FitNodeNameFromFile(state, node, path)};
     if (before) {
         target.parent().insert_copy_before(node, target);
         nodeKey = reply::Rebuild;
@@ -235,6 +237,14 @@ void LoadNodeFromFile(PluginState& state, std::string& nodeKey, pugi::xml_node c
         nodeKey = std::string(reply::Expanded) + reply::Rebuild;
     }
     state.Changed = true;
+    return load;
+}
+
+void NodeFileInserted(const PluginState& state, const NodeFileLoad& load) {
+    if (load.nameMessage) {
+        TellNodeNameFromFile(state, *load.nameMessage);
+    }
+    qel::rememberUsedFile(load.path);
 }
 
 } // namespace kiv

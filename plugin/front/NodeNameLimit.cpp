@@ -1,8 +1,10 @@
 #include "plugin/front/NodeNameLimit.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/BlankName.h"
 #include "platform/Prompts.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
@@ -20,6 +22,11 @@ constexpr int32_t kTextFileNameCharacter = 1651;
 constexpr int32_t kTextFileNameTooLong = 1652;
 constexpr int32_t kTextFileNameEmpty = 1660;
 
+// A name that fits the image and shows: one of blanks fits as well, but shows as none.
+bool usable(const PluginState& state, const std::string& name) {
+    return !qel::IsBlankName(name) && FitImageText(state, name).fits();
+}
+
 // The longest beginning of text, in whole UTF-8 characters, that fits a text field.
 std::string fittedBeginning(const PluginState& state, std::string text) {
     while (!text.empty() && !FitImageText(state, text).fits()) {
@@ -32,15 +39,16 @@ std::string fittedBeginning(const PluginState& state, std::string text) {
     return text;
 }
 
-// A name that fits for one that does not, never empty: the one Save + Open would make of it, so
+// A name that fits for one that does not, never blank: the one Save + Open would make of it, so
 // that nothing changes on the way back; where that does not fit either, the longest beginning
-// that does, and where none does, the standard name of a node.
+// that does, and where none of them shows, the standard name of a node (twenty blanks and "Pump"
+// would otherwise become eighteen blanks).
 std::string fittingName(const PluginState& state, const std::string& text,
                         const ImageTextFit& fit) {
-    if (!fit.asRead.empty() && FitImageText(state, fit.asRead).fits()) {
+    if (usable(state, fit.asRead)) {
         return fit.asRead;
     }
-    if (std::string beginning = fittedBeginning(state, text); !beginning.empty()) {
+    if (std::string beginning = fittedBeginning(state, text); !qel::IsBlankName(beginning)) {
         return beginning;
     }
     return state.Text(kTextStandardNodeName);
@@ -101,6 +109,25 @@ pugi::xml_node keptCounterpart(const PluginState& state, pugi::xml_node element)
 
 } // namespace
 
+bool BlankNameRefused(PluginState& state, pugi::xml_node element) {
+    if (!qel::IsBlankName(element.attribute("Name").value())) {
+        return false;
+    }
+    const pugi::xml_node kept = keptCounterpart(state, element);
+    if (kept && !qel::IsBlankName(kept.attribute("Name").value())) {
+        element.attribute("Name").set_value(kept.attribute("Name").value());
+        pugi::xml_attribute by = element.attribute("UserName");
+        if (const pugi::xml_attribute keptBy = kept.attribute("UserName")) {
+            (by ? by : element.append_attribute("UserName")).set_value(keptBy.value());
+        } else {
+            element.remove_attribute(by);
+        }
+    } else {
+        SetUserName(element, namedby::System); // the naming pass names it
+    }
+    return true;
+}
+
 bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
     if (std::string_view(element.attribute("Type").value()) != doctype::Node) {
         return false;
@@ -111,7 +138,7 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
         return false;
     }
     const pugi::xml_node kept = keptCounterpart(state, element);
-    const std::string name = kept && FitImageText(state, kept.attribute("Name").value()).fits()
+    const std::string name = kept && usable(state, kept.attribute("Name").value())
                                  ? kept.attribute("Name").value()
                                  : fittingName(state, typed, fit);
     element.attribute("Name").set_value(name.c_str());
@@ -120,32 +147,39 @@ bool NodeNameRefused(PluginState& state, pugi::xml_node element) {
     return true;
 }
 
-void FitNodeNameFromFile(PluginState& state, pugi::xml_node node, const std::string& path) {
+std::optional<std::string> FitNodeNameFromFile(PluginState& state, pugi::xml_node node,
+                                               const std::string& path) {
     // The naming pass gives a node the user did not name the standard name.
     if (UserNameOf(node) == namedby::System) {
-        return;
+        return std::nullopt;
     }
     const std::string name = node.attribute("Name").value();
-    if (name.find_first_not_of(' ') == std::string::npos) {
-        // An empty name, or one of blanks, fits the image, but the tree, the menus and the
-        // messages could not show the node, and F2 never leaves one.
+    if (qel::IsBlankName(name)) {
+        // A name that shows nothing may fit the image, but the tree, the menus and the messages
+        // could not show the node, and F2 never leaves one.
         const std::string standard = state.Text(kTextStandardNodeName);
         pugi::xml_attribute attribute = node.attribute("Name");
         (attribute ? attribute : node.append_attribute("Name")).set_value(standard.c_str());
-        qel::msgBox(filledText(state.Text(kTextFileNameEmpty),
-                               {{"PPPP", path}, {"XXXX", name}, {"NNNN", standard}}),
-                    qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
-        return;
+        // Quoted in the message as it stands, but on one line: a tab or a line break would
+        // break the message's own lines.
+        std::string quoted = name;
+        std::ranges::replace_if(
+            quoted, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
+        return filledText(state.Text(kTextFileNameEmpty),
+                          {{"PPPP", path}, {"XXXX", quoted}, {"NNNN", standard}});
     }
     const ImageTextFit fit = FitImageText(state, name);
     if (fit.fits()) {
-        return;
+        return std::nullopt;
     }
     const std::string fitting = fittingName(state, name, fit);
     node.attribute("Name").set_value(fitting.c_str());
-    qel::msgBox(
-        refusalText(state, kTextFileNameCharacter, kTextFileNameTooLong, name, fit, fitting, path),
-        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
+    return refusalText(state, kTextFileNameCharacter, kTextFileNameTooLong, name, fit, fitting,
+                       path);
+}
+
+void TellNodeNameFromFile(const PluginState& state, const std::string& message) {
+    qel::msgBox(message, qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextNameLimitTitle));
 }
 
 } // namespace kiv

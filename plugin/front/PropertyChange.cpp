@@ -328,11 +328,16 @@ struct Change {
                 state.Changed = changedBefore;
             } else if (ApplyFieldbusType(state, newType, opts(), root(config))) {
                 state.MailboxDefinitionsChanged = false;
+            } else {
+                // Cancelled: the type went back, and nothing else changed.
+                state.Changed = changedBefore;
             }
             nodeKey = reply::Rebuild;
             return;
         }
         showIOSizes(element);
+        // A message that may no longer be switched keeps its row only while it is switched off.
+        FollowMessageSwitches(state, root(config), opts());
         // The plug-in's own fields and messages, which the mailbox editors may have changed since
         // the mailbox file was read.
         if (state.CustomFields) {
@@ -417,9 +422,10 @@ void PropertyChanged(PluginState& state, ActionCall& call, std::string& nodeKey,
 
 void ReapplyFieldbusType(PluginState& state, std::string& nodeKey, XmlDoc& config,
                          XmlDoc& options) {
-    ApplyFieldbusType(state, state.FieldbusType,
-                      options ? options->document_element() : pugi::xml_node(), root(config));
-    state.Changed = true;
+    if (ApplyFieldbusType(state, state.FieldbusType,
+                          options ? options->document_element() : pugi::xml_node(), root(config))) {
+        state.Changed = true;
+    }
     nodeKey = reply::Rebuild;
 }
 

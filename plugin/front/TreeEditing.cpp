@@ -2,6 +2,7 @@
 
 #include "platform/AutomationError.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/MailboxRecords.h"
 #include "plugin/document/NodeLimit.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/front/FrontContext.h"
@@ -33,6 +34,27 @@ MbxMessageRecord& recordOf(PluginState& state, pugi::xml_node mailbox) {
     return state.MailboxRecord(MailboxIndexOf(mailbox));
 }
 
+bool indexTaken(pugi::xml_node config, int32_t index) {
+    for (const pugi::xml_node m : DescendantsOfType(RootElement(config), doctype::Mailbox)) {
+        if (MailboxIndexOf(m) == index) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The record number of the definition the clipboard's message stands for, while no message of
+// the configuration does: a message cut (or copied and then deleted) is moved, not copied. 0 for
+// any other message, and for one of another fieldbus type's definitions.
+int16_t homeOfClipboardMessage(const PluginState& state, pugi::xml_node config) {
+    const int32_t home = state.ClipboardMailboxHome;
+    if (home < 1 || home > state.PreloadedCount || home > kMbxMaxMessages ||
+        state.ClipboardMailboxType != state.FieldbusType || indexTaken(config, home)) {
+        return 0;
+    }
+    return static_cast<int16_t>(home);
+}
+
 } // namespace
 
 void DeleteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config) {
@@ -46,15 +68,21 @@ void DeleteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config)
     state.Changed = true;
 }
 
-void CopyNode(PluginState& state, const std::string& nodeKey, pugi::xml_node config) {
+void CopyNode(PluginState& state, const std::string& nodeKey, pugi::xml_node config,
+              pugi::xml_node options) {
     const pugi::xml_node element = RequireElement(config, nodeKey);
     if (isMailbox(element)) {
+        const int32_t index = MailboxIndexOf(element);
         state.ClipboardMailbox = recordOf(state, element);
+        state.ClipboardMailboxOff = MessageSwitchedOff(config, options, index);
+        state.ClipboardMailboxType = state.FieldbusType;
+        state.ClipboardMailboxHome = index <= state.PreloadedCount ? index : 0;
     }
     state.ClipboardElement.Keep(element);
 }
 
-void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, bool before) {
+void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config,
+               pugi::xml_node options, bool before) {
     pugi::xml_node clip = state.ClipboardElement.Element();
     if (!clip) {
         throw qel::AutomationError(qel::rterr::ObjectNotSet, "Action",
@@ -78,7 +106,10 @@ void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, 
                                 before ? target : pugi::xml_node())) {
             return;
         }
-        index = FindFreeMailboxIndex(state, config);
+        index = homeOfClipboardMessage(state, config);
+        if (index == 0) {
+            index = FindFreeMailboxIndex(state, config);
+        }
         if (index == 0) {
             throw qel::AutomationError(qel::kErrAbort, "Action",
                                        "Every mailbox index is in use: the mailbox is not pasted");
@@ -95,6 +126,7 @@ void PasteNode(PluginState& state, std::string& nodeKey, pugi::xml_node config, 
     if (index != 0) {
         state.MailboxRecord(index) = state.ClipboardMailbox;
         ++state.MailboxCount;
+        GiveMessageSwitch(state, config, options, index, state.ClipboardMailboxOff);
     }
     nodeKey = before ? std::string(reply::Rebuild) : std::string(reply::Expanded) + reply::Rebuild;
     state.Changed = true;

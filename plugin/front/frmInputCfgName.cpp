@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/BlankName.h"
 #include "language/Parlance.h"
 #include "platform/Prompts.h"
 #include "plugin/document/PluginState.h"
@@ -115,7 +116,13 @@ frmInputCfgName::~frmInputCfgName() = default;
 
 bool frmInputCfgName::nameKept() {
     constexpr int32_t kTextNameCharacter = 1359;
-    constexpr int32_t kTextTitle = 1079;
+    constexpr int32_t kTextNameBlank = 1741;
+    // A name that shows nothing is none: the file and the gateway would keep no name to show.
+    if (qel::IsBlankName(Text1->text().toStdString())) {
+        refuseName(
+            filledText(state_.Text(kTextNameBlank), {{"XXXX", Text1->text().toStdString()}}));
+        return false;
+    }
     std::optional<ImageTextFit> fit;
     try {
         fit = FitImageText(state_, Text1->text().toStdString());
@@ -125,14 +132,18 @@ bool frmInputCfgName::nameKept() {
     if (fit->character.empty()) {
         return true;
     }
-    qel::msgBox(
+    refuseName(
         filledText(state_.Text(kTextNameCharacter), {{"XXXX", Text1->text().toStdString()},
                                                      {"CCCC", fit->character},
-                                                     {"YYYY", std::to_string(fit->codePage)}}),
-        qel::mb::OKOnly | qel::mb::Exclamation, state_.Text(kTextTitle));
+                                                     {"YYYY", std::to_string(fit->codePage)}}));
+    return false;
+}
+
+void frmInputCfgName::refuseName(const std::string& why) {
+    constexpr int32_t kTextTitle = 1079;
+    qel::msgBox(why, qel::mb::OKOnly | qel::mb::Exclamation, state_.Text(kTextTitle));
     Text1->setFocus(Qt::OtherFocusReason);
     Text1->selectAll();
-    return false;
 }
 
 void frmInputCfgName::fitPrompt() {

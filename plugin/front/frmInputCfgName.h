@@ -4,8 +4,9 @@
 // only when the user confirms with OK; Cancel and the close box leave them exactly as they were,
 // whatever was typed. The name takes no more than the configuration image keeps of it: 18 bytes in
 // the image's code page (a letter that code page lacks counts as the one byte it is stored as); a
-// longer name handed in is shown cut to that. OK refuses a name with a character that code page
-// lacks, with a message naming the character (FitImageText decides). Each password shows "*" for
+// longer name handed in is shown cut to that. OK refuses a name that shows nothing (empty, or
+// only blanks of any kind), and a name with a character that code page lacks, with a message
+// naming the character (FitImageText decides). Each password shows "*" for
 // each character; the gateway keeps 6 characters of it, and OK refuses a longer one with a message
 // naming the limit.
 //
@@ -48,9 +49,11 @@ public:
     QLineEdit& uploadPasswordBox() { return *Text3; }
 
 private:
-    // False, after a message naming it, when the name box holds a character the image cannot
-    // keep; the box then has the focus with its text selected.
+    // False, after a message naming it, when the name box holds a name that shows nothing
+    // (qel::IsBlankName) or a character the image cannot keep; the box then has the focus with
+    // its text selected.
     bool nameKept();
+    void refuseName(const std::string& why);
     // Widens the window so that the prompt from the language file shows whole.
     void fitPrompt();
 

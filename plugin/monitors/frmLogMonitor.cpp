@@ -225,7 +225,9 @@ void frmLogMonitor::CreateTextFile() {
     } catch (const qel::AutomationError& e) {
         // The old file is still whole; the user learns that the new one was not written.
         qel::msgBox(e.description(), qel::mb::OKOnly | qel::mb::Exclamation, title);
+        return;
     }
+    qel::rememberUsedFile(target.string());
 }
 
 } // namespace kiv

@@ -33,7 +33,8 @@ public:
     // The clock of the text file's time line (the system's by default).
     void setClock(std::function<QDateTime()> clock) { clock_ = std::move(clock); }
 
-    // "Create text file": asks for the file and writes it.
+    // "Create text file": asks for the file and writes it; only a file written moves the folder
+    // where the next file dialog opens.
     void CreateTextFile();
     // The text file's content now.
     std::string LogText() const;

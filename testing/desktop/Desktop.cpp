@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace qel::test {
 
@@ -242,6 +243,80 @@ std::string Desktop::title(unsigned long window) const {
     while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
         t.pop_back();
     return t;
+}
+
+QRect Desktop::client(unsigned long window) const {
+    const QString info =
+        QString::fromStdString(run("xwininfo", {"-id", QString::number(window)}).out);
+    const auto number = [&](const char* label) {
+        const auto m = QRegularExpression(QString(label) + ":\\s+(-?\\d+)").match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : 0;
+    };
+    return {number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+            number("Height")};
+}
+
+std::optional<QMargins> Desktop::frameEdges(unsigned long window) const {
+    // "left, right, top, bottom" as the manager sets them.
+    const QString set = QString::fromStdString(
+        run("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"}).out);
+    QList<int> edge;
+    for (const QString& part : set.section('=', 1).split(',', Qt::SkipEmptyParts))
+        edge << part.trimmed().toInt();
+    if (edge.size() != 4)
+        return std::nullopt;
+    return QMargins(edge[0], edge[2], edge[1], edge[3]);
+}
+
+QRect Desktop::frame(unsigned long window) const {
+    const QRect c = client(window);
+    const std::optional<QMargins> edges = frameEdges(window);
+    return c.isEmpty() || !edges ? QRect() : c.marginsAdded(*edges);
+}
+
+void Desktop::drag(QPoint from, QPoint by) const {
+    const QString x = QString::number(from.x());
+    const QString y = QString::number(from.y());
+    // As in clickAt: a synchronous move to where the pointer is already would wait for ever.
+    run("xdotool", {"mousemove", x, QString::number(from.y() + 1), "mousemove", "--sync", x, y});
+    QThread::msleep(300);
+    run("xdotool", {"mousedown", "1"});
+    QThread::msleep(300);
+    constexpr int kSteps = 5;
+    for (int step = 1; step <= kSteps; ++step) {
+        const QPoint at = from + by * step / kSteps;
+        run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QThread::msleep(150);
+    }
+    QThread::msleep(500);
+    run("xdotool", {"mouseup", "1"});
+}
+
+bool Desktop::dragCorner(unsigned long window, int dx, int dy) const {
+    const QRect f = frame(window);
+    if (f.isEmpty())
+        return false;
+    // Inside the corner piece of the bottom border, clear of its outer edge.
+    drag(f.bottomRight() - QPoint(3, 2), {dx, dy});
+    return true;
+}
+
+bool Desktop::dragTitleBar(unsigned long window, int dx, int dy) const {
+    const QRect f = frame(window);
+    const std::optional<QMargins> edges = frameEdges(window);
+    if (f.isEmpty() || !edges)
+        return false;
+    // A third of the way along the title, where no button is, halfway down the bar.
+    drag({f.left() + f.width() / 3, f.top() + edges->top() / 2}, {dx, dy});
+    return true;
+}
+
+void Desktop::minimise(unsigned long window) const {
+    run("xdotool", {"windowminimize", QString::number(window)});
+}
+
+void Desktop::restore(unsigned long window) const {
+    run("xdotool", {"windowactivate", QString::number(window)});
 }
 
 void Desktop::clickAt(int x, int y) const {

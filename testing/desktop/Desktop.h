@@ -8,13 +8,17 @@
 // user's desktop nor another test's shares it.
 //
 // Programs started through environment() draw on that display with Qt's xcb platform.
+#include <QMargins>
+#include <QPoint>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +69,19 @@ public:
     unsigned long activeWindow() const;
     std::string title(unsigned long window) const;
 
+    // The window manager's frame of a window on the screen: the window with its title bar and
+    // borders. Empty when the window is not known.
+    QRect frame(unsigned long window) const;
+    // What a person's hand does on the frame, at a person's pace: the button pressed on the lower
+    // right corner (the window manager resizes) or in the title bar left of its buttons (it
+    // moves), the pointer moved by (dx, dy) in steps, held there a moment and released. False
+    // when the window has no frame.
+    bool dragCorner(unsigned long window, int dx, int dy) const;
+    bool dragTitleBar(unsigned long window, int dx, int dy) const;
+    // Through the window manager, as from a task bar: down, and back up with the keyboard.
+    void minimise(unsigned long window) const;
+    void restore(unsigned long window) const;
+
     // A real click at a point of the screen, and real keys to the window that has the keyboard.
     void clickAt(int x, int y) const;
     void key(const QString& keys) const;
@@ -74,6 +91,9 @@ public:
     bool shot(const std::filesystem::path& file) const;
 
 private:
+    QRect client(unsigned long window) const;
+    std::optional<QMargins> frameEdges(unsigned long window) const;
+    void drag(QPoint from, QPoint by) const;
     bool startServer();
     void startManager();
     std::string said(const QString& logName) const;

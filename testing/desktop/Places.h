@@ -49,6 +49,33 @@ inline std::optional<Place> findPlace(const std::vector<Place>& places, const st
     return std::nullopt;
 }
 
+// What a named text box shows (the driver's "text" lines): the text, where the cursor stands,
+// and whether its window gives it the keyboard (k) and it has it now (f).
+struct ShownText {
+    std::string text;
+    int cursor = 0;
+    bool keyboard = false;
+    bool focused = false;
+};
+
+inline std::optional<ShownText> shownText(const std::vector<Place>& places,
+                                          const std::string& name) {
+    for (const Place& p : places) {
+        if (p.kind != "text" || p.name.rfind(name + ' ', 0) != 0)
+            continue;
+        std::istringstream rest(p.name.substr(name.size() + 1));
+        ShownText t;
+        if (!(rest >> t.cursor))
+            continue;
+        rest.get(); // the space before the text
+        std::getline(rest, t.text);
+        t.keyboard = p.has('k');
+        t.focused = p.has('f');
+        return t;
+    }
+    return std::nullopt;
+}
+
 inline std::string describe(const std::vector<Place>& places) {
     std::ostringstream s;
     for (const Place& p : places)

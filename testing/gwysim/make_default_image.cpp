@@ -28,13 +28,7 @@ int makeImage(const std::filesystem::path& out) {
         std::fprintf(stderr, "gwysim_default_image: no plug-in object\n");
         return 1;
     }
-    plugin.start();
-    std::string startOptions;
-    plugin.action(-11, startOptions);
-    int16_t device = qel::DevNewDocument;
-    std::string path, language;
-    plugin.config = plugin->Config(device, plugin.options, path, language);
-    plugin.rekey();
+    plugin.startNewConfiguration();
     // The fieldbus type gwysim reports in its status record (Modbus TCP): the program then
     // downloads the configuration back without asking about another fieldbus.
     pugi::xml_node type =
@@ -72,8 +66,8 @@ int makeImage(const std::filesystem::path& out) {
             w->findChild<QPushButton*>("cmdOK")->click();
     });
     nameWindow.start(10);
-    device = qel::DevDisk;
-    path = out.string();
+    int16_t device = qel::DevDisk;
+    std::string path = out.string(), language;
     plugin->Config(device, plugin.options, path, language, plugin.config);
     return std::filesystem::exists(out) ? 0 : 1;
 }

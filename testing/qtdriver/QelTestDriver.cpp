@@ -20,8 +20,10 @@
 //                      (Return, Down, Escape, or one letter) sent to the window's focus, or
 //                      "click=<button objectName>"
 //   QEL_DRIVER_SCRIPT  "<step>;<step>..." a user's steps on the main window once it shows, each
-//                      begun when the one before is done; a step that cannot be done within 30 s
-//                      logs "failed <step>" and ends the script:
+//                      begun when the one before is done; a step the window refuses because a
+//                      command runs logs "refused <step>" and is done again once the window's
+//                      busy notice has gone; a step that cannot be done within 30 s logs "failed
+//                      <step>" and ends the script:
 //                        menu=<menu>/<item text>     opens the menu (objectName) and clicks the
 //                                                    item once it is there and enabled
 //                        button=<toolbar>/<text>     clicks the toolbar button once enabled
@@ -41,10 +43,17 @@
 //                      s selected, f has the keyboard):
 //                        window <objectName or class>: <title>   each top-level window
 //                        control <window>/<objectName>           its named buttons and boxes
+//                        text <window>/<objectName> <cursor> <text>   what its named text boxes
+//                                                                show, the cursor's position
+//                                                                first (k: the window's keyboard
+//                                                                goes there when it is active)
 //                        button <toolbar>/<text>                 the main window's toolbar buttons
 //                        tree <tree>/<item text>                 shown tree items
 //                        item <menu>/<text>                      items of open menus and of
-//                                                                menu bars
+//                                                                menu bars (c checked)
+//                        label <window>/<objectName>: <text>     its named labels with a text
+//                        cell <grid>/<row name>                  the value cell of each row of
+//                                                                a FlexGrid in view
 //                        editor <tree>/<text>                    an open name editor in a tree
 //                        modal <objectName or class>             the active modal window
 //   QEL_DRIVER_CLOSE   "frmMain" closes the main window soon after it shows; "file:<path>" closes
@@ -367,7 +376,12 @@ private:
         if (!stepTimer_.isValid())
             stepTimer_.start();
         const QString step = script_.first();
-        if (tryStep(step)) {
+        // A window busy with a command refuses input and says so: as a person would, the driver
+        // waits until the notice has gone and does again what was refused.
+        const bool done = !busyNoticeShows() && tryStep(step);
+        if (done && busyNoticeShows()) {
+            log("refused", QString(step).replace(' ', '_'));
+        } else if (done) {
             log("step", QString(step).replace(' ', '_'));
             script_.removeFirst();
             stepTimer_.invalidate();
@@ -394,7 +408,22 @@ private:
         dump(main_, "-final");
         checkTexts(main_);
         log("closing", main_->objectName());
+        tryClose();
+    }
+
+    void tryClose() {
+        if (!main_)
+            return;
         main_->close();
+        // A window busy with a command refuses to close and says so: the close is tried again
+        // once the command has ended, as a person tries again.
+        if (main_ && main_->isVisible() && busyNoticeShows())
+            QTimer::singleShot(300, this, [this] { tryClose(); });
+    }
+
+    bool busyNoticeShows() const {
+        const auto* busy = main_ ? main_->findChild<QLabel*>("BusyNotice") : nullptr;
+        return busy != nullptr && busy->isVisible();
     }
 
     // A window without a name (a message box) goes by its class.
@@ -434,7 +463,8 @@ private:
                 for (QAction* a : menu->actions())
                     if (a->isVisible() && !a->isSeparator())
                         out += placeLine("item", globalRect(menu, menu->actionGeometry(a)),
-                                         a->isEnabled() ? "e" : "",
+                                         QString(a->isEnabled() ? "e" : "") +
+                                             (a->isChecked() ? "c" : ""),
                                          nameOf(menu) + "/" + a->text().remove('&'));
                 continue;
             }
@@ -446,6 +476,29 @@ private:
                 f += c->hasFocus() ? "f" : "";
                 out += placeLine("control", globalRect(c, c->rect()), f,
                                  nameOf(w) + "/" + c->objectName());
+                if (auto* edit = qobject_cast<QLineEdit*>(c))
+                    out += placeLine("text", globalRect(c, c->rect()),
+                                     f + (w->focusWidget() == c ? "k" : ""),
+                                     nameOf(w) + "/" + c->objectName() + " " +
+                                         QString::number(edit->cursorPosition()) + " " +
+                                         edit->text().replace('\n', ' '));
+            }
+            for (QLabel* label : w->findChildren<QLabel*>())
+                if (!label->objectName().isEmpty() && label->isVisible() &&
+                    !label->text().isEmpty())
+                    out += placeLine("label", globalRect(label, label->rect()), "",
+                                     nameOf(w) + "/" + label->objectName() + ": " +
+                                         label->text().replace('\n', ' '));
+            for (auto* grid : w->findChildren<qel::FlexGrid*>()) {
+                if (!grid->isVisible() || grid->Cols() <= 2)
+                    continue;
+                for (int r = 0; r < grid->Rows(); ++r) {
+                    const QRect cell(grid->colPos(2), grid->rowPos(r), grid->colWidth(2),
+                                     grid->rowHeight());
+                    if (!grid->text(r, 1).isEmpty() && grid->rect().intersects(cell))
+                        out += placeLine("cell", globalRect(grid, cell), "",
+                                         grid->objectName() + "/" + grid->text(r, 1));
+                }
             }
             for (QMenuBar* bar : w->findChildren<QMenuBar*>())
                 for (QAction* a : bar->actions())

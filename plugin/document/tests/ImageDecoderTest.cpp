@@ -255,6 +255,37 @@ TEST_F(SmallImage, ValuesOutOfRangeBecomeRowsAndDefaults) {
     }
 }
 
+// A node's name that shows nothing in the image (a node the file keeps no name for, blanks, a tab,
+// a no-break space) is none: the node gets the standard name, a row says so, and the configuration
+// holds something the file did not. A name that shows a letter is taken as it stands.
+TEST_F(SmallImage, ANodeNameThatShowsNothingBecomesTheStandardNameWithARow) {
+    const std::string standard = state.Text(1117);
+    ASSERT_FALSE(standard.empty());
+    const struct {
+        const char* name;
+        bool blank;
+    } cases[] = {{"", true}, {"  ", true}, {"\t", true}, {"\u00A0", true}, {" V", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load(image);
+        kiv::WriteImageText(state, 1044 + 20, c.name); // Valve's
+        rows.Clear();
+        state.Changed = false;
+        const auto doc = decode(*options);
+        ASSERT_TRUE(doc);
+        const std::string valve = c.blank ? standard : c.name;
+        EXPECT_EQ(nodes(*doc), "Pump@5:2 " + valve + "@6:2 ");
+        ASSERT_EQ(rowNumbers(), c.blank ? std::vector<int32_t>{1740} : std::vector<int32_t>{});
+        if (c.blank) {
+            EXPECT_EQ(rows.Rows()[0].Text,
+                      "T1740 node 2 \"" + std::string(c.name) + "\" " + standard);
+        }
+        EXPECT_EQ(state.Changed, c.blank);
+        const pugi::xml_node second = kiv::DescendantsOfType(*doc, "Node")[1];
+        EXPECT_EQ(kiv::UserNameOf(second), c.blank ? 0 : 1) << "the system's name, or the user's";
+    }
+}
+
 TEST_F(SmallImage, TransactionsBeyondTheLimitAreLeftWithARow) {
     kiv::FindOptionDefinition("[TransactionLimit]", *options).child("Default").text().set("2");
     load(image);

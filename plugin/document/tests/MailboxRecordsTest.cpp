@@ -789,8 +789,9 @@ TEST_F(FieldbusTypeChange, WithoutUserMessagesSwitchesWithoutAsking) {
     EXPECT_EQ(state.FieldbusType, kBareType);
     EXPECT_EQ(state.PreloadedCount, 0);
     EXPECT_EQ(state.MailboxCount, 0);
-    // Values the user gave stay in the configuration.
-    EXPECT_TRUE(kiv::OwnProperty(fb, "[InIOSize]"));
+    // The messages' values go with them (the sizes were not set by hand: nothing was asked).
+    // Kept, they would come back with the next messages of this session, but not from a file.
+    EXPECT_FALSE(kiv::OwnProperty(fb, "[InIOSize]"));
 
     // And back: the preloaded messages with their definitions.
     EXPECT_TRUE(kiv::ApplyFieldbusType(state, kDefinedType, *options, *config));
@@ -860,7 +861,9 @@ TEST_F(FieldbusTypeChange, WithUserMessagesAsksFirst) {
     const std::string optionsBefore = xmlText(*options);
     {
         qel::ExpectPrompts prompts;
-        prompts.expectMessageStyled("T1126", qel::mb::YesNo | qel::mb::Exclamation, qel::mb::No);
+        prompts.expectMessageStyled(
+            "T1700", qel::mb::OKCancel | qel::mb::Exclamation | qel::mb::DefaultButton2,
+            qel::mb::Cancel);
         EXPECT_FALSE(kiv::ApplyFieldbusType(state, kBareType, *options, *config));
     }
     // Only the edited type is set back, to the one in use.
@@ -872,10 +875,45 @@ TEST_F(FieldbusTypeChange, WithUserMessagesAsksFirst) {
     EXPECT_EQ(state.MailboxCount, kPreloaded + 1);
 
     qel::ExpectPrompts prompts;
-    prompts.expectMessage("T1126", qel::mb::Yes);
+    prompts.expectMessage("T1700", qel::mb::OK);
     EXPECT_TRUE(kiv::ApplyFieldbusType(state, kBareType, *options, *config));
     EXPECT_TRUE(mailboxesOf(fb).empty());
     EXPECT_EQ(state.MailboxCount, 0);
+}
+
+// The question names every setting of the user's that starting the messages anew gives up: in
+// the tree's order the messages switched off, changed or added, then the fields' values as the
+// grid shows them, then the I/O sizes set by hand. Going on drops each of them, so the way back
+// starts from the definitions' defaults.
+TEST_F(FieldbusTypeChange, NamesEverySettingItGivesUpAndDropsIt) {
+    startDefined(mailbox("Copy", 7));
+    state.MailboxRecord(7) = newUserMessage();
+    state.MailboxCount = kPreloaded + 1;
+    state.IOSizeEditing = 1;
+    state.MailboxRecord(5).Header[kiv::mbxword::FrameNumber] = 2;
+    pugi::xml_node fb = kiv::DeviceElement(*config, "Fieldbus");
+    const std::vector<std::pair<std::string, std::string>> set = {
+        {"PreloadedMailbox4", "1"},
+        {"[MailboxCustomMessages%%-20%%]", "19200"},
+        {"[MailboxCustomMessages%%-60%%]", "10.0.0.1"},
+        {"[MailboxCustomMessages%%-80%%]", "1"},
+        {"[IOSizes]", "2"}};
+    for (const auto& [name, value] : set) {
+        pugi::xml_node p = fb.append_child("Property");
+        p.append_attribute("Name").set_value(name.c_str());
+        p.append_attribute("Value").set_value(value.c_str());
+    }
+    qel::ExpectPrompts prompts;
+    prompts.expectMessage("T1700 34:\nT1702 Net 4\nT1703 Extra 5\nT1701 Copy 6\n"
+                          "T1704 Baud 19200\nT1704 Peer 10.0.0.1\nT1704 Mode B\n"
+                          "T1704 IO Size In 0x0010",
+                          qel::mb::OK);
+    ASSERT_TRUE(kiv::ApplyFieldbusType(state, kBareType, *options, *config));
+    std::vector<std::string> left;
+    for (pugi::xml_node p : fb.children("Property"))
+        left.push_back(p.attribute("Name").value());
+    EXPECT_EQ(left, (std::vector<std::string>{"[FieldbusType]", "[IOSizes]"}))
+        << "the messages' values go; the type's own settings stay";
 }
 
 TEST_F(FieldbusTypeChange, CustomFieldsShowOnlyWhileAnEnabledMessageNeedsThem) {

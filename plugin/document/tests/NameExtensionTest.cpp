@@ -191,6 +191,27 @@ TEST_F(NameExtension, MergeTakesNamesInOrderAndSkipsWhatItCannotRead) {
               0u);
 }
 
+// A name in the file that shows nothing, written by hand or by a program that let one through, is
+// no name: the element keeps the one the program gives it, and the names after it still count.
+TEST_F(NameExtension, ANameThatShowsNothingNamesNothing) {
+    for (const char* blank : {"", "   ", "&#9;", "&#160;", " &#9;&#x200B; "}) {
+        SCOPED_TRACE(blank);
+        const auto names = parse(std::string("<NameExtensionFile Name=\"NameExtensionFile\">"
+                                             "<Type>NameExtensionFile</Type><Interface>RS232\\"
+                                             "</Interface><Protocol>Modbus</Protocol>"
+                                             "<IndexedNames TransactionCount=\"4\">"
+                                             "<Transactions UserName=\"1\" Value=\"") +
+                                 blank +
+                                 "\"/><Transactions UserName=\"1\" Value=\"Writes\"/>"
+                                 "</IndexedNames></NameExtensionFile>");
+        auto doc = parse(xml);
+        kiv::MergeNameExtensionDocument(state, *names, *options, *doc);
+        EXPECT_EQ(nameAt(*doc, "(//Transactions)[1]"), "Transactions");
+        EXPECT_EQ(attrAt(*doc, "(//Transactions)[1]", "UserName"), "");
+        EXPECT_EQ(nameAt(*doc, "(//Transactions)[2]"), "Writes");
+    }
+}
+
 TEST_F(NameExtension, WrittenOnlyWithUserNamesOrAnOldFile) {
     TempDir dir;
     const std::string cfg = (dir / "line3.cfg").string();

@@ -565,10 +565,11 @@ void FrameEdit::resizeEvent(QResizeEvent*) {
 void FrameEdit::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     // Paint entered the first cell before the window had a size: only now is there room to show
-    // its editor, and the keys typed first must reach it.
+    // its editor, and the keys typed first must reach it. A window brought back from the task bar
+    // shows again with the editor as it was, typing, cursor and keys: nothing is selected anew.
     if (entered_ && !busy_) {
         placeEditor();
-        if (!hidden_) {
+        if (!hidden_ && !FrameObject1->holds(window()->focusWidget())) {
             focusEditor();
         }
     }

@@ -477,6 +477,14 @@ void FrameObject::focusMoved(QWidget* old, QWidget* now) {
     if (initialising_) {
         return;
     }
+    // Only moves inside the window count: the window losing the keyboard to another window, a
+    // message box or the window manager, and getting it back, leave the editor as it was.
+    const auto inWindow = [this](const QWidget* w) {
+        return w != nullptr && (holds(w) || w->window() == window());
+    };
+    if (!inWindow(old) || !inWindow(now)) {
+        return;
+    }
     const bool was = holds(old);
     const bool is = holds(now);
     if (was && !is) {
@@ -575,12 +583,17 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         }
         selectOnRelease_ = false;
         break;
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // Leaving the text box is a move of the keyboard inside the window. The window losing it
+        // (another window, a message box, a press on its frame, minimising) or a popup holding it
+        // keeps the text as typed, unchecked and unformatted, with the cursor where it was.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (inner == text1_ && !initialising_ && text1_->isVisible() &&
-            static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) {
+            why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
             raiseEvent([this] { leaveText(); });
         }
         break;
+    }
     default:
         break;
     }

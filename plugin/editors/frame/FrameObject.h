@@ -6,11 +6,12 @@
 // list "Combo1", the editable list "Combo2", or the button "Picture1".
 //
 // It never shows a message: a refused input is silently replaced by the last accepted (committed)
-// text. Change reports a commit (Enter, or leaving the text box with a changed text, for kinds 1,
-// 6, 7 and 14; choosing an entry for kinds 2 and 3; a click or Enter on the button), never while
-// Init runs. Each Init replaces the whole state, list entries included: one editor serves many
-// cells. Values go in and come out as decimal texts; a list kind whose value matches no entry
-// hands back the value it was given.
+// text. Change reports a commit (Enter, or leaving the text box for another control of its window
+// with a changed text, for kinds 1, 6, 7 and 14; choosing an entry for kinds 2 and 3; a click or
+// Enter on the button), never while Init runs. The window losing the keyboard commits nothing and
+// leaves the text as typed. Each Init replaces the whole state, list entries included: one editor
+// serves many cells. Values go in and come out as decimal texts; a list kind whose value matches
+// no entry hands back the value it was given.
 #include "common/COutlookBorder.h"
 #include "plugin/controls/IRowEditor.h"
 
@@ -77,9 +78,10 @@ signals:
     void Change();
     // Enter on a text that is no value while KeepRefusedText holds: the owner says why.
     void Refused();
-    // The focus left the control and all its inner controls.
+    // The focus moved from the control and all its inner controls to another control of the
+    // window; not when the window itself loses the keyboard.
     void ExitFocus();
-    // The focus came into the control or one of its inner controls.
+    // The focus came into the control or one of its inner controls from elsewhere in the window.
     void EnterFocus();
 
 protected:

@@ -256,7 +256,7 @@ private:
         switch (action) {
         case -14:
             if (pasteAsChildOffered(target)) {
-                PasteNode(state(), key, root, false);
+                PasteNode(state(), key, root, *options, false);
             }
             return;
         case -32: {
@@ -357,14 +357,14 @@ private:
             DeleteNode(state(), key, root);
             return;
         case -15:
-            CopyNode(state(), key, root);
+            CopyNode(state(), key, root, *options);
             return;
         case -16:
-            CopyNode(state(), key, root);
+            CopyNode(state(), key, root, *options);
             DeleteNode(state(), key, root);
             return;
         case -20:
-            PasteNode(state(), key, root, true);
+            PasteNode(state(), key, root, *options, true);
             return;
         case 19:
             editMessage(state().MailboxRecord(MailboxIndexOf(target)));

@@ -4,14 +4,17 @@
 
 #include "common/XMLFunctions.h"
 #include "plugin/document/ConfigurationDocument.h"
+#include "plugin/document/LargestConfiguration.h"
 #include "testing/FileSizeLimit.h"
 #include "testing/ModalDriver.h"
 #include "testing/PromptExpectations.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 
@@ -40,7 +43,11 @@ const std::map<int, std::string> kRefusalTexts = {
            "one. This node would not come back as it stands."},
     {1358, "The name \"XXXX\" holds the character \"CCCC\": the node keeps the name \"NNNN\"."},
     {1651, "The node in PPPP is named \"XXXX\", which holds \"CCCC\" (code page YYYY). It is "
-           "inserted as \"NNNN\"."}};
+           "inserted as \"NNNN\"."},
+    {1652, "The node in PPPP is named \"XXXX\", which has ZZZZ characters of YYYY. It is "
+           "inserted as \"NNNN\"."},
+    {1660, "The node in PPPP is named \"XXXX\", which shows nothing. It is inserted as "
+           "\"NNNN\"."}};
 
 // The refusal of a folder that reading back would regroup, a pair per folder.
 std::string regrouped(const std::string& folder, const std::string& node, int transactions) {
@@ -217,6 +224,194 @@ TEST_F(NodeFiles, ANameTheImageCannotKeepIsChangedOnTheWayIn) {
         pump.attribute("Name") = "Ωmega";
         driver->action(61, key);
     }
+}
+
+// A node file edited by hand: a name that shows nothing, written as the characters themselves or
+// as references to them, or that shows nothing once cut to the 18 bytes the gateway keeps, gives
+// the inserted node the standard name, with the message that names the file, the name and the one
+// given. A name that shows a letter after its blanks and fits is taken as it stands.
+TEST_F(NodeFiles, ANameThatShowsNothingGetsTheStandardNameWithAMessage) {
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::SaveFile, T(1105), file(files / "pump.xml"));
+        std::string key = node();
+        driver->action(27, key);
+    }
+    const std::string saved = readFile(files / "pump.xml");
+    const std::string blanks20(20, ' ');
+    const struct {
+        const char* what;
+        std::string written; // in the file's XML
+        std::string name;    // as read
+        std::string message; // after the name, which it quotes with tabs as blanks; empty: none
+        std::string given;
+    } cases[] = {
+        {"a tab, as a reference", "&#9;", "\t", "which shows nothing", T(1117)},
+        {"a no-break space, as a reference", "&#160;", "\u00A0", "which shows nothing", T(1117)},
+        {"a no-break space", "\u00A0", "\u00A0", "which shows nothing", T(1117)},
+        {"a tab between blanks", " &#9; ", " \t ", "which shows nothing", T(1117)},
+        {"a zero-width space", "&#x200B;", "\u200B", "which shows nothing", T(1117)},
+        {"twenty blanks and a name", blanks20 + "Pump", blanks20 + "Pump",
+         "which has 24 characters of 18", T(1117)},
+        {"blanks before a name that fits", "  Pump", "  Pump", "", "  Pump"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = saved;
+        const std::string pump1 = "Name=\"Pump1\"";
+        const size_t at = text.find(pump1);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, pump1.size(), "Name=\"" + c.written + "\"");
+        std::ofstream(files / "edited.xml", std::ios::binary) << text;
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(files / "edited.xml"));
+        if (!c.message.empty()) {
+            std::string quoted = c.name;
+            std::ranges::replace(quoted, '\t', ' ');
+            prompts.expectMessage("The node in " + (files / "edited.xml").string() +
+                                  " is named \"" + quoted + "\", " + c.message +
+                                  ". It is inserted as \"" + c.given + "\".");
+        }
+        driver->nodeAction(28, subNetwork());
+        EXPECT_EQ(prompts.pending(), 0u);
+        const char* const inserted = "//*[@Type='Sub-network']/*[last()]";
+        EXPECT_EQ(
+            std::string(driver->config->select_node(inserted).node().attribute("Name").value()),
+            c.given);
+        driver->nodeAction(-17, driver->keyAt(inserted)); // room for the next one
+    }
+}
+
+// The message about a node file's name comes only when the node stays in the configuration: a
+// node refused after it was read, as past the transaction limit or too large for the image, is
+// told of by that refusal alone, and never said to be inserted.
+TEST_F(NodeFiles, TheNameIsToldOnlyWhenTheNodeStaysIn) {
+    const auto blankNodeFile = [&](const std::string& key, const fs::path& path) {
+        {
+            qel::ExpectPrompts prompts;
+            prompts.expect(Kind::SaveFile, T(1105), file(path));
+            std::string k = key;
+            driver->action(27, k);
+        }
+        pugi::xml_document edited;
+        ASSERT_TRUE(edited.load_file(path.c_str()));
+        pugi::xml_node n = edited.select_node("//*[@Type='Node']").node();
+        n.attribute("Name") = "   ";
+        (n.attribute("UserName") ? n.attribute("UserName") : n.append_attribute("UserName")) = "1";
+        ASSERT_TRUE(edited.save_file(path.c_str()));
+    };
+    const auto loadRefused = [&](const fs::path& path, const std::string& refusal) {
+        const std::string entry = contentOf(*driver->config);
+        qel::ExpectPrompts prompts;
+        prompts.expect(Kind::OpenFile, T(1106), file(path)).expectMessage(refusal);
+        driver->nodeAction(28, subNetwork());
+        EXPECT_EQ(prompts.seen().size(), 2u) << "the refusal alone";
+        EXPECT_EQ(contentOf(*driver->config), entry);
+    };
+
+    // Past the transaction limit: a node of 25 pairs beside itself.
+    std::string pairs;
+    for (int i = 0; i < 25; ++i) {
+        pairs += "<Transactions Type=\"Transactions\" Name=\"Transactions\">"
+                 "<Transaction Type=\"Transaction\"><Property Name=\"[InstanceType]\" "
+                 "Value=\"2\"/></Transaction><Transaction Type=\"Transaction\"><Property "
+                 "Name=\"[InstanceType]\" Value=\"1\"/></Transaction></Transactions>";
+    }
+    useNewConfiguration(pairs);
+    validate();
+    blankNodeFile(driver->keyAt(kNode), files / "fifty.xml");
+    loadRefused(files / "fifty.xml", T(1335));
+
+    // Too large for the image: the largest configuration without its last node, and that node
+    // back from its file with more frame objects than the image has room for. The node as it was
+    // fits again, and only then is its name told.
+    kiv::LargestConfiguration largest =
+        kiv::BuildLargestConfiguration(state(), driver->options->document_element());
+    driver->config = largest.config;
+    driver->rekey();
+    const std::string last = driver->keyAt("(//*[@Type='Node'])[last()]");
+    blankNodeFile(last, files / "fits.xml");
+    pugi::xml_document large;
+    ASSERT_TRUE(large.load_file((files / "fits.xml").c_str()));
+    pugi::xml_node transaction = large.select_node("//*[@Type='Transaction']").node();
+    for (int i = 0; i < 40; ++i) {
+        transaction.append_copy(transaction.select_node("*[@Type]").node());
+    }
+    ASSERT_TRUE(large.save_file((files / "large.xml").c_str()));
+    driver->nodeAction(-17, last);
+    loadRefused(files / "large.xml", T(1275));
+
+    qel::ExpectPrompts prompts;
+    prompts.expect(Kind::OpenFile, T(1106), file(files / "fits.xml"))
+        .expectMessage("The node in " + (files / "fits.xml").string() +
+                       " is named \"   \", which shows nothing. It is inserted as \"" + T(1117) +
+                       "\".");
+    driver->nodeAction(28, subNetwork());
+    EXPECT_EQ(prompts.pending(), 0u);
+    EXPECT_EQ(nodes(), static_cast<size_t>(largest.nodes));
+}
+
+// The node file dialogs open in the folder of the node file last written, or read and inserted;
+// a save where nothing can be written, a file that cannot be used, a node that the configuration
+// refuses once read, and a cancelled dialog leave them where they were.
+TEST_F(NodeFiles, TheDialogsFollowOnlyANodeFileWrittenOrInserted) {
+    qel::setFileDialogFolder("");
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path saved = files / "nodes", other = files / "other";
+    fs::create_directories(saved);
+    fs::create_directories(other);
+    // Each runs its action with the dialog expected at `start`; the error it raised, 0 for none.
+    const auto save = [&](const fs::path& start, const std::string& chosen) {
+        qel::ExpectPrompts prompts;
+        prompts.expectAt(Kind::SaveFile, T(1105), start.string(), {.text = chosen});
+        std::string key = node();
+        try {
+            driver->action(27, key);
+        } catch (const qel::AutomationError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    const auto load = [&](const fs::path& start, const std::optional<fs::path>& chosen,
+                          const std::string& refusal = {}) {
+        qel::ExpectPrompts prompts;
+        std::optional<std::string> text;
+        if (chosen) {
+            text = chosen->string();
+        }
+        prompts.expectAt(Kind::OpenFile, T(1106), start.string(), {.text = text});
+        if (!refusal.empty()) {
+            prompts.expectMessage(refusal);
+        }
+        try {
+            driver->nodeAction(28, subNetwork());
+        } catch (const qel::AutomationError& e) {
+            return e.number();
+        }
+        return 0;
+    };
+    EXPECT_EQ(save(home / "Pump1.xml", (saved / "pump.xml").string()), 0);
+    EXPECT_EQ(save(saved / "Pump1.xml", "/proc/pump.xml"), qel::kErrAbort);
+    std::ofstream(other / "notes.xml") << "no XML";
+    EXPECT_EQ(load(saved, other / "notes.xml"), qel::kErrShowAndGoOn);
+    // Past the transaction limit once read: the node's pair 26 times.
+    pugi::xml_document big;
+    ASSERT_TRUE(big.load_file((saved / "pump.xml").c_str()));
+    pugi::xml_node folder = big.select_node("//*[@Type='Transactions']").node();
+    folder.append_copy(folder.select_node("*[@Type='Transaction']").node());
+    for (int i = 1; i < 26; ++i) {
+        folder.parent().append_copy(folder);
+    }
+    ASSERT_TRUE(big.save_file((other / "big.xml").c_str()));
+    const size_t before = nodes();
+    EXPECT_EQ(load(saved, other / "big.xml", T(1335)), 0);
+    EXPECT_EQ(nodes(), before);
+    EXPECT_EQ(load(saved, std::nullopt), 0);
+    fs::copy_file(saved / "pump.xml", other / "pump.xml");
+    EXPECT_EQ(load(saved, other / "pump.xml"), 0);
+    EXPECT_EQ(nodes(), before + 1);
+    EXPECT_EQ(load(other, std::nullopt), 0);
+    qel::setFileDialogFolder("");
 }
 
 // Every file that cannot be used is refused with one message naming the file and what is wrong

@@ -274,11 +274,31 @@ TEST_F(PropertyChange, FieldbusPropertiesShowTheIOSizesOnlyWhenEditable) {
 }
 
 TEST_F(PropertyChange, FieldbusTypeAppliedAgainRebuilds) {
-    useConfiguration("", "", prop("[FieldbusType]", std::to_string(state().FieldbusType)));
+    // A message of the user's would be given up: Cancel at the question keeps it, and the
+    // configuration stays unchanged.
+    useConfiguration("", "",
+                     prop("[FieldbusType]", std::to_string(state().FieldbusType)) +
+                         "<Mailbox Type=\"Mailbox\" Name=\"Pump\" MailBoxIndex=\"1\"/>");
+    state().PreloadedCount = 0;
+    state().MailboxCount = 1;
+    state().MailboxRecord(1).Removed = false;
     std::string key = "ignored";
-    driver->action(62, key);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1700), qel::mb::Cancel);
+        driver->action(62, key);
+    }
+    EXPECT_EQ(key, "Rebuild");
+    EXPECT_FALSE(state().Changed);
+    EXPECT_EQ(driver->config->select_nodes("//*[@Type='Mailbox']").size(), 1u);
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage(T(1700), qel::mb::OK);
+        driver->action(62, key);
+    }
     EXPECT_EQ(key, "Rebuild");
     EXPECT_TRUE(state().Changed);
+    EXPECT_EQ(driver->config->select_nodes("//*[@Type='Mailbox']").size(), 0u);
     // Without a fieldbus device there is nothing to apply the type to.
     driver->useConfiguration("<Config Name=\"Config\"/>");
     state().Changed = false;

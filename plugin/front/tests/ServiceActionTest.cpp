@@ -249,6 +249,30 @@ TEST_F(Services, ModuleFirmwareFromAChosenFile) {
     EXPECT_TRUE(module->errors().empty()) << module->errors().front();
 }
 
+// The module's firmware dialog opens at the file of the last download to the module that went
+// through, offering it; before any, and after one that failed, where it opened before. Firmware
+// files are product files: no download moves the folder where the user's own files are looked for.
+TEST_F(Services, TheModuleFirmwareDialogFollowsOnlyADownloadThatWentThrough) {
+    const fs::path configurations = dir.path() / "configurations";
+    fs::create_directories(configurations);
+    fs::create_directories(dir.path() / "firmware");
+    qel::setFileDialogFolder(configurations.string());
+    const std::string refused = file("refused.s37", moduleFirmware());
+    const std::string taken = file("firmware/kiv.s37", moduleFirmware());
+    auto module = ModuleMode::install(sim);
+    sim.addFault({.command = 0x01, .errorCode = 0x01});
+    prompts.expectAt(Kind::OpenFile, "T1271", configurations.string(), {.text = refused});
+    EXPECT_EQ(run(-34), "T1220");
+    sim.clearFaults();
+    prompts.expectAt(Kind::OpenFile, "T1271", configurations.string(), {.text = taken});
+    EXPECT_EQ(run(-34), "");
+    EXPECT_TRUE(module->endAccepted());
+    prompts.expectAt(Kind::OpenFile, "T1271", taken, {.text = std::nullopt});
+    EXPECT_EQ(run(-34), "");
+    EXPECT_EQ(qel::lastFileDialogFolder(), configurations.string());
+    qel::setFileDialogFolder("");
+}
+
 TEST_F(Services, OfflineDownloadDeclinedEndsWithTransferFailed) {
     link().SetOffline(true);
     prompts.expect(Kind::OpenFile, "T1273", {.text = file("gw.s28", gatewayFirmware())});

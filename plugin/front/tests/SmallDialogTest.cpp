@@ -172,6 +172,41 @@ TEST_F(SmallDialogs, BoxesRefuseCharactersBeyondTheirLength) {
     EXPECT_EQ(download, "123456");
 }
 
+// OK with a name that shows nothing, typed as the user types it, is refused with a message; the
+// window stays with the name selected, and the name typed over it is the one taken. A blank among
+// letters is part of a name.
+TEST_F(SmallDialogs, NameWindowRefusesANameThatShowsNothing) {
+    for (const char* typed : {"", "   ", "\u00A0", " \u3000 "}) {
+        SCOPED_TRACE(typed);
+        std::string name = "old", upload, download;
+        kiv::frmInputCfgName form(state());
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled(T(1741), qel::mb::OKOnly | qel::mb::Exclamation, qel::mb::OK);
+        const bool taken = qel::test::driveModal(
+            "frmInputCfgName",
+            [&](QWidget* w) {
+                QLineEdit* n = box(w, "Text1");
+                QTest::keyClick(n, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(n, Qt::Key_Delete);
+                // Each character as its key gives it: a key's code is its Latin-1 character's.
+                for (const QChar c : QString::fromUtf8(typed)) {
+                    QTest::sendKeyEvent(QTest::Click, n, static_cast<Qt::Key>(c.unicode()),
+                                        QString(c), Qt::NoModifier);
+                }
+                EXPECT_EQ(n->text().toStdString(), typed);
+                QTest::keyClick(n, Qt::Key_Return);
+                ASSERT_TRUE(w->isVisible()) << "OK refused";
+                EXPECT_EQ(QApplication::focusWidget(), n);
+                EXPECT_EQ(n->selectedText(), n->text()) << "typing replaces it";
+                QTest::keyClicks(n, "Line 3");
+                QTest::keyClick(n, Qt::Key_Return);
+            },
+            [&] { return form.SelectName(name, upload, download, true); });
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(name, "Line 3");
+    }
+}
+
 // A configuration's name that the code page of a language chosen later lacks is asked for again
 // when the configuration is saved: the window shows it, OK refuses it naming the character, and
 // the name typed over it is the one the file keeps.
@@ -222,6 +257,34 @@ TEST_F(SmallDialogs, ANameTheCodePageOfANewLanguageLacksIsAskedForAgainOnSave) {
     state().ConfigName.clear();
     ASSERT_TRUE(open(file));
     EXPECT_EQ(state().ConfigName, "Pumpe");
+}
+
+// A configuration whose name shows nothing, as a file written elsewhere may hold it, is asked for
+// a name when it is saved, as one without a name is: the window proposes the file's name.
+TEST_F(SmallDialogs, AConfigurationNameThatShowsNothingIsAskedForOnSave) {
+    std::string startOptions; // -11 also opens the link library, which writes the file
+    driver->action(-11, startOptions);
+    int16_t device = qel::DevNewDocument;
+    std::string path, language;
+    driver->config = (*driver)->Config(device, driver->options, path, language);
+    ASSERT_TRUE(driver->config);
+    state().ConfigName = "\u00A0";
+    const qel::test::TempDir dir;
+    std::string proposed;
+    qel::test::driveModal(
+        "frmInputCfgName",
+        [&](QWidget* w) {
+            proposed = box(w, "Text1")->text().toStdString();
+            finish(w, Close::OK);
+        },
+        [&] {
+            device = qel::DevDisk;
+            path = (dir.path() / "plant.cfg").string();
+            (*driver)->Config(device, driver->options, path, language, driver->config);
+        });
+    EXPECT_EQ(proposed, "plant");
+    EXPECT_EQ(state().ConfigName, "plant");
+    EXPECT_TRUE(fs::exists(dir.path() / "plant.cfg"));
 }
 
 TEST_F(SmallDialogs, NameWindowIsRelabelledFromItsTexts) {

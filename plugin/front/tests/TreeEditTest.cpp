@@ -83,6 +83,35 @@ TEST_F(TreeEdits, CutAndDeleteOfMailboxesFreeTheirIndexesForTheNextPaste) {
     EXPECT_EQ(state().MailboxRecord(6).Name, "record 6") << "a deleted record keeps its content";
 }
 
+// A message of the fieldbus type's definitions cut and pasted is moved: it takes its own record
+// number back, with its record, while no message holds it. Pasted again beside itself it is a
+// copy above the definitions' numbers, and so is one cut while another fieldbus type was in use.
+TEST_F(TreeEdits, AMessageOfTheDefinitionsPastedWhileItsNumberIsFreeTakesItBack) {
+    run(-16, mailboxPath(2));
+    EXPECT_EQ(run(-20, mailboxPath(1)).nodeKey, "Rebuild");
+    ASSERT_EQ(count(mailboxPath(2).c_str()), 1u);
+    EXPECT_EQ(driver->config->select_node("//*[@Type='Mailbox']")
+                  .node()
+                  .attribute("MailBoxIndex")
+                  .as_int(),
+              2)
+        << "in front of the first message";
+    EXPECT_EQ(state().MailboxRecord(2).Name, "record 2");
+    EXPECT_FALSE(state().MailboxRecord(2).Removed);
+    EXPECT_EQ(state().MailboxCount, 5);
+
+    run(-14, "//*[@Type='Fieldbus']");
+    EXPECT_EQ(count(mailboxPath(5).c_str()), 1u);
+    EXPECT_EQ(state().MailboxRecord(5).Name, "record 2");
+
+    run(-16, mailboxPath(3));
+    state().FieldbusType += 1;
+    run(-14, "//*[@Type='Fieldbus']");
+    EXPECT_EQ(count(mailboxPath(3).c_str()), 0u);
+    EXPECT_EQ(count(mailboxPath(7).c_str()), 1u);
+    EXPECT_EQ(state().MailboxRecord(7).Name, "record 3");
+}
+
 TEST_F(TreeEdits, MailboxPasteWithoutAFreeIndexChangesNothing) {
     run(-15, mailboxPath(4));
     for (int i = 0; i < 9; ++i) {

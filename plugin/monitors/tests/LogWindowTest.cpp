@@ -235,6 +235,31 @@ TEST_F(LogWindow, TheSaveDialogOpensWhereAFileWasLastChosen) {
     qel::setFileDialogFolder("");
 }
 
+// A file that cannot be written where it was chosen leaves the next dialog where the last file
+// was written, not where the one that failed was to go.
+TEST_F(LogWindow, TheSaveDialogFollowsOnlyAFileWritten) {
+    window.Load(sampleLog(), 512, "V");
+    qel::setFileDialogFolder("");
+    fs::create_directory(dir.path() / "logs");
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path logs = dir.path() / "logs";
+    qel::ScriptedAnswerer answers;
+    answers.expectAt(qel::Prompt::Kind::SaveFile, "Save", (home / "log.txt").string(),
+                     file(logs / "line3.txt"));
+    answers.expectAt(qel::Prompt::Kind::SaveFile, "Save", (logs / "log.txt").string(),
+                     file("/proc/log.txt"));
+    answers.expectMessage("log.txt");
+    answers.expectAt(qel::Prompt::Kind::SaveFile, "Save", (logs / "log.txt").string(),
+                     qel::PromptAnswer{qel::mb::OK, std::nullopt, true});
+    for (int i = 0; i < 3; ++i) {
+        window.CreateTextFile();
+    }
+    EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
+    EXPECT_EQ(answers.pending(), 0u);
+    EXPECT_EQ(readFile(logs / "line3.txt"), window.LogText());
+    qel::setFileDialogFolder("");
+}
+
 TEST_F(LogWindow, AnExistingFileIsReplacedOnlyOnYes) {
     window.Load(sampleLog(), 512, "V");
     const fs::path old = dir.path() / "old.txt";

@@ -228,6 +228,42 @@ TEST_F(FrameObjectTest, FocusEventsCountTheWholeControl) {
     EXPECT_EQ(exits, 1);
 }
 
+// The window losing the keyboard (to another window, a message box, the window manager, or by
+// being minimised) leaves what is typed alone: unchecked, unformatted, the cursor where it was,
+// nothing raised. The typing goes on when the window has the keyboard back, and Enter takes the
+// whole of it.
+TEST_F(FrameObjectTest, TheWindowLosingTheKeyboardLeavesTheTypingAsItIs) {
+    int exits = 0;
+    QObject::connect(editor, &FrameObject::ExitFocus, [&] { ++exits; });
+    ASSERT_TRUE(activate());
+    editor->Init("Quantity", 7, "0", 0, 65535);
+    editor->setFocus();
+    QTest::keyClicks(text1(), "1");
+    {
+        QWidget elsewhere;
+        elsewhere.resize(100, 50);
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        EXPECT_EQ(text1()->text(), "1");
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(exits, 0);
+    }
+    ASSERT_TRUE(activate());
+    EXPECT_TRUE(text1()->hasFocus());
+    EXPECT_EQ(text1()->text(), "1");
+    EXPECT_EQ(text1()->cursorPosition(), 1);
+    EXPECT_FALSE(text1()->hasSelectedText());
+    QTest::keyClicks(text1(), "00");
+    QTest::keyClick(text1(), Qt::Key_Return);
+    EXPECT_EQ(text1()->text(), "0x0064");
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(editor->Value(), "100");
+    // Leaving for another control of the window is leaving.
+    other->setFocus();
+    EXPECT_EQ(exits, 1);
+}
+
 TEST_F(FrameObjectTest, EscPutsTheCommittedTextBack) {
     editor->Init("v", 7, "16", 0, 255);
     typeEnter("0x20");
