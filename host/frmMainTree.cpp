@@ -198,13 +198,28 @@ void frmMain::connectCommands() {
             // in once that command has ended.
             if (commandRunning())
                 return false;
-            // The name belongs to the node that was edited, whatever got selected since.
+            // Entered as it stood, or as nothing, it is no new name: there is nothing to hand
+            // over, and a node selected since stays selected.
+            if (text == node->text(0) || qel::IsBlankName(text.toStdString()))
+                return true;
+            // The name belongs to the node that was edited, whatever got selected since; a node
+            // the person selected meanwhile is selected again once the name is in.
+            QTreeWidgetItem* chosen = tvTreeView->currentItem();
+            const pugi::xml_node chosenElement =
+                chosen != node ? elementOf(chosen) : pugi::xml_node();
             selectNode(node);
             resumes([&] {
                 bool cancel = false;
                 std::string name = text.toStdString();
                 tvTreeView_AfterLabelEdit(cancel, name);
             });
+            if (chosenElement) {
+                QTreeWidgetItem* back = nodeByKey(chosenElement.attribute("NodeKey").value());
+                if (back != nullptr && back != tvTreeView->currentItem()) {
+                    selectNode(back);
+                    resumes([&] { ShowNodeProperties(keyOf(back)); });
+                }
+            }
             return true;
         },
         [this] { resumes([this] { applyHeldPollReply(); }); });

@@ -1024,6 +1024,35 @@ TEST_F(GatewayHostTyping, ANameEnteredAsAPollAnswerFallsDueIsKept) {
     EXPECT_THAT(treeText(), ::testing::HasSubstr("Dosing\n"));
 }
 
+// Enter on a name just before a command's wait, so that the name waits to go in until the
+// command has ended. A node the person selects as soon as it has, before the name is in, stays
+// selected with its rows in the grid, and the name goes into the node it was typed for. Entered
+// as it stood, the name moves the selection neither.
+TEST_F(GatewayHostTyping, ANodeSelectedWhileANameWaitsToGoInStaysSelected) {
+    showActive();
+    for (const char* round : {"a new name", "the name as it stands"}) {
+        SCOPED_TRACE(round);
+        pugi::xml_node named;
+        ASSERT_NO_FATAL_FAILURE(startNaming("Dosing", &named));
+        QTest::keyClick(labelEditor(), Qt::Key_Return);
+        // The command begins before the window has taken the name.
+        main->Busy = true;
+        QTest::qWait(150);
+        ASSERT_EQ(labelEditor(), nullptr);
+        ASSERT_STRNE(named.attribute("Name").value(), "") << "the element keeps a name";
+        main->Busy = false;
+        ASSERT_NO_FATAL_FAILURE(clickNode("Fieldbus"));
+        waitForName(named, "Dosing");
+        QTest::qWait(200);
+        EXPECT_STREQ(main->selectedElement().attribute("Type").value(), "Fieldbus");
+        std::vector<std::string> rows;
+        for (int i = 0; i < main->tbTabulon->RowCount(); ++i)
+            rows.push_back(main->tbTabulon->row(i).Name.toStdString());
+        EXPECT_THAT(rows, ::testing::Contains("Fieldbus type")) << "the grid shows its rows";
+    }
+    EXPECT_THAT(treeText(), ::testing::HasSubstr("Dosing\n"));
+}
+
 // A name typed in the tree and not yet entered when a command is given goes in before the command
 // reads the configuration: Save writes it, Apply sends it down (a Scan brings it back), closing
 // the window asks to save it and a node command's rebuild keeps it.
