@@ -24,7 +24,12 @@ function(qel_add_test)
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   # With a resource spec (scripts/test writes one) a line-timed case, which mostly waits on the
   # line, takes half the processor share of a case that computes, so that more of them run at once.
-  if("line" IN_LIST T_LABELS)
+  # A desktop case waits on a person's pace too, but its X server, window manager and program
+  # paint all the while: it takes a whole processor, so that its timers keep the pace they were
+  # written for however many cases run beside it.
+  if("desktop" IN_LIST T_LABELS)
+    list(APPEND props RESOURCE_GROUPS "cpus:4")
+  elseif("line" IN_LIST T_LABELS)
     list(APPEND props RESOURCE_GROUPS "cpus:1")
   else()
     list(APPEND props RESOURCE_GROUPS "cpus:2")

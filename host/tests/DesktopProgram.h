@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,29 @@ public:
     void click(const qel::test::Place& p) const {
         const QPoint c = p.centre();
         desktop_.clickAt(c.x(), c.y());
+    }
+
+    // Whether a menu of the program is open: a click elsewhere would only close it.
+    static bool menuOpen(const std::vector<qel::test::Place>& ps) {
+        return std::ranges::any_of(ps, [](const qel::test::Place& p) {
+            return p.kind == "item" && !p.name.starts_with("QMenuBar/");
+        });
+    }
+    // A click on the place as a person makes it who watches what it does: once no menu is open,
+    // and again while what it should bring (taken) has not come within patience. On a busy
+    // machine a click can come while a short command of the program runs and be refused with
+    // the notice, or land on a menu that was still closing; the person clicks again. False when
+    // no click took.
+    bool clickUntilTaken(const qel::test::Place& p,
+                         const std::function<bool(const std::vector<qel::test::Place>&)>& taken,
+                         std::chrono::milliseconds patience = std::chrono::seconds(15)) const {
+        for (int tries = 0; tries < 4; ++tries) {
+            waitFor([](const auto& ps) { return !menuOpen(ps); }, std::chrono::seconds(10));
+            click(p);
+            if (waitFor(taken, patience))
+                return true;
+        }
+        return false;
     }
 
     bool running() const { return process_.state() != QProcess::NotRunning; }

@@ -254,8 +254,9 @@ TEST_P(GridWhileConnectWaits, WhatIsTypedDuringTheWaitIsRefusedAndTypingAfterThe
     gwysim.pause();
     const auto connect = program.waitForPlace("button", "tbToolBar/Connect");
     ASSERT_TRUE(connect);
-    program.click(*connect);
-    ASSERT_TRUE(program.waitForPlace("window", "frmMessage:", true)) << program.placesText();
+    ASSERT_TRUE(program.clickUntilTaken(*connect, [](const auto& ps) {
+        return qel::test::findPlace(ps, "window", "frmMessage:", true).has_value();
+    })) << program.placesText();
     const auto editor = program.waitForPlace("control", "frmMain/Text1");
     ASSERT_TRUE(editor);
     program.click(*editor);

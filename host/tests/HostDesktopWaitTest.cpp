@@ -46,6 +46,12 @@ bool offline(const std::vector<Place>& ps) {
     return hasPlace(ps, "button", "tbToolBar/Connect", 'e') && !online(ps) && !retryQuestionUp(ps);
 }
 
+// Connect is under way: its wait box or its question is up, or it has gone online already.
+bool connectTaken(const std::vector<Place>& ps) {
+    return qel::test::findPlace(ps, "window", "frmMessage:", true).has_value() ||
+           retryQuestionUp(ps) || online(ps);
+}
+
 void pause(int ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
 }
@@ -266,7 +272,7 @@ TEST(WaitOnTheDesktop, PortsChosenQuicklyWhileConnectWaitsAreRefusedAndTheProgra
     a.pause();
     const auto connect = program.waitForPlace("button", "tbToolBar/Connect");
     ASSERT_TRUE(connect);
-    program.click(*connect);
+    ASSERT_TRUE(program.clickUntilTaken(*connect, connectTaken)) << program.placesText();
     int waits = 1;
     bool noticeSeen = false;
     bool menuOpened = false;
@@ -305,7 +311,7 @@ TEST(WaitOnTheDesktop, PortsChosenQuicklyWhileConnectWaitsAreRefusedAndTheProgra
     ASSERT_NO_FATAL_FAILURE(choosePort(program, *menu, 0, true));
     EXPECT_TRUE(portChecked(program, *menu, a.device()));
     a.resume();
-    program.click(*connect);
+    ASSERT_TRUE(program.clickUntilTaken(*connect, connectTaken)) << program.placesText();
     EXPECT_TRUE(program.waitFor(online)) << "Connect goes online on A; " << program.placesText();
     program.shot("online-on-a");
     program.closeMainWindow();
@@ -362,7 +368,7 @@ TEST(WaitOnTheDesktop, AValueTypedWhileConnectWaitsLandsOnNoNode) {
     gwysim.pause();
     const auto connect = program.waitForPlace("button", "tbToolBar/Connect");
     ASSERT_TRUE(connect);
-    program.click(*connect);
+    ASSERT_TRUE(program.clickUntilTaken(*connect, connectTaken)) << program.placesText();
     bool noticeSeen = false;
     for (const auto& step : steps) {
         pause(700);
