@@ -260,14 +260,18 @@ TEST(PromptsGui, FileDialogsOpenWhereTheLastFileUsedIs) {
         return dialog;
     };
 
-    test::driveModal(
-        "",
-        [&](QWidget* w) {
-            if (QFileDialog* dialog = openedIn(w))
-                dialog->reject();
-        },
-        [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
-    EXPECT_EQ(opened, QDir::homePath().toStdString());
+    // Where the next Open dialog opens, cancelled.
+    auto openedNext = [&] {
+        test::driveModal(
+            "",
+            [&](QWidget* w) {
+                if (QFileDialog* dialog = openedIn(w))
+                    dialog->reject();
+            },
+            [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
+        return opened;
+    };
+    EXPECT_EQ(openedNext(), QDir::homePath().toStdString());
 
     // The name typed into the dialog, as the user types it, and Enter.
     const auto saved = test::driveModal(
@@ -288,16 +292,6 @@ TEST(PromptsGui, FileDialogsOpenWhereTheLastFileUsedIs) {
     EXPECT_EQ(opened, QDir::homePath().toStdString());
     EXPECT_EQ(saved, (plant + "/line3.cfg").toStdString());
 
-    auto openedNext = [&] {
-        test::driveModal(
-            "",
-            [&](QWidget* w) {
-                if (QFileDialog* dialog = openedIn(w))
-                    dialog->reject();
-            },
-            [] { return openFileDialog("Open", "Configurations (*.cfg)"); });
-        return opened;
-    };
     EXPECT_EQ(openedNext(), QDir::homePath().toStdString()) << "chosen, not yet written";
     rememberUsedFile(saved.value_or(""));
     EXPECT_EQ(openedNext(), plant.toStdString());

@@ -66,7 +66,18 @@ void screenshot(QWidget* form, const std::string& name) {
     EXPECT_TRUE(form->grab().save(QString::fromStdString(file.string()))) << file;
 }
 
-class SmallDialogs : public InProcessFixture {};
+class SmallDialogs : public InProcessFixture {
+protected:
+    // A new configuration, made as the host makes one.
+    void newConfiguration() {
+        std::string startOptions; // -11 also opens the link library, which writes the file
+        driver->action(-11, startOptions);
+        int16_t device = qel::DevNewDocument;
+        std::string path, language;
+        driver->config = (*driver)->Config(device, driver->options, path, language);
+        ASSERT_TRUE(driver->config);
+    }
+};
 
 // --- configuration name and passwords
 
@@ -211,12 +222,7 @@ TEST_F(SmallDialogs, NameWindowRefusesANameThatShowsNothing) {
 // when the configuration is saved: the window shows it, OK refuses it naming the character, and
 // the name typed over it is the one the file keeps.
 TEST_F(SmallDialogs, ANameTheCodePageOfANewLanguageLacksIsAskedForAgainOnSave) {
-    std::string startOptions; // -11 also opens the link library, which writes the file
-    driver->action(-11, startOptions);
-    int16_t device = qel::DevNewDocument;
-    std::string path, language;
-    driver->config = (*driver)->Config(device, driver->options, path, language);
-    ASSERT_TRUE(driver->config);
+    ASSERT_NO_FATAL_FAILURE(newConfiguration());
     qel::test::driveModal(
         "frmInputCfgName",
         [&](QWidget* w) {
@@ -248,8 +254,9 @@ TEST_F(SmallDialogs, ANameTheCodePageOfANewLanguageLacksIsAskedForAgainOnSave) {
                 finish(w, Close::OK);
             },
             [&] {
-                device = qel::DevDisk;
-                path = file.string();
+                int16_t device = qel::DevDisk;
+                std::string path = file.string();
+                std::string language;
                 (*driver)->Config(device, driver->options, path, language, driver->config);
             });
     }
@@ -262,12 +269,7 @@ TEST_F(SmallDialogs, ANameTheCodePageOfANewLanguageLacksIsAskedForAgainOnSave) {
 // A configuration whose name shows nothing, as a file written elsewhere may hold it, is asked for
 // a name when it is saved, as one without a name is: the window proposes the file's name.
 TEST_F(SmallDialogs, AConfigurationNameThatShowsNothingIsAskedForOnSave) {
-    std::string startOptions; // -11 also opens the link library, which writes the file
-    driver->action(-11, startOptions);
-    int16_t device = qel::DevNewDocument;
-    std::string path, language;
-    driver->config = (*driver)->Config(device, driver->options, path, language);
-    ASSERT_TRUE(driver->config);
+    ASSERT_NO_FATAL_FAILURE(newConfiguration());
     state().ConfigName = "\u00A0";
     const qel::test::TempDir dir;
     std::string proposed;
@@ -278,8 +280,9 @@ TEST_F(SmallDialogs, AConfigurationNameThatShowsNothingIsAskedForOnSave) {
             finish(w, Close::OK);
         },
         [&] {
-            device = qel::DevDisk;
-            path = (dir.path() / "plant.cfg").string();
+            int16_t device = qel::DevDisk;
+            std::string path = (dir.path() / "plant.cfg").string();
+            std::string language;
             (*driver)->Config(device, driver->options, path, language, driver->config);
         });
     EXPECT_EQ(proposed, "plant");
