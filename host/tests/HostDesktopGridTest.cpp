@@ -212,6 +212,67 @@ TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossTheBoxThatTellsTheLinkIsLost) {
     finishTyping(program, "00", "4500", "Update time \\| 4500");
 }
 
+// The File menu opened with a click on the menu bar, looked at, and closed with Escape, nothing
+// chosen; a second Escape takes the keyboard from the menu bar, which the first one leaves it to.
+// The window's own menus hold the keyboard only for a while.
+TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossAMenuOpenedAndClosedWithNothingChosen) {
+    typeAcross({[](const DesktopProgram& program) {
+                    const auto file = program.waitForPlace("item", "QMenuBar/File");
+                    ASSERT_TRUE(file);
+                    program.click(*file);
+                    ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen)) << program.placesText();
+                    QThread::msleep(kKeyPauseMs);
+                    program.desktop().key("Escape");
+                    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+                        return !DesktopProgram::menuOpen(ps);
+                    })) << program.placesText();
+                    QThread::msleep(kKeyPauseMs);
+                    program.desktop().key("Escape");
+                },
+                [](const Place&, const Place& now) { return now.has('a'); }});
+}
+
+// Online, "300" typed into the node's Slave address, and another node of the tree clicked with the
+// mouse: the value is refused with the message, which the person reads for a few seconds while
+// the poll runs, and answers. The window then stands on one node as a whole: the node the tree
+// highlights is the one the status bar and the menu bar name, whose rows the grid shows.
+TEST(GridOnTheDesktop, AfterAValueRefusedOnAClickInTheTreeTheWindowStandsOnOneNode) {
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnline(program, gwysim, "tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
+    program.desktop().type("300", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "300", 3); }))
+        << program.placesText();
+    const auto gwy = program.waitForPlace("tree", "tvTreeView/GWY");
+    ASSERT_TRUE(gwy);
+    program.click(*gwy);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+    })) << program.placesText();
+    QThread::msleep(6000);
+    program.shot("refused");
+    program.desktop().key("Return");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return !qel::test::findPlace(ps, "modal", "", true).has_value();
+    })) << program.placesText();
+    QThread::msleep(1000);
+    program.shot("answered");
+    const std::vector<Place> ps = program.places();
+    const auto highlighted =
+        std::ranges::find_if(ps, [](const Place& p) { return p.kind == "tree" && p.has('s'); });
+    ASSERT_NE(highlighted, ps.end()) << program.placesText();
+    const std::string node = highlighted->name.substr(highlighted->name.find('/') + 1);
+    EXPECT_TRUE(qel::test::findPlace(ps, "label", "frmMain/StatusText: " + node).has_value())
+        << program.placesText();
+    EXPECT_TRUE(qel::test::findPlace(ps, "item", "QMenuBar/" + node).has_value())
+        << program.placesText();
+    EXPECT_EQ(qel::test::findPlace(ps, "cell", "MSFlexGrid1/Slave address").has_value(),
+              node == "Node")
+        << program.placesText();
+}
+
 namespace {
 
 // The answer a person gives to "The gateway does not answer" once the gateway is back.

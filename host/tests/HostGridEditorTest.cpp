@@ -12,6 +12,7 @@
 #include "testing/ModalPrompts.h"
 #include "testing/PromptExpectations.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolBar>
@@ -123,6 +124,29 @@ TEST_F(GridEditor, ARefusalOnLeavingTheRowReturnsToIt) {
     hosttest::expectNoModal([&] { hosttest::typeKeys("100\r"); });
     EXPECT_EQ(storedValue("Fieldbus address"), "100");
     EXPECT_EQ(storedValue("Connection timeout"), "60");
+}
+
+// A value refused as the user clicks another node in the tree: once the message is answered, the
+// tree highlights the node it stands on, and the status bar and the grid show that node.
+TEST_F(GridEditor, AfterAValueRefusedOnAClickOnAnotherNodeTheWindowStandsOnOneNode) {
+    clickNode("Node");
+    clickRow("Slave address");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The value 300 is not valid for Slave address.");
+        const qel::ModalPrompts modal;
+        hosttest::typeKeys("300");
+        mouseClick(nodeOfType("GWY"));
+    }
+    QTest::qWait(100);
+    QTreeWidgetItem* current = main->tvTreeView->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(main->tvTreeView->selectedItems(), QList<QTreeWidgetItem*>{current});
+    EXPECT_EQ(main->findChild<QLabel*>("StatusText")->text(), current->text(0));
+    std::vector<std::string> rows;
+    for (int i = 0; i < main->tbTabulon->RowCount(); ++i)
+        rows.push_back(main->tbTabulon->row(i).Name.toStdString());
+    EXPECT_EQ(std::ranges::count(rows, "Slave address"), current == nodeOfType("Node") ? 1 : 0);
 }
 
 // The poll starts while a value is typed, and the user clicks another row while the plug-in
