@@ -343,10 +343,12 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::FocusOut: {
         // Only a move of the keyboard inside the window leaves the text box: a click on another
         // cell or control, Tab. The window losing the keyboard (another window, a message box,
-        // the window manager's frame, minimising) and a popup holding it keep the edit as typed,
-        // cursor and all: the keyboard comes back to it with its window.
+        // the window manager's frame, minimising), a popup or the menu bar holding it (Alt
+        // alone, or a menu closed with Escape, leaves the bar the keyboard until the next Escape)
+        // keep the edit as typed, cursor and all: the keyboard comes back to it.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        const bool lent = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason;
+        const bool lent = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
+                          reason == Qt::MenuBarFocusReason;
         if (!lent && isVisible())
             leaving();
         return false;

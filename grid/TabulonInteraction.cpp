@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QTabBar>
 
 namespace qel {
@@ -246,10 +247,10 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
         if (rowCount_ > 0 && grid_->Rows() > 0)
             colourCurrentCell();
         // Only a move to another control of the window leaves the grid. Another window, a
-        // message box, a popup or the window manager only lend the keyboard: the editor gets it
-        // back with its window, with its edit still open.
+        // message box, a popup, the menu bar or the window manager only lend the keyboard: the
+        // editor gets it back, with its edit still open.
         if (!isIn && now != nullptr && now->window() == window() &&
-            QApplication::activePopupWidget() == nullptr)
+            QApplication::activePopupWidget() == nullptr && qobject_cast<QMenuBar*>(now) == nullptr)
             emit LostFocus();
     }
     // Also a move inside the control ends an edit (from the editor to the rows).

@@ -212,25 +212,79 @@ TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossTheBoxThatTellsTheLinkIsLost) {
     finishTyping(program, "00", "4500", "Update time \\| 4500");
 }
 
-// The File menu opened with a click on the menu bar, looked at, and closed with Escape, nothing
-// chosen; a second Escape takes the keyboard from the menu bar, which the first one leaves it to.
-// The window's own menus hold the keyboard only for a while.
-TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossAMenuOpenedAndClosedWithNothingChosen) {
-    typeAcross({[](const DesktopProgram& program) {
-                    const auto file = program.waitForPlace("item", "QMenuBar/File");
-                    ASSERT_TRUE(file);
-                    program.click(*file);
-                    ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen)) << program.placesText();
-                    QThread::msleep(kKeyPauseMs);
-                    program.desktop().key("Escape");
-                    ASSERT_TRUE(program.waitFor([](const auto& ps) {
-                        return !DesktopProgram::menuOpen(ps);
-                    })) << program.placesText();
-                    QThread::msleep(kKeyPauseMs);
-                    program.desktop().key("Escape");
-                },
-                [](const Place&, const Place& now) { return now.has('a'); }});
+// The menu bar takes the keyboard for a while: Alt pressed alone, or a menu opened with a click
+// and closed with Escape, leave it with the bar until the next Escape. Online, "4" typed into the
+// node's Slave address; then the bar takes the keyboard and Escape gives it back: the editor has
+// it again, with the text and the cursor as typed and nothing stored. Escape once more cancels
+// the edit, so that closing asks nothing and the row holds its value as before.
+namespace {
+
+struct MenuBarTurn {
+    const char* name;
+    std::function<void(const DesktopProgram&)> take;
+};
+
+void PrintTo(const MenuBarTurn& turn, std::ostream* out) {
+    *out << turn.name;
 }
+
+class TypingAcrossTheMenuBar : public ::testing::TestWithParam<MenuBarTurn> {};
+
+} // namespace
+
+TEST_P(TypingAcrossTheMenuBar, WhatIsTypedIsNeitherStoredNorLost) {
+    const Gwysim gwysim;
+    ASSERT_FALSE(gwysim.device().empty());
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(
+        startOnline(program, gwysim, "tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
+    std::string before;
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        const auto shown = qel::test::shownText(ps, "frmMain/Text1");
+        if (shown)
+            before = shown->text;
+        return shown.has_value();
+    })) << program.placesText();
+    program.desktop().type("4", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "4", 1); }))
+        << program.placesText();
+    QThread::msleep(kKeyPauseMs);
+    ASSERT_NO_FATAL_FAILURE(GetParam().take(program));
+    QThread::msleep(kKeyPauseMs);
+    program.shot("bar");
+    program.desktop().key("Escape");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "4", 1); }))
+        << "the keyboard is back in the editor with the text as typed; " << program.placesText();
+    program.desktop().key("Escape");
+    QThread::msleep(kKeyPauseMs);
+    std::ofstream(program.closeFile()) << "close";
+    EXPECT_EQ(program.waitForExit(30000), 0) << "closing asks nothing: nothing was stored";
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains(::testing::MatchesRegex(
+                    "grid MSFlexGrid1 [0-9]+: .*Slave address \\| " + before)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, TypingAcrossTheMenuBar,
+    ::testing::Values(MenuBarTurn{"AltAlone",
+                                  [](const DesktopProgram& program) {
+                                      program.desktop().key("Alt_L");
+                                  }},
+                      MenuBarTurn{"FileMenuClosedWithEscape",
+                                  [](const DesktopProgram& program) {
+                                      const auto file =
+                                          program.waitForPlace("item", "QMenuBar/File");
+                                      ASSERT_TRUE(file);
+                                      program.click(*file);
+                                      ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen))
+                                          << program.placesText();
+                                      QThread::msleep(kKeyPauseMs);
+                                      program.desktop().key("Escape");
+                                      ASSERT_TRUE(program.waitFor([](const auto& ps) {
+                                          return !DesktopProgram::menuOpen(ps);
+                                      })) << program.placesText();
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Online, "300" typed into the node's Slave address, and another node of the tree clicked with the
 // mouse: the value is refused with the message, which the person reads for a few seconds while

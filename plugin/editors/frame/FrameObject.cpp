@@ -12,6 +12,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -478,9 +479,11 @@ void FrameObject::focusMoved(QWidget* old, QWidget* now) {
         return;
     }
     // Only moves inside the window count: the window losing the keyboard to another window, a
-    // message box or the window manager, and getting it back, leave the editor as it was.
+    // message box or the window manager, or lending it to the menu bar, and getting it back, leave
+    // the editor as it was.
     const auto inWindow = [this](const QWidget* w) {
-        return w != nullptr && (holds(w) || w->window() == window());
+        return w != nullptr && qobject_cast<const QMenuBar*>(w) == nullptr &&
+               (holds(w) || w->window() == window());
     };
     if (!inWindow(old) || !inWindow(now)) {
         return;
@@ -589,7 +592,8 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         // keeps the text as typed, unchecked and unformatted, with the cursor where it was.
         const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
         if (inner == text1_ && !initialising_ && text1_->isVisible() &&
-            why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason) {
+            why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason &&
+            why != Qt::MenuBarFocusReason) {
             raiseEvent([this] { leaveText(); });
         }
         break;
