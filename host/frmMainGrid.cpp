@@ -462,6 +462,10 @@ void frmMain::deliverHeldGridChanges() {
         return;
     deliveringHeld_ = true;
     const auto delivered = qScopeGuard([this] { deliveringHeld_ = false; });
+    // Each value's node is selected for the plug-in's answer; the person's own selection comes
+    // back afterwards, with its rows, so that the tree and the grid never stand on two nodes.
+    const pugi::xml_node chosen = selectedElement();
+    bool selectedAnother = false;
     while (!InAction && !heldGridChanges_.empty()) {
         const HeldGridChange change = std::move(heldGridChanges_.front());
         heldGridChanges_.erase(heldGridChanges_.begin());
@@ -476,9 +480,22 @@ void frmMain::deliverHeldGridChanges() {
             resumes([&] { tellGridValueNotStored(change.node, change.rowName, change.shown); });
             continue;
         }
-        if (tvTreeView->currentItem() != node)
+        if (tvTreeView->currentItem() != node) {
             selectNode(node);
+            selectedAnother = true;
+        }
         storeGridChange(change.node.key, change.property, change.value, change.kind);
+    }
+    if (!selectedAnother || !chosen || !ConfigDoc)
+        return;
+    // The answers may have taken elements away: the person's node is looked for among those left.
+    const pugi::xml_node stillThere =
+        ConfigDoc->document_element().find_node([&](pugi::xml_node n) { return n == chosen; });
+    QTreeWidgetItem* back =
+        stillThere ? nodeByKey(stillThere.attribute("NodeKey").value()) : nullptr;
+    if (back != nullptr && back != tvTreeView->currentItem()) {
+        selectNode(back);
+        resumes([&] { ShowNodeProperties(keyOf(back)); });
     }
 }
 

@@ -294,8 +294,11 @@ TEST(GridOnTheDesktop, AfterAValueRefusedOnAClickInTheTreeTheWindowStandsOnOneNo
     const Gwysim gwysim;
     ASSERT_FALSE(gwysim.device().empty());
     DesktopProgram program;
+    // The node has transactions, which take its slave address.
     ASSERT_NO_FATAL_FAILURE(
-        startOnline(program, gwysim, "tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
+        startOnline(program, gwysim,
+                    "tree=tvTreeView/Node;button=tbToolBar/Add Transactions Folder;key=Return;"
+                    "tree=tvTreeView/GWY;tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
     program.desktop().type("300", kKeyPauseMs);
     ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "300", 3); }))
         << program.placesText();

@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -290,6 +291,34 @@ TEST_F(GridEditor, AValueTypedForOneNodeGoesIntoItsOwnRowWhenAnotherNodeIsShown)
         subNetwork.print(after);
         EXPECT_EQ(after.str(), before.str());
     }
+}
+
+// A value typed into the Fieldbus address, no Enter, when the tree moves to another node and the
+// grid takes that node's rows (as a click on the node does once a refusal has given the row the
+// keyboard back): the value goes into its own row after the refill, and the window then stands on
+// the node the person went to, the tree and the grid alike.
+TEST_F(GridEditor, AValueDeliveredAfterARefillLeavesTheWindowOnTheNodeChosen) {
+    clickNode("Fieldbus interface");
+    clickRow("Fieldbus address");
+    hosttest::typeKeys("12");
+    QTreeWidgetItem* gwy = nodeOfType("GWY");
+    ASSERT_NE(gwy, nullptr);
+    {
+        const QSignalBlocker quiet(main->tvTreeView);
+        main->tvTreeView->setCurrentItem(gwy);
+    }
+    hosttest::expectNoModal([&] {
+        main->ShowNodeProperties(frmMain::keyOf(gwy));
+        QTest::qWait(500);
+    });
+    EXPECT_EQ(storedValue("Fieldbus address"), "12");
+    // The answer to the value built the tree anew: its items are looked up again.
+    QTreeWidgetItem* current = main->tvTreeView->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_STREQ(selectedElement().attribute("Type").value(), "GWY");
+    EXPECT_EQ(main->tvTreeView->selectedItems(), QList<QTreeWidgetItem*>{current});
+    EXPECT_FALSE(main->tbTabulon->Exist("Fieldbus address")) << "the grid shows GWY's rows";
+    EXPECT_EQ(main->findChild<QLabel*>("StatusText")->text(), current->text(0));
 }
 
 // A value typed into the Fieldbus address, no Enter, when the grid is filled again with the same
