@@ -212,11 +212,11 @@ TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossTheBoxThatTellsTheLinkIsLost) {
     finishTyping(program, "00", "4500", "Update time \\| 4500");
 }
 
-// The menu bar takes the keyboard for a while: Alt pressed alone, or a menu opened with a click
-// and closed with Escape, leave it with the bar until the next Escape. Online, "4" typed into the
-// node's Slave address; then the bar takes the keyboard and Escape gives it back: the editor has
-// it again, with the text and the cursor as typed and nothing stored. Escape once more cancels
-// the edit, so that closing asks nothing and the row holds its value as before.
+// The menu bar takes the keyboard for a while: Alt pressed alone, or a menu opened with a click or
+// its Alt key and closed with Escape, leave it with the bar until the next Escape. Online, "4"
+// typed into the node's Slave address; then the bar takes the keyboard and Escape gives it back:
+// the editor has it again, with the text and the cursor as typed and nothing stored. Escape once
+// more cancels the edit, so that closing asks nothing and the row holds its value as before.
 namespace {
 
 struct MenuBarTurn {
@@ -269,6 +269,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuBarTurn{"AltAlone",
                                   [](const DesktopProgram& program) {
                                       program.desktop().key("Alt_L");
+                                  }},
+                      MenuBarTurn{"ViewMenuByItsKeyClosedWithEscape",
+                                  [](const DesktopProgram& program) {
+                                      program.desktop().key("alt+v");
+                                      ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen))
+                                          << program.placesText();
+                                      QThread::msleep(kKeyPauseMs);
+                                      program.desktop().key("Escape");
+                                      ASSERT_TRUE(program.waitFor([](const auto& ps) {
+                                          return !DesktopProgram::menuOpen(ps);
+                                      })) << program.placesText();
                                   }},
                       MenuBarTurn{"FileMenuClosedWithEscape",
                                   [](const DesktopProgram& program) {
