@@ -30,6 +30,19 @@ bool editorShows(const std::vector<Place>& ps, const std::string& text, int curs
     return shown && shown->text == text && shown->cursor == cursor && shown->focused;
 }
 
+// A message box of the program is up.
+bool messageBoxUp(const std::vector<Place>& ps) {
+    return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
+}
+
+// Typed at a person's pace into the grid's editor, which then shows it with the cursor after it.
+void typeIntoEditor(const DesktopProgram& program, const std::string& text) {
+    program.desktop().type(QString::fromStdString(text), kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        return editorShows(ps, text, static_cast<int>(text.size()));
+    })) << program.placesText();
+}
+
 unsigned long mainWindowId(const DesktopProgram& program) {
     const std::vector<unsigned long> windows =
         program.desktop().windows("^GWY Generic Configurator");
@@ -61,10 +74,8 @@ void finishTyping(DesktopProgram& program, const QString& rest, const std::strin
     QThread::msleep(kKeyPauseMs);
     program.shot("entered");
     std::ofstream(program.closeFile()) << "close";
-    ASSERT_TRUE(program.waitFor([](const auto& ps) {
-        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
-    })) << "closing asks to save the value; "
-        << program.placesText();
+    ASSERT_TRUE(program.waitFor(messageBoxUp))
+        << "closing asks to save the value; " << program.placesText();
     program.desktop().key("n");
     EXPECT_EQ(program.waitForExit(30000), 0);
     EXPECT_THAT(program.finalView(),
@@ -89,9 +100,7 @@ void typeAcross(const WindowChange& change) {
     const auto before = mainWindow(program.places());
     ASSERT_TRUE(before);
 
-    program.desktop().type("4", kKeyPauseMs);
-    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "4", 1); }))
-        << program.placesText();
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(program, "4"));
     QThread::msleep(kKeyPauseMs);
     ASSERT_NO_FATAL_FAILURE(change.make(program));
     ASSERT_TRUE(program.waitFor([&](const auto& ps) {
@@ -183,13 +192,9 @@ TEST(GridOnTheDesktop, ATypedValueGoesOnAcrossTheBoxThatTellsTheLinkIsLost) {
                     "tree=tvTreeView/Node;button=tbToolBar/Add Transactions Folder;key=Return;"
                     "tree=tvTreeView/Query;cell=tbTabulon/Update time"));
 
-    program.desktop().type("45", kKeyPauseMs);
-    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "45", 2); }))
-        << program.placesText();
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(program, "45"));
     gwysim.pause();
-    ASSERT_TRUE(program.waitFor([](const auto& ps) {
-        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
-    })) << program.placesText();
+    ASSERT_TRUE(program.waitFor(messageBoxUp)) << program.placesText();
     program.shot("lost");
     const auto typed = qel::test::shownText(program.places(), "frmMain/Text1");
     ASSERT_TRUE(typed);
@@ -230,6 +235,15 @@ void PrintTo(const MenuBarTurn& turn, std::ostream* out) {
 
 class TypingAcrossTheMenuBar : public ::testing::TestWithParam<MenuBarTurn> {};
 
+// The menu just asked for opens, is looked at, and is closed with Escape, nothing chosen.
+void closeTheMenuOpened(const DesktopProgram& program) {
+    ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen)) << program.placesText();
+    QThread::msleep(kKeyPauseMs);
+    program.desktop().key("Escape");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return !DesktopProgram::menuOpen(ps); }))
+        << program.placesText();
+}
+
 } // namespace
 
 TEST_P(TypingAcrossTheMenuBar, WhatIsTypedIsNeitherStoredNorLost) {
@@ -245,9 +259,7 @@ TEST_P(TypingAcrossTheMenuBar, WhatIsTypedIsNeitherStoredNorLost) {
             before = shown->text;
         return shown.has_value();
     })) << program.placesText();
-    program.desktop().type("4", kKeyPauseMs);
-    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "4", 1); }))
-        << program.placesText();
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(program, "4"));
     QThread::msleep(kKeyPauseMs);
     ASSERT_NO_FATAL_FAILURE(GetParam().take(program));
     QThread::msleep(kKeyPauseMs);
@@ -264,38 +276,25 @@ TEST_P(TypingAcrossTheMenuBar, WhatIsTypedIsNeitherStoredNorLost) {
                     "grid MSFlexGrid1 [0-9]+: .*Slave address \\| " + before)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Turns, TypingAcrossTheMenuBar,
-    ::testing::Values(MenuBarTurn{"AltAlone",
-                                  [](const DesktopProgram& program) {
-                                      program.desktop().key("Alt_L");
-                                  }},
-                      MenuBarTurn{"ViewMenuByItsKeyClosedWithEscape",
-                                  [](const DesktopProgram& program) {
-                                      program.desktop().key("alt+v");
-                                      ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen))
-                                          << program.placesText();
-                                      QThread::msleep(kKeyPauseMs);
-                                      program.desktop().key("Escape");
-                                      ASSERT_TRUE(program.waitFor([](const auto& ps) {
-                                          return !DesktopProgram::menuOpen(ps);
-                                      })) << program.placesText();
-                                  }},
-                      MenuBarTurn{"FileMenuClosedWithEscape",
-                                  [](const DesktopProgram& program) {
-                                      const auto file =
-                                          program.waitForPlace("item", "QMenuBar/File");
-                                      ASSERT_TRUE(file);
-                                      program.click(*file);
-                                      ASSERT_TRUE(program.waitFor(DesktopProgram::menuOpen))
-                                          << program.placesText();
-                                      QThread::msleep(kKeyPauseMs);
-                                      program.desktop().key("Escape");
-                                      ASSERT_TRUE(program.waitFor([](const auto& ps) {
-                                          return !DesktopProgram::menuOpen(ps);
-                                      })) << program.placesText();
-                                  }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Turns, TypingAcrossTheMenuBar,
+                         ::testing::Values(MenuBarTurn{"AltAlone",
+                                                       [](const DesktopProgram& program) {
+                                                           program.desktop().key("Alt_L");
+                                                       }},
+                                           MenuBarTurn{"ViewMenuByItsKeyClosedWithEscape",
+                                                       [](const DesktopProgram& program) {
+                                                           program.desktop().key("alt+v");
+                                                           closeTheMenuOpened(program);
+                                                       }},
+                                           MenuBarTurn{"FileMenuClosedWithEscape",
+                                                       [](const DesktopProgram& program) {
+                                                           const auto file = program.waitForPlace(
+                                                               "item", "QMenuBar/File");
+                                                           ASSERT_TRUE(file);
+                                                           program.click(*file);
+                                                           closeTheMenuOpened(program);
+                                                       }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Online, "300" typed into the node's Slave address, and another node of the tree clicked with the
 // mouse: the value is refused with the message, which the person reads for a few seconds while
@@ -310,15 +309,11 @@ TEST(GridOnTheDesktop, AfterAValueRefusedOnAClickInTheTreeTheWindowStandsOnOneNo
         startOnline(program, gwysim,
                     "tree=tvTreeView/Node;button=tbToolBar/Add Transactions Folder;key=Return;"
                     "tree=tvTreeView/GWY;tree=tvTreeView/Node;cell=tbTabulon/Slave address"));
-    program.desktop().type("300", kKeyPauseMs);
-    ASSERT_TRUE(program.waitFor([](const auto& ps) { return editorShows(ps, "300", 3); }))
-        << program.placesText();
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(program, "300"));
     const auto gwy = program.waitForPlace("tree", "tvTreeView/GWY");
     ASSERT_TRUE(gwy);
     program.click(*gwy);
-    ASSERT_TRUE(program.waitFor([](const auto& ps) {
-        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
-    })) << program.placesText();
+    ASSERT_TRUE(program.waitFor(messageBoxUp)) << program.placesText();
     QThread::msleep(6000);
     program.shot("refused");
     program.desktop().key("Return");
@@ -397,9 +392,7 @@ TEST_P(GridWhileConnectWaits, WhatIsTypedDuringTheWaitIsRefusedAndTypingAfterThe
         << program.placesText();
     EXPECT_EQ(qel::test::shownText(program.places(), "frmMain/Text1")->text, "1000")
         << "typed while Connect waits";
-    ASSERT_TRUE(program.waitFor([](const auto& ps) {
-        return qel::test::findPlace(ps, "modal", "QMessageBox").has_value();
-    })) << program.placesText();
+    ASSERT_TRUE(program.waitFor(messageBoxUp)) << program.placesText();
     program.shot("question");
 
     gwysim.resume();
