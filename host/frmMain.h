@@ -519,6 +519,10 @@ private:
     // Before the tree hands its keys out again: the grid's node and the held values' nodes are
     // looked up by the keys that stand now, and named by their new keys afterwards (follow).
     std::function<void()> followGridKeys();
+    // Selects the element's node again, with its rows, after the tree moved away from it for the
+    // plug-in's answer to something else; nothing when it is selected still, or no longer there
+    // (only its handle is compared until it is found among the elements left).
+    void selectAgain(pugi::xml_node element);
     // Writes a grid value into the property of the element with that key and sends -12; for the
     // custom kind runs the definition's action instead. `property` is the definition's Name.
     void storeGridChange(const std::string& key, const std::string& property,

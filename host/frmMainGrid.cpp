@@ -486,11 +486,16 @@ void frmMain::deliverHeldGridChanges() {
         }
         storeGridChange(change.node.key, change.property, change.value, change.kind);
     }
-    if (!selectedAnother || !chosen || !ConfigDoc)
+    if (selectedAnother)
+        selectAgain(chosen);
+}
+
+void frmMain::selectAgain(pugi::xml_node element) {
+    if (!element || !ConfigDoc)
         return;
-    // The answers may have taken elements away: the person's node is looked for among those left.
+    // The answers may have taken elements away: it is looked for among those left.
     const pugi::xml_node stillThere =
-        ConfigDoc->document_element().find_node([&](pugi::xml_node n) { return n == chosen; });
+        ConfigDoc->document_element().find_node([&](pugi::xml_node n) { return n == element; });
     QTreeWidgetItem* back =
         stillThere ? nodeByKey(stillThere.attribute("NodeKey").value()) : nullptr;
     if (back != nullptr && back != tvTreeView->currentItem()) {

@@ -213,13 +213,7 @@ void frmMain::connectCommands() {
                 std::string name = text.toStdString();
                 tvTreeView_AfterLabelEdit(cancel, name);
             });
-            if (chosenElement) {
-                QTreeWidgetItem* back = nodeByKey(chosenElement.attribute("NodeKey").value());
-                if (back != nullptr && back != tvTreeView->currentItem()) {
-                    selectNode(back);
-                    resumes([&] { ShowNodeProperties(keyOf(back)); });
-                }
-            }
+            selectAgain(chosenElement);
             return true;
         },
         [this] { resumes([this] { applyHeldPollReply(); }); });
