@@ -1,5 +1,7 @@
 #include "plugin/model/gwycfgDecl.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -141,7 +143,9 @@ bool gwycfgDecl::CheckOffline(bool Flag) {
         return false;
     }
     if (!Flag) {
-        // A failure right after going online this way is not reported as a lost link.
+        // A failure right after going online this way is not reported as a lost link: the caller
+        // reports its own failure. Only that one: a loss met later is reported as after any
+        // other way online.
         linkLossReported_ = true;
     }
     const int answer =
@@ -149,6 +153,7 @@ bool gwycfgDecl::CheckOffline(bool Flag) {
                     text(kTitle));
     if (answer == qel::mb::Yes) {
         SetOffline(false);
+        quietUntilCollected_ = !Flag && !offlineFlag_;
     }
     return offlineFlag_;
 }
@@ -288,6 +293,9 @@ int16_t gwycfgDecl::collect(Family family, uint8_t& length, const uint8_t*& data
         // The link goes offline whatever the user answers, so the box only informs.
         qel::msgBox(text(kLinkLost), qel::mb::OKOnly | qel::mb::Exclamation, text(kTitle));
         SetOffline(true);
+    }
+    if (status != 1 && std::exchange(quietUntilCollected_, false)) {
+        linkLossReported_ = false;
     }
     return status;
 }

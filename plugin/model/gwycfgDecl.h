@@ -87,7 +87,12 @@ public:
     const std::string& CurrentPort() const { return currentPort_; }
     void setCurrentPort(const std::string& port) { currentPort_ = port; }
     bool LinkLossReported() const { return linkLossReported_; }
-    void setLinkLossReported(bool v) { linkLossReported_ = v; }
+    // The front takes the report over: a quiet collection asked for by the go-online question is
+    // forgotten as well.
+    void setLinkLossReported(bool v) {
+        linkLossReported_ = v;
+        quietUntilCollected_ = false;
+    }
     int16_t LastWaitResult() const { return lastWaitResult_; }
 
     // --- request wrappers (2 offline unless noted)
@@ -172,6 +177,9 @@ private:
     bool portOpened_ = false;
     std::string currentPort_;
     bool linkLossReported_ = false;
+    // Going online through the question keeps only the next request's failure quiet: set when the
+    // question took the link online, cleared with the report mark once a request has ended.
+    bool quietUntilCollected_ = false;
     int16_t lastWaitResult_ = 0;
     std::vector<std::string> portList_;
     QPointer<QWidget> listingForm_;

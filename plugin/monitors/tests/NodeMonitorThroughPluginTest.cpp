@@ -686,6 +686,37 @@ TEST_F(NodeMonitorThroughPlugin, NoCloseDuringASendAndAVanishingGatewayIsReporte
     EXPECT_EQ(resultOf(*driver, -42), "False");
 }
 
+// Offline, Send asks to connect and Yes brings the link up for that telegram. Only a failure of
+// that one telegram is the window's to tell; once it has gone through, a gateway that stops
+// answering the poll is reported as after Connect, and the link goes offline.
+TEST_F(NodeMonitorThroughPlugin, ALinkBroughtUpBySendsQuestionReportsALaterLoss) {
+    useConfiguration("2");
+    ASSERT_EQ(replyOf(*driver, 57), "Rebuild");
+    ASSERT_EQ(resultOf(*driver, -42), "False");
+    Prompts prompts;
+    prompts.on(1162, qel::mb::Yes);
+    withMonitor([&](const MonitorWindow& m) -> std::vector<Step> {
+        return {
+            now([m] {
+                m.type(1, "3");
+                m.type(2, "107");
+                m.type(3, "3");
+                m.toolbar("Send");
+            }),
+            when([m] { return m.answerGrid()->columnCount() > 0; }, [] {}),
+        };
+    });
+    EXPECT_EQ(prompts.seen, std::vector<std::string>{T(1162)});
+    ASSERT_EQ(resultOf(*driver, -42), "True");
+    ASSERT_EQ(dataOf(0x31).size(), 1u) << "the telegram went out";
+    EXPECT_EQ(pollGateway(*driver), "Success");
+
+    gateway.sim.addFault(qel::sim::FaultRule{.silent = true});
+    EXPECT_EQ(pollGateway(*driver), "TimeOut");
+    EXPECT_EQ(prompts.seen, (std::vector<std::string>{T(1162), T(1161)}));
+    EXPECT_EQ(resultOf(*driver, -42), "False");
+}
+
 TEST_F(NodeMonitorThroughPlugin, AGatewayVanishingMidPassIsReportedOnceAndTheWindowCloses) {
     useConfiguration("2");
     gateway.sim.addFault(qel::sim::FaultRule{.command = 0x33, .closeLine = true});

@@ -198,15 +198,32 @@ TEST_F(LinkWrappers, LostLinkIsReportedOnceUntilCleared) {
     expectScriptDone(answers);
 }
 
-TEST_F(LinkWrappers, GoingOnlineThroughTheQuestionSuppressesTheLostLinkReport) {
-    goOffline();
-    qel::ScriptedAnswerer answers;
-    answers.expectMessage("<1162>", qel::mb::Yes);
-    EXPECT_EQ(link.CtlResetRequest(), 0);
-    fake.answers = {{2, {}}};
-    EXPECT_EQ(link.WaitResponse(), 2);
-    expectScriptDone(answers);
-    EXPECT_FALSE(link.IsOffline());
+// The question keeps quiet only the failure of the request it was asked for: the caller reports
+// that one. A loss met by any later request is reported and takes the link offline.
+TEST_F(LinkWrappers, GoingOnlineThroughTheQuestionKeepsOnlyTheNextFailureQuiet) {
+    struct Case {
+        const char* name;
+        int16_t first; // the final status of the request the question was asked for
+    };
+    for (const Case c : {Case{"the request failed", 2}, Case{"the request went through", 0}}) {
+        SCOPED_TRACE(c.name);
+        goOffline();
+        qel::ScriptedAnswerer answers;
+        answers.expectMessage("<1162>", qel::mb::Yes);
+        EXPECT_EQ(link.CtlResetRequest(), 0);
+        fake.answers = {{1, {}}, {c.first, {}}};
+        EXPECT_EQ(link.WaitResponse(), c.first);
+        expectScriptDone(answers);
+        EXPECT_FALSE(link.IsOffline());
+        EXPECT_FALSE(link.LinkLossReported());
+
+        answers.expectMessage("<1161>");
+        EXPECT_EQ(link.PollRequest(), 0);
+        fake.answers = {{2, {}}, {2, {}}};
+        EXPECT_EQ(link.WaitResponseEvents(), 2);
+        expectScriptDone(answers);
+        EXPECT_TRUE(link.IsOffline());
+    }
 }
 
 TEST_F(LinkWrappers, WaitsLoopWhileBusyAndReturnSixOnAnError) {
