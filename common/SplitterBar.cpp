@@ -37,6 +37,11 @@ void SplitterBar::mousePressEvent(QMouseEvent* e) {
 void SplitterBar::mouseMoveEvent(QMouseEvent* e) {
     if (!dragging_)
         return;
+    // The button went up where this bar could not see it: the drag ended there.
+    if (!e->buttons().testFlag(Qt::LeftButton)) {
+        dropWhereItStands();
+        return;
+    }
     const int c = clampCentre(centreFromMouse(e));
     if (horizontal_)
         move(x(), c - height() / 2);
@@ -50,6 +55,25 @@ void SplitterBar::mouseReleaseEvent(QMouseEvent* e) {
     dragging_ = false;
     int pos = clampCentre(centreFromMouse(e));
     emit moved(pos);
+    update();
+}
+
+void SplitterBar::changeEvent(QEvent* e) {
+    // A disabled widget gets no release: the drag ends where the bar was taken to, so that the
+    // panes follow it and the bar goes back into its gap.
+    if (e->type() == QEvent::EnabledChange && !isEnabled())
+        dropWhereItStands();
+    QWidget::changeEvent(e);
+}
+
+void SplitterBar::dropWhereItStands() {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    const QRect r = geometry();
+    int pos = clampCentre(horizontal_ ? r.center().y() : r.center().x());
+    emit moved(pos);
+    update();
 }
 
 void SplitterBar::paintEvent(QPaintEvent*) {

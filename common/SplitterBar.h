@@ -18,6 +18,8 @@ public:
     int minPos() const { return minPos_; }
     int maxPos() const { return maxPos_; }
     bool isHorizontal() const { return horizontal_; }
+    // Between the press on the bar and its drop.
+    bool dragging() const { return dragging_; }
 
 signals:
     // The user dropped the bar; the handler may change pos.
@@ -28,8 +30,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Ends a drag whose release will not come, as if the bar were dropped where it stands.
+    void dropWhereItStands();
     int clampCentre(int centre) const;
     int centreFromMouse(const QMouseEvent* e) const;
 

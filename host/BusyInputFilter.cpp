@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShortcut>
 #include <QWidget>
 #include <QWindow>
@@ -124,6 +125,30 @@ void BusyInputFilter::closeMenusOfWindow() {
     }
 }
 
+bool BusyInputFilter::releaseOfEarlierPress(QObject* target, const QEvent* event, bool busy) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
+        type != QEvent::MouseButtonRelease)
+        return false;
+    const bool ofWindow = aimsAtWindow(target);
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    if (type != QEvent::MouseButtonRelease) {
+        if (!busy && ofWindow)
+            pressedBefore_ |= mouse->button();
+        return false;
+    }
+    // The window system's release and the widget's copy of it carry one time stamp: the widget
+    // gets the release that its window let through.
+    const bool passedAlready =
+        mouse->button() == passedRelease_.button && mouse->timestamp() == passedRelease_.timestamp;
+    const bool pass =
+        busy && ofWindow && (passedAlready || (pressedBefore_ & mouse->button()) != 0);
+    if (pass)
+        passedRelease_ = {mouse->button(), mouse->timestamp()};
+    pressedBefore_ &= ~mouse->button();
+    return pass;
+}
+
 bool BusyInputFilter::eventFilter(QObject* watched, QEvent* event) {
     const Input input = inputOf(event);
     if (input == Input::None || !busy_)
@@ -134,6 +159,11 @@ bool BusyInputFilter::eventFilter(QObject* watched, QEvent* event) {
     } catch (...) {
         busy = false;
     }
+    // A press taken before the command began is ended by its release, also while the command
+    // runs: a button stays drawn down, a splitter half dragged, a scroll arrow repeating
+    // otherwise. What such a release would choose is refused where it is chosen.
+    if (releaseOfEarlierPress(watched, event, busy))
+        return false;
     if (!busy)
         return false;
     if (!aimsAtWindow(watched)) {

@@ -6,6 +6,10 @@
 // to read, and what the person chose would land on a window the command has changed meanwhile.
 // Refused, nothing is taken at all, and the person is told at once.
 //
+// A mouse button pressed before the command began is released as usual: its release still reaches
+// the widget that took the press, so that nothing stays pressed or half dragged. A command that
+// release would choose is refused where it arrives, as every other choice made meanwhile.
+//
 // The window still moves, resizes, repaints and minimises, and the windows the command shows (its
 // questions, its wait box, its dialogs) take input as usual; a key or a click in one of them that
 // takes nothing, as the wait box, is told as refused too. A menu of the window that is open
@@ -42,6 +46,9 @@ private:
     bool takesNoInput(QObject* target) const;
     void closeMenusOfWindow();
     void tell();
+    // Keeps count of the buttons the window took presses of; true for the release of one of them
+    // that comes while busy, which then goes on to its widget.
+    bool releaseOfEarlierPress(QObject* target, const QEvent* event, bool busy);
 
     // Wheel events closer together than this belong to one turn.
     static constexpr qint64 kWheelTurnMs = 500;
@@ -50,6 +57,13 @@ private:
     std::function<bool()> busy_;
     std::function<void()> refused_;
     QElapsedTimer lastWheel_;
+    // Buttons whose press the window took and whose release has not come yet.
+    Qt::MouseButtons pressedBefore_;
+    // The last release let through while busy, known again in the widget's copy of it.
+    struct PassedRelease {
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 timestamp = 0;
+    } passedRelease_;
 };
 
 } // namespace host

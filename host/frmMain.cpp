@@ -11,6 +11,7 @@
 #include "host/frmSelectAddIn.h"
 #include "host/frmSplash.h"
 #include "platform/ComponentLibrary.h"
+#include "platform/RefusedInput.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -130,6 +131,7 @@ frmMain::frmMain(std::vector<std::string> arguments, std::filesystem::path progr
 }
 
 frmMain::~frmMain() {
+    qel::setInputRefusedHandler({});
     // The base class hides the window as it goes, and the grid that loses the focus then would
     // call back into a main window that is no more.
     tbTabulon->disconnect(this);

@@ -10,6 +10,7 @@
 #include "language/Parlance.h"
 #include "platform/AutomationError.h"
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QMainWindow>
 #include <QTimer>
@@ -411,6 +412,8 @@ private:
     // The person's click or key was not taken: a beep, and the status bar says why until the
     // command has ended.
     void tellInputRefused();
+    // The status bar says that clicks and keys wait for the command's end, until it has ended.
+    void showBusyNotice();
     // A choice that arrives while a command runs: refused, with tellInputRefused. True when it
     // was refused; false when it may run now.
     bool refusedWhileBusy();
@@ -419,6 +422,9 @@ private:
     std::function<void()> clickedCommand(std::function<void()> command);
     QLabel* busyNotice_ = nullptr;
     QTimer busyNoticeEnd_;
+    QTimer busyWatch_;
+    // Since when the command seen running now has run; invalid while none runs.
+    QElapsedTimer busySince_;
     // The status bar was switched off and shows only for the notice.
     bool busyShowsStatusBar_ = false;
     void reportTypingNotStored(const QString& rowKey, const QString& rowName, const QString& text);

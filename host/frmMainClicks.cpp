@@ -7,8 +7,10 @@
 #include "host/BusyInputFilter.h"
 #include "host/frmMain.h"
 #include "platform/Beep.h"
+#include "platform/RefusedInput.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QStatusBar>
@@ -20,6 +22,10 @@ namespace host {
 namespace {
 
 constexpr int32_t kTextBusyRefused = 1690;
+// How often the window looks whether a command runs, and after how long one that runs is shown:
+// a poll of the gateway passes unmarked, a wait does not.
+constexpr int kBusyWatchMs = 250;
+constexpr qint64 kBusyShownAfterMs = 1000;
 
 } // namespace
 
@@ -38,6 +44,25 @@ void frmMain::guardWhileBusy() {
     busyNotice_->setPalette(readable);
     busyNotice_->hide();
     sbStatusBar->insertWidget(0, busyNotice_, 1);
+    // The library windows of a command (its wait box, its progress window) refuse a close in
+    // the same words.
+    qel::setInputRefusedHandler([this] { tellInputRefused(); });
+    // A command that goes on for more than a moment says so before anything is refused: the
+    // window looks as usual meanwhile, and a person would take it for idle. A dialog of the
+    // command that holds the keyboard shows by itself what the window waits for.
+    busyWatch_.setInterval(kBusyWatchMs);
+    connect(&busyWatch_, &QTimer::timeout, this, [this] {
+        if (!commandRunning()) {
+            busySince_.invalidate();
+            return;
+        }
+        if (!busySince_.isValid())
+            busySince_.start();
+        else if (busySince_.elapsed() >= kBusyShownAfterMs && !busyNotice_->isVisible() &&
+                 QApplication::activeModalWidget() == nullptr)
+            showBusyNotice();
+    });
+    busyWatch_.start();
     busyNoticeEnd_.setSingleShot(true);
     busyNoticeEnd_.setInterval(250);
     connect(&busyNoticeEnd_, &QTimer::timeout, this, [this] {
@@ -57,6 +82,10 @@ void frmMain::guardWhileBusy() {
 
 void frmMain::tellInputRefused() {
     qel::beep();
+    showBusyNotice();
+}
+
+void frmMain::showBusyNotice() {
     if (busyNotice_ == nullptr)
         return;
     const QString notice = Parlance1.GetQString(kTextBusyRefused);

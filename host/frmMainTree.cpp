@@ -225,8 +225,10 @@ void frmMain::connectCommands() {
             });
     // A click on the node that was already selected is a node click too. The view reports it
     // for the left button only; the right one is caught on its release below.
+    // The release of a press made before a command began still comes while it runs: the click it
+    // makes is refused as any other.
     connect(tvTreeView, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* node, int) {
-        if (node == currentAtPress_)
+        if (node == currentAtPress_ && !refusedWhileBusy())
             tvTreeView_NodeClick(node);
     });
     tvTreeView->viewport()->installEventFilter(new EventHook(this, [this](QEvent* e) {
@@ -245,7 +247,7 @@ void frmMain::connectCommands() {
             const auto* m = static_cast<QMouseEvent*>(e);
             QTreeWidgetItem* node = tvTreeView->itemAt(m->position().toPoint());
             if (m->button() == Qt::RightButton && node != nullptr && node == currentAtPress_ &&
-                node == tvTreeView->currentItem())
+                node == tvTreeView->currentItem() && !refusedWhileBusy())
                 resumes([&] { tvTreeView_NodeClick(node); });
         }
         return false;

@@ -1,5 +1,6 @@
 #include "ProgressWindow.h"
 #include "platform/EventPump.h"
+#include "platform/RefusedInput.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -66,6 +67,8 @@ void ProgressWindow::open(const std::string& caption, int maximum) {
             const QRect r = screen->availableGeometry();
             w->move(r.center() - QPoint(120, 50));
         }
+        // A transfer under way cannot stop at the person's word: its window stays until it ends.
+        qel::keepShownUntilDone(w);
         s->window = w;
         w->show();
     });

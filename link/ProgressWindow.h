@@ -2,7 +2,8 @@
 // The progress window of the transfers and firmware downloads: a small always-on-top window with a
 // progress bar. Request threads open, step and close it; the window itself lives on the GUI thread
 // and is fed by queued calls, so it stays painted while the request thread works. Without a
-// QApplication only the state below is kept.
+// QApplication only the state below is kept. The person cannot close or minimise it: it goes
+// when its transfer ends.
 #include <memory>
 #include <mutex>
 #include <string>

@@ -4,6 +4,9 @@
 // flag that says whether a command runs.
 #include "host/BusyInputFilter.h"
 
+#include "common/SplitterBar.h"
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -240,6 +244,59 @@ TEST_F(BusyInput, ADoubleClickWhileBusyIsToldOncePerPress) {
     EXPECT_EQ(refused, 2);
     EXPECT_EQ(arrivals.count(), 0) << "input reached a widget";
     EXPECT_FALSE(edit->hasFocus());
+}
+
+// A mouse button pressed before a command began and let go while it runs, through the window
+// system: the release reaches the widget that took the press, so that the toolbar button is no
+// longer drawn pressed and the splitter bar is dropped where it was let go. What the release
+// chooses (the button's command) comes to the command's slot, which refuses it in the program;
+// the release itself is not told. A press made while busy is refused, and so is its release.
+TEST_F(BusyInput, AReleaseOfAPressTakenBeforeTheCommandReachesItsWidget) {
+    auto* bar = new qel::SplitterBar(false, window.centralWidget());
+    bar->setGeometry(200, 10, 8, 60);
+    bar->setMaxPos(500);
+    bar->show();
+    std::vector<int> drops;
+    QObject::connect(bar, &qel::SplitterBar::moved, [&](int& pos) { drops.push_back(pos); });
+    auto* pressButton =
+        qobject_cast<QAbstractButton*>(window.findChild<QToolBar*>()->widgetForAction(button));
+    ASSERT_NE(pressButton, nullptr);
+    QWindow* handle = window.windowHandle();
+
+    // The toolbar button: pressed idle, let go busy.
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(pressButton));
+    ASSERT_TRUE(pressButton->isDown());
+    busy = true;
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(pressButton));
+    EXPECT_FALSE(pressButton->isDown()) << "the button stays drawn pressed";
+    EXPECT_EQ(count("Press"), 1) << "the click reaches the command's slot";
+    EXPECT_EQ(refused, 0);
+
+    // The splitter bar: pressed and moved idle, let go busy 40 pixels to the right.
+    busy = false;
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    const QPoint from = inWindow(bar);
+    const int centre = bar->x() + bar->width() / 2;
+    QTest::mousePress(handle, Qt::LeftButton, {}, from);
+    QTest::mouseMove(handle, from + QPoint(20, 0));
+    ASSERT_TRUE(bar->dragging());
+    busy = true;
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, from + QPoint(40, 0));
+    EXPECT_FALSE(bar->dragging()) << "the bar stays half dragged";
+    ASSERT_EQ(drops.size(), 1u);
+    EXPECT_EQ(drops.front(), centre + 40) << "dropped where it was let go";
+    EXPECT_EQ(refused, 0);
+
+    // Pressed while busy: refused, and its release goes nowhere either.
+    ASSERT_NO_FATAL_FAILURE(startAfresh());
+    busy = true;
+    QTest::mousePress(handle, Qt::LeftButton, {}, inWindow(pressButton));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, inWindow(pressButton));
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(pressButton->isDown());
+    EXPECT_EQ(count("Press"), 0);
+    EXPECT_EQ(arrivals.count(), 0) << "input reached a widget";
 }
 
 // A menu of the window, or a submenu of it, open when a command starts: the next press or key,

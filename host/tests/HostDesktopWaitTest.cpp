@@ -4,6 +4,7 @@
 // wait is over, the same choices are taken.
 #include "ConfigurationFile.h"
 #include "DesktopProgram.h"
+#include "DesktopWaits.h"
 #include "NoModal.h"
 
 #include "common/XMLFunctions.h"
@@ -23,38 +24,6 @@ using namespace hosttest;
 using qel::test::Place;
 
 namespace {
-
-bool hasPlace(const std::vector<Place>& ps, const std::string& kind, const std::string& name,
-              char flag = 0) {
-    const auto p = qel::test::findPlace(ps, kind, name);
-    return p && (flag == 0 || p->has(flag));
-}
-
-bool busyNoticeShown(const std::vector<Place>& ps) {
-    return qel::test::findPlace(ps, "label", "frmMain/BusyNotice:", true).has_value();
-}
-
-bool retryQuestionUp(const std::vector<Place>& ps) {
-    return hasPlace(ps, "modal", "QMessageBox");
-}
-
-bool online(const std::vector<Place>& ps) {
-    return hasPlace(ps, "button", "tbToolBar/Go Offline", 'e');
-}
-
-bool offline(const std::vector<Place>& ps) {
-    return hasPlace(ps, "button", "tbToolBar/Connect", 'e') && !online(ps) && !retryQuestionUp(ps);
-}
-
-// Connect is under way: its wait box or its question is up, or it has gone online already.
-bool connectTaken(const std::vector<Place>& ps) {
-    return qel::test::findPlace(ps, "window", "frmMessage:", true).has_value() ||
-           retryQuestionUp(ps) || online(ps);
-}
-
-void pause(int ms) {
-    QThread::msleep(static_cast<unsigned long>(ms));
-}
 
 // The pointer moved there, as a hand moves it, without a click.
 void moveTo(const DesktopProgram& program, const Place& p) {
@@ -93,25 +62,6 @@ struct PortsMenu {
         return m;
     }
 };
-
-// The retry question, up now, answered with the key (Return: Retry, Escape: Cancel) once it has
-// the keyboard; true once it has gone.
-bool answerRetryQuestion(const DesktopProgram& program, const QString& key) {
-    const auto boxActive = [](const std::vector<Place>& ps) {
-        const auto box = qel::test::findPlace(ps, "window", "QMessageBox:", true);
-        return box && box->has('a');
-    };
-    for (int tries = 0; tries < 5; ++tries) {
-        // A key reaches the box only once the window manager has handed it the keyboard.
-        if (!program.waitFor(boxActive, std::chrono::seconds(10)))
-            return !retryQuestionUp(program.places());
-        program.desktop().key(key);
-        if (program.waitFor([](const auto& ps) { return !retryQuestionUp(ps); },
-                            std::chrono::seconds(2)))
-            return true;
-    }
-    return false;
-}
 
 // Tools > Ports > the port, as the tester chose it: Tools clicked, the pointer on Ports about
 // 0.2 s until its menu opens, then on the port about 0.5 s, then a click. When the window takes

@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
+#include "platform/RefusedInput.h"
 #include "plugin/controls/AnimatedGifCtl.h"
 #include "plugin/controls/FormRelabel.h"
 #include "plugin/controls/PluginFolder.h"
@@ -100,6 +101,12 @@ frmMessage::frmMessage()
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
     relabelForm(this); // the box carries no text numbers: only its font follows the language
+    qel::keepShownUntilDone(this, [this] {
+        if (onClose_)
+            onClose_();
+        else
+            qel::tellInputRefused();
+    });
 }
 
 frmMessage::~frmMessage() = default;
@@ -137,11 +144,13 @@ void frmMessage::Update(const std::string& Message) {
 }
 
 PleaseWait::PleaseWait(const std::string& caption, const std::string& message,
-                       const std::string& gifId)
+                       const std::string& gifId, std::function<void()> onCancel)
     : shown_(qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
     // A process without widgets (a script, a test harness) does its work without the box.
     if (shown_) {
-        frmMessage::get().ShowMe(caption, message, gifId);
+        frmMessage& box = frmMessage::get();
+        box.setOnClose(std::move(onCancel));
+        box.ShowMe(caption, message, gifId);
     }
 }
 

@@ -2,6 +2,8 @@
 // The plug-in's please-wait box: a small topmost window without buttons that shows an animation
 // beside a one-line message while the plug-in waits for the gateway. Modeless: the caller shows
 // it, does its work and unloads it. There is one box at a time. It needs a QApplication.
+// The box stays on the screen until its caller unloads it: a close from the window manager (its
+// X, Alt+F4) cancels a wait that can stop, and is refused and told otherwise.
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +36,10 @@ public:
     // label's text carries word joiners (U+2060) inside it.
     void Update(const std::string& Message);
 
+    // What a close from the window manager does while this wait runs: empty, the close is refused
+    // and told.
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+
     AnimatedGifCtl& animation() { return *AnimatedGifCtl1; }
     QLabel& label() { return *Label1; }
 
@@ -43,14 +49,17 @@ private:
 
     AnimatedGifCtl* AnimatedGifCtl1 = nullptr;
     QLabel* Label1 = nullptr;
+    std::function<void()> onClose_;
 };
 
 // Shows the box for the life of the object and unloads it at the end; without a QApplication
 // there is no box and the object does nothing.
 class PleaseWait {
 public:
+    // onCancel, when given, is what the box's close from the window manager means: the caller
+    // stops its wait there. Without it, the box cannot be closed while the wait runs.
     PleaseWait(const std::string& caption, const std::string& message,
-               const std::string& gifId = "FindFieldbus");
+               const std::string& gifId = "FindFieldbus", std::function<void()> onCancel = {});
     ~PleaseWait();
     PleaseWait(const PleaseWait&) = delete;
     PleaseWait& operator=(const PleaseWait&) = delete;

@@ -12,6 +12,8 @@
 #include "plugin/model/gwycfgDecl.h"
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 namespace kiv {
 namespace {
@@ -19,9 +21,11 @@ namespace {
 constexpr int32_t kTextConnectTitle = 1079;
 constexpr int32_t kTextFindingGateway = 1209;
 constexpr int32_t kTextNoGateway = 1257;
+constexpr int32_t kTextCancellingConnect = 1790;
 
 // Opens the port and asks the gateway, under the wait box, until answered says yes or the user
-// cancels; a cancelled attempt leaves the link offline.
+// cancels: at the question, or by closing the wait box. A cancelled attempt leaves the link
+// offline.
 void retryOnline(PluginState& state, const std::function<bool()>& answered) {
     gwycfgDecl& link = state.Link();
     // A gateway that does not answer here was never connected: no lost-link message (it would
@@ -40,10 +44,22 @@ void retryOnline(PluginState& state, const std::function<bool()>& answered) {
         }
         link.setLinkLossReported(true);
         bool ok = false;
+        bool cancelled = false;
         {
-            PleaseWait box(state.Text(kTextFindingGateway), state.Text(kTextFindingGateway),
-                           "FindFieldbus");
+            // The request already on the line is never cut off (the port closes only between
+            // requests): the box says that the attempt is being given up and goes with its answer.
+            std::optional<PleaseWait> box;
+            box.emplace(state.Text(kTextFindingGateway), state.Text(kTextFindingGateway),
+                        "FindFieldbus", [&] {
+                            if (!std::exchange(cancelled, true)) {
+                                box->Update(state.Text(kTextCancellingConnect));
+                            }
+                        });
             ok = answered();
+        }
+        if (cancelled) {
+            link.SetOffline(true);
+            return;
         }
         if (ok) {
             link.SetOffline(false);

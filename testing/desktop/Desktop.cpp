@@ -311,6 +311,17 @@ bool Desktop::dragTitleBar(unsigned long window, int dx, int dy) const {
     return true;
 }
 
+bool Desktop::clickCloseButton(unsigned long window) const {
+    const QRect f = frame(window);
+    const std::optional<QMargins> edges = frameEdges(window);
+    if (f.isEmpty() || !edges)
+        return false;
+    // The window manager's buttons are squares as high as the title bar, the close button last.
+    const int half = edges->top() / 2;
+    clickAt(f.right() - edges->right() - half, f.top() + half);
+    return true;
+}
+
 void Desktop::minimise(unsigned long window) const {
     run("xdotool", {"windowminimize", QString::number(window)});
 }

@@ -78,6 +78,9 @@ public:
     // when the window has no frame.
     bool dragCorner(unsigned long window, int dx, int dy) const;
     bool dragTitleBar(unsigned long window, int dx, int dy) const;
+    // The close button at the right end of the window's title bar, clicked; false when the window
+    // has no frame.
+    bool clickCloseButton(unsigned long window) const;
     // Through the window manager, as from a task bar: down, and back up with the keyboard.
     void minimise(unsigned long window) const;
     void restore(unsigned long window) const;

@@ -17,7 +17,7 @@
 namespace qel::test {
 
 struct Place {
-    std::string kind; // window, control, button, tree, item, editor, modal
+    std::string kind; // window, control, button, splitter, tree, item, editor, modal
     int x = 0, y = 0, w = 0, h = 0;
     std::string flags;
     std::string name;

@@ -48,6 +48,8 @@
 //                                                                first (k: the window's keyboard
 //                                                                goes there when it is active)
 //                        button <toolbar>/<text>                 the main window's toolbar buttons
+//                                                                (d drawn pressed)
+//                        splitter <window>/<objectName>          its splitter bars (d dragged)
 //                        tree <tree>/<item text>                 shown tree items
 //                        item <menu>/<text>                      items of open menus and of
 //                                                                menu bars (c checked)
@@ -77,6 +79,8 @@
 #include <QWidget>
 
 #include "common/FlexGrid.h"
+#include "common/SplitterBar.h"
+#include "platform/Beep.h"
 #include "testing/TextFits.h"
 
 #include <QElapsedTimer>
@@ -109,6 +113,11 @@ public:
         timer->start(20);
         qApp->installEventFilter(this);
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { log("quit", "-"); });
+        // The program refuses input with a beep; its busy notice shows during any long command.
+        qel::setBeepHandler([this] {
+            ++beeps_;
+            QApplication::beep();
+        });
     }
 
 protected:
@@ -376,10 +385,11 @@ private:
         if (!stepTimer_.isValid())
             stepTimer_.start();
         const QString step = script_.first();
-        // A window busy with a command refuses input and says so: as a person would, the driver
-        // waits until the notice has gone and does again what was refused.
+        // A window busy with a command says so, and refuses input with a beep: as a person would,
+        // the driver waits until the notice has gone and does again what was refused.
+        const int beepsBefore = beeps_;
         const bool done = !busyNoticeShows() && tryStep(step);
-        if (done && busyNoticeShows()) {
+        if (done && beeps_ != beepsBefore && busyNoticeShows()) {
             log("refused", QString(step).replace(' ', '_'));
         } else if (done) {
             log("step", QString(step).replace(' ', '_'));
@@ -508,10 +518,18 @@ private:
                                          nameOf(bar) + "/" + a->text().remove('&'));
             for (QToolBar* bar : w->findChildren<QToolBar*>())
                 for (QAction* a : bar->actions())
-                    if (QWidget* b = bar->widgetForAction(a); b != nullptr && b->isVisible())
-                        out +=
-                            placeLine("button", globalRect(b, b->rect()), a->isEnabled() ? "e" : "",
-                                      bar->objectName() + "/" + a->text().remove('&'));
+                    if (QWidget* b = bar->widgetForAction(a); b != nullptr && b->isVisible()) {
+                        const auto* tool = qobject_cast<QAbstractButton*>(b);
+                        out += placeLine("button", globalRect(b, b->rect()),
+                                         QString(a->isEnabled() ? "e" : "") +
+                                             (tool != nullptr && tool->isDown() ? "d" : ""),
+                                         bar->objectName() + "/" + a->text().remove('&'));
+                    }
+            for (auto* bar : w->findChildren<qel::SplitterBar*>())
+                if (bar->isVisible())
+                    out +=
+                        placeLine("splitter", globalRect(bar, bar->rect()),
+                                  bar->dragging() ? "d" : "", nameOf(w) + "/" + bar->objectName());
             for (QTreeWidget* tree : w->findChildren<QTreeWidget*>()) {
                 if (!tree->isVisible())
                     continue;
@@ -565,6 +583,7 @@ private:
     QHash<QString, QStringList> answers_;
     QString places_;
     int polls_ = 0;
+    int beeps_ = 0;
     QSet<QWidget*> seen_;
     QHash<const QWidget*, const QMetaObject*> shownAs_;
     QSet<QString> reported_;
