@@ -515,9 +515,8 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
         std::string minText = childText(definition, "Min");
         std::string maxText = childText(definition, "Max");
         if (childText(definition, "Type") == "Hex") {
-            size_t digits = qel::DoubleToHex(numberOr0(maxText)).size();
-            digits = digits < 2 ? 2 : digits == 3 ? 4 : digits > 4 ? 8 : digits;
-            const auto d = static_cast<int16_t>(digits);
+            // The limits as the grid shows the row's values.
+            const int16_t d = qel::HexDigitsShown(numberOr0(maxText));
             minText = qel::FormatHex(d, numberOr0(minText));
             maxText = qel::FormatHex(d, numberOr0(maxText));
         }
