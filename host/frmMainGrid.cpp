@@ -520,15 +520,18 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
             minText = qel::FormatHex(d, numberOr0(minText));
             maxText = qel::FormatHex(d, numberOr0(maxText));
         }
-        // What was typed goes into the message as it stands, whatever place holder it holds.
+        // What was typed goes into the message as it stands, whatever place holder it holds; an
+        // empty value is named as such rather than left as a gap.
         const std::string name = PropertyName.toStdString();
         const std::string typed = InvalidValue.toStdString();
         const std::string reset = ResetValue.toStdString();
-        const std::string message = qel::filledText(Parlance1.GetString(1084), {{"XXXX", name},
-                                                                                {"YYYY", typed},
-                                                                                {"ZZZZ", reset},
-                                                                                {"MMMM", minText},
-                                                                                {"NNNN", maxText}});
+        const std::string empty = Parlance1.GetString(qel::kTextEmptyValue);
+        const std::string message =
+            qel::filledText(Parlance1.GetString(1084), {{"XXXX", name},
+                                                        {"YYYY", qel::namedValue(typed, empty)},
+                                                        {"ZZZZ", qel::namedValue(reset, empty)},
+                                                        {"MMMM", minText},
+                                                        {"NNNN", maxText}});
         qel::msgBox(message, qel::mb::Information, MsgTitle);
     });
 }
