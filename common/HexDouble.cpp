@@ -117,4 +117,11 @@ std::string FormatHex(int16_t digits, double value) {
     return "0x" + padded.substr(padded.size() - d);
 }
 
+int16_t HexDigitsShown(double max) {
+    const size_t digits = DoubleToHex(max).size();
+    if (digits == 2)
+        return 2;
+    return digits > 4 ? 8 : 4;
+}
+
 } // namespace qel

@@ -31,5 +31,10 @@ double HexToDouble(std::string_view text);
 double ParseNumber(std::string_view text);
 // "0x" and the last `digits` characters of the zero-padded hex text: FormatHex(4, 255) = "0x00FF".
 std::string FormatHex(int16_t digits, double value);
+// The hex digits every value of a field whose largest value is `max` is shown with, by the grid's
+// editor and display and by every message that names such values: 2 when `max` has two hex
+// digits, 4 when it has one, three or four, 8 when it has more (4 for a `max` that is no hex
+// number). So 15 shows as 0x000F, and 0x0F is never seen beside it.
+int16_t HexDigitsShown(double max);
 
 } // namespace qel

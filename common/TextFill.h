@@ -34,4 +34,14 @@ inline std::string filledText(std::string_view text, const std::vector<TextFill>
     return out;
 }
 
+// The language text (both applications' files hold it) that a message names an empty value by,
+// where the value would otherwise leave a gap in the sentence.
+inline constexpr int kTextEmptyValue = 1750;
+
+// A value as a message names it: as it stands, or, when it is empty, by `emptyName` (the
+// language's text kTextEmptyValue).
+inline std::string_view namedValue(std::string_view value, std::string_view emptyName) {
+    return value.empty() ? emptyName : value;
+}
+
 } // namespace qel

@@ -1,6 +1,7 @@
 #include "MyText.h"
 
 #include "GridText.h"
+#include "common/HexDouble.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
@@ -98,7 +99,7 @@ void MyText::setText(const QString& text, bool locked, bool dontValidate, OnRefu
         text1_->setPalette(pal);
     }
     if (IsHex)
-        hexDigits_ = HexDigitsFor(max);
+        hexDigits_ = qel::HexDigitsShown(max);
     if (!dontValidate) {
         quiet_ = true;
         const bool ok = ValidateAndFormat();
@@ -228,11 +229,6 @@ bool MyText::ValidateAndFormat() {
     return true;
 }
 
-short MyText::HexDigitsFor(double max) {
-    const qsizetype len = gridtext::DoubleToHex(max).size();
-    return static_cast<short>(len == 1 || len == 3 ? 4 : len > 4 ? 8 : len);
-}
-
 std::optional<QString> MyText::FormatHex(const QString& text, double min, double max,
                                          short hexDigits) {
     const qsizetype x = text.indexOf(u'x', 0, Qt::CaseInsensitive);
@@ -261,7 +257,7 @@ QString MyText::DisplayText(const QString& text, bool isHex, double min, double 
     const QString held = text.left(kMaxLength);
     if (!isHex)
         return held;
-    return FormatHex(held, min, max, HexDigitsFor(max)).value_or(held);
+    return FormatHex(held, min, max, qel::HexDigitsShown(max)).value_or(held);
 }
 
 void MyText::refuse() {

@@ -55,8 +55,6 @@ public:
     // read.
     QVariant Value();
 
-    // The digits a hex text shows for an upper limit.
-    static short HexDigitsFor(double max);
     // A hex text as the editor formats it, or nothing when it is refused: digits after an "x", or a
     // decimal number, within the limits.
     static std::optional<QString> FormatHex(const QString& text, double min, double max,

@@ -515,21 +515,23 @@ void frmMain::tbTabulon_InvalidPropertyValue(QString& InvalidValue, QString& Res
         std::string minText = childText(definition, "Min");
         std::string maxText = childText(definition, "Max");
         if (childText(definition, "Type") == "Hex") {
-            size_t digits = qel::DoubleToHex(numberOr0(maxText)).size();
-            digits = digits < 2 ? 2 : digits == 3 ? 4 : digits > 4 ? 8 : digits;
-            const auto d = static_cast<int16_t>(digits);
+            // The limits as the grid shows the row's values.
+            const int16_t d = qel::HexDigitsShown(numberOr0(maxText));
             minText = qel::FormatHex(d, numberOr0(minText));
             maxText = qel::FormatHex(d, numberOr0(maxText));
         }
-        // What was typed goes into the message as it stands, whatever place holder it holds.
+        // What was typed goes into the message as it stands, whatever place holder it holds; an
+        // empty value is named as such rather than left as a gap.
         const std::string name = PropertyName.toStdString();
         const std::string typed = InvalidValue.toStdString();
         const std::string reset = ResetValue.toStdString();
-        const std::string message = qel::filledText(Parlance1.GetString(1084), {{"XXXX", name},
-                                                                                {"YYYY", typed},
-                                                                                {"ZZZZ", reset},
-                                                                                {"MMMM", minText},
-                                                                                {"NNNN", maxText}});
+        const std::string empty = Parlance1.GetString(qel::kTextEmptyValue);
+        const std::string message =
+            qel::filledText(Parlance1.GetString(1084), {{"XXXX", name},
+                                                        {"YYYY", qel::namedValue(typed, empty)},
+                                                        {"ZZZZ", qel::namedValue(reset, empty)},
+                                                        {"MMMM", minText},
+                                                        {"NNNN", maxText}});
         qel::msgBox(message, qel::mb::Information, MsgTitle);
     });
 }

@@ -449,6 +449,8 @@ inline constexpr TextNumberUse kTextNumbers[] = {
      "reading a configuration: a node's name shows nothing (XXXX: the node's number, YYYY: the "
      "name, NNNN: the name given)"},
     {1741, kPluginText, "name window: the configuration's name shows nothing (XXXX: the name)"},
+    {1750, kBothTexts,
+     "a refused value's message: the name of an empty value (typed or put back) in its sentence"},
     {1790, kPluginText, "connect wait box: the person closed it, the attempt is given up"},
 };
 

@@ -16,6 +16,8 @@
 
 namespace gwycom {
 
+static_assert(StFileRefused == GWYCOM_FILE_REFUSED);
+
 namespace {
 
 void firmwareErrorBox(const std::string& text, const std::string& caption) {

@@ -34,6 +34,9 @@ enum Status : int16_t {
     StPollBit7 = 7,
     StPollBit6 = 8,
     StListenComplete = 9,
+    // A firmware request's file was refused before anything went out; the library's own error
+    // box has named the file and said why, so the client has nothing to add.
+    StFileRefused = 10,
 };
 
 // Results of one transaction. TxCancelled: the library is closing and the wait was given up.

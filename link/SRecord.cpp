@@ -3,9 +3,10 @@
 #include "platform/HexDigit.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace gwycom {
 
@@ -67,12 +68,23 @@ uint32_t s19ScanTop(const std::vector<uint8_t>& image, uint32_t limit) {
 S19::S19() : image_(ImageSize, 0xFF) {}
 
 bool S19::load(const std::string& path) {
+    loadError_.clear();
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        loadError_ = std::strerror(errno != 0 ? errno : ENOENT);
         return false;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    }
+    // Read through istream::read, which turns a failing read (a folder opens, but cannot be read)
+    // into the bad bit where a stream buffer iterator would throw.
+    std::string text;
+    char chunk[16 * 1024];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        loadError_ = std::strerror(errno != 0 ? errno : EIO);
         return false;
+    }
     loadText(text);
     return true;
 }

@@ -25,8 +25,10 @@ public:
 
     S19();
 
-    // "Make": a fresh 0xFF image and the file's lines. False when the file cannot be opened.
+    // "Make": a fresh 0xFF image and the file's lines. False when the file cannot be opened or
+    // read; loadError() then gives the system's reason.
     bool load(const std::string& path);
+    const std::string& loadError() const { return loadError_; }
     // The same from text already in memory (lines end in LF or CR LF).
     void loadText(std::string_view text);
 
@@ -52,6 +54,7 @@ private:
 
     std::vector<uint8_t> image_;
     std::vector<std::string> lines_;
+    std::string loadError_;
     uint32_t executionAddress_ = 0;
     bool hasTerminator_ = false;
     uint64_t totalDataSize_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace gwycom {
 
@@ -26,13 +27,38 @@ bool Watchdog::expired() const {
     return deadline_ && link_.now() >= *deadline_;
 }
 
-bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path) {
+namespace {
+
+// Why a file that opened is still no firmware file at all; empty when it reads as S-records.
+std::string unreadableBecause(FirmwareLink& link, S19& s19, const std::string& path) {
     if (!s19.load(path))
-        return false;
-    return s19.read([&link](const std::string& line) {
+        return "it cannot be read (" + s19.loadError() + ")";
+    const bool read = s19.read([&link](const std::string& line) {
         if (link.logging())
             link.log(line);
     });
+    if (!read)
+        return "line " + std::to_string(s19.failedLine()) + " is not a valid S-record";
+    const auto& lines = s19.lines();
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
+        return "it is empty";
+    // Lines of hex digits alone pass the line checks, but only records carry firmware.
+    if (std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return !l.empty() && (l[0] == 'S' || l[0] == 's');
+        }))
+        return "it holds no S-records";
+    return {};
+}
+
+} // namespace
+
+bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path) {
+    const std::string why = unreadableBecause(link, s19, path);
+    if (why.empty())
+        return true;
+    link.errorBox("The file \"" + path + "\" cannot be read as a firmware file: " + why + ".",
+                  "Error");
+    return false;
 }
 
 bool holdsProgram(FirmwareLink& link, const S19& s19, uint32_t minTop, uint32_t base) {

@@ -42,7 +42,9 @@ void firmwarePause(FirmwareLink& link, const FirmwareCancelFlag& cancel,
                    std::chrono::milliseconds total, int steps, bool stepProgress);
 
 // The preparation both downloads share. Loads and reads the S-record file into `s19`, logging
-// what the reader reports; false when refused.
+// what the reader reports. False, after an error box that names the file and says why, when the
+// file cannot be read as a firmware file: it cannot be read, a line is no valid S-record, or it
+// holds no S-record at all.
 bool readFirmwareFile(FirmwareLink& link, S19& s19, const std::string& path);
 // False, after an error box, when the file's top lies below `minTop` or leaves nothing above
 // `base`.
@@ -55,7 +57,7 @@ public:
     TFwDlForm(FirmwareLink& link, const FirmwareTiming& timing);
 
     // Reads the file and works out the program area; the progress count C, or 0 when the file
-    // is refused (a box says so when it is no firmware for the gateway).
+    // is refused (an error box has then said why).
     int prepare(const std::string& path);
     // The message exchange from `initialStep` (0 or 3); true when the gateway took the firmware.
     bool run(int initialStep);

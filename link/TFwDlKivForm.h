@@ -13,7 +13,8 @@ class TFwDlKivForm {
 public:
     TFwDlKivForm(FirmwareLink& link, const FirmwareTiming& timing);
 
-    // Reads the file and works out the module area; the block count B, or 0 when refused.
+    // Reads the file and works out the module area; the block count B, or 0 when the file is
+    // refused (an error box has then said why).
     int prepare(const std::string& path);
     // Each call does the current phase and says whether to call again.
     bool erasePhaseStep();

@@ -36,7 +36,8 @@ enum class BootEntry {
     Erased, // 0x12 sent and the erase pause has passed
 };
 
-// Opens the file and prepares the download; the form's count, or 0 when refused.
+// Opens the file and prepares the download; the form's count, or 0 when the file was refused
+// with an error box that says why.
 template <class Form> int prepareDownload(FirmwareLink& link, Form& form, const std::string& path) {
     if (!firmwareFileOpens(path)) {
         link.errorBox(CannotOpen, "Error");
@@ -156,7 +157,7 @@ int16_t downloadThroughBootLoader(FirmwareLink& link, const std::string& path,
     TFwDlForm form(link, timing);
     const int c = prepareDownload(link, form, path);
     if (c == 0)
-        return StOther;
+        return StFileRefused;
     link.readPort();
     ProgressScope progress(link, how.caption, c + how.extraSteps);
     int16_t status;
@@ -194,7 +195,7 @@ int16_t THR_FwDlKiv::execute(FirmwareLink& link) {
     TFwDlKivForm form(link, timing_);
     const int blocks = prepareDownload(link, form, path_);
     if (blocks == 0)
-        return StOther;
+        return StFileRefused;
     {
         ProgressScope progress(link, "Erasing Flash", 10);
         while (form.erasePhaseStep()) {

@@ -3,7 +3,9 @@
 // bind it by name (dlsym / QLibrary::resolve). Request exports return the link status:
 //   0 done / started, 1 busy, 2 no answer in time, 3 transfer failed or wrong answer,
 //   4 no serial port open, 5 the gateway answered with an error code, 6 not initialised or failed,
-//   7 / 8 poll answer with status bit 7 / bit 6 set, 9 start-listen answer "log complete".
+//   7 / 8 poll answer with status bit 7 / bit 6 set, 9 start-listen answer "log complete",
+//   10 (GWYCOM_FILE_REFUSED) a firmware request's file refused before anything was sent, the
+//   library's own error box having named the file and said why.
 // Usage: GWYCOM_Init once, GWYCOM_OpenComPort, then per request the request export followed by
 // GWYCOM_CommandResponse until it returns something other than 1; GWYCOM_Close at the end.
 // All exports are meant to be called from one client thread.
@@ -60,7 +62,10 @@ GWYCOM_EXPORT int16_t GWYCOM_DownloadCfgRequest(void);
 // one padded with zero bytes.
 GWYCOM_EXPORT int16_t GWYCOM_PasswordCfgRequest(const char* ignored, const char* password);
 
-// Firmware downloads from an S-record file (blocking).
+// Firmware downloads from an S-record file (blocking). A file that does not open, cannot be read
+// as S-records or holds no firmware for the gateway or its module is refused before anything is
+// sent: an error box names the file and says why, and the final status is GWYCOM_FILE_REFUSED.
+#define GWYCOM_FILE_REFUSED 10
 GWYCOM_EXPORT int16_t GWYCOM_FirmwareDownloadRequest(const char* path);
 GWYCOM_EXPORT int16_t GWYCOM_FirmwareDownloadToKIVRequest(const char* path);
 GWYCOM_EXPORT int16_t GWYCOM_DownloadAllRequest(const char* path);

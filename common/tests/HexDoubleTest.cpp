@@ -111,3 +111,27 @@ TEST(HexDouble, FormatHex) {
     EXPECT_EQ(FormatHex(8, 4294967295.0), "0xFFFFFFFF");
     EXPECT_EQ(FormatHex(-3, 5), "0x");
 }
+
+// The digits follow the largest value's: one or three widen to four, more than four to eight.
+TEST(HexDouble, HexDigitsShown) {
+    struct Case {
+        double max;
+        int16_t digits;
+    } cases[] = {{0, 4},
+                 {1, 4},
+                 {15, 4},
+                 {16, 2},
+                 {255, 2},
+                 {256, 4},
+                 {4095, 4},
+                 {4096, 4},
+                 {65535, 4},
+                 {65536, 8},
+                 {0xFFFFF, 8},
+                 {4294967295.0, 8},
+                 {4294967296.0, 8},
+                 {-1, 4},
+                 {NAN, 4}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HexDigitsShown(c.max), c.digits) << c.max;
+}

@@ -7,6 +7,7 @@
 #include "RecordingPlugIn.h"
 #include "StepsWhileWaiting.h"
 
+#include "common/FlexGrid.h"
 #include "common/XMLFunctions.h"
 #include "grid/Tabulon.h"
 #include "host/CExpandList.h"
@@ -907,6 +908,33 @@ TEST_F(Commands, ARefusedValueNamesItsLimits) {
         prompts.expectMessageStyled(t.expected, qel::mb::Information, qel::mb::OK);
         main->tbTabulon_InvalidPropertyValue(invalid, reset, name, kind, ignore, lineOf(name));
     }
+}
+
+// A hex row whose largest value has one hex digit: the grid shows its values with four digits,
+// and the message of a value typed there names the limits with as many, beside the value put back.
+TEST_F(Commands, ARefusedHexValueNamesItsLimitsWithTheDigitsTheGridShows) {
+    main->OptionsDoc->select_node("//Def[@Name='[Mask]']/Max").node().text().set("15");
+    pugi::xml_node mask = element("//Node").append_child("Property");
+    mask.append_attribute("Name") = "[Mask]";
+    mask.append_attribute("Value") = "10";
+    click("Gateway\\Pump 1");
+    const auto shown = [this](const QString& row) {
+        const qel::FlexGrid* g = main->tbTabulon->grid();
+        for (int r = 0; r < g->Rows(); ++r)
+            if (g->text(r, 1) == row)
+                return g->text(r, 2).toStdString();
+        return std::string("(no row)");
+    };
+    ASSERT_EQ(shown("Mask"), "0x000A");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessageStyled("The value 0x1F is not valid for Mask. Enter a value from "
+                                    "0x0000 to 0x000F. The value has been reset to 0x000A.",
+                                    qel::mb::Information, qel::mb::OK);
+        goToRow(main->tbTabulon, "Mask");
+        typeKeys("0x1F\r");
+    }
+    EXPECT_EQ(shown("Mask"), "0x000A");
 }
 
 TEST(SetPropertyValue, SetsOrCreatesTheNamedChild) {

@@ -203,6 +203,29 @@ TEST_F(GridEditor, TypingAfterASecondClickOnTheCurrentRowReplacesItsValue) {
     closeDecliningToSave();
 }
 
+// A value cleared and entered is refused, and its message names the empty value as empty rather
+// than leaving a gap where the value stands.
+TEST_F(GridEditor, AClearedValueIsNamedAsEmptyInItsRefusal) {
+    clickNode("Fieldbus interface");
+    clickRow("Fieldbus address");
+    QTest::qWait(800);
+    clickRowOnTop("Fieldbus address");
+    QLineEdit* editor = main->tbTabulon->editBox()->myText()->textBox();
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    ASSERT_EQ(editor->selectedText(), "2");
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ASSERT_EQ(editor->text(), "");
+    {
+        qel::ExpectPrompts prompts;
+        prompts.expectMessage("The value (empty) is not valid for Fieldbus address. Enter a value "
+                              "from 0 to 125. The value has been reset to 2.");
+        const qel::ModalPrompts modal;
+        hosttest::typeKeys("\r");
+    }
+    EXPECT_EQ(main->tbTabulon->Value("Fieldbus address"), "2");
+    EXPECT_EQ(storedValue("Fieldbus address"), "2");
+}
+
 // A value committed as it stood is no change: the configuration is not offered for saving.
 TEST_F(GridEditor, AValueCommittedUnchangedIsNoChange) {
     main->WarningOnUnsaved = true;

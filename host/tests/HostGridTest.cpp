@@ -155,7 +155,9 @@ TEST_F(HostGrid, AnIPAddressThatIsNoAddressIsRefused) {
           Case{"Subnet mask", "255.255.0", "255.255.255.0"}}) {
         SCOPED_TRACE(std::string(c.row) + " " + c.typed);
         qel::ExpectPrompts prompts;
-        prompts.expectMessage(std::string("The value ") + c.typed + " is not valid for " + c.row +
+        // An empty value is named as such, not left as a gap.
+        const std::string named = *c.typed == '\0' ? "(empty)" : c.typed;
+        prompts.expectMessage("The value " + named + " is not valid for " + c.row +
                               ". Enter an IP address: four numbers from 0 to 255 separated by "
                               "points, such as 192.168.0.10. The value has been reset to " +
                               c.kept + ".");

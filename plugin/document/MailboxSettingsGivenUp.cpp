@@ -63,11 +63,9 @@ std::string choiceText(const std::string& items, const std::string& data, double
     return qel::FormatDouble(value);
 }
 
-// Hex as the grid shows it: two digits where the largest value takes two, else four or eight.
+// Hex as the grid shows it.
 std::string hexShown(double value, double max) {
-    const size_t len = qel::DoubleToHex(max).size();
-    const size_t digits = len <= 1 || len == 3 ? 4 : len > 4 ? 8 : len;
-    return qel::FormatHex(static_cast<int16_t>(digits), value);
+    return qel::FormatHex(qel::HexDigitsShown(max), value);
 }
 
 // A field's value as the grid shows it, when it is not the field's default.

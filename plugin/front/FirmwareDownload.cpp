@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "link/gwycom.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
 #include "plugin/document/OptionLookups.h"
@@ -63,13 +64,17 @@ std::optional<std::string> chooseFile(const PluginState& state, int32_t title, i
     throw qel::AutomationError(qel::kErrAbort, "Config", state.Text(text));
 }
 
-// The request's start and final status as the user hears of them. A final status 6 (the
-// download failed in some other way) is a failure for the module as well as for the gateway.
-void finishDownload(const PluginState& state, gwycfgDecl& link, int16_t started) {
+// The request's start and final status as the user hears of them; true when the firmware went
+// through. A final status 6 (the download failed in some other way) is a failure for the module
+// as well as for the gateway. A refused file was named, with the reason, in the link library's
+// own box before anything was sent: no transfer failed, so nothing is added to it.
+bool finishDownload(const PluginState& state, gwycfgDecl& link, int16_t started) {
     if (started == 1) {
         fail(state, kTextBusy);
     }
     switch (link.WaitResponse()) {
+    case 0:
+        return true;
     case 2:
     case 3:
     case 4:
@@ -77,8 +82,9 @@ void finishDownload(const PluginState& state, gwycfgDecl& link, int16_t started)
         fail(state, kTextDownloadFailed);
     case 5:
         fail(state, kTextGatewayError);
+    case GWYCOM_FILE_REFUSED:
     default:
-        break;
+        return false;
     }
 }
 
@@ -118,8 +124,9 @@ void DownloadFirmwareToModule(PluginState& state) {
         qel::WaitCursor hourglass;
         started = link.FirmwareDownloadToKIVRequest(*chosen);
     }
-    finishDownload(state, link, started);
-    state.LastModuleFirmware = *chosen;
+    if (finishDownload(state, link, started)) {
+        state.LastModuleFirmware = *chosen;
+    }
 }
 
 } // namespace kiv

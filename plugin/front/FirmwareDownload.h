@@ -3,7 +3,8 @@
 // waits until the link library has finished the whole transfer and raises error 0x80040201,
 // source "Config", when it failed: text 1074 when the link was busy with another request, 1059
 // for a time-out, a transfer failure, no open port or any other failure, 1220 when the gateway
-// answered with an error. Cancelling the file dialog ends a download silently.
+// answered with an error. Cancelling the file dialog ends a download silently, and so does a file
+// that the link library refused with its own box before sending anything.
 #include <pugixml.hpp>
 
 namespace kiv {

@@ -1,6 +1,7 @@
 #include "plugin/front/PropertyChange.h"
 
 #include "common/NumberText.h"
+#include "common/TextFill.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
 #include "platform/Prompts.h"
@@ -231,9 +232,12 @@ struct Change {
             const std::string reset =
                 before ? before.attribute("Value").value()
                        : qel::ChildText("Default", FindOptionDefinition(property.c_str(), opts()));
-            qel::msgBox(filledText(state.Text(kTextNoIPAddress),
-                                   {{"XXXX", fields.Caption(i)}, {"YYYY", typed}, {"ZZZZ", reset}}),
-                        qel::mb::OKOnly | qel::mb::Information, state.Text(kTextMessageTitle));
+            const std::string empty = state.Text(qel::kTextEmptyValue);
+            qel::msgBox(
+                filledText(state.Text(kTextNoIPAddress), {{"XXXX", fields.Caption(i)},
+                                                          {"YYYY", qel::namedValue(typed, empty)},
+                                                          {"ZZZZ", qel::namedValue(reset, empty)}}),
+                qel::mb::OKOnly | qel::mb::Information, state.Text(kTextMessageTitle));
             nodeKey = reply::RebuildTB;
             return true;
         }

@@ -3,6 +3,9 @@
 #include "FirmwareFixture.h"
 #include "Prompts.h"
 
+#include <array>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using fwtest::FirmwareLine;
@@ -266,43 +269,68 @@ INSTANTIATE_TEST_SUITE_P(
                                       2}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Files that must be refused before anything goes out.
-TEST_F(FirmwareLine, BadFilesSendNothing) {
+// Files refused before anything goes out: each named in one error box that says why, and the
+// request ends with the status that tells the client the box has said it all. Run through the
+// exports as a client starts them.
+TEST_F(FirmwareLine, BadFilesSendNothingAndSayWhy) {
     const std::string good = areaTwoFirmware();
     std::string truncated = good.substr(0, good.size() / 2);
     truncated.resize(truncated.find_last_of('\n') + 6);
-    std::string badChecksum = good;
-    badChecksum[badChecksum.find('\n', 40) - 1] ^= 0x01;
-    const struct {
-        const char* name;
-        std::string path;
-        const char* box;
-    } cases[] = {
-        {"missing", (dir / "missing.s19").string(), "The file can"},
-        {"not S-records", file("text.s19", "This is a plain text file.\n"), nullptr},
-        {"truncated", file("cut.s19", truncated), nullptr},
-        {"checksum", file("sum.s19", badChecksum), nullptr},
-        {"top below the area",
-         file("low.s19", fwtest::firmwareText({{0x100, {1, 2}}}, '1', '9', 0x4400)),
-         "This is not an QEL firmware file"},
-        {"all data beyond the layout",
-         file("high.s19", fwtest::firmwareText({{0xF0000, {1, 2}}}, '3', '7', 0x10400)),
-         "This is not an QEL firmware file"},
-        {"no data at all", file("empty.s19", fwtest::record('9', 0x4400) + "\n"),
-         "This is not an QEL firmware file"},
+    const auto lineOf = [](const std::string& text, size_t at) {
+        return std::to_string(std::count(text.begin(), text.begin() + at, '\n') + 1);
     };
-    for (FirmwareRequest kind : {FirmwareRequest::Gateway, FirmwareRequest::GatewayAndConfiguration,
-                                 FirmwareRequest::Module})
-        for (const auto& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " / request " +
-                         std::to_string(static_cast<int>(kind)));
+    std::string badChecksum = good;
+    const size_t changed = badChecksum.find('\n', 40) - 1;
+    badChecksum[changed] ^= 0x01;
+    // Hex digits alone pass the line checks, but no line is a record.
+    std::string digitsOnly = fwtest::record('1', 0x4400, {1, 2, 3});
+    digitsOnly[0] = '0';
+    const std::filesystem::path folder = dir / "folder.s19";
+    std::filesystem::create_directory(folder);
+    const auto unreadable = [](const std::string& path, const std::string& why) {
+        return "The file \"" + path + "\" cannot be read as a firmware file: " + why + ".";
+    };
+    std::vector<std::pair<std::string, std::string>> cases; // path, the box's text
+    cases.emplace_back((dir / "missing.s19").string(), "The file can\xC2\xB4t be open!");
+    for (const auto& [name, text, why] : std::vector<std::array<std::string, 3>>{
+             {"bad.s19", "This is a plain text file.", "line 1 is not a valid S-record"},
+             {"cut.s19", truncated,
+              "line " + lineOf(truncated, truncated.size()) + " is not a valid S-record"},
+             {"sum.s19", badChecksum,
+              "line " + lineOf(badChecksum, changed) + " is not a valid S-record"},
+             {"empty.s19", "", "it is empty"},
+             {"blank.s19", "\n\r\n\n", "it is empty"},
+             {"digits.s19", digitsOnly + "\n", "it holds no S-records"}}) {
+        const std::string path = file(name, text);
+        cases.emplace_back(path, unreadable(path, why));
+    }
+    cases.emplace_back(
+        folder.string(),
+        unreadable(folder.string(), "it cannot be read (" + std::string(strerror(EISDIR)) + ")"));
+    // Valid S-records, but of no firmware for the gateway or its module.
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"low.s19", fwtest::firmwareText({{0x100, {1, 2}}}, '1', '9', 0x4400)},
+             {"high.s19", fwtest::firmwareText({{0xF0000, {1, 2}}}, '3', '7', 0x10400)},
+             {"nodata.s19", fwtest::record('9', 0x4400) + "\n"}})
+        cases.emplace_back(file(name, text), "This is not an QEL firmware file");
+
+    const std::pair<const char*, int16_t (*)(const char*)> requests[] = {
+        {"firmware", GWYCOM_FirmwareDownloadRequest},
+        {"download-all", GWYCOM_DownloadAllRequest},
+        {"module", GWYCOM_FirmwareDownloadToKIVRequest}};
+    for (const auto& [request, start] : requests)
+        for (const auto& [path, box] : cases) {
+            SCOPED_TRACE(std::string(request) + ": " + path);
             qel::ScriptedAnswerer answers;
-            if (c.box)
-                answers.expectMessage(c.box);
-            EXPECT_EQ(run(kind, c.path), 6);
+            answers.expectMessageStyled(box, qel::mb::OKOnly | qel::mb::Critical, qel::mb::OK);
+            EXPECT_EQ(start(path.c_str()), 0);
+            EXPECT_EQ(collect(), GWYCOM_FILE_REFUSED);
             EXPECT_TRUE(answers.failures().empty()) << answers.failures().front();
-            EXPECT_EQ(answers.pending(), 0u);
+            ASSERT_EQ(answers.seen().size(), 1u);
+            EXPECT_EQ(answers.seen().front().text, box);
+            EXPECT_EQ(answers.seen().front().title, "Error");
         }
+    // No path at all is no file the user chose: refused without a box.
     EXPECT_EQ(gwycom::startFirmwareRequest(FirmwareRequest::Gateway, nullptr, timing), 6);
     EXPECT_EQ(gwycom::startFirmwareRequest(FirmwareRequest::Module, nullptr, timing), 6);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -226,6 +226,35 @@ INSTANTIATE_TEST_SUITE_P(
                       "T1059", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A chosen file that is no firmware is refused by the link library before anything goes out,
+// in its own box that names the file and says why; no transfer failed, so the action adds
+// nothing, and the module's file dialog does not take the refused file as the last one.
+TEST_F(Services, AFileThatIsNoFirmwareIsNamedAndNothingIsSent) {
+    auto module = ModuleMode::install(sim);
+    const std::string bad = file("bad.s19", "This is no firmware.");
+    // Valid S-records, but of firmware for no area of the gateway or its module.
+    const std::string other =
+        file("other.s19", fwtest::firmwareText({{0x100, fwtest::pattern(16, 3)}}, '1', '9', 0x100));
+    const std::string unreadable =
+        "The file \"" + bad +
+        "\" cannot be read as a firmware file: line 1 is not a valid S-record.";
+    const std::string before = state().LastModuleFirmware;
+    for (const auto& [index, title] : {std::pair{-34, "T1271"}, std::pair{-21, "T1273"}}) {
+        for (const auto& [path, box] :
+             {std::pair{bad, unreadable}, std::pair{other, std::string("This is not an QEL "
+                                                                       "firmware file")}}) {
+            SCOPED_TRACE(std::to_string(index) + " " + path);
+            prompts.expect(Kind::OpenFile, title, {.text = path});
+            prompts.expectMessageStyled(box, qel::mb::OKOnly | qel::mb::Critical, qel::mb::OK);
+            EXPECT_EQ(run(index), "");
+            EXPECT_EQ(prompts.pending(), 0u);
+            EXPECT_EQ(prompts.seen().back().text, box);
+        }
+    }
+    EXPECT_EQ(state().LastModuleFirmware, before);
+    EXPECT_EQ(sim.frameCount(), 0u);
+}
+
 // A download started while another one waits (from a timer that fires during the wait) finds
 // the link busy; the first one goes on undisturbed.
 TEST_F(Services, SecondDownloadDuringADownloadFindsTheLinkBusy) {
