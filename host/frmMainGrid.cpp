@@ -111,8 +111,10 @@ void frmMain::reportTypingNotStored(const QString& rowKey, const QString& rowNam
     for (int n : tbTabulon->DisplayOrder())
         if (tbTabulon->row(n).Key == rowKey && tbTabulon->row(n).Value == text)
             return;
+    const std::string empty = Parlance1.GetString(qel::kTextEmptyValue);
     qel::msgBox(qel::filledText(Parlance1.GetString(kTextTypingNotStored),
-                                {{"XXXX", text.toStdString()}, {"YYYY", rowName.toStdString()}}),
+                                {{"XXXX", qel::namedValue(text.toStdString(), empty)},
+                                 {"YYYY", rowName.toStdString()}}),
                 qel::mb::Exclamation, MsgTitle);
 }
 
@@ -361,10 +363,12 @@ pugi::xml_node frmMain::gridNodeElement(const GridNode& node) const {
 void frmMain::tellGridValueNotStored(const GridNode& node, const QString& rowName,
                                      const QString& shown) {
     const bool replaced = node.config.lock() != ConfigDoc;
+    const std::string empty = Parlance1.GetString(qel::kTextEmptyValue);
     qel::msgBox(
-        qel::filledText(
-            Parlance1.GetString(replaced ? kTextConfigurationReplaced : kTextNodeGone),
-            {{"XXXX", shown.toStdString()}, {"YYYY", rowName.toStdString()}, {"ZZZZ", node.shown}}),
+        qel::filledText(Parlance1.GetString(replaced ? kTextConfigurationReplaced : kTextNodeGone),
+                        {{"XXXX", qel::namedValue(shown.toStdString(), empty)},
+                         {"YYYY", rowName.toStdString()},
+                         {"ZZZZ", node.shown}}),
         qel::mb::Exclamation, MsgTitle);
 }
 
