@@ -350,6 +350,12 @@ inline constexpr TextNumberUse kTextNumbers[] = {
     {1363, kPluginText,
      "warning before writing: nodes whose names alone would come back otherwise (YYYY the length "
      "kept, ZZZZ the code page)"},
+    {1364, kPluginText,
+     "password boxes: letters the language's code page lacks (XXXX the box, CCCC the letters, "
+     "YYYY the code page)"},
+    {1365, kPluginText,
+     "a password held for the gateway with letters the language's code page lacks (CCCC the "
+     "letters, YYYY the code page)"},
     {1370, kPluginText, "opening a configuration file that is damaged (XXXX: the file)"},
     {1420, kPluginText,
      "mailbox message editor: a header value that is no number of its range (XXXX the text, YYYY "

@@ -243,4 +243,24 @@ std::string fromUtf8(std::string_view utf8, int codePage) {
     return convert(static_cast<iconv_t>(cd.get()), utf8, true);
 }
 
+std::vector<std::string> lackingCharacters(std::string_view utf8, int codePage) {
+    auto comesBack = [codePage](std::string_view text) {
+        return toUtf8(fromUtf8(text, codePage), codePage) == text;
+    };
+    std::vector<std::string> lacking;
+    if (comesBack(utf8))
+        return lacking;
+    for (size_t at = 0; at < utf8.size();) {
+        size_t end = at + 1;
+        while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+            ++end;
+        const std::string character(utf8.substr(at, end - at));
+        if (std::find(lacking.begin(), lacking.end(), character) == lacking.end() &&
+            !comesBack(character))
+            lacking.push_back(character);
+        at = end;
+    }
+    return lacking;
+}
+
 } // namespace qel

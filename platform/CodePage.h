@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QLocale;
 
@@ -39,5 +40,10 @@ void setAnsiCodePage(int codePage);
 // AutomationError(5, "CodePage", ...).
 std::string toUtf8(std::string_view bytes, int codePage = kDefaultCodePage);
 std::string fromUtf8(std::string_view utf8, int codePage = kDefaultCodePage);
+
+// The characters of a UTF-8 text that the code page lacks: each one that does not come back from
+// it as itself (fromUtf8 turns them into '?'), once, in the order of the text. Raises as
+// fromUtf8.
+std::vector<std::string> lackingCharacters(std::string_view utf8, int codePage);
 
 } // namespace qel

@@ -74,6 +74,17 @@ TEST(CodePage, CyrillicThroughLocale1049) {
     EXPECT_EQ(fromUtf8("Ё ё € é", cp), "\xa8 \xb8 \x88 ?");
 }
 
+TEST(CodePage, LackingCharactersAreNamedOnceInTheirOrder) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(lackingCharacters("äöß1", 1252), List{});
+    EXPECT_EQ(lackingCharacters("äöß1ä", 1251), (List{"ä", "ö", "ß"}));
+    EXPECT_EQ(lackingCharacters("дцЯ1", 1251), List{});
+    EXPECT_EQ(lackingCharacters("пароль?", 1252), (List{"п", "а", "р", "о", "л", "ь"}));
+    EXPECT_EQ(lackingCharacters("a€中", 932), List{"€"});
+    EXPECT_EQ(lackingCharacters("", 1251), List{});
+    EXPECT_THROW(lackingCharacters("x", 4711), AutomationError);
+}
+
 TEST(CodePage, JapaneseMultiByteRoundTrip) {
     const std::string sjis = "\x83\x65\x83\x58\x83\x67"; // "テスト"
     EXPECT_EQ(toUtf8(sjis, 932), "テスト");

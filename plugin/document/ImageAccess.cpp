@@ -67,8 +67,12 @@ std::string textAsRead(int codePage, const std::string& text) {
 
 } // namespace
 
+int LanguageCodePage(const qel::Parlance& language) {
+    return qel::requireCodePageForLcid(static_cast<uint32_t>(language.LCID()));
+}
+
 int ImageCodePage(const PluginState& state) {
-    return qel::requireCodePageForLcid(static_cast<uint32_t>(state.Language().LCID()));
+    return LanguageCodePage(state.Language());
 }
 
 void SetImageWord(PluginState& state, int32_t offset, double value) {
@@ -199,10 +203,6 @@ ImageTextFit FitImageText(int codePage, const std::string& text) {
         }
     }
     return fit;
-}
-
-size_t ImageTextBytes(const PluginState& state, const std::string& text) {
-    return qel::fromUtf8(text, ImageCodePage(state)).size();
 }
 
 void PutValueBytes(std::span<uint8_t> buffer, int32_t& index, double value, int32_t count) {

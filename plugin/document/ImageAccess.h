@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace qel {
+class Parlance;
+}
+
 namespace kiv {
 
 class PluginState;
@@ -21,8 +25,11 @@ constexpr int32_t kLastWordOffset = kImageBytes - 2;
 constexpr int32_t kImageTextBytes = 20;
 constexpr int32_t kImageTextStored = 18;
 
-// The code page of 8-bit texts in the image: the one of the language control's LCID. An LCID
-// without a known code page raises AutomationError 5.
+// The code page of a language control's LCID. An LCID without a known code page raises
+// AutomationError 5.
+int LanguageCodePage(const qel::Parlance& language);
+// The code page of 8-bit texts in the image and of the passwords: the one of the session's
+// language control.
 int ImageCodePage(const PluginState& state);
 
 // Stores Value (rounded to a whole number, halves to even) big-endian at Offset. A value outside
@@ -74,11 +81,6 @@ struct ImageTextFit {
 ImageTextFit FitImageText(const PluginState& state, const std::string& text);
 // The same in a given code page; an unknown code page raises AutomationError 5.
 ImageTextFit FitImageText(int codePage, const std::string& text);
-
-// The bytes `text` takes in the code page of the image (a letter that code page lacks counts as
-// the one byte it is stored as): a text field keeps kImageTextStored of them. Raises what
-// ImageCodePage raises.
-size_t ImageTextBytes(const PluginState& state, const std::string& text);
 
 // Keeps the words written to the image (SetImageWord and everything on it) while it lives, the
 // last value per offset: what an encoding put there, so that an image read back later can be

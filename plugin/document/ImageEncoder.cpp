@@ -8,7 +8,6 @@
 
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
-#include "platform/CodePage.h"
 #include "platform/Prompts.h"
 #include "plugin/document/ConfigurationDocument.h"
 #include "plugin/document/ImageAccess.h"
@@ -16,6 +15,7 @@
 #include "plugin/document/MailboxRecords.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/FrameObjIDs.h"
+#include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
 
@@ -167,7 +167,8 @@ public:
 
 private:
     void password(int32_t offset, const std::string& text) {
-        const std::string bytes = qel::fromUtf8(text, ImageCodePage(state_));
+        // The link's conversion: the bytes the gateway keeps are those it is later sent.
+        const std::string bytes = state_.Link().PasswordBytes(text);
         for (int32_t i = 0; i < imagemap::PasswordBytes; ++i) {
             const double code =
                 i < static_cast<int32_t>(bytes.size()) ? static_cast<unsigned char>(bytes[i]) : 0;

@@ -5,9 +5,11 @@
 #include "language/Parlance.h"
 #include "platform/AutomationError.h"
 #include "plugin/controls/PluginFolder.h"
+#include "plugin/document/ImageAccess.h"
 #include "plugin/editors/CmbxCustomFields.h"
 #include "plugin/model/CModbusCommands.h"
 #include "plugin/model/TextUtil.h"
+#include "plugin/model/gwycfgDecl.h"
 
 namespace kiv {
 
@@ -29,6 +31,10 @@ PluginState::PluginState(qel::Parlance& language, FrameKindTable& kinds, gwycfgD
     : PluginFolder(pluginFolder()), language_(&language), kinds_(&kinds), link_(&link),
       texts_(textsOf(language)) {
     HelpFile = (PluginFolder / "Help.chm").string();
+    // Passwords take the code page of the session's language on the wire as in the image, the
+    // one of the image's other texts: a password typed in a language unlocks what the same text
+    // typed in that language locked. The language outlives the link in every owner.
+    link.setCodePageSource([&language] { return LanguageCodePage(language); });
 }
 
 PluginState::~PluginState() = default;

@@ -9,11 +9,12 @@
 #include <exception>
 
 #include "language/Parlance.h"
+#include "platform/CodePage.h"
 #include "platform/Prompts.h"
 #include "platform/Twips.h"
-#include "plugin/document/ImageAccess.h"
 #include "plugin/document/PluginState.h"
 #include "plugin/model/TextUtil.h"
+#include "plugin/model/gwycfgDecl.h"
 
 namespace kiv::forms {
 
@@ -83,26 +84,41 @@ void relabel(PluginState& state, QWidget* form) {
 
 bool passwordFits(PluginState& state, QLineEdit* box, const QString& boxName, int kept) {
     constexpr int32_t kTextPasswordTooLong = 1355;
+    constexpr int32_t kTextPasswordLetters = 1364;
     constexpr int32_t kTextTitle = 1079;
+    const std::string password = box->text().toStdString();
     size_t bytes = static_cast<size_t>(box->text().size());
+    int codePage = 0;
+    std::vector<std::string> lacking;
     try {
-        bytes = ImageTextBytes(state, box->text().toStdString());
+        codePage = state.Link().PasswordCodePage();
+        lacking = qel::lackingCharacters(password, codePage);
+        bytes = qel::fromUtf8(password, codePage).size();
     } catch (const std::exception&) {
-        // Called from a click: an unknown code page counts the characters.
+        // Called from a click: an unknown code page counts the characters; sending the password
+        // reports the code page.
     }
-    if (bytes <= static_cast<size_t>(kept)) {
-        return true;
-    }
-    // The box's caption without the colon it may end in; the password itself is never shown.
+    // The box's caption without the colon it may end in.
     QString name = boxName.trimmed();
     while (name.endsWith(':')) {
         name.chop(1);
     }
-    qel::msgBox(
-        filledText(state.Text(kTextPasswordTooLong), {{"XXXX", name.trimmed().toStdString()},
-                                                      {"YYYY", std::to_string(kept)},
-                                                      {"ZZZZ", std::to_string(bytes)}}),
-        qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextTitle));
+    const std::string boxText = name.trimmed().toStdString();
+    std::string why;
+    // A letter the code page lacks would reach the gateway as "?": a password nobody could type.
+    // Only those letters are named; the password itself is never shown.
+    if (!lacking.empty()) {
+        why = filledText(
+            state.Text(kTextPasswordLetters),
+            {{"XXXX", boxText}, {"CCCC", quotedList(lacking)}, {"YYYY", std::to_string(codePage)}});
+    } else if (bytes > static_cast<size_t>(kept)) {
+        why = filledText(
+            state.Text(kTextPasswordTooLong),
+            {{"XXXX", boxText}, {"YYYY", std::to_string(kept)}, {"ZZZZ", std::to_string(bytes)}});
+    } else {
+        return true;
+    }
+    qel::msgBox(why, qel::mb::OKOnly | qel::mb::Exclamation, state.Text(kTextTitle));
     box->setFocus(Qt::OtherFocusReason);
     box->selectAll();
     return false;

@@ -55,6 +55,15 @@ inline std::string replacedAll(std::string text, std::string_view marker, std::s
     return text;
 }
 
+// The parts each in double quotes, joined by ", ": "a", "b".
+inline std::string quotedList(const std::vector<std::string>& parts) {
+    std::string out;
+    for (const std::string& part : parts) {
+        out += (out.empty() ? "\"" : ", \"") + part + "\"";
+    }
+    return out;
+}
+
 // The fill routine is shared with the program, whose messages have place holders too.
 using qel::filledText;
 using qel::TextFill;

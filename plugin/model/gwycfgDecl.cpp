@@ -6,10 +6,13 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/AutomationError.h"
 #include "platform/CodePage.h"
 #include "platform/EventPump.h"
 #include "platform/Prompts.h"
+#include "plugin/model/TextUtil.h"
 
 namespace kiv {
 namespace {
@@ -20,6 +23,7 @@ constexpr int32_t kTitle = 1079;
 constexpr int32_t kLinkLost = 1161;
 constexpr int32_t kGoOnline = 1162;
 constexpr int32_t kCannotOpen = 1183;
+constexpr int32_t kPasswordLetters = 1365;
 
 #define GWY_CALL(name) requireEntry(api().name, "GWYCOM_" #name)
 
@@ -76,11 +80,10 @@ InformationRecord InformationRecord::fromBytes(const std::vector<uint8_t>& answe
     return r;
 }
 
-gwycfgDecl::gwycfgDecl(TextSource texts)
-    : texts_(std::move(texts)), codePage_(qel::kDefaultCodePage) {}
+gwycfgDecl::gwycfgDecl(TextSource texts) : texts_(std::move(texts)) {}
 
 gwycfgDecl::gwycfgDecl(TextSource texts, const GwycomTable& table)
-    : texts_(std::move(texts)), table_(table), codePage_(qel::kDefaultCodePage) {}
+    : texts_(std::move(texts)), table_(table) {}
 
 gwycfgDecl::~gwycfgDecl() {
     delete listingForm_.data();
@@ -256,12 +259,34 @@ int16_t gwycfgDecl::PollRequest() {
     return offlineFlag_ ? 0 : GWY_CALL(PollRequest)();
 }
 
+int gwycfgDecl::PasswordCodePage() const {
+    return codePageSource_ ? codePageSource_() : qel::kDefaultCodePage;
+}
+
+std::string gwycfgDecl::PasswordBytes(const std::string& password) const {
+    // Every code page keeps ASCII as it is: such a password needs no code page at all.
+    if (std::ranges::all_of(password,
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return password;
+    }
+    const int codePage = PasswordCodePage();
+    const std::vector<std::string> lacking = qel::lackingCharacters(password, codePage);
+    if (!lacking.empty()) {
+        throw qel::AutomationError(
+            qel::kErrAbort, kLinkSource,
+            filledText(text(kPasswordLetters),
+                       {{"CCCC", quotedList(lacking)}, {"YYYY", std::to_string(codePage)}}));
+    }
+    return qel::fromUtf8(password, codePage);
+}
+
 double gwycfgDecl::PasswordCfg(const std::string& Password1, const std::string& Password2) {
+    // Converted first: a password that cannot be sent as typed is refused before any question.
+    const std::string p1 = PasswordBytes(Password1);
+    const std::string p2 = PasswordBytes(Password2);
     if (askingOffline()) {
         return 257;
     }
-    const std::string p1 = qel::fromUtf8(Password1, codePage_);
-    const std::string p2 = qel::fromUtf8(Password2, codePage_);
     int16_t status = GWY_CALL(PasswordCfgRequest)(p1.c_str(), p2.c_str());
     uint8_t length = 0;
     const uint8_t* data = nullptr;

@@ -147,8 +147,15 @@ public:
     std::string PortName(int16_t Index) const;
     int16_t PortCount() const { return static_cast<int16_t>(portList_.size()); }
     void setPortSource(PortSource source) { portSource_ = std::move(source); }
-    // The 8-bit code page of texts sent to the gateway (passwords).
-    void setCodePage(int codePage) { codePage_ = codePage; }
+    // --- passwords
+    // The code page the gateway gets passwords in; Windows-1252 until a source is set.
+    using CodePageSource = std::function<int()>;
+    void setCodePageSource(CodePageSource source) { codePageSource_ = std::move(source); }
+    int PasswordCodePage() const;
+    // A password as the gateway keeps it: its bytes in the password code page. A password with
+    // letters that code page lacks raises kErrAbort (language text 1365 naming them) before
+    // anything is sent: it never reaches the gateway as other bytes.
+    std::string PasswordBytes(const std::string& password) const;
     // The machine's ports as Qt SerialPort reports them, plus QELCONFIG_EXTRA_PORTS.
     static std::vector<SerialPortEntry> systemPorts();
     // The port listing window, or null before its first use.
@@ -184,7 +191,7 @@ private:
     std::vector<std::string> portList_;
     QPointer<QWidget> listingForm_;
     QPointer<QPlainTextEdit> listing_;
-    int codePage_;
+    CodePageSource codePageSource_;
 };
 
 } // namespace kiv

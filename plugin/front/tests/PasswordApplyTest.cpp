@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <fstream>
+
 #include "testing/ModalSteps.h"
 #include "testing/PromptExpectations.h"
 #include "testing/TestFolders.h"
@@ -19,7 +21,23 @@ using qel::sim::Bytes;
 
 using qel::test::click;
 using qel::test::ModalSteps;
-using qel::test::typeInto;
+
+// Types into a box key by key, letters beyond ASCII too: such a key's code is its letter's
+// upper case, as a keyboard of that language gives it.
+void typeInto(QWidget* window, const char* box, const QString& text) {
+    auto* edit = window->findChild<QLineEdit*>(box);
+    ASSERT_NE(edit, nullptr) << box;
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->selectAll();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Click, edit, static_cast<Qt::Key>(c.toUpper().unicode()),
+                                QString(c), Qt::NoModifier);
+        }
+    }
+}
 
 // The name window: name, download and upload password typed, then OK.
 ModalSteps::Step nameWindow(QString name, QString download, QString upload) {
@@ -58,11 +76,33 @@ const char* const kKeepPasswords =
 const char* const kTooLong =
     "XXXX: the gateway keeps a password of at most YYYY characters, and this one has ZZZZ.";
 
+const char* const kLettersLacking = "XXXX: code page YYYY has no CCCC.";
+const char* const kHeldLettersLacking = "A held password has CCCC, which YYYY has not.";
+
+// The language files of the plug-in: English (code page 1252) and, of the same texts, Russian
+// (code page 1251), which a session chooses by its locale.
+void writeLanguages(const std::filesystem::path& pluginFolder) {
+    writeLanguage(pluginFolder, {{1294, kKeepPasswords},
+                                 {1216, "Password"},
+                                 {1262, "Upload Pass"},
+                                 {1263, "Download Pass"},
+                                 {1355, kTooLong},
+                                 {1364, kLettersLacking},
+                                 {1365, kHeldLettersLacking}});
+    const auto lang = pluginFolder / "lang";
+    std::ifstream in(lang / "KIVVRNConfig_Test.lng", std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string english = "Caption=Test\r\nLCIDs=1\r\nLCID1=0x409\r\n";
+    ASSERT_NE(text.find(english), std::string::npos);
+    text.replace(text.find(english), english.size(),
+                 "Caption=Russian\r\nLCIDs=1\r\nLCID1=0x419\r\n");
+    std::ofstream(lang / "KIVVRNConfig_Russian.lng", std::ios::binary) << text;
+}
+
 class PasswordApply : public LinkFixture {
 protected:
     PasswordApply() {
-        writeLanguage(folder.path(),
-                      {{1294, kKeepPasswords}, {1216, "Password"}, {1355, kTooLong}});
+        writeLanguages(folder.path());
         driver->start();
         state().Link().setCurrentPort(gateway().path());
         startLink();
@@ -235,6 +275,133 @@ TEST_F(PasswordApply, ThePasswordPromptRefusesMoreThanTheGatewayKeeps) {
               }}});
         ASSERT_TRUE(scan());
     }
+}
+
+// --- passwords and the code page of the session's language
+
+class PasswordLanguages : public PasswordApply {
+protected:
+    // The language the host sets, as when the user chooses another one.
+    void chooseLanguage(int32_t lcid) {
+        driver->lcid = lcid;
+        std::string key = std::to_string(lcid);
+        driver->action(-49, key);
+        ASSERT_EQ(state().Language().LCID(), lcid);
+    }
+    void properties(QString download, QString upload) {
+        ModalSteps steps({nameWindow("line3", download, upload)});
+        std::string key;
+        driver->action(-26, key);
+    }
+    // Apply with the held download password confirmed; the description of the error it raised.
+    std::string applyHeld(std::vector<ModalSteps::Step> more = {}) {
+        std::vector<ModalSteps::Step> steps{answer("T1213", QMessageBox::Yes)};
+        steps.insert(steps.end(), more.begin(), more.end());
+        ModalSteps modal(steps);
+        try {
+            apply();
+        } catch (const qel::AutomationError& e) {
+            return e.description();
+        }
+        return {};
+    }
+    // The password prompt: `refused` typed first and refused with `why`, then `taken` typed.
+    static ModalSteps::Step refusedThenTaken(QString refused, std::string why, QString taken) {
+        return {"frmConfirmPassword", [=](QWidget* w) {
+                    typeInto(w, "Text1", refused);
+                    {
+                        qel::ExpectPrompts prompts;
+                        prompts.expectMessage(why);
+                        click(w, "cmdOK");
+                    }
+                    EXPECT_TRUE(w->isVisible()) << "OK refused";
+                    typeInto(w, "Text1", taken);
+                    click(w, "cmdOK");
+                }};
+    }
+};
+
+// "äöß1" set in an English session holds the bytes E4 F6 DF 31, which a Russian session shows as
+// "дцЯ1": typed so, it opens the gateway for Scan and for the service actions, while "äöß1" is
+// refused there with the letters its code page lacks.
+TEST_F(PasswordLanguages, APasswordSetInAnotherLanguageOpensWithTheLettersOfItsBytes) {
+    newConfiguration();
+    properties("äöß1", "äöß1");
+    ASSERT_EQ(applyHeld(), "");
+    const Bytes bytes{0xE4, 0xF6, 0xDF, '1', 0, 0};
+    ASSERT_EQ(gatewayPassword(true), bytes);
+    ASSERT_EQ(gatewayPassword(false), bytes);
+
+    chooseLanguage(0x419);
+    newConfiguration();
+    gateway().sim.clearFrames();
+    {
+        ModalSteps steps({refusedThenTaken(
+            "äöß1", "Password: code page 1251 has no \"ä\", \"ö\", \"ß\".", "дцЯ1")});
+        ASSERT_TRUE(scan());
+    }
+    EXPECT_EQ(gateway().sim.frameCount(0x22), 2u) << "the held password, then the one typed";
+    EXPECT_EQ(gateway().sim.frameCount(0x20), 65u) << "the whole image was read";
+    {
+        ModalSteps steps({passwordWindow("дцЯ1")});
+        std::string key;
+        driver->action(-30, key); // block the configuration: a service action behind the lock
+    }
+    EXPECT_EQ(gateway().sim.frameCount(0x50), 1u);
+}
+
+// Cyrillic passwords set in a Russian session go to the gateway in code page 1251; the held one
+// opens the next Apply without asking, and the one typed at Scan's prompt opens the upload.
+TEST_F(PasswordLanguages, CyrillicPasswordsOpenApplyAndScanInTheirLanguage) {
+    chooseLanguage(0x419);
+    newConfiguration();
+    properties("пароль", "ключ");
+    ASSERT_EQ(applyHeld(), "");
+    ASSERT_EQ(gatewayPassword(false), (Bytes{0xEF, 0xE0, 0xF0, 0xEE, 0xEB, 0xFC}));
+    ASSERT_EQ(gatewayPassword(true), (Bytes{0xEA, 0xEB, 0xFE, 0xF7, 0, 0}));
+
+    gateway().sim.clearFrames();
+    EXPECT_EQ(applyHeld(), "") << "no password window: the held password opens the gateway";
+    EXPECT_EQ(downloadPackets(), 65u);
+
+    newConfiguration();
+    {
+        ModalSteps steps({passwordWindow("ключ")});
+        ASSERT_TRUE(scan());
+    }
+}
+
+// A letter the session's code page lacks never becomes "?" in a password: File > Properties
+// refuses it, naming the letters, and a password held from a language whose code page had them
+// stops Apply before anything reaches the gateway.
+TEST_F(PasswordLanguages, LettersTheCodePageLacksAreRefusedNeverSentAsQuestionMarks) {
+    newConfiguration();
+    {
+        ModalSteps steps(
+            {{"frmInputCfgName", [](QWidget* w) {
+                  typeInto(w, "Text1", "line3");
+                  typeInto(w, "Text2", "пароль");
+                  {
+                      qel::ExpectPrompts prompts;
+                      prompts.expectMessage("Download Pass: code page 1252 has no \"п\", \"а\", "
+                                            "\"р\", \"о\", \"л\", \"ь\".");
+                      click(w, "cmdOK");
+                  }
+                  EXPECT_TRUE(w->isVisible()) << "OK refused";
+                  const auto shot = qel::test::artifactDir() / "password-letters-refused.png";
+                  EXPECT_TRUE(w->grab().save(QString::fromStdString(shot.string())));
+                  typeInto(w, "Text2", "äöß1");
+                  click(w, "cmdOK");
+              }}});
+        std::string key;
+        driver->action(-26, key);
+    }
+    ASSERT_EQ(state().DownloadPassword, "äöß1");
+
+    chooseLanguage(0x419);
+    EXPECT_EQ(applyHeld(), "A held password has \"ä\", \"ö\", \"ß\", which 1251 has not.");
+    EXPECT_EQ(downloadPackets(), 0u);
+    EXPECT_EQ(gatewayPassword(false), Bytes(6, 0));
 }
 
 } // namespace

@@ -363,10 +363,43 @@ TEST_F(LinkWrappers, PasswordCfgResults) {
     EXPECT_TRUE(link.IsOffline());
 }
 
-TEST_F(LinkWrappers, PasswordsGoToTheGatewayIn8BitText) {
+// Passwords go out in the code page the link is given (Windows-1252 until then); a letter that
+// code page lacks is refused before anything is sent, not sent as "?".
+TEST_F(LinkWrappers, PasswordsGoToTheGatewayInTheirCodePage) {
+    struct Case {
+        int codePage; // 0: none given
+        const char* password;
+        const char* sent; // nullptr: refused
+    } cases[] = {
+        {0, "Paß", "Pa\xDF"},
+        {1251, "дцЯ1",
+         "\xE4\xF6\xDF"
+         "1"},
+        {1251, "Paß", nullptr},
+        {1251, "plain", "plain"},
+        {1252, "дцЯ1", nullptr},
+    };
     goOnline();
-    link.PasswordCfg("", "Paß");
-    EXPECT_EQ(fake.password2, std::string("Pa\xDF"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password);
+        link.setCodePageSource(c.codePage == 0 ? gwycfgDecl::CodePageSource()
+                                               : [cp = c.codePage] { return cp; });
+        fake.calls.clear();
+        fake.password2.clear();
+        if (c.sent != nullptr) {
+            link.PasswordCfg("", c.password);
+            EXPECT_EQ(fake.password2, std::string(c.sent));
+            continue;
+        }
+        try {
+            link.PasswordCfg("", c.password);
+            ADD_FAILURE() << "sent";
+        } catch (const qel::AutomationError& e) {
+            EXPECT_EQ(e.number(), qel::kErrAbort);
+            EXPECT_EQ(e.description(), "<1365>");
+        }
+        EXPECT_EQ(fake.requestCalls(), 0u);
+    }
 }
 
 TEST_F(LinkWrappers, StartListenRangeErrorsComeBeforeTheCall) {
