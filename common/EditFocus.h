@@ -1,7 +1,8 @@
 #pragma once
 // The one rule for which moves of the keyboard end an in-place edit. Every editor that ends its
 // edit on a loss of focus asks it (the grid's text box and the grid itself, the frame editor and
-// the grid that places it, the tree's name editor), so that they cannot come to differ.
+// the grid that places it, the tree's name editor, the command editor's ID box), so that they
+// cannot come to differ.
 //
 // Only the person leaving the cell for another control of its window ends the edit: a click on
 // another cell or control, Tab, or the program taking the keyboard from the window's controls
