@@ -1,6 +1,7 @@
 #include "MyText.h"
 
 #include "GridText.h"
+#include "common/EditFocus.h"
 #include "common/HexDouble.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
@@ -336,19 +337,12 @@ bool MyText::eventFilter(QObject* watched, QEvent* e) {
         }
         return false;
     }
-    case QEvent::FocusOut: {
-        // Only a move of the keyboard inside the window leaves the text box: a click on another
-        // cell or control, Tab. The window losing the keyboard (another window, a message box,
-        // the window manager's frame, minimising), a popup or the menu bar holding it (Alt
-        // alone, or a menu closed with Escape, leaves the bar the keyboard until the next Escape)
-        // keep the edit as typed, cursor and all: the keyboard comes back to it.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-        const bool lent = reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason ||
-                          reason == Qt::MenuBarFocusReason;
-        if (!lent && isVisible())
+    case QEvent::FocusOut:
+        // A keyboard only lent (another window, a message box, the window manager, a popup, the
+        // menu bar) keeps the edit as typed, cursor and all: it comes back to it.
+        if (isVisible() && LeavesTheEdit(text1_, *static_cast<QFocusEvent*>(e)))
             leaving();
         return false;
-    }
     case QEvent::FocusIn:
         selectOnRelease_ = static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason;
         return false;

@@ -4,14 +4,13 @@
 #include "EditBox.h"
 #include "MyCombo.h"
 #include "MyText.h"
+#include "common/EditFocus.h"
 #include "common/FlexGrid.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenuBar>
 #include <QTabBar>
 
 namespace qel {
@@ -246,11 +245,8 @@ void Tabulon::focusChanged(QWidget* old, QWidget* now) {
         hasFocus_ = isIn;
         if (rowCount_ > 0 && grid_->Rows() > 0)
             colourCurrentCell();
-        // Only a move to another control of the window leaves the grid. Another window, a
-        // message box, a popup, the menu bar or the window manager only lend the keyboard: the
-        // editor gets it back, with its edit still open.
-        if (!isIn && now != nullptr && now->window() == window() &&
-            QApplication::activePopupWidget() == nullptr && qobject_cast<QMenuBar*>(now) == nullptr)
+        // A keyboard only lent gives the editor back its edit still open.
+        if (!isIn && LeavesTheEdit(this, now))
             emit LostFocus();
     }
     // Also a move inside the control ends an edit (from the editor to the rows).

@@ -4,6 +4,7 @@
 // or by keys, fills the grid, so an edit in the grid always lands in the node the tree shows
 // selected.
 #include "common/BlankName.h"
+#include "common/EditFocus.h"
 #include "common/NumberText.h"
 #include "common/VkKeys.h"
 #include "common/XMLFunctions.h"
@@ -87,6 +88,7 @@ public:
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (editor != nullptr) {
+            editor->setObjectName("txtNodeName");
             ++editors_;
             editor_ = editor;
         }
@@ -110,13 +112,12 @@ public:
 
 protected:
     bool eventFilter(QObject* editor, QEvent* e) override {
-        // A menu, a tool window or the window manager holding the keyboard for a moment does
-        // not end the naming: the editor gets the keyboard back with its window.
-        if (e->type() == QEvent::FocusOut) {
-            const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-            if (why == Qt::ActiveWindowFocusReason || why == Qt::PopupFocusReason)
-                return false;
-        }
+        // The name goes in when the person leaves it for another control of the window; a
+        // keyboard only lent (another window, a message box, the window manager, a menu, the menu
+        // bar) gives the editor back its name as typed, cursor and all.
+        if (e->type() == QEvent::FocusOut &&
+            !qel::LeavesTheEdit(qobject_cast<QWidget*>(editor), *static_cast<QFocusEvent*>(e)))
+            return false;
         return QStyledItemDelegate::eventFilter(editor, e);
     }
 

@@ -1,8 +1,8 @@
 // The plug-in's in-place editors in the real program on a desktop with a window manager: the frame
 // dialog, the node monitor's query frame and the mailbox message editor's data bytes. A value
 // half typed stays as typed, cursor and all, while the window manager resizes, minimises and
-// restores its window, and goes on with the next keys; nothing is checked, formatted or taken
-// before Enter.
+// restores its window or its menu bar holds the keyboard, and goes on with the next keys; nothing
+// is checked, formatted or taken before Enter.
 #include "DesktopProgram.h"
 
 #include <QThread>
@@ -21,7 +21,7 @@ using qel::test::Place;
 
 namespace {
 
-enum class Change { Nothing, CornerDrag, MinimiseAndRestore };
+enum class Change { Nothing, CornerDrag, MinimiseAndRestore, AltAloneThenEscape };
 
 struct EditorCase {
     const char* name;
@@ -114,6 +114,18 @@ const EditorCase kCases[] = {
      "0xA",
      "0xAB",
      Change::CornerDrag},
+    {"MailboxDataByteAltAloneThenEscape",
+     kMailboxEditor,
+     {},
+     false,
+     "frmMailboxEdit",
+     "^Mailbox Message$",
+     kToFirstDataByte,
+     "0xA",
+     "B",
+     "0xA",
+     "0xAB",
+     Change::AltAloneThenEscape},
 };
 
 void PrintTo(const EditorCase& c, std::ostream* out) {
@@ -197,6 +209,13 @@ TEST_P(EditorsOnTheDesktop, AHalfTypedValueStaysAsTypedAcrossTheWindowManager) {
         })) << program.placesText();
         QThread::msleep(2000);
         desktop.restore(id);
+        break;
+    case Change::AltAloneThenEscape:
+        // The menu bar holds the keyboard until Escape gives it back.
+        desktop.key("Alt_L");
+        QThread::msleep(kKeyPauseMs);
+        program.shot("bar");
+        desktop.key("Escape");
         break;
     }
     ASSERT_TRUE(settled(program)) << program.placesText();

@@ -1,6 +1,7 @@
-// The real program's property grid on a desktop with a window manager: a value half typed while
-// the window manager changes the window, with real keys and clicks from the X server. What is
-// typed stays as typed, cursor and all, until the person leaves the cell in its window.
+// The real program's property grid and tree on a desktop with a window manager: a value or a name
+// half typed while the window manager or the menu bar takes the keyboard, with real keys and
+// clicks from the X server. What is typed stays as typed, cursor and all, until the person leaves
+// the cell in its window.
 #include "DesktopProgram.h"
 
 #include <QThread>
@@ -276,24 +277,98 @@ TEST_P(TypingAcrossTheMenuBar, WhatIsTypedIsNeitherStoredNorLost) {
                     "grid MSFlexGrid1 [0-9]+: .*Slave address \\| " + before)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Turns, TypingAcrossTheMenuBar,
-                         ::testing::Values(MenuBarTurn{"AltAlone",
-                                                       [](const DesktopProgram& program) {
-                                                           program.desktop().key("Alt_L");
-                                                       }},
-                                           MenuBarTurn{"ViewMenuByItsKeyClosedWithEscape",
-                                                       [](const DesktopProgram& program) {
-                                                           program.desktop().key("alt+v");
-                                                           closeTheMenuOpened(program);
-                                                       }},
-                                           MenuBarTurn{"FileMenuClosedWithEscape",
-                                                       [](const DesktopProgram& program) {
-                                                           const auto file = program.waitForPlace(
-                                                               "item", "QMenuBar/File");
-                                                           ASSERT_TRUE(file);
-                                                           program.click(*file);
-                                                           closeTheMenuOpened(program);
-                                                       }}),
+namespace {
+
+const MenuBarTurn kMenuBarTurns[] = {
+    {"AltAlone", [](const DesktopProgram& program) { program.desktop().key("Alt_L"); }},
+    {"ViewMenuByItsKeyClosedWithEscape",
+     [](const DesktopProgram& program) {
+         program.desktop().key("alt+v");
+         closeTheMenuOpened(program);
+     }},
+    {"FileMenuClosedWithEscape",
+     [](const DesktopProgram& program) {
+         const auto file = program.waitForPlace("item", "QMenuBar/File");
+         ASSERT_TRUE(file);
+         program.click(*file);
+         closeTheMenuOpened(program);
+     }},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Turns, TypingAcrossTheMenuBar, ::testing::ValuesIn(kMenuBarTurns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The tree's name editor follows the same rule as the grid's. F2 on the node Node, and "Pump7"
+// typed; then the bar takes the keyboard and Escape gives it back: the name editor has it again,
+// with the name and the cursor as typed, and the node still has its old name. Enter stores the
+// name, and closing asks to save it. The control case types the name and enters it at once.
+namespace {
+
+class NamingAcrossTheMenuBar : public ::testing::TestWithParam<MenuBarTurn> {};
+
+// The tree's name editor shows `text` with the cursor after `cursor` characters, and holds the
+// keyboard in the active window.
+bool nameEditorShows(const std::vector<Place>& ps, const std::string& text, int cursor) {
+    const auto shown = qel::test::shownText(ps, "frmMain/txtNodeName");
+    return shown && shown->text == text && shown->cursor == cursor && shown->focused;
+}
+
+} // namespace
+
+TEST_P(NamingAcrossTheMenuBar, TheNameGoesInAtEnterAndNotBefore) {
+    DesktopProgram program;
+    ASSERT_NO_FATAL_FAILURE(program.start({}, {}, {}, "tree=tvTreeView/Node"));
+    ASSERT_TRUE(program.waitFor([&](const auto& ps) {
+        const auto node = qel::test::findPlace(ps, "tree", "tvTreeView/Node");
+        const auto main = mainWindow(ps);
+        return node && node->has('s') && main && main->has('a') &&
+               std::ranges::count(program.driverLog(), std::string("done -")) == 1;
+    })) << program.placesText();
+    program.desktop().key("F2");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return nameEditorShows(ps, "Node", 4); }))
+        << program.placesText();
+    QThread::msleep(kKeyPauseMs);
+    // F2 selects the whole name: what is typed replaces it.
+    program.desktop().type("Pump7", kKeyPauseMs);
+    ASSERT_TRUE(program.waitFor([](const auto& ps) { return nameEditorShows(ps, "Pump7", 5); }))
+        << program.placesText();
+    QThread::msleep(kKeyPauseMs);
+    if (GetParam().take) {
+        ASSERT_NO_FATAL_FAILURE(GetParam().take(program));
+        QThread::msleep(kKeyPauseMs);
+        program.shot("bar");
+        program.desktop().key("Escape");
+        ASSERT_TRUE(program.waitFor([](const auto& ps) { return nameEditorShows(ps, "Pump7", 5); }))
+            << "the keyboard is back in the name editor with the name as typed; "
+            << program.placesText();
+        program.shot("back");
+        const std::vector<Place> ps = program.places();
+        EXPECT_TRUE(qel::test::findPlace(ps, "tree", "tvTreeView/Node")) << program.placesText();
+        EXPECT_FALSE(qel::test::findPlace(ps, "tree", "tvTreeView/Pump7"))
+            << "the name went in before Enter; " << program.placesText();
+        QThread::msleep(kKeyPauseMs);
+    }
+    program.desktop().key("Return");
+    ASSERT_TRUE(program.waitFor([](const auto& ps) {
+        return qel::test::findPlace(ps, "tree", "tvTreeView/Pump7") &&
+               !qel::test::shownText(ps, "frmMain/txtNodeName");
+    })) << program.placesText();
+    program.shot("entered");
+    std::ofstream(program.closeFile()) << "close";
+    ASSERT_TRUE(program.waitFor(messageBoxUp))
+        << "closing asks to save the name; " << program.placesText();
+    program.desktop().key("n");
+    EXPECT_EQ(program.waitForExit(30000), 0);
+    EXPECT_THAT(program.finalView(),
+                ::testing::Contains(::testing::MatchesRegex("tree tvTreeView +Pump7")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, NamingAcrossTheMenuBar, ::testing::ValuesIn(kMenuBarTurns),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Control, NamingAcrossTheMenuBar,
+                         ::testing::Values(MenuBarTurn{"EnterAtOnce", {}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Online, "300" typed into the node's Slave address, and another node of the tree clicked with the

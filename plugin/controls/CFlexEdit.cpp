@@ -1,5 +1,6 @@
 #include "plugin/controls/CFlexEdit.h"
 
+#include "common/EditFocus.h"
 #include "common/FlexGrid.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
@@ -336,10 +337,10 @@ void CFlexEdit::focusChanged(QWidget* old, QWidget* now) {
         return;
     const bool was = within(old, frameObj_);
     const bool is = within(now, frameObj_);
-    // The keys went to another control of this window (a message box or a list's pop-up gives
-    // them back), also when this editor was opened before the window first got them.
-    const bool close = onlyWithKeys_ && !is && now != nullptr && now->window() == grid_->window() &&
-                       now != grid_ && !frameObj_->isHidden();
+    // The keys left the edit, also when this editor was opened before the window first got them;
+    // a keyboard only lent (a message box, a list's pop-up, the menu bar) comes back to it.
+    const bool close = onlyWithKeys_ && !is && now != grid_ && !frameObj_->isHidden() &&
+                       qel::LeavesTheEdit(frameObj_, now);
     if (was == is && !close)
         return;
     const FlagScope busy(busy_);

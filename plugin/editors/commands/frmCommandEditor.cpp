@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/EditFocus.h"
 #include "common/FlexGrid.h"
 #include "common/HexDouble.h"
 #include "common/NumberText.h"
@@ -969,9 +970,7 @@ bool frmCommandEditor::eventFilter(QObject* watched, QEvent* e) {
     } else if (watched == txtCommandID && e->type() == QEvent::FocusOut) {
         // A menu, a message box or another window taking the keyboard for a while is no leaving
         // of the box: File > OK must still see what was typed, not the last valid ID.
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (why != Qt::PopupFocusReason && why != Qt::MenuBarFocusReason &&
-            why != Qt::ActiveWindowFocusReason) {
+        if (qel::LeavesTheEdit(txtCommandID, *static_cast<QFocusEvent*>(e))) {
             if (NormalizeHexText(txtCommandID->text().toStdString()))
                 normalizeCommandId();
             else

@@ -1,6 +1,7 @@
 #include "plugin/editors/frame/FrameObject.h"
 
 #include "common/ComboHook.h"
+#include "common/EditFocus.h"
 #include "common/SysColors.h"
 #include "common/VkKeys.h"
 #include "plugin/controls/EventErrors.h"
@@ -12,7 +13,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -478,21 +478,12 @@ void FrameObject::focusMoved(QWidget* old, QWidget* now) {
     if (initialising_) {
         return;
     }
-    // Only moves inside the window count: the window losing the keyboard to another window, a
-    // message box or the window manager, or lending it to the menu bar, and getting it back, leave
-    // the editor as it was.
-    const auto inWindow = [this](const QWidget* w) {
-        return w != nullptr && qobject_cast<const QMenuBar*>(w) == nullptr &&
-               (holds(w) || w->window() == window());
-    };
-    if (!inWindow(old) || !inWindow(now)) {
-        return;
-    }
+    // The keyboard lent and given back leaves the editor as it was: neither is a move.
     const bool was = holds(old);
     const bool is = holds(now);
-    if (was && !is) {
+    if (was && !is && qel::LeavesTheEdit(this, now)) {
         raiseEvent([this] { emit ExitFocus(); });
-    } else if (!was && is) {
+    } else if (!was && is && qel::IsAnotherControlOfItsWindow(this, old)) {
         raiseEvent([this] { emit EnterFocus(); });
     }
 }
@@ -586,18 +577,14 @@ bool FrameObject::eventFilter(QObject* watched, QEvent* e) {
         }
         selectOnRelease_ = false;
         break;
-    case QEvent::FocusOut: {
-        // Leaving the text box is a move of the keyboard inside the window. The window losing it
-        // (another window, a message box, a press on its frame, minimising) or a popup holding it
-        // keeps the text as typed, unchecked and unformatted, with the cursor where it was.
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+    case QEvent::FocusOut:
+        // A keyboard only lent keeps the text as typed, unchecked and unformatted, with the
+        // cursor where it was.
         if (inner == text1_ && !initialising_ && text1_->isVisible() &&
-            why != Qt::PopupFocusReason && why != Qt::ActiveWindowFocusReason &&
-            why != Qt::MenuBarFocusReason) {
+            qel::LeavesTheEdit(text1_, *static_cast<QFocusEvent*>(e))) {
             raiseEvent([this] { leaveText(); });
         }
         break;
-    }
     default:
         break;
     }
