@@ -3,6 +3,7 @@
 // clash. Every item made here carries its action index in its Tag (the action's data).
 #include "host/frmMain.h"
 
+#include "common/BlankName.h"
 #include "common/XMLFunctions.h"
 
 #include <QMenu>
@@ -414,7 +415,7 @@ void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeNam
 
 void frmMain::SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
                           bool DisableOnOffline) {
-    Item->setText(QString::fromStdString(Name).replace("####", " "));
+    Item->setText(QString::fromStdString(qel::NameAsShown(Name)));
     Item->setVisible(true);
     Item->setData(QString::number(ActionIndex));
     Item->setEnabled(true);
