@@ -123,6 +123,10 @@ bool PortRows::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick:
         pressedAt_ = seenRefill();
         return false;
+    case QEvent::Hide:
+        // A button let go after the menu closed was not pressed on its rows.
+        pressedAt_ = -1;
+        return false;
     case QEvent::MouseButtonRelease: {
         const auto* e = static_cast<QMouseEvent*>(event);
         const int pressed = std::exchange(pressedAt_, -1);
