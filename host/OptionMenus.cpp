@@ -3,7 +3,9 @@
 // clash. Every item made here carries its action index in its Tag (the action's data).
 #include "host/frmMain.h"
 
+#include "common/BlankName.h"
 #include "common/XMLFunctions.h"
+#include "host/PortRows.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -116,6 +118,7 @@ void frmMain::buildOptionMenus() {
     mnuPortsChild.push_back(placeholder(mnuPorts, "mnuPortsChild", nullptr));
     mnuPortsChild[0]->setEnabled(false);
     connect(mnuPorts, &QMenu::aboutToShow, this, [this] { mnuPorts_Click(); });
+    portRows_ = new PortRows(mnuPorts, [this] { tellInputRefused(); });
     mnuToolsChild.push_back(placeholder(mnuTools, "mnuToolsChild", toolsSeparator_));
     mnuToolsChild[0]->setVisible(false);
     Timer2.onTimer = [this] {
@@ -207,6 +210,7 @@ void frmMain::BuildToolbar() {
 }
 
 void frmMain::BuildPortsMenu() {
+    const PortRows::Refill refill(*portRows_);
     // Every failing statement is skipped.
     pugi::xml_node folder;
     try {
@@ -233,6 +237,7 @@ void frmMain::BuildPortsMenu() {
             item->setChecked(qel::ChildBool("Checked", port));
             item->setEnabled(true);
             item->setText(fromUtf8(port.attribute("Name").value()));
+            PortRows::setPort(item, fromUtf8(port.attribute("Name").value()));
             if (n == 1) {
                 mnuPorts->menuAction()->setVisible(true);
                 mnuPorts->setEnabled(true);
@@ -249,7 +254,15 @@ void frmMain::BuildPortsMenu() {
     for (size_t n = static_cast<size_t>(PortsMenuCount) + 1; n < mnuPortsChild.size(); ++n) {
         mnuPortsChild[n]->setVisible(false);
         mnuPortsChild[n]->setData(QVariant());
+        PortRows::setPort(mnuPortsChild[n], {});
     }
+}
+
+std::optional<int32_t> frmMain::portAction(const std::string& port) const {
+    for (pugi::xml_node p : elementsOfType(OptionsDoc, "PortsMenu"))
+        if (port == p.attribute("Name").value())
+            return portActionOf(p);
+    return std::nullopt;
 }
 
 void frmMain::Timer2_Timer() {
@@ -265,6 +278,9 @@ void frmMain::Timer2_Timer() {
     plugIn().Action(index, ConfigDoc, OptionsDoc, none);
     PortsMenuCount = 0;
     BuildPortsMenu();
+    // Clicks and keys made while the ports were listed waited; they are taken now, on the rows
+    // the person saw.
+    portRows_->takeWaitingInput();
 }
 
 void frmMain::ApplyHiddenMenus() {
@@ -414,7 +430,7 @@ void frmMain::BuildNodeMenus(pugi::xml_node NodeType, const std::string& NodeNam
 
 void frmMain::SetMenuItem(QAction* Item, const std::string& Name, int32_t ActionIndex,
                           bool DisableOnOffline) {
-    Item->setText(QString::fromStdString(Name).replace("####", " "));
+    Item->setText(QString::fromStdString(qel::NameAsShown(Name)));
     Item->setVisible(true);
     Item->setData(QString::number(ActionIndex));
     Item->setEnabled(true);

@@ -40,6 +40,7 @@ class Tabulon;
 
 namespace host {
 
+class PortRows;
 class frmSplash;
 class TreeLabelDelegate;
 
@@ -161,6 +162,9 @@ public:
     std::string ChooseAccelerator(const std::string& Text, const std::string& Avoid) const;
     static std::string AcceleratorChar(const std::string& Caption);
     void Timer2_Timer();
+    // The action index of the port of that name in the Ports menu as the options document has
+    // it now; none when the port is not listed.
+    std::optional<int32_t> portAction(const std::string& port) const;
     // The option button of an action index; null when none.
     QAction* optionButton(int32_t ActionIndex) const;
     HostTimer Timer2{this, true};
@@ -199,6 +203,9 @@ public:
     // Connects a node, right-click, Tools or Ports item so that choosing it runs its command for
     // the selected node (frmMainClicks.cpp).
     void connectTaggedItem(QAction* item);
+    // A row of the Ports menu chosen: the port of that name, or the notice when a command runs or
+    // the port is no longer listed. False when the port was not taken.
+    bool choosePort(const std::string& port);
     void tbToolBar_ButtonClick(QAction* Button);
     void mnuCustom1_Click();
     void mnuPorts_Click();
@@ -451,6 +458,8 @@ private:
     QTreeWidgetItem* currentAtPress_ = nullptr;
     bool labelEditPending_ = false;
     TreeLabelDelegate* labelDelegate_ = nullptr;
+    // The Ports menu's rows and the choices that meet rows changed under them.
+    PortRows* portRows_ = nullptr;
     // Whether a node is being named in the tree, or is about to be.
     bool namingInPlace() const;
     // A name being typed in the tree, or entered and still waiting, goes in now.

@@ -5,6 +5,7 @@
 // meanwhile. A choice that reaches a command's slot all the same (a menu item whose release came
 // from a press made before) is refused in the same way, never kept for later.
 #include "host/BusyInputFilter.h"
+#include "host/PortRows.h"
 #include "host/frmMain.h"
 #include "platform/Beep.h"
 #include "platform/RefusedInput.h"
@@ -117,14 +118,35 @@ std::function<void()> frmMain::clickedCommand(std::function<void()> command) {
 
 void frmMain::connectTaggedItem(QAction* item) {
     // Tools and Ports items, and the node menus' items: each runs its Tag's command for the
-    // selected node; a port's Tag names it.
+    // selected node. A port's row chooses the port it shows, by its name.
     connect(item, &QAction::triggered, this, [this, item] {
-        if (refusedWhileBusy())
-            return;
         // The grid's commit, or the command's rebuild, may take this very item away: what it
         // commands is read now.
+        if (const QString port = PortRows::portOf(item); !port.isEmpty()) {
+            // A chosen row shows its tick at once: the tick of a choice not taken goes back.
+            if (!choosePort(port.toStdString()))
+                item->setChecked(!item->isChecked());
+            return;
+        }
+        if (refusedWhileBusy())
+            return;
         runTaggedCommand(item->data().toString());
     });
+}
+
+bool frmMain::choosePort(const std::string& port) {
+    if (refusedWhileBusy())
+        return false;
+    // The ports are listed anew each time their menu opens, and the plug-in knows a port by its
+    // place in the list as it stands: the name is looked up there. A port gone from the list is
+    // not chosen, nor whichever port took its place.
+    const std::optional<int32_t> action = portAction(port);
+    if (!action) {
+        tellInputRefused();
+        return false;
+    }
+    runTaggedCommand(QString::number(*action));
+    return true;
 }
 
 bool frmMain::isOptionButton(const std::string& key, const QString& tag) {

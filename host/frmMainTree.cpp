@@ -38,9 +38,7 @@ constexpr int kKeyRole = Qt::UserRole;
 const QString kPathSeparator = QStringLiteral("\\");
 
 std::string shownName(const char* name) {
-    return QString::fromUtf8(name)
-        .replace(QStringLiteral("####"), QStringLiteral(" "))
-        .toStdString();
+    return qel::NameAsShown(name);
 }
 
 // Watches another object's events for the window.

@@ -4,11 +4,12 @@
 // name the file the configuration was last written to, opening the Ports or the node menu
 // commits a pending grid edit first, a file that holds no configuration is reported once, node
 // files get their extension and are refused without their node's slave address, a recent file
-// that is gone leaves the list, a failed save says once which file and why, and the file dialogs
-// open where the user last chose a file.
+// that is gone leaves the list, a failed save says once which file and why, the file dialogs
+// open where the user last chose a file, and a row of the Ports menu chooses the port it shows.
 #include "ConfigurationFile.h"
 #include "MainWindowDriving.h"
 #include "ScriptedPlugIn.h"
+#include "StepsWhileWaiting.h"
 #include "TreeText.h"
 
 #include "common/XMLFunctions.h"
@@ -312,6 +313,81 @@ TEST(MenuCommit, OpeningThePortsOrTheNodeMenuCommitsThePendingEditFirst) {
             open->hide();
         h.plugIn->during = nullptr;
     }
+}
+
+// ---- the Ports menu's rows ---------------------------------------------------------------------
+
+// A row of the Ports menu chooses the port it shows, by its name. The menu open on ttyS0 and
+// ttyS1, the button goes down on ttyS1; opening the menu had the plug-in list the ports anew, and
+// ttyS0 has gone meanwhile: the rows move up, ttyS2 comes to stand under the pointer. Let go
+// there, the click is refused with the notice; clicked then, ttyS2 is taken by its own index. A
+// row whose port the plug-in no longer lists, as a list read anew says, chooses nothing and keeps
+// no tick.
+TEST(PortRows, ARowChoosesThePortItShowsOrNothing) {
+    const std::string folder =
+        "<PortsMenuFolder Type=\"PortsMenuFolder\" Name=\"Ports\" Description=\"No port\"/>";
+    const auto ports = [&](const std::vector<std::string>& names, const std::string& ticked) {
+        std::string xml = "<Options>" + folder;
+        for (size_t i = 0; i < names.size(); ++i)
+            xml += "<P Type=\"PortsMenu\" Name=\"/dev/" + names[i] + "\"><ActionIndex>" +
+                   std::to_string(100 + i) + "</ActionIndex><Checked>" +
+                   (names[i] == ticked ? "True" : "False") + "</Checked></P>";
+        return hosttest::parseXml(xml + "</Options>");
+    };
+    ShownHost h;
+    hosttest::RefusalWatch refusals(h.main);
+    h.main.Timer2.setManual(true);
+    h.main.OptionsDoc = ports({"ttyS0", "ttyS1"}, "ttyS0");
+    h.main.BuildPortsMenu();
+    QMenu* menu = h.main.mnuPorts;
+    const auto rowOf = [&](const QString& name) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && a->text() == name)
+                return a;
+        return nullptr;
+    };
+    const auto ticked = [&] {
+        QStringList names;
+        for (QAction* a : menu->actions())
+            if (a->isVisible() && a->isChecked())
+                names << a->text();
+        return names.join(' ').toStdString();
+    };
+    h.plugIn->during = [&](int32_t index) {
+        if (index == -50)
+            h.main.OptionsDoc = ports({"ttyS1", "ttyS2"}, "ttyS0");
+    };
+    choose(h.main, h.main.mnuTools, menu->menuAction());
+    ASSERT_TRUE(menu->isVisible());
+    const QPoint second = menu->actionGeometry(rowOf("/dev/ttyS1")).center();
+    QTest::mousePress(menu, Qt::LeftButton, {}, second);
+    h.main.Timer2.fire();
+    ASSERT_EQ(menu->actionAt(second), rowOf("/dev/ttyS2")) << "the rows moved up";
+    h.plugIn->take();
+    const int beeps = refusals.beeps();
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, second);
+    EXPECT_THAT(h.plugIn->take(), ::testing::IsEmpty()) << "no port taken";
+    EXPECT_EQ(refusals.beeps(), beeps + 1);
+    EXPECT_TRUE(refusals.noticeShown());
+    EXPECT_TRUE(menu->isVisible()) << "the menu stays open on the rows as they are now";
+    EXPECT_EQ(ticked(), "");
+    screenshot(*menu, "frmMain_ports_click_refused.png");
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, second);
+    EXPECT_THAT(h.plugIn->take(), ::testing::Contains("101")) << "ttyS2 by its own index";
+
+    // Listed anew without ttyS1 (the plug-in's list as it stands): its row chooses nothing.
+    h.main.OptionsDoc = ports({"ttyS2"}, "ttyS2");
+    choose(h.main, h.main.mnuTools, menu->menuAction());
+    ASSERT_TRUE(menu->isVisible());
+    QAction* gone = rowOf("/dev/ttyS1");
+    ASSERT_NE(gone, nullptr);
+    const bool tickedBefore = gone->isChecked();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(gone).center());
+    EXPECT_THAT(h.plugIn->take(), ::testing::IsEmpty());
+    EXPECT_EQ(refusals.beeps(), beeps + 2);
+    EXPECT_EQ(gone->isChecked(), tickedBefore) << "no tick for a port not taken";
+    h.plugIn->during = nullptr;
 }
 
 TEST(ServiceButtons, CarryTheirDesignedToolTips) {

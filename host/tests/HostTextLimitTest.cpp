@@ -124,15 +124,16 @@ TEST_F(TextLimits, ANodeNameLongerThanTheGatewayKeepsIsRefusedAndTheNodeKeepsIts
 }
 
 // F2 on a node, then on its folder, a name typed at a person's pace that shows nothing (blanks,
-// no-break spaces), Enter: it would show as none in the tree and on the menu bar, so it is no name,
-// as an empty one, and without a word each element keeps its own, which Save + Open brings back.
+// no-break spaces, the numbering mark "####" that shows as a blank), Enter: it would show as none
+// in the tree and on the menu bar, so it is no name, as an empty one, and without a word each
+// element keeps its own, which Save + Open brings back.
 TEST_F(TextLimits, ANameThatShowsNothingIsNoNameAndTheElementKeepsItsOwn) {
     giveTheNodeTransactions();
     for (const char* type : {"Node", "Transactions"}) {
         mouseClick(nodeOfType(type));
         const std::string before = selectedElement().attribute("Name").value();
         ASSERT_FALSE(before.empty());
-        for (const char* typed : {"   ", "\u00A0", "\u00A0 \u00A0"}) {
+        for (const char* typed : {"   ", "\u00A0", "\u00A0 \u00A0", "####", "#### ####"}) {
             SCOPED_TRACE(std::string(type) + " \"" + typed + "\"");
             {
                 qel::ExpectPrompts none;

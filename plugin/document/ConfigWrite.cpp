@@ -458,7 +458,7 @@ bool ConfigSet(PluginState& state, IPluginFront& front, int16_t device, pugi::xm
         if (CheckIOSizes(state, options, config)) {
             raiseWriteError(state, configtext::IOSizes);
         }
-        const bool unnamed = qel::IsBlankName(state.ConfigName) ||
+        const bool unnamed = qel::IsBlankText(state.ConfigName) ||
                              state.ConfigName == state.Text(configtext::NewName);
         // A name the image cannot keep (the language, and with it the code page, changed since
         // it was given) is asked for again, shown as it stands: the window does not take it so.

@@ -1,5 +1,6 @@
 #include "plugin/document/ConfigurationDocument.h"
 
+#include "common/BlankName.h"
 #include "common/NumberText.h"
 #include "common/XMLFunctions.h"
 #include "platform/AutomationError.h"
@@ -49,7 +50,7 @@ bool HasType(pugi::xml_node element, std::string_view type) {
 }
 
 std::string ShownName(pugi::xml_node element) {
-    return replacedAll(element.attribute("Name").value(), "####", " ");
+    return qel::NameAsShown(element.attribute("Name").value());
 }
 
 std::string_view TypeOf(pugi::xml_node element) {

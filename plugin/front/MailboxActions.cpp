@@ -105,7 +105,7 @@ bool MailboxPlaceRefused(const PluginState& state, pugi::xml_node config,
         return false;
     }
     const std::string ending =
-        place.endBefore ? ShownName(place.endBefore) : replacedAll(name, "####", " ");
+        place.endBefore ? ShownName(place.endBefore) : qel::NameAsShown(name);
     qel::msgBox(filledText(state.Text(kTextPlaceAfterTheEnd), {{"XXXX", ending}}),
                 qel::mb::Exclamation, state.Text(kTextMailboxTitle));
     return true;

@@ -118,7 +118,8 @@ bool frmInputCfgName::nameKept() {
     constexpr int32_t kTextNameCharacter = 1359;
     constexpr int32_t kTextNameBlank = 1741;
     // A name that shows nothing is none: the file and the gateway would keep no name to show.
-    if (qel::IsBlankName(Text1->text().toStdString())) {
+    // The configuration's name shows as it stands, in the caption too.
+    if (qel::IsBlankText(Text1->text().toStdString())) {
         refuseName(
             filledText(state_.Text(kTextNameBlank), {{"XXXX", Text1->text().toStdString()}}));
         return false;

@@ -50,7 +50,7 @@ public:
 
 private:
     // False, after a message naming it, when the name box holds a name that shows nothing
-    // (qel::IsBlankName) or a character the image cannot keep; the box then has the focus with
+    // (qel::IsBlankText) or a character the image cannot keep; the box then has the focus with
     // its text selected.
     bool nameKept();
     void refuseName(const std::string& why);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "common/BlankName.h"
 #include "common/XMLFunctions.h"
 #include "language/Parlance.h"
 #include "platform/AutomationError.h"
@@ -25,13 +26,6 @@ namespace {
 constexpr int32_t kTextSelectAll = 1097;
 constexpr int32_t kTextDeselectAll = 1098;
 constexpr int kKeyRole = Qt::UserRole;
-
-std::string withoutHashes(std::string name) {
-    for (size_t at = name.find("####"); at != std::string::npos; at = name.find("####", at + 1)) {
-        name.replace(at, 4, " ");
-    }
-    return name;
-}
 
 // A type that is no number (a hand-edited file) counts as no direction: the panel still lists the
 // transaction and raises nothing.
@@ -115,7 +109,7 @@ void NodeMonitor::Init(pugi::xml_node Node, int32_t MessageScheme, pugi::xml_nod
         for (pugi::xml_node t : nodesOfType(Node, "Transaction")) {
             const std::string name = t.attribute("Name").as_string();
             entries.push_back({t.attribute("NodeKey").as_string(),
-                               BroadCaster ? name : withoutHashes(name),
+                               BroadCaster ? name : qel::NameAsShown(name),
                                transactionColour(instanceType(t, Opt))});
         }
     } else {
@@ -125,7 +119,7 @@ void NodeMonitor::Init(pugi::xml_node Node, int32_t MessageScheme, pugi::xml_nod
                 direction |= instanceType(t, Opt);
             }
             entries.push_back({g.attribute("NodeKey").as_string(),
-                               withoutHashes(g.attribute("Name").as_string()),
+                               qel::NameAsShown(g.attribute("Name").as_string()),
                                groupColour(direction)});
         }
     }

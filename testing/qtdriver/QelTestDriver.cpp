@@ -3,7 +3,8 @@
 // watches the program's windows from outside its code:
 //   QEL_DRIVER_LOG     file to append "<ms since the epoch> <event> <objectName>" lines to:
 //                      "shown" when a window first shows, "closing" when it closes the main
-//                      window, "quit" when the application ends
+//                      window, "quit" when the application ends, "notice" each time the main
+//                      window's busy notice comes up (it says a click or key was refused)
 //   QEL_DRIVER_SHOTS   folder for a PNG of each window when it first shows ("<name>.png", a
 //                      window without a name by its class; the main window again before it is
 //                      closed, "<name>-final.png"), with what it shows in "<name>.txt" and
@@ -122,6 +123,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The notice stays up only a moment when nothing runs: the log keeps that it came.
+        if (event->type() == QEvent::Show && watched->objectName() == "BusyNotice")
+            log("notice", "BusyNotice");
         // Seen at once, even while the program blocks its event loop right after showing.
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);

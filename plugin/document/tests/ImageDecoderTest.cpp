@@ -256,15 +256,17 @@ TEST_F(SmallImage, ValuesOutOfRangeBecomeRowsAndDefaults) {
 }
 
 // A node's name that shows nothing in the image (a node the file keeps no name for, blanks, a tab,
-// a no-break space) is none: the node gets the standard name, a row says so, and the configuration
-// holds something the file did not. A name that shows a letter is taken as it stands.
+// a no-break space, the numbering mark "####" that shows as a blank) is none: the node gets the
+// standard name, a row says so, and the configuration holds something the file did not. A name
+// that shows a letter is taken as it stands.
 TEST_F(SmallImage, ANodeNameThatShowsNothingBecomesTheStandardNameWithARow) {
     const std::string standard = state.Text(1117);
     ASSERT_FALSE(standard.empty());
     const struct {
         const char* name;
         bool blank;
-    } cases[] = {{"", true}, {"  ", true}, {"\t", true}, {"\u00A0", true}, {" V", false}};
+    } cases[] = {{"", true},     {"  ", true},     {"\t", true}, {"\u00A0", true},
+                 {"####", true}, {"## ##", false}, {" V", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         load(image);

@@ -193,8 +193,9 @@ TEST_F(NameExtension, MergeTakesNamesInOrderAndSkipsWhatItCannotRead) {
 
 // A name in the file that shows nothing, written by hand or by a program that let one through, is
 // no name: the element keeps the one the program gives it, and the names after it still count.
+// The numbering mark "####" shows as a blank.
 TEST_F(NameExtension, ANameThatShowsNothingNamesNothing) {
-    for (const char* blank : {"", "   ", "&#9;", "&#160;", " &#9;&#x200B; "}) {
+    for (const char* blank : {"", "   ", "&#9;", "&#160;", " &#9;&#x200B; ", "####", "#### "}) {
         SCOPED_TRACE(blank);
         const auto names = parse(std::string("<NameExtensionFile Name=\"NameExtensionFile\">"
                                              "<Type>NameExtensionFile</Type><Interface>RS232\\"

@@ -227,9 +227,10 @@ TEST_F(NodeFiles, ANameTheImageCannotKeepIsChangedOnTheWayIn) {
 }
 
 // A node file edited by hand: a name that shows nothing, written as the characters themselves or
-// as references to them, or that shows nothing once cut to the 18 bytes the gateway keeps, gives
-// the inserted node the standard name, with the message that names the file, the name and the one
-// given. A name that shows a letter after its blanks and fits is taken as it stands.
+// as references to them, the numbering mark "####" that shows as a blank among them, or that
+// shows nothing once cut to the 18 bytes the gateway keeps, gives the inserted node the standard
+// name, with the message that names the file, the name and the one given. A name that shows a
+// letter after its blanks and fits is taken as it stands.
 TEST_F(NodeFiles, ANameThatShowsNothingGetsTheStandardNameWithAMessage) {
     {
         qel::ExpectPrompts prompts;
@@ -251,6 +252,8 @@ TEST_F(NodeFiles, ANameThatShowsNothingGetsTheStandardNameWithAMessage) {
         {"a no-break space", "\u00A0", "\u00A0", "which shows nothing", T(1117)},
         {"a tab between blanks", " &#9; ", " \t ", "which shows nothing", T(1117)},
         {"a zero-width space", "&#x200B;", "\u200B", "which shows nothing", T(1117)},
+        {"the numbering mark, which shows as a blank", "####", "####", "which shows nothing",
+         T(1117)},
         {"twenty blanks and a name", blanks20 + "Pump", blanks20 + "Pump",
          "which has 24 characters of 18", T(1117)},
         {"blanks before a name that fits", "  Pump", "  Pump", "", "  Pump"},
