@@ -53,7 +53,9 @@ void frmMain::guardWhileBusy() {
     // command that holds the keyboard shows by itself what the window waits for.
     busyWatch_.setInterval(kBusyWatchMs);
     connect(&busyWatch_, &QTimer::timeout, this, [this] {
-        if (!commandRunning()) {
+        // Only a command: a short piece of work that lets the window paint meanwhile keeps the
+        // person's clicks for afterwards, it refuses none.
+        if (!InAction && !Busy) {
             busySince_.invalidate();
             return;
         }

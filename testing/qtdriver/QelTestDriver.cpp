@@ -4,7 +4,8 @@
 //   QEL_DRIVER_LOG     file to append "<ms since the epoch> <event> <objectName>" lines to:
 //                      "shown" when a window first shows, "closing" when it closes the main
 //                      window, "quit" when the application ends, "notice" each time the main
-//                      window's busy notice comes up (it says a click or key was refused)
+//                      window's busy notice comes up (a click or key was refused, or a command
+//                      has run for more than a moment)
 //   QEL_DRIVER_SHOTS   folder for a PNG of each window when it first shows ("<name>.png", a
 //                      window without a name by its class; the main window again before it is
 //                      closed, "<name>-final.png"), with what it shows in "<name>.txt" and
