@@ -2,7 +2,9 @@
 // variants that the shipped files do not show, written into copies of the product folder.
 #include "DocumentTestSupport.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <numeric>
 
 #include "platform/AutomationError.h"
 #include "plugin/document/OptionLookups.h"
@@ -21,7 +23,13 @@ std::string placeholders(std::string text, const std::vector<std::string>& ports
             text.replace(at, from.size(), to);
         }
     };
-    for (size_t i = 0; i < ports.size(); ++i) {
+    // Longest names first: "/dev/pts/1" is a prefix of "/dev/pts/10", and the pseudo-terminals
+    // a run gets are not ours to choose.
+    std::vector<size_t> order(ports.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&ports](size_t a, size_t b) { return ports[a].size() > ports[b].size(); });
+    for (size_t i : order) {
         replaceAll(ports[i], "PORT-" + std::to_string(i + 1));
     }
     replaceAll(folder, "PLUGIN-FOLDER");
