@@ -45,7 +45,11 @@ struct PortsMenu {
         if (!tools)
             return std::nullopt;
         m.tools = *tools;
-        program.click(m.tools);
+        // A click made as the window comes up can be lost to the start; the person clicks again.
+        if (!program.clickUntilTaken(m.tools, [](const auto& ps) {
+                return qel::test::findPlace(ps, "item", "mnuTools/Ports").has_value();
+            }))
+            return std::nullopt;
         const auto ports = program.waitForPlace("item", "mnuTools/Ports");
         if (!ports)
             return std::nullopt;
