@@ -173,6 +173,19 @@ public:
     std::optional<Place> row(const std::string& name) const {
         return program_.waitForPlace("item", item(ports_.path(name)));
     }
+    // The menu opened, and the button used ("click", or "mousedown" to let go later) on the row
+    // that shows name while the ports are listed anew; where that row stood.
+    void useRowWhileListed(bool firstListed, const std::string& name, const QString& action,
+                           Place& stood) {
+        ASSERT_NO_FATAL_FAILURE(open(firstListed));
+        const auto shown = row(name);
+        ASSERT_TRUE(shown) << program_.placesText();
+        stood = *shown;
+        pointAt(program_, stood);
+        rest(300);
+        program_.desktop().xdotool({action, "1"});
+        ASSERT_TRUE(listing()) << "the button was used while the ports were listed";
+    }
     // Whether the listing begun by open() is still under way.
     bool listing() {
         ended_ = ended_ || std::ranges::count(opens_.take(), PortFiles::last()) > 0;
@@ -269,13 +282,8 @@ TEST(PortsOnTheDesktop, AClickMadeWhileThePortsAreListedTakesThePortShownOrIsRef
         SCOPED_TRACE("A_first made between two openings");
         ports.make("A_first");
         const long before = notices(program);
-        ASSERT_NO_FATAL_FAILURE(hand.open(true));
-        const auto second = hand.row("B_second");
-        ASSERT_TRUE(second) << program.placesText();
-        pointAt(program, *second);
-        rest(300);
-        program.desktop().xdotool({"click", "1"});
-        ASSERT_TRUE(hand.listing()) << "the click came while the ports were listed";
+        Place second;
+        ASSERT_NO_FATAL_FAILURE(hand.useRowWhileListed(true, "B_second", "click", second));
         ASSERT_TRUE(clickAnswered(program, before)) << program.placesText();
         ASSERT_NO_FATAL_FAILURE(hand.waitForRows(true));
         program.shot("after-a-first-came");
@@ -289,13 +297,8 @@ TEST(PortsOnTheDesktop, AClickMadeWhileThePortsAreListedTakesThePortShownOrIsRef
     {
         SCOPED_TRACE("the list as it was");
         const long before = notices(program);
-        ASSERT_NO_FATAL_FAILURE(hand.open(true));
-        const auto second = hand.row("B_second");
-        ASSERT_TRUE(second) << program.placesText();
-        pointAt(program, *second);
-        rest(300);
-        program.desktop().xdotool({"click", "1"});
-        ASSERT_TRUE(hand.listing()) << "the click came while the ports were listed";
+        Place second;
+        ASSERT_NO_FATAL_FAILURE(hand.useRowWhileListed(true, "B_second", "click", second));
         ASSERT_TRUE(clickAnswered(program, before)) << program.placesText();
         EXPECT_EQ(notices(program), before) << "the click was taken";
         ASSERT_NO_FATAL_FAILURE(hand.waitForRows(true));
@@ -306,18 +309,13 @@ TEST(PortsOnTheDesktop, AClickMadeWhileThePortsAreListedTakesThePortShownOrIsRef
         SCOPED_TRACE("A_first gone, the button let go once the rows have moved");
         ports.remove("A_first");
         const long before = notices(program);
-        ASSERT_NO_FATAL_FAILURE(hand.open(false));
-        const auto second = hand.row("B_second");
-        ASSERT_TRUE(second) << program.placesText();
-        pointAt(program, *second);
-        rest(300);
-        program.desktop().xdotool({"mousedown", "1"});
-        ASSERT_TRUE(hand.listing()) << "pressed while the ports were listed";
+        Place second;
+        ASSERT_NO_FATAL_FAILURE(hand.useRowWhileListed(false, "B_second", "mousedown", second));
         ASSERT_NO_FATAL_FAILURE(hand.waitForRows(false));
         const auto zero = hand.row("p0000");
         ASSERT_TRUE(zero) << program.placesText();
-        ASSERT_TRUE(zero->centre().y() > second->y && zero->centre().y() < second->y + second->h &&
-                    zero->centre().x() > second->x && zero->centre().x() < second->x + second->w)
+        ASSERT_TRUE(zero->centre().y() > second.y && zero->centre().y() < second.y + second.h &&
+                    zero->centre().x() > second.x && zero->centre().x() < second.x + second.w)
             << "p0000 stands where B_second stood";
         rest(300);
         program.desktop().xdotool({"mouseup", "1"});
