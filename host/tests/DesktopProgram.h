@@ -127,6 +127,15 @@ public:
     std::vector<qel::test::Place> places() const { return qel::test::readPlaces(placesFile()); }
     std::string placesText() const { return qel::test::describe(places()); }
 
+    // Waits until the main window is active: before the window manager has placed it, the
+    // places list it where the program asked to stand, and a click there misses it.
+    bool waitForActiveMainWindow() const {
+        return waitFor([](const std::vector<qel::test::Place>& ps) {
+            const auto w = qel::test::findPlace(ps, "window", "frmMain:", true);
+            return w && w->has('a');
+        });
+    }
+
     // Clicks the middle of a place through the window system.
     void click(const qel::test::Place& p) const {
         const QPoint c = p.centre();

@@ -156,12 +156,10 @@ public:
     void open(bool firstListed) {
         program_.waitFor([](const auto& ps) { return !DesktopProgram::menuOpen(ps); });
         opens_.take();
+        ASSERT_TRUE(program_.waitForActiveMainWindow()) << program_.placesText();
         const auto tools = program_.waitForPlace("item", "QMenuBar/Tools");
         ASSERT_TRUE(tools) << program_.placesText();
-        // A click made as the window comes up can be lost to the start; the person clicks again.
-        ASSERT_TRUE(program_.clickUntilTaken(*tools, [](const auto& ps) {
-            return qel::test::findPlace(ps, "item", "mnuTools/Ports").has_value();
-        })) << program_.placesText();
+        program_.click(*tools);
         const auto ports = program_.waitForPlace("item", "mnuTools/Ports");
         ASSERT_TRUE(ports) << program_.placesText();
         pointAt(program_, *ports);

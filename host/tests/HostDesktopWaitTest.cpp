@@ -41,15 +41,13 @@ struct PortsMenu {
     static std::optional<PortsMenu> look(const DesktopProgram& program,
                                          const std::vector<std::string>& portNames) {
         PortsMenu m;
+        if (!program.waitForActiveMainWindow())
+            return std::nullopt;
         const auto tools = program.waitForPlace("item", "QMenuBar/Tools");
         if (!tools)
             return std::nullopt;
         m.tools = *tools;
-        // A click made as the window comes up can be lost to the start; the person clicks again.
-        if (!program.clickUntilTaken(m.tools, [](const auto& ps) {
-                return qel::test::findPlace(ps, "item", "mnuTools/Ports").has_value();
-            }))
-            return std::nullopt;
+        program.click(m.tools);
         const auto ports = program.waitForPlace("item", "mnuTools/Ports");
         if (!ports)
             return std::nullopt;
@@ -295,6 +293,7 @@ TEST(WaitOnTheDesktop, AValueTypedWhileConnectWaitsLandsOnNoNode) {
     ASSERT_TRUE(program.waitFor([&](const auto& ps) {
         return std::ranges::count(program.driverLog(), std::string("done -")) == 1 && offline(ps);
     })) << program.placesText();
+    ASSERT_TRUE(program.waitForActiveMainWindow()) << program.placesText();
     const auto subNetwork = program.waitForPlace("tree", "tvTreeView/Sub-network interface");
     ASSERT_TRUE(subNetwork);
     program.click(*subNetwork);

@@ -74,6 +74,7 @@ void startOffline(DesktopProgram& program, const Gwysim& gateway, const std::str
     ASSERT_TRUE(program.waitFor([&](const auto& ps) {
         return std::ranges::count(program.driverLog(), std::string("done -")) == 1 && offline(ps);
     })) << program.placesText();
+    ASSERT_TRUE(program.waitForActiveMainWindow()) << program.placesText();
 }
 
 void connect(const DesktopProgram& program) {
