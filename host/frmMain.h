@@ -419,6 +419,7 @@ private:
     // The person's click or key was not taken: a beep, and the status bar says why until the
     // command has ended.
     void tellInputRefused();
+    void followLinkDuringCommand();
     // The status bar says that clicks and keys wait for the command's end, until it has ended.
     void showBusyNotice();
     // A choice that arrives while a command runs: refused, with tellInputRefused. True when it

@@ -59,6 +59,8 @@ void frmMain::guardWhileBusy() {
             busySince_.invalidate();
             return;
         }
+        if (InAction)
+            followLinkDuringCommand();
         if (!busySince_.isValid())
             busySince_.start();
         else if (busySince_.elapsed() >= kBusyShownAfterMs && !busyNotice_->isVisible() &&
@@ -81,6 +83,25 @@ void frmMain::guardWhileBusy() {
             LayoutPanes();
         }
     });
+}
+
+void frmMain::followLinkDuringCommand() {
+    // A command can take the link up or down long before it ends: a monitor's question to
+    // connect, a lost link told in a box, a port changed while online. The light says so at once.
+    std::string answer;
+    try {
+        int32_t index = -42;
+        qel::XmlDocument none, noneToo;
+        std::string key;
+        answer = plugIn().Action(index, none, noneToo, key);
+    } catch (...) {
+        return;
+    }
+    const bool online = answer != "False";
+    if (online == Online)
+        return;
+    Online = online;
+    ShowConnectionState();
 }
 
 void frmMain::tellInputRefused() {

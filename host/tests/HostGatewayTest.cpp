@@ -72,6 +72,28 @@ public:
     int retriesOffered = 0;
 };
 
+// Answers every prompt as AnswerAll does, after the person has read it for a while, the window's
+// timers running meanwhile; keeps the connection light the window showed under each box.
+class ReadEachBox {
+public:
+    explicit ReadEachBox(const std::function<QString()>& light) {
+        qel::setPromptHandler([this, light](const qel::Prompt& p) {
+            seen.push_back(p.text);
+            QTest::qWait(800);
+            lightUnderBox.push_back(light());
+            qel::PromptAnswer a = qel::defaultAnswer(p);
+            if (p.kind == qel::Prompt::Kind::Message && (p.style & 0xF) == qel::mb::RetryCancel)
+                a.button = qel::mb::Cancel;
+            return a;
+        });
+    }
+    ~ReadEachBox() { qel::setPromptHandler({}); }
+    ReadEachBox(const ReadEachBox&) = delete;
+    ReadEachBox& operator=(const ReadEachBox&) = delete;
+    std::vector<std::string> seen;
+    std::vector<QString> lightUnderBox;
+};
+
 class GatewayHost : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -467,6 +489,38 @@ TEST_F(GatewayHost, NamingWithF2OutlastsALinkLostMeanwhile) {
     EXPECT_THAT(recorder->actions, ::testing::Contains(-36));
     EXPECT_FALSE(main->Online);
     EXPECT_THAT(treeText(), ::testing::HasSubstr("Feed Pumps\n"));
+}
+
+// A command can take the link down long before it ends. While its box is up, the connection light
+// under it already says what the box says.
+TEST_F(GatewayHost, TheLightIsOffUnderTheBoxThatTellsOfALostLink) {
+    portItem()->trigger();
+    connect();
+    pollOnce();
+    ASSERT_EQ(panelPicture(), "On");
+    sim.closeLine();
+    ReadEachBox boxes([&] { return panelPicture(); });
+    runCommand([&] { pollOnce(); }, false);
+    ASSERT_THAT(boxes.seen, ::testing::ElementsAre(::testing::HasSubstr("lost")));
+    EXPECT_THAT(boxes.lightUnderBox, ::testing::ElementsAre("Off"));
+    EXPECT_EQ(panelPicture(), "Off");
+}
+
+// The port chosen again while online, its gateway silent: the window asks whether to retry, and
+// the light says offline meanwhile, as under Connect's question.
+TEST_F(GatewayHost, TheLightIsOffWhileAPortChosenAnewWaitsForItsGateway) {
+    portItem()->trigger();
+    connect();
+    pollOnce();
+    ASSERT_EQ(panelPicture(), "On");
+    qel::sim::FaultRule silence;
+    silence.silent = true;
+    sim.addFault(silence);
+    ReadEachBox boxes([&] { return panelPicture(); });
+    runCommand([&] { portItem()->trigger(); }, false);
+    ASSERT_THAT(boxes.seen, ::testing::ElementsAre(::testing::HasSubstr("does not answer")));
+    EXPECT_THAT(boxes.lightUnderBox, ::testing::ElementsAre("Off"));
+    EXPECT_EQ(panelPicture(), "Off");
 }
 
 // The link breaks while the program is online: a gateway that falls silent or whose line goes away

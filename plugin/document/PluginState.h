@@ -140,6 +140,9 @@ public:
     bool Connected = false;
     bool LogEventPending = false;
     bool ReconnectPending = false;
+    // While a connect waits for the gateway's first answer: the port is open, the gateway not
+    // yet found, and the window that asks meanwhile is told the link is down.
+    bool Connecting = false;
     bool PollInhibit = false;
     bool PollPending = false;
     int16_t HandshakeOffsetApplied = 0;

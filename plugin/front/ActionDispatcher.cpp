@@ -169,7 +169,9 @@ std::string CQELGenericXMLConfig::Action(int32_t& ActionIndex, qel::XmlDocument&
     case -45:
         return state_.Text(kTextDispatchTitle);
     case -42:
-        return link_.IsOffline() ? "False" : "True";
+        // Asked by the window while a command runs, too: a connect still waiting for its
+        // answer is not online yet.
+        return link_.IsOffline() || state_.Connecting ? "False" : "True";
     case -38:
         return state_.ProductVersion;
     case -40:

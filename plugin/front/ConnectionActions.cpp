@@ -35,6 +35,11 @@ void retryOnline(PluginState& state, const std::function<bool()>& answered) {
         gwycfgDecl& link;
         ~ReportLossAfterwards() { link.setLinkLossReported(false); }
     } afterwards{link};
+    struct ConnectingScope {
+        bool& connecting;
+        explicit ConnectingScope(bool& flag) : connecting(flag) { connecting = true; }
+        ~ConnectingScope() { connecting = false; }
+    } connecting{state.Connecting};
     for (;;) {
         link.SetOffline(false);
         // A port that cannot be opened has been named in its own box: asking whether the gateway

@@ -315,9 +315,10 @@ int16_t gwycfgDecl::collect(Family family, uint8_t& length, const uint8_t*& data
                       (status == 3 && family != Family::Except3) || status == 4;
     if (lost && !linkLossReported_) {
         linkLossReported_ = true;
-        // The link goes offline whatever the user answers, so the box only informs.
-        qel::msgBox(text(kLinkLost), qel::mb::OKOnly | qel::mb::Exclamation, text(kTitle));
+        // The link goes offline whatever the user answers, so the box only informs; offline
+        // before it shows, so that the window under it says what the box says.
         SetOffline(true);
+        qel::msgBox(text(kLinkLost), qel::mb::OKOnly | qel::mb::Exclamation, text(kTitle));
     }
     if (status != 1 && std::exchange(quietUntilCollected_, false)) {
         linkLossReported_ = false;
