@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/MenuBarFocusStyle.h"
 #include "platform/Prompts.h"
 
 namespace qel {
@@ -13,7 +14,11 @@ bool boxShown = false;
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    // Over the style Qt chose (by -style, the environment or the platform); the application owns
+    // it. Made here, before any window, the host's windows and the plug-ins' share it.
+    setStyle(new MenuBarFocusStyle(style()->name()));
+}
 
 bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -2,7 +2,8 @@
 // The application object of every program with windows (the host and the test programs): no
 // exception leaves Qt's event dispatch. An error that a slot or an event handler of any module of
 // the process (host or plug-in) lets escape ends that handler only; its text is shown in a
-// critical message box once the handler has returned, and the program goes on.
+// critical message box once the handler has returned, and the program goes on. Its windows draw
+// with MenuBarFocusStyle.
 #include <QApplication>
 
 #include <string>
