@@ -515,10 +515,12 @@ bool frmCommandEditor::idFitsItsCarriers() {
     const auto id = ParseCommandNumber(txtCommandID->text().toStdString());
     if (carrierGrid < 0 || !id || *id <= limit)
         return true;
+    // The limits are named as the command list shows IDs of that size: "0x00 to 0xFF".
+    const int16_t digits = qel::HexDigitsShown(limit);
     refuse(kTextIdOutOfRange,
            {{"XXXX", txtCommandID->text()},
-            {"LLLL", QString::fromStdString(CommandHexText(0))},
-            {"HHHH", QString::fromStdString(CommandHexText(limit))},
+            {"LLLL", QString::fromStdString(qel::FormatHex(digits, 0))},
+            {"HHHH", QString::fromStdString(qel::FormatHex(digits, limit))},
             {"ZZZZ", QString::number(carrierCol)},
             {"YYYY", panes_[static_cast<size_t>(carrierGrid)].grid->text(0, 0)}});
     txtCommandID->setFocus();

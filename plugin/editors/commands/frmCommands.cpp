@@ -240,14 +240,12 @@ void frmCommands::FillCommandList() {
     const bool userAllowed = UserCommandsAllowed(options_);
     const bool wantError = errorMode();
     // One width for every ID, wide enough for the largest: a wider ID is never cut to its low
-    // byte, and the list still sorts by its text in the order of the numbers.
-    int16_t digits = 2;
-    for (int32_t i = 1; i <= c.Count(); ++i) {
-        int16_t own = 2;
-        for (auto rest = static_cast<uint32_t>(c.CommandID(i)) >> 8; rest != 0; rest >>= 8)
-            own += 2;
-        digits = std::max(digits, own);
-    }
+    // byte, and the list still sorts by its text in the order of the numbers. IDs that fit a
+    // byte keep two digits; wider ones take the width every other hex field takes.
+    double largest = 0xFF;
+    for (int32_t i = 1; i <= c.Count(); ++i)
+        largest = std::max(largest, qel::LongToUnsigned(c.CommandID(i)));
+    const int16_t digits = qel::HexDigitsShown(largest);
     for (int32_t i = 1; i <= c.Count(); ++i) {
         if ((c.TypeOfCommand(i) > 1) != wantError)
             continue;

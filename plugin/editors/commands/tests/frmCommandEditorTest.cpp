@@ -679,25 +679,25 @@ TEST(CommandEditorAccept, RefusesWhatCannotBeKeptAndKeepsTheWindowOpen) {
              e.findChild<QLineEdit*>("txtCommandID")->setFocus();
              typeText("300");
          },
-         "ID 0x12C outside 0x0-0xFF of 2/Query", "txtCommandID", "0x12C"},
+         "ID 0x12C outside 0x00-0xFF of 2/Query", "txtCommandID", "0x12C"},
         {"a hex ID above a byte", byte, byte,
          [](frmCommandEditor& e, QWidget*) {
              e.findChild<QLineEdit*>("txtCommandID")->setFocus();
              typeText("0x200");
          },
-         "ID 0x200 outside 0x0-0xFF of 2/Query", "txtCommandID", "0x200"},
+         "ID 0x200 outside 0x00-0xFF of 2/Query", "txtCommandID", "0x200"},
         {"a negative ID", word, word,
          [](frmCommandEditor& e, QWidget*) {
              e.findChild<QLineEdit*>("txtCommandID")->setFocus();
              typeText("-1");
          },
-         "ID 0xFFFFFFFF outside 0x0-0xFFFF of 2/Query", "txtCommandID", "0xFFFFFFFF"},
+         "ID 0xFFFFFFFF outside 0x0000-0xFFFF of 2/Query", "txtCommandID", "0xFFFFFFFF"},
         {"the narrower of two carriers sets the limit", word, byte,
          [](frmCommandEditor& e, QWidget*) {
              e.findChild<QLineEdit*>("txtCommandID")->setFocus();
              typeText("256");
          },
-         "ID 0x100 outside 0x0-0xFF of 2/Response", "txtCommandID", "0x100"},
+         "ID 0x100 outside 0x00-0xFF of 2/Response", "txtCommandID", "0x100"},
         {"an empty name", byte, byte,
          [](frmCommandEditor& e, QWidget*) {
              e.findChild<QLineEdit*>("txtCommandName")->setFocus();

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "language/Parlance.h"
 #include "plugin/controls/FormRelabel.h"
@@ -548,5 +549,97 @@ TEST_F(CommandListTest, AWordIdIsListedWhole) {
     });
     EXPECT_EQ(load()->CommandID(3), 0x200);
 }
+
+} // namespace
+
+namespace {
+
+// How IDs are shown for a function code of each size: the ID box keeps the digits typed without
+// leading zeros, while the list and the refusal of an ID too large for the function code pad
+// alike, so "0x07" in the list never stands beside "0x0 to 0xFF" in a message.
+struct IdShown {
+    const char* name;
+    const char* functionCode; // the layout's ObjectType of the object carrying the ID
+    const char* tooLarge;     // nullptr: every 32-bit ID fits
+    const char* refusal;      // the limits the refusal names
+    const char* typed;        // an ID that fits
+    const char* box;          // the ID box once the focus has left it
+    QStringList listed;       // beside a command with ID 0x10, in the order of the numbers
+    uint32_t stored;
+};
+
+const std::vector<IdShown>& idShownCases() {
+    static const std::vector<IdShown> cases = {
+        {"Byte", "0x110", "0x1FF", "0x00-0xFF", "0x007", "0x7", {"0x07", "0x10"}, 7},
+        {"Word",
+         "0x111",
+         "0x10000",
+         "0x0000-0xFFFF",
+         "0x01FF",
+         "0x1FF",
+         {"0x0010", "0x01FF"},
+         0x1FF},
+        {"DWord", "0x112", nullptr, "", "74565", "0x12345", {"0x00000010", "0x00012345"}, 0x12345},
+    };
+    return cases;
+}
+
+class IdShownTest : public CommandListTest, public ::testing::WithParamInterface<size_t> {
+protected:
+    const IdShown& shown() const { return idShownCases()[GetParam()]; }
+    std::string layout() const override {
+        std::string text = kOpt;
+        const std::string word = "ObjectType=0x111";
+        text.replace(text.find(word), word.size(),
+                     std::string("ObjectType=") + idShownCases()[GetParam()].functionCode);
+        return text;
+    }
+};
+
+TEST_P(IdShownTest, TheListAndTheRefusalPadIdsAlike) {
+    setFormLanguage(
+        this, [](QWidget*) {},
+        [](int32_t n) -> std::string {
+            return n == 1310 ? "ID XXXX outside LLLL-HHHH of ZZZZ/YYYY" : "T" + std::to_string(n);
+        });
+    struct Release {
+        const void* owner;
+        ~Release() { releaseFormLanguage(owner); }
+    } release{this};
+
+    const IdShown& c = shown();
+    auto commands = load();
+    seed(*commands, {{0x10, 0}});
+    select(*commands, [&](frmCommands&, QWidget* w) {
+        inEditor(
+            [&](frmCommandEditor& e) {
+                rename(e, "Mine");
+                if (c.tooLarge != nullptr) {
+                    typeId(e, c.tooLarge);
+                    qel::ExpectPrompts prompts;
+                    prompts.expectMessage(std::string("ID ") + c.tooLarge + " outside " +
+                                          c.refusal + " of 2/Query");
+                    const qel::ModalPrompts modal;
+                    clickOk(e);
+                }
+                ASSERT_TRUE(e.isVisible());
+                typeId(e, c.typed);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_EQ(e.findChild<QLineEdit*>("txtCommandID")->text(), c.box);
+                qel::ExpectPrompts none;
+                clickOk(e);
+            },
+            [&] { clickButton(w, "New"); });
+        EXPECT_EQ(column(w, 1), c.listed);
+        QTest::keyClick(list(w), Qt::Key_Escape);
+    });
+    EXPECT_EQ(static_cast<uint32_t>(load()->CommandID(2)), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(FunctionCodes, IdShownTest,
+                         ::testing::Range<size_t>(0, idShownCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(idShownCases()[info.param].name);
+                         });
 
 } // namespace
