@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
 #include <deque>
@@ -68,7 +69,14 @@ std::string dialogStart(const std::string& initialPath) {
 // it the whole program, waiting for good. A listing opens no file.
 class NameOnlyIconProvider final : public QAbstractFileIconProvider {
 public:
-    using QAbstractFileIconProvider::icon;
+    QIcon icon(IconType type) const override {
+        QIcon themed = QAbstractFileIconProvider::icon(type);
+        if (!themed.isNull())
+            return themed;
+        // Without an icon theme the provider has none, and the dialog drew its places and files
+        // without icons: the style's own stand in.
+        return QApplication::style()->standardIcon(standIn(type));
+    }
     QIcon icon(const QFileInfo& info) const override {
         if (info.isRoot())
             return icon(Drive);
@@ -82,6 +90,26 @@ public:
     }
 
 private:
+    static QStyle::StandardPixmap standIn(IconType type) {
+        switch (type) {
+        case Computer:
+            return QStyle::SP_ComputerIcon;
+        case Desktop:
+            return QStyle::SP_DesktopIcon;
+        case Trashcan:
+            return QStyle::SP_TrashIcon;
+        case Network:
+            return QStyle::SP_DriveNetIcon;
+        case Drive:
+            return QStyle::SP_DriveHDIcon;
+        case Folder:
+            return QStyle::SP_DirIcon;
+        case File:
+            break;
+        }
+        return QStyle::SP_FileIcon;
+    }
+
     QMimeDatabase mimes_;
 };
 

@@ -5,6 +5,7 @@
 #include "testing/TestEnvironment.h"
 #include "testing/TestFolders.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTest>
@@ -108,6 +109,12 @@ TEST(FileDialogListing, NoFileOfTheFolderIsOpenedToListIt) {
                         return true;
                     },
                     10000);
+                const QModelIndex root = model->index(shown);
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    EXPECT_FALSE(model->fileIcon(model->index(row, 0, root)).isNull())
+                        << model->fileName(model->index(row, 0, root)).toStdString();
+                EXPECT_FALSE(model->fileIcon(model->index(QDir::homePath())).isNull())
+                    << "the folders the dialog offers aside";
                 w->grab().save(QString::fromStdString(
                     (test::artifactDir() / (std::string("file-dialog-listing-") + d.kind + ".png"))
                         .string()));
