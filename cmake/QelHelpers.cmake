@@ -25,10 +25,10 @@ function(qel_add_test)
   # With a resource spec (scripts/test writes one) a line-timed case, which mostly waits on the
   # line, takes half the processor share of a case that computes, so that more of them run at once.
   # A desktop case waits on a person's pace too, but its X server, window manager and program
-  # paint all the while: it takes a whole processor, so that its timers keep the pace they were
-  # written for however many cases run beside it.
+  # paint all the while: it takes three shares, so that two of them on two processors still leave
+  # room for line-timed cases beside them. Their waits hold under far more load than that.
   if("desktop" IN_LIST T_LABELS)
-    list(APPEND props RESOURCE_GROUPS "cpus:4")
+    list(APPEND props RESOURCE_GROUPS "cpus:3")
   elseif("line" IN_LIST T_LABELS)
     list(APPEND props RESOURCE_GROUPS "cpus:1")
   else()
