@@ -25,13 +25,13 @@ function(qel_add_test)
   # With a resource spec (scripts/test writes one) a line-timed case, which mostly waits on the
   # line, takes half the processor share of a case that computes, so that more of them run at once.
   # A desktop case waits on a person's pace too, but its X server, window manager and program
-  # paint all the while: it takes three shares, so that two of them on two processors still leave
-  # room for line-timed cases beside them. Their waits hold under far more load than that.
+  # paint all the while: it takes a whole processor, so that its timers keep the pace they were
+  # written for however many cases run beside it.
   # A fresh clone has no record of how long each case took, and CTest would start them in the
   # order they are declared, the long desktop and line-timed cases of the host last: started
   # first, they no longer run on alone at the end while the processors stand idle.
   if("desktop" IN_LIST T_LABELS)
-    list(APPEND props RESOURCE_GROUPS "cpus:3" COST 100)
+    list(APPEND props RESOURCE_GROUPS "cpus:4" COST 100)
   elseif("line" IN_LIST T_LABELS)
     list(APPEND props RESOURCE_GROUPS "cpus:1" COST 10)
   else()
