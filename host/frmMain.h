@@ -419,6 +419,8 @@ private:
     // The person's click or key was not taken: a beep, and the status bar says why until the
     // command has ended.
     void tellInputRefused();
+    // The plug-in's answer to -42: whether its link to the gateway is up.
+    bool linkOnline();
     void followLinkDuringCommand();
     // The status bar says that clicks and keys wait for the command's end, until it has ended.
     void showBusyNotice();

@@ -153,12 +153,7 @@ std::string frmMain::RunNodeAction(int32_t ActionIndex) {
         result = NodeKey;
     }
 
-    if (!resumes([&] {
-            XmlDocument none, noneToo;
-            std::string empty;
-            int32_t online = -42;
-            Online = plugIn().Action(online, none, noneToo, empty) != "False";
-        }))
+    if (!resumes([&] { Online = linkOnline(); }))
         return endAfterError();
     if (ActionIndex != 0) {
         if (!resumes([&] {

@@ -85,19 +85,22 @@ void frmMain::guardWhileBusy() {
     });
 }
 
+bool frmMain::linkOnline() {
+    qel::XmlDocument none, noneToo;
+    std::string key;
+    int32_t index = -42;
+    return plugIn().Action(index, none, noneToo, key) != "False";
+}
+
 void frmMain::followLinkDuringCommand() {
     // A command can take the link up or down long before it ends: a monitor's question to
     // connect, a lost link told in a box, a port changed while online. The light says so at once.
-    std::string answer;
+    bool online = Online;
     try {
-        int32_t index = -42;
-        qel::XmlDocument none, noneToo;
-        std::string key;
-        answer = plugIn().Action(index, none, noneToo, key);
+        online = linkOnline();
     } catch (...) {
         return;
     }
-    const bool online = answer != "False";
     if (online == Online)
         return;
     Online = online;
